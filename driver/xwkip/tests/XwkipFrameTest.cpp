@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -211,13 +212,10 @@ TEST(ByteRing, ASizeOfZeroHoldsOneByte)
     EXPECT_FALSE(ring.append(Bytes(8, 0)));
 }
 
-// XWKIP_WRITE_SEED_CORPUS=<dir> writes the fuzz target's seed inputs: sound frames of each kind and
-// a few broken ones, as a head station might send them.
-TEST(XwkipFrame, SeedCorpus)
+// The fuzz target's seed inputs: sound frames of each kind and a few broken ones, as a head station
+// might send them. The committed corpus must hold them; XWKIP_WRITE_SEED_CORPUS=1 rewrites it.
+TEST(XwkipFrame, TheSeedCorpusHoldsAFrameOfEachKind)
 {
-    const char* dir = std::getenv("XWKIP_WRITE_SEED_CORPUS");
-    if (dir == nullptr)
-        GTEST_SKIP() << "set XWKIP_WRITE_SEED_CORPUS to write the seeds";
     Bytes twoFrames = encode(264, 0, unpackable(32));
     const Bytes answer = encode(514, 0, Bytes(300, 0));
     twoFrames.insert(twoFrames.end(), answer.begin(), answer.end());
@@ -236,10 +234,16 @@ TEST(XwkipFrame, SeedCorpus)
         {"length-5129", {0x09, 0x14, 0x00, 0x00}},
         {"length-7", {0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     };
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = XWKIP_CORPUS_DIR;
+    const bool rewrite = std::getenv("XWKIP_WRITE_SEED_CORPUS") != nullptr;
     for (const auto& [name, bytes] : seeds) {
-        std::ofstream out(std::filesystem::path(dir) / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (rewrite) {
+            std::ofstream out(dir / name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        std::ifstream in(dir / name, std::ios::binary);
+        const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, bytes) << name;
     }
 }
 
