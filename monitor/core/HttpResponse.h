@@ -27,6 +27,9 @@ public:
     HttpResponse() = default;
     HttpResponse(const HttpResponse&) = delete;
     HttpResponse& operator=(const HttpResponse&) = delete;
+    // A move keeps the buffer's storage, so the texts stay valid.
+    HttpResponse(HttpResponse&&) = default;
+    HttpResponse& operator=(HttpResponse&&) = default;
 
     // A fresh zeroed buffer of that size; forgets the body and the dissection.
     void SetBufferSize(std::size_t bytes);
