@@ -1,0 +1,133 @@
+#pragma once
+// The XWKIP side of one simulated head station: it listens on a TCP port, cuts the received stream
+// into frames, hands each request to the handler registered for its command and sends the handler's
+// answers back. Tests script faults into the answers (bad checksum, length out of range, closing in
+// the middle of a frame, silence), send unsolicited frames or raw bytes, close connections, and read
+// back every request the station received.
+#include "tools/headstation-sim/SimFrame.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace net {
+class TcpListener;
+class Waker;
+}
+
+namespace headstation {
+
+// Command codes the station itself answers.
+inline constexpr std::uint16_t kCmdUnknown = 0;
+inline constexpr std::uint16_t kCmdLogin = 1;
+inline constexpr std::uint16_t kCmdTcpDisconnect = 4;
+inline constexpr std::uint16_t kCmdFunctionsClaim = 517;
+inline constexpr std::uint8_t kResultRefused = 1;
+inline constexpr std::uint8_t kResultConnectionLimit = 3;
+
+struct XwkipRequest {
+    int connection = 0;             // numbered from 1 in the order of accepting
+    SimFrame frame;                 // the payload unpacked
+    std::vector<std::uint8_t> raw;  // the frame exactly as it arrived
+    std::string problem;            // why the frame was refused; empty when sound
+};
+
+struct XwkipAnswer {
+    std::uint16_t command = 0;
+    std::uint16_t flags = 0; // low byte: result code; 0x0100 for the secondary stream
+    std::vector<std::uint8_t> payload;
+};
+
+// What happens to the next frame the station sends (answers and unsolicited frames alike).
+enum class Fault {
+    BadChecksum,    // checksum off by one
+    LengthTooLarge, // length field 5129, frame bytes follow
+    LengthTooSmall, // length field 7
+    CloseMidFrame,  // the first half of the frame, then the connection is closed
+    Silence,        // the frame is not sent
+};
+
+struct Session {
+    int id = 0;
+    bool loggedIn = false;
+};
+
+class XwkipServer {
+public:
+    struct Options {
+        std::string address = "127.0.0.1";
+        std::uint16_t port = 0; // 0: any free port
+        int maxConnections = 4; // a connection beyond it gets "connection limit" and is closed
+        bool loginRequired = false;
+        std::string user = "admin";
+        std::string password;
+        Packing packing = Packing::WhenShorter;
+    };
+    // Answers to one request; none for silence.
+    using Handler = std::function<std::vector<XwkipAnswer>(const XwkipRequest&, Session&)>;
+
+    explicit XwkipServer(Options options);
+    XwkipServer();
+    ~XwkipServer();
+    XwkipServer(const XwkipServer&) = delete;
+    XwkipServer& operator=(const XwkipServer&) = delete;
+
+    // Listens and starts serving; false with *error when the address cannot be used.
+    bool start(std::string* error = nullptr);
+    void stop();
+    std::uint16_t port() const;
+    const Options& options() const { return options_; }
+
+    // Replaces the station's own answer to command. Runs on the server's thread.
+    void setHandler(std::uint16_t command, Handler handler);
+    void queueFault(Fault fault);
+    void setPacking(Packing packing);
+
+    // To every open connection.
+    void sendFrame(std::uint16_t command, std::uint16_t flags, std::span<const std::uint8_t> payload);
+    void sendRaw(std::span<const std::uint8_t> bytes);
+    void closeConnections();
+
+    std::vector<XwkipRequest> received() const;
+    void clearReceived();
+    // Bounded waits for tests; true once the condition holds.
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+    bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
+    std::size_t connectionCount() const;
+
+private:
+    struct Connection;
+
+    void run();
+    void acceptOne();
+    void readFrom(const std::shared_ptr<Connection>& connection);
+    void serve(const std::shared_ptr<Connection>& connection, XwkipRequest request);
+    std::vector<XwkipAnswer> answerOwn(const XwkipRequest& request, Session& session) const;
+    void transmit(const std::shared_ptr<Connection>& connection, const XwkipAnswer& answer);
+    void writeTo(const std::shared_ptr<Connection>& connection, std::span<const std::uint8_t> bytes);
+    void drop(const std::shared_ptr<Connection>& connection);
+    std::vector<std::shared_ptr<Connection>> openConnections() const;
+
+    Options options_;
+    std::unique_ptr<net::TcpListener> listener_;
+    std::unique_ptr<net::Waker> waker_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<std::shared_ptr<Connection>> connections_;
+    std::map<std::uint16_t, Handler> handlers_;
+    std::deque<Fault> faults_;
+    std::vector<XwkipRequest> received_;
+    int nextConnectionId_ = 1;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace headstation
