@@ -77,6 +77,7 @@ struct SlotCheck {
     double lo;
     double hi;
     const char* valueFormat;
+    bool signedValue = false; // DC voltages are signed 16-bit, every other value unsigned
 };
 
 unsigned reportSlotChecks(const std::vector<SlotCheck>& checks, int slot, WarningList* list, unsigned icon)
@@ -89,8 +90,7 @@ unsigned reportSlotChecks(const std::vector<SlotCheck>& checks, int slot, Warnin
         if (list) {
             std::string& warning = list->AddWarningText(
                 icon, false, FormatTranslated(text::OnSlot, TranslateUiText(check.name).c_str(), slot + 1));
-            // Signed and unsigned values are shown by their own format; both take an int-sized value.
-            if (check.valueFormat == text::SignedMillivolts)
+            if (check.signedValue)
                 warning += FormatTranslated(check.valueFormat, static_cast<int>(check.value));
             else
                 warning += FormatTranslated(check.valueFormat, static_cast<unsigned>(check.value));
@@ -462,9 +462,9 @@ unsigned TrafficLightDataKeeper::PaBands(bool beyond, WarningList* list, unsigne
                 {text::PaJitterAbove, r.paJitterHighest, r.paJitterLimit, 1.0, 999.9, text::Nanoseconds},
                 // A negative lower limit turns this band round, so it can never hold a value.
                 {text::PaDcVoltageBelow, r.paDcVoltageLowest, r.paDcVoltageLowerLimit, -999.0, 1.0,
-                 text::SignedMillivolts},
+                 text::SignedMillivolts, true},
                 {text::PaDcVoltageAbove, r.paDcVoltageHighest, r.paDcVoltageUpperLimit, 1.0, 999.9,
-                 text::SignedMillivolts},
+                 text::SignedMillivolts, true},
                 {text::PaDcNoiseAbove, r.paDcNoiseHighest, r.paDcNoiseLimit, 1.0, 999.9, text::StationMillivolts},
                 {text::PaDcCurrentAbove, r.paDcCurrentHighest, r.paDcCurrentLimit, 1.0, 999.9,
                  text::StationMillivolts},
@@ -473,9 +473,9 @@ unsigned TrafficLightDataKeeper::PaBands(bool beyond, WarningList* list, unsigne
             checks = {
                 {text::PaJitterNear, r.paJitterHighest, r.paJitterLimit, 0.9, 1.0, text::Nanoseconds},
                 {text::PaDcVoltageNearLower, r.paDcVoltageLowest, r.paDcVoltageLowerLimit, 1.0, 1.1,
-                 text::SignedMillivolts},
+                 text::SignedMillivolts, true},
                 {text::PaDcVoltageNearUpper, r.paDcVoltageHighest, r.paDcVoltageUpperLimit, 0.9, 1.0,
-                 text::SignedMillivolts},
+                 text::SignedMillivolts, true},
                 {text::PaDcNoiseNear, r.paDcNoiseHighest, r.paDcNoiseLimit, 0.9, 1.0, text::StationMillivolts},
                 {text::PaDcCurrentNear, r.paDcCurrentHighest, r.paDcCurrentLimit, 0.9, 1.0,
                  text::StationMillivolts},

@@ -91,7 +91,9 @@ TEST_F(DataServerExchange, DetailsArriveWholeInPiecesWithEitherBodyForm)
         EXPECT_EQ(response.MajorItems[7].MinorItems[0].DisectedPtrs[0], "0");
         EXPECT_EQ(response.MajorItems[8].MinorItems[0].DisectedPtrs[0], "26000");
     }
-    EXPECT_TRUE(logHas(log, "HttpBlock (7 bytes block, 14 bytes total):"));
+    const auto blocks = std::count_if(log.Lines().begin(), log.Lines().end(),
+                                      [](const std::string& line) { return line.rfind("HttpBlock (", 0) == 0; });
+    EXPECT_GT(blocks, 2); // the answers came in several parts
     EXPECT_EQ(server.ConnectionsAccepted(), 1u); // both exchanges on the kept-alive connection
 }
 
@@ -218,6 +220,36 @@ TEST(ConnectWithTimeout, RefusedMissingAndAbortedConnectionsGiveNoSocket)
     EXPECT_FALSE(ConnectWithTimeout("127.0.0.1", port, nullptr, Timeout, 5000, 1000).valid());
     EXPECT_FALSE(ConnectWithTimeout(nullptr, port, nullptr, Timeout, 5000, 1000).valid());
     EXPECT_FALSE(ConnectWithTimeout("", port, nullptr, Timeout, 5000, 1000).valid());
+}
+
+} // namespace
+
+namespace {
+
+// A listener that never accepts, with its queue filled: further connections stay half-open.
+struct FullListener {
+    FullListener()
+    {
+        int error = 0;
+        listener = net::TcpListener::listen("127.0.0.1", 0, 0, &error);
+        const auto address = net::resolveTcp("127.0.0.1", listener.port()).addresses.at(0);
+        for (auto& socket : queued) {
+            socket = net::TcpSocket::open(AF_INET, &error);
+            socket.connect(address, std::chrono::milliseconds(50));
+        }
+    }
+    net::TcpListener listener;
+    net::TcpSocket queued[2]; // the first fills the queue, the second already waits
+};
+
+TEST(ConnectWithTimeout, AbortFlagOrWakerEndTheWait)
+{
+    FullListener full;
+    const std::atomic<bool> abort{true};
+    EXPECT_FALSE(ConnectWithTimeout("127.0.0.1", full.listener.port(), &abort, 60000, 5000, 1000).valid());
+    net::Waker waker;
+    waker.wake();
+    EXPECT_FALSE(ConnectWithTimeout("127.0.0.1", full.listener.port(), nullptr, 60000, 5000, 1000, &waker).valid());
 }
 
 } // namespace

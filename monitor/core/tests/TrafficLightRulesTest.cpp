@@ -189,6 +189,14 @@ TEST(TrafficLightDataKeeper, WarningTextsListAddressesAndCallHighStationsOther)
               "Slaves have indicated critical diagnosis (Ext-Diag bit set) on network 1, on address: 9");
     EXPECT_EQ(list.Item(2).text, "Voltage below lower limit on slot 4, on address: other (300 mV)");
     EXPECT_EQ(list.Item(2).iconIndex, WarningIconRed);
+
+    PaMeasurementRecord pa;
+    pa.dcVoltageLowerLimit = 9000;
+    pa.dcVoltage = -5;
+    keeper.StorePaMeasurement(0, 0x80, 2, pa);
+    WarningList paList;
+    EXPECT_EQ(keeper.PaBeyondLimits(&paList, WarningIconRed), 1u);
+    EXPECT_EQ(paList.Item(0).text, "PA DC-Voltage below lower limit on slot 1 (-5 mV)");
 }
 
 TEST(TrafficLightDataKeeper, TranslatedFormatIsUsedOnlyWithMatchingConversions)
