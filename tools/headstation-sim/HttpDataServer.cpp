@@ -136,6 +136,7 @@ bool HttpDataServer::Start(const std::string& address, std::uint16_t port)
         return false;
     port_ = listener_.port();
     stopping_ = false;
+    waker_.clear(); // a server stopped before may start again
     acceptThread_ = std::thread([this] { AcceptLoop(); });
     return true;
 }
@@ -146,13 +147,13 @@ void HttpDataServer::Stop()
     waker_.wake();
     if (acceptThread_.joinable())
         acceptThread_.join();
-    std::list<std::thread> threads;
+    std::list<Connection> connections;
     {
         std::lock_guard<std::mutex> guard(connectionsLock_);
-        threads.swap(connectionThreads_);
+        connections.swap(connections_);
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    for (Connection& connection : connections)
+        connection.thread.join();
     listener_.close();
 }
 
@@ -206,7 +207,20 @@ void HttpDataServer::AcceptLoop()
         ++accepted_;
         socket.setNoDelay(true);
         std::lock_guard<std::mutex> guard(connectionsLock_);
-        connectionThreads_.emplace_back([this, s = std::move(socket)]() mutable { Serve(std::move(s)); });
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if (it->done->load()) {
+                it->thread.join();
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([this, done, s = std::move(socket)]() mutable {
+            Serve(std::move(s));
+            done->store(true);
+        });
+        connections_.push_back(Connection{std::move(thread), std::move(done)});
     }
 }
 

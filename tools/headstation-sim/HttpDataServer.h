@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -142,7 +143,11 @@ private:
     std::uint16_t port_ = 0;
     std::thread acceptThread_;
     std::mutex connectionsLock_;
-    std::list<std::thread> connectionThreads_;
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::list<Connection> connections_; // finished ones are joined as new ones come
 };
 
 } // namespace headstation
