@@ -130,6 +130,8 @@ HttpDataServer::~HttpDataServer() { Stop(); }
 
 bool HttpDataServer::Start(const std::string& address, std::uint16_t port)
 {
+    if (acceptThread_.joinable())
+        return false; // already serving
     int error = 0;
     listener_ = net::TcpListener::listen(address, port, 8, &error);
     if (!listener_.valid())
