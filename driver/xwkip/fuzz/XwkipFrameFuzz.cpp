@@ -14,19 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> input(data, size);
 
-    // The byte stream as the receive thread sees it, in uneven pieces.
+    // The byte stream as the receive thread sees it, in uneven chunks.
     auto assembler = std::make_unique<xwkip::FrameAssembler>();
     auto record = std::make_unique<xwkip::ReceivedFrame>();
     std::size_t position = 0;
-    std::size_t piece = 1;
+    std::size_t chunk = 1;
     while (position < input.size()) {
         const auto space = assembler->space();
         if (space.empty())
             break; // a refused length field: the client closes the connection here
-        const std::size_t count = std::min({space.size(), input.size() - position, piece});
+        const std::size_t count = std::min({space.size(), input.size() - position, chunk});
         std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(position), count, space.begin());
         position += count;
-        piece = piece % 7 + 1;
+        chunk = chunk % 7 + 1;
         if (assembler->commit(count) == xwkip::FrameAssembler::Result::Frame)
             xwkip::DecodeFrame(assembler->frame(), *record);
     }
