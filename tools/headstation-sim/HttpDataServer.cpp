@@ -183,7 +183,7 @@ void HttpDataServer::SetSendPieceSize(std::size_t bytes)
     pieceSize_ = bytes;
 }
 
-void HttpDataServer::SetFault(Fault fault)
+void HttpDataServer::SetFault(HttpFault fault)
 {
     std::lock_guard<std::mutex> guard(lock_);
     fault_ = fault;
@@ -441,16 +441,16 @@ bool HttpDataServer::SendPieces(net::TcpSocket& socket, const std::string& bytes
     return true;
 }
 
-bool HttpDataServer::SendAnswer(net::TcpSocket& socket, const std::string& body, Fault fault)
+bool HttpDataServer::SendAnswer(net::TcpSocket& socket, const std::string& body, HttpFault fault)
 {
     BodyEncoding encoding;
     {
         std::lock_guard<std::mutex> guard(lock_);
         encoding = encoding_;
     }
-    const std::string payload = fault == Fault::OverLong ? std::string(OverLongBytes, 'a') : body;
+    const std::string payload = fault == HttpFault::OverLong ? std::string(OverLongBytes, 'a') : body;
     std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: keep-alive\r\n";
-    if (fault == Fault::BrokenChunks) {
+    if (fault == HttpFault::BrokenChunks) {
         answer += "Transfer-Encoding: chunked\r\n\r\n4\r\nabcdXX0\r\n\r\n";
     } else if (encoding == BodyEncoding::Chunked) {
         answer += "Transfer-Encoding: chunked\r\n\r\n";
@@ -462,11 +462,11 @@ bool HttpDataServer::SendAnswer(net::TcpSocket& socket, const std::string& body,
     } else {
         answer += "Content-Length: " + std::to_string(payload.size()) + "\r\n\r\n" + payload;
     }
-    if (fault == Fault::Garbage)
+    if (fault == HttpFault::Garbage)
         answer = "\x01\x02 this is no answer \x7f";
-    if (fault == Fault::CloseEarly)
+    if (fault == HttpFault::CloseEarly)
         answer.resize(answer.size() / 2);
-    return SendPieces(socket, answer) && fault != Fault::CloseEarly;
+    return SendPieces(socket, answer) && fault != HttpFault::CloseEarly;
 }
 
 void HttpDataServer::Serve(net::TcpSocket socket)
@@ -489,13 +489,13 @@ void HttpDataServer::Serve(net::TcpSocket socket)
         const std::string head = pending.substr(0, headEnd + 4);
         pending.erase(0, headEnd + 4);
         SimRequest request = ParseRequest(head);
-        Fault fault;
+        HttpFault fault;
         {
             std::lock_guard<std::mutex> guard(lock_);
             requests_.push_back(request);
             fault = fault_;
         }
-        if (fault == Fault::Silent)
+        if (fault == HttpFault::Silent)
             continue;
         const bool known = request.target == "/data_srv.cgi" || request.target.rfind("/data_srv.cgi?", 0) == 0;
         if (!known) {

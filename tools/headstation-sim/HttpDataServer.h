@@ -68,7 +68,7 @@ struct SimDeviceState {
 
 enum class BodyEncoding { ContentLength, Chunked };
 
-enum class Fault {
+enum class HttpFault {
     None,
     Silent,     // reads the request, answers nothing
     CloseEarly, // sends the start of the answer, then closes the connection
@@ -108,7 +108,7 @@ public:
     void SetBodyEncoding(BodyEncoding encoding);
     // Answers go out in pieces of this many bytes (0: all at once), with a short pause between them.
     void SetSendPieceSize(std::size_t bytes);
-    void SetFault(Fault fault);
+    void SetFault(HttpFault fault);
 
     std::vector<SimRequest> Requests() const;
     std::size_t ConnectionsAccepted() const { return accepted_.load(); }
@@ -123,7 +123,7 @@ public:
 private:
     void AcceptLoop();
     void Serve(net::TcpSocket socket);
-    bool SendAnswer(net::TcpSocket& socket, const std::string& body, Fault fault);
+    bool SendAnswer(net::TcpSocket& socket, const std::string& body, HttpFault fault);
     bool SendPieces(net::TcpSocket& socket, const std::string& bytes);
     SimRequest ParseRequest(const std::string& head) const;
     std::string AnswerItem(const std::string& group, const std::string& item, bool authorised);
@@ -133,7 +133,7 @@ private:
     SimDeviceState state_;
     BodyEncoding encoding_ = BodyEncoding::ContentLength;
     std::size_t pieceSize_ = 0;
-    Fault fault_ = Fault::None;
+    HttpFault fault_ = HttpFault::None;
     std::vector<SimRequest> requests_;
 
     net::TcpListener listener_;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace monitor;
 using headstation::BodyEncoding;
-using headstation::Fault;
+using headstation::HttpFault;
 using headstation::HttpDataServer;
 
 constexpr int Timeout = 3000;
@@ -166,7 +166,7 @@ TEST(HttpRequest, CookieFormsFollowTheSerialNumber)
 
 struct FaultCase {
     const char* name;
-    Fault fault;
+    HttpFault fault;
     BodyEncoding encoding;
     int timeout;
     int result;
@@ -176,18 +176,18 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 const FaultCase faultCases[] = {
-    {"silent_peer_times_out", Fault::Silent, BodyEncoding::ContentLength, ShortTimeout, TransactionTimeout,
+    {"silent_peer_times_out", HttpFault::Silent, BodyEncoding::ContentLength, ShortTimeout, TransactionTimeout,
      "HttpResponse (0 bytes):"},
-    {"garbage_never_completes", Fault::Garbage, BodyEncoding::ContentLength, ShortTimeout, TransactionTimeout,
+    {"garbage_never_completes", HttpFault::Garbage, BodyEncoding::ContentLength, ShortTimeout, TransactionTimeout,
      "HttpBlock"},
-    {"announced_length_too_long", Fault::OverLong, BodyEncoding::ContentLength, Timeout, TransactionSocketError,
+    {"announced_length_too_long", HttpFault::OverLong, BodyEncoding::ContentLength, Timeout, TransactionSocketError,
      "Response announces more than 10239 bytes"},
-    {"chunked_body_overflows_the_buffer", Fault::OverLong, BodyEncoding::Chunked, Timeout, TransactionSocketError,
+    {"chunked_body_overflows_the_buffer", HttpFault::OverLong, BodyEncoding::Chunked, Timeout, TransactionSocketError,
      "Response does not fit into 10239 bytes"},
-    {"broken_chunks", Fault::BrokenChunks, BodyEncoding::Chunked, Timeout, TransactionNoRequest,
+    {"broken_chunks", HttpFault::BrokenChunks, BodyEncoding::Chunked, Timeout, TransactionNoRequest,
      "Incomplete/errorous message received: 1"},
     // A close is noticed when it happens; with the long time-out a missed close would end as 2.
-    {"close_is_noticed_at_once", Fault::CloseEarly, BodyEncoding::ContentLength, 60000, TransactionSocketError,
+    {"close_is_noticed_at_once", HttpFault::CloseEarly, BodyEncoding::ContentLength, 60000, TransactionSocketError,
      "Connection closed by the head station"},
 };
 
