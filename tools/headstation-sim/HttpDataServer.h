@@ -88,10 +88,12 @@ struct SimRequest {
     std::string rawHeaders;
 };
 
+// The one-byte factor of the cookie's shift that the head station's firmware is built with.
+constexpr std::uint8_t FirmwareCookieMultiplier = 7;
+
 class HttpDataServer {
 public:
-    // cookieMultiplier: the one-byte factor of the cookie's shift, as the firmware is built with.
-    explicit HttpDataServer(std::uint8_t cookieMultiplier);
+    explicit HttpDataServer(std::uint8_t cookieMultiplier = FirmwareCookieMultiplier);
     ~HttpDataServer();
     HttpDataServer(const HttpDataServer&) = delete;
     HttpDataServer& operator=(const HttpDataServer&) = delete;

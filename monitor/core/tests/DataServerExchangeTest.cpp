@@ -1,6 +1,5 @@
 // The client against the simulated head station over loopback TCP.
 #include "monitor/base/DebugLogClass.h"
-#include "monitor/base/PasswordConstants.h"
 #include "monitor/core/DataServerProtocol.h"
 #include "monitor/core/HttpQuery.h"
 #include "monitor/core/Httphandler.h"
@@ -48,7 +47,7 @@ protected:
         return DoZDTransaction(socket, record, query.c_str(), response, timeout, log);
     }
 
-    HttpDataServer server{kCookieMultiplier};
+    HttpDataServer server; // with the firmware's cookie factor: the cookie tests show both sides agree
     DeviceAddressRecord record;
     net::TcpSocket socket;
     HttpResponse response;
@@ -158,7 +157,7 @@ TEST(HttpRequest, CookieFormsFollowTheSerialNumber)
     const std::string request = *BuildHttpRequest(record, DataServerPath, "a=b");
     const std::size_t start = request.find("userpass=:") + 10;
     const std::string encoded = request.substr(start, request.find("\r\n", start) - start);
-    EXPECT_EQ(HttpDataServer::DecodeCookiePassword(encoded, 3, kCookieMultiplier), record.password);
+    EXPECT_EQ(HttpDataServer::DecodeCookiePassword(encoded, 3, headstation::FirmwareCookieMultiplier), record.password);
     EXPECT_FALSE(BuildHttpRequest(record, DataServerPath, ""));
     record.address.clear();
     EXPECT_FALSE(BuildHttpRequest(record, DataServerPath, "a=b"));
