@@ -1,0 +1,135 @@
+#include "monitor/core/HttpResponse.h"
+
+#include "monitor/core/DataServerProtocol.h"
+#include "monitor/base/TextUtilities.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace monitor {
+
+namespace {
+
+// What each table entry costs in the arena: a group (text, item table, count), an item (text, field
+// table, value table, count), a field pointer and a converted value.
+constexpr std::size_t GroupEntryBytes = 24;
+constexpr std::size_t ItemEntryBytes = 32;
+constexpr std::size_t FieldEntryBytes = 8;
+constexpr std::size_t ValueEntryBytes = 4;
+
+std::vector<std::string_view> split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::size_t countOf(std::string_view text, char separator)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
+}
+
+int fieldValue(std::string_view field, bool hexadecimal)
+{
+    std::string text(field.substr(0, NumberFieldLength));
+    const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hexadecimal && !prefixed)
+        text.insert(0, "0x");
+    return ParseNumberText(text.c_str());
+}
+
+} // namespace
+
+void HttpResponse::SetBufferSize(std::size_t bytes)
+{
+    ClearDissection();
+    buffer_.assign(bytes, '\0');
+}
+
+std::string_view HttpResponse::Body() const
+{
+    if (buffer_.empty())
+        return {};
+    const void* end = std::memchr(buffer_.data(), '\0', buffer_.size());
+    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data())
+                                   : buffer_.size();
+    return std::string_view(buffer_.data(), length);
+}
+
+void HttpResponse::SetBody(std::string_view body)
+{
+    ClearDissection();
+    if (buffer_.empty())
+        return;
+    const std::size_t length = std::min(body.size(), buffer_.size() - 1);
+    std::memcpy(buffer_.data(), body.data(), length);
+    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(length), buffer_.end(), '\0');
+}
+
+void HttpResponse::ClearDissection()
+{
+    MajorItems.clear();
+    MajorItemCount = 0;
+}
+
+int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
+{
+    ClearDissection();
+    if (buffer_.empty())
+        return DissectNoBuffer;
+    const std::string_view body = Body();
+    if (body.empty())
+        return DissectOk;
+
+    // The tables are bounded as one arena of ten times the buffer, so an answer made of nothing but
+    // separators cannot make the monitor take memory without end.
+    const std::size_t arena = buffer_.size() * DissectionArenaFactor;
+    std::size_t used = 0;
+    const auto take = [&](std::size_t entries, std::size_t bytes) {
+        if (entries > (arena - used) / bytes)
+            return false;
+        used += entries * bytes;
+        return true;
+    };
+
+    std::vector<HttpResponseGroup> groups;
+    if (!take(countOf(body, GroupSeparator) + 1, GroupEntryBytes))
+        return DissectArenaFull;
+    for (std::string_view groupText : split(body, GroupSeparator)) {
+        HttpResponseGroup group;
+        group.text = groupText;
+        if (!take(countOf(groupText, ItemSeparator) + 1, ItemEntryBytes))
+            return DissectArenaFull;
+        for (std::string_view itemText : split(groupText, ItemSeparator)) {
+            HttpResponseItem item;
+            item.text = itemText;
+            if (!take(countOf(itemText, FieldSeparator) + 1, FieldEntryBytes))
+                return DissectArenaFull;
+            item.DisectedPtrs = split(itemText, FieldSeparator);
+            item.DisectedCount = static_cast<int>(item.DisectedPtrs.size());
+            if (convertNumbers) {
+                if (!take(item.DisectedPtrs.size(), ValueEntryBytes))
+                    return DissectArenaFull;
+                for (std::string_view field : item.DisectedPtrs)
+                    item.DisectedValues.push_back(fieldValue(field, hexadecimal));
+            }
+            group.MinorItems.push_back(std::move(item));
+        }
+        group.MinorItemCount = static_cast<int>(group.MinorItems.size());
+        groups.push_back(std::move(group));
+    }
+    MajorItems = std::move(groups);
+    MajorItemCount = static_cast<int>(MajorItems.size());
+    return DissectOk;
+}
+
+} // namespace monitor

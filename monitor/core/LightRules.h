@@ -1,0 +1,30 @@
+#pragma once
+// A device's traffic-light colour and its system warnings, from its keeper and the counters its
+// collector keeps of the polling. The collector takes a snapshot of its counters under its data lock
+// and calls these; the keeper takes its own lock per check.
+#include "monitor/core/TrafficLightDataKeeper.h"
+#include "monitor/core/WarningList.h"
+
+#include <cstdint>
+
+namespace monitor {
+
+struct PollingCounters {
+    std::uint32_t connectFailures = 0;
+    std::uint32_t successfulSteps = 0;
+    std::uint32_t failedSteps = 0;
+    std::uint32_t completedCycles = 0;
+    std::uint8_t cyclesSinceClear = 0;
+    bool connected = false;
+};
+
+// The colour LightGrey..LightRed. With a list: the maintenance warning, and unless the device is in
+// maintenance mode, one warning per finding (red first, then orange).
+int GetLightState(const TrafficLightDataKeeper& keeper, const PollingCounters& counters, bool ignoreSyncs,
+                  WarningList* list);
+
+// The number of system warnings; with a list each is added with the device's ignore flag.
+int GetSystemWarnings(const TrafficLightDataKeeper& keeper, const PollingCounters& counters,
+                      bool ignoreSystemWarnings, WarningList* list);
+
+} // namespace monitor

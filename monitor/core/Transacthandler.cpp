@@ -1,0 +1,120 @@
+#include "monitor/core/Transacthandler.h"
+
+#include "monitor/core/DataServerProtocol.h"
+#include "monitor/core/HttpMessage.h"
+#include "monitor/core/Httphandler.h"
+
+#include <cstring>
+
+namespace monitor {
+
+namespace {
+
+void wipe(std::string& text)
+{
+    volatile char* bytes = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        bytes[i] = '\0';
+    text.clear();
+}
+
+int finish(DebugLogClass& log, int result)
+{
+    log.AddText("</DoZDTransaction>");
+    return result;
+}
+
+} // namespace
+
+int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, const char* query,
+                    HttpResponse& response, int timeoutMs, DebugLogClass& log, const net::Waker* waker)
+{
+    log.AddText("<DoZDTransaction>");
+    std::optional<std::string> request = BuildHttpRequest(record, DataServerPath, query);
+    if (!request) {
+        log.AddText("HttpRequest == NULL");
+        return finish(log, TransactionNoRequest);
+    }
+    log.Add("HttpRequest (%u bytes):", static_cast<unsigned>(request->size()));
+    log.AddText(RedactedRequest(*request));
+    log.AddText("(end of HttpRequest)");
+
+    // A request the socket takes only in parts is continued until it is all out or the time-out ends.
+    const net::IoResult sent =
+        socket.writeAll(request->data(), request->size(), net::Timeout(timeoutMs > 0 ? timeoutMs : 0), waker);
+    const std::size_t length = request->size();
+    wipe(*request);
+    if (sent.status != net::IoResult::Status::Ok || sent.count != length) {
+        log.Add("SentBytes != HttpReqLength: %d != %d", static_cast<int>(sent.count), static_cast<int>(length));
+        return finish(log, TransactionSocketError);
+    }
+
+    response.SetBufferSize(ResponseBufferSize);
+    char* buffer = response.Buffer();
+    const std::size_t capacity = response.BufferSize();
+    int result = TransactionTimeout;
+    const int passes = timeoutMs / ReceivePassMilliseconds;
+    log.Add("Wating for responses: %u ms, at %u ms interval.", static_cast<unsigned>(timeoutMs > 0 ? timeoutMs : 0),
+            static_cast<unsigned>(ReceivePassMilliseconds));
+
+    std::size_t total = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        const std::size_t room = capacity - 1 - total;
+        if (room == 0) {
+            log.Add("Response does not fit into %u bytes", static_cast<unsigned>(capacity - 1));
+            result = TransactionSocketError;
+            break;
+        }
+        const net::IoResult got =
+            socket.readSome(buffer + total, room, net::Timeout(ReceivePassMilliseconds), waker);
+        if (got.status == net::IoResult::Status::TimedOut)
+            continue;
+        if (got.status == net::IoResult::Status::Closed) {
+            // The head station ended the connection: no more bytes can come, so do not wait for them.
+            log.Add("Connection closed by the head station after %u bytes", static_cast<unsigned>(total));
+            result = TransactionSocketError;
+            break;
+        }
+        if (got.status != net::IoResult::Status::Ok) {
+            log.Add("Receive returned with an error: %d, %d", -1, got.error);
+            result = TransactionSocketError;
+            break;
+        }
+        total += got.count;
+        buffer[total] = '\0';
+        log.Add("HttpBlock (%u bytes block, %u bytes total):", static_cast<unsigned>(got.count),
+                static_cast<unsigned>(total));
+        log.AddText(std::string_view(buffer, total));
+        log.AddText("(end of received HttpBlock)");
+
+        const MessageTestResult test = TestHttpMessage(buffer, total, capacity);
+        if (test.state == MessageState::Complete) {
+            log.AddText("Complete message received.");
+            total = test.bodyLength;
+            result = TransactionComplete;
+            break;
+        }
+        if (test.state == MessageState::Broken) {
+            log.Add("Incomplete/errorous message received: %d", TransactionNoRequest);
+            result = TransactionNoRequest;
+            break;
+        }
+        if (test.state == MessageState::TooLong) {
+            log.Add("Response announces more than %u bytes", static_cast<unsigned>(capacity - 1));
+            result = TransactionSocketError;
+            break;
+        }
+    }
+    buffer[total] = '\0';
+    log.Add("HttpResponse (%u bytes):", static_cast<unsigned>(total));
+    log.AddText(std::string_view(buffer, total));
+    log.AddText("(end of HttpResponse)");
+
+    if (result == TransactionComplete)
+        DecodePercentEscapes(buffer, total);
+    else
+        std::memset(buffer, 0, capacity); // what came of a failed exchange is no body
+    return finish(log, result);
+}
+
+} // namespace monitor
