@@ -79,8 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<QuotedString>", "\"\"", Results{""}},
         ParseCase{"<QuotedString>", "\"a b,c\"rest", Results{"a b,c"}},
         ParseCase{"<QuotedString>", "\"abc", std::nullopt},
-        ParseCase{"<QuotedString>", "\"" + std::string(499, 'q') + "\"", Results{std::string(499, 'q')}},
-        ParseCase{"<QuotedString>", "\"" + std::string(500, 'q') + "\"", std::nullopt},
         ParseCase{"a[<WS>]b", "ab", Results{}},
         ParseCase{"a[<WS>]b", "a \t b", Results{}},
         ParseCase{"<WS>x", "x", std::nullopt},
@@ -132,6 +130,14 @@ TEST(SyntaxParser, PatternSizeLimitsAreRefused)
     EXPECT_EQ(SyntaxParser::SplitPattern(hundredOne, tokens), -1);
     EXPECT_EQ(SyntaxParser::SplitPattern(std::string(199, 'a'), tokens), 0);
     EXPECT_EQ(SyntaxParser::SplitPattern(std::string(200, 'a'), tokens), -1);
+}
+
+TEST(SyntaxParser, LongValuesFailTheirTokenInsteadOfBeingCut)
+{
+    SyntaxParser parser;
+    EXPECT_EQ(parser.Parse("\"" + std::string(499, 'q') + "\"", "<QuotedString>"), 0);
+    EXPECT_EQ(parser.Result(0).size(), 499u);
+    EXPECT_EQ(parser.Parse("\"" + std::string(500, 'q') + "\"", "<QuotedString>"), -1);
 }
 
 TEST(SyntaxParser, ResultTableIsBounded)
