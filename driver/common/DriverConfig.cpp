@@ -38,7 +38,16 @@ std::unique_ptr<StorageNode> LoadDriverConfig(const std::filesystem::path& path)
 
 int SaveDriverConfig(const StorageNode& root, const std::filesystem::path& path)
 {
-    return root.SaveToFile(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The new content replaces the file with the file's permissions, so an existing file is made
+    // private before the password goes into it; a new file is created private.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     ec);
+        if (ec)
+            return -1;
+    }
+    return root.SaveToFile(path);
 }
 
 int DriverConfig::GetInt(std::string_view key, int missing) const

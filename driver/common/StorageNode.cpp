@@ -1,14 +1,9 @@
 #include "driver/common/StorageNode.h"
 
-#include "driver/common/StorageRecord.h"
+#include "monitor/base/StorageRecord.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <fstream>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quandrix {
 
@@ -288,78 +283,85 @@ std::optional<std::string> StorageNode::GetTextValue(std::initializer_list<std::
 
 // --- Files
 
-int StorageNode::WriteNode(StorageRecordWriter& writer) const
+int StorageNode::WriteNode(storage::StorageOutput& out) const
 {
-    if (writer.WriteTag(Kind()) != 0 || writer.WriteString(name_) != 0 ||
-        writer.WriteInt32(static_cast<std::uint32_t>(data_.size())) != 0 || writer.WriteInt16(attribute_) != 0)
+    storage::RecordDepth depth(out);
+    if (!depth.Allowed() || data_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return -1;
-    if (!data_.empty() && writer.WriteBlob(data_) != 0)
+    if (storage::StorageWriteTag(out, Kind()) != 0 || storage::StorageWriteString(out, name_) != 0 ||
+        storage::StorageWriteInt32(out, static_cast<std::int32_t>(data_.size())) != 0 ||
+        storage::StorageWriteInt16(out, attribute_) != 0)
         return -1;
-    if (writer.WriteInt32(static_cast<std::uint32_t>(children_.size())) != 0)
+    if (!data_.empty() && storage::StorageWriteBlob(out, data_) != 0)
+        return -1;
+    if (storage::StorageWriteInt32(out, static_cast<std::int32_t>(children_.size())) != 0)
         return -1;
     for (const auto& child : children_)
-        if (child->WriteNode(writer) != 0)
+        if (child->WriteNode(out) != 0)
             return -1;
     return 0;
 }
 
-int StorageNode::ReadNode(StorageRecordReader& reader, int depth)
+int StorageNode::ReadNode(storage::StorageInput& in)
 {
-    if (depth > MaxFileDepth)
+    storage::RecordDepth depth(in);
+    if (!depth.Allowed())
         return -1;
-    std::string name;
-    std::uint32_t dataLength = 0, childCount = 0;
+    const std::optional<std::string> name = storage::StorageReadString(in);
+    std::int32_t dataLength = 0, childCount = 0;
     std::uint16_t attribute = 0;
+    if (!name || storage::StorageReadInt32(in, dataLength) != 0 || dataLength < 0 ||
+        storage::StorageReadInt16(in, attribute) != 0)
+        return -1;
     std::vector<std::uint8_t> data;
-    if (reader.ReadString(name) != 0 || reader.ReadInt32(dataLength) != 0 || reader.ReadInt16(attribute) != 0)
-        return -1;
-    if (dataLength > 0 && reader.ReadBlob(data) != 0)
-        return -1;
-    if (reader.ReadInt32(childCount) != 0 || childCount > reader.BytesLeft() / MinRecordSize)
+    if (dataLength > 0) {
+        std::optional<std::vector<std::uint8_t>> blob = storage::StorageReadBlob(in);
+        if (!blob || blob->size() != static_cast<std::size_t>(dataLength))
+            return -1;
+        data = std::move(*blob);
+    }
+    if (storage::StorageReadInt32(in, childCount) != 0 || childCount < 0 ||
+        static_cast<std::size_t>(childCount) > in.Remaining() / MinRecordSize)
         return -1;
 
-    name_ = std::move(name);
+    name_ = *name;
     data_ = std::move(data);
     attribute_ = attribute;
-    for (std::uint32_t i = 0; i < childCount; ++i) {
-        std::uint8_t kind = 0;
-        if (reader.ReadTag(kind) != 0)
+    for (std::int32_t i = 0; i < childCount; ++i) {
+        std::unique_ptr<StorageNode> child = CreateChild(storage::StorageReadTag(in));
+        if (!child || child->ReadNode(in) != 0)
             return -1;
-        std::unique_ptr<StorageNode> child = CreateChild(kind);
-        if (!child || child->ReadNode(reader, depth + 1) != 0)
-            return -1;
-        // Read children are appended as they stand in the file, whatever this node's rules say.
+        // Children are kept as the file has them, whatever limits this node sets for new ones.
         child->parent_ = this;
         children_.push_back(std::move(child));
     }
     return 0;
 }
 
-int StorageNode::SaveToFile(const std::filesystem::path& path, std::filesystem::perms mode) const
+int StorageNode::SaveToFile(const std::filesystem::path& path) const
 {
     if (path.empty() || children_.empty())
         return -1;
-    StorageRecordWriter writer;
-    if (WriteNode(writer) != 0)
+    storage::StorageOutput out;
+    if (WriteNode(out) != 0)
         return -1;
-    return WriteFileReplacing(path, writer.Bytes(), mode);
+    return storage::WriteStorageFile(path, out.Bytes()) ? 0 : -1;
 }
 
 int StorageNode::LoadFromFile(const std::filesystem::path& path)
 {
     if (path.empty())
         return -1;
-    std::vector<std::uint8_t> bytes;
-    if (ReadWholeFile(path, MaxFileSize, bytes) != 0)
+    const std::optional<std::vector<std::uint8_t>> bytes = storage::ReadStorageFile(path);
+    if (!bytes)
         return -1;
     DeleteChildren();
-    StorageRecordReader reader(bytes);
-    std::uint8_t kind = 0;
-    if (reader.ReadTag(kind) != 0 || kind != Kind()) {
+    storage::StorageInput in(*bytes);
+    if (bytes->empty() || storage::StorageReadTag(in) != Kind()) {
         DeleteChildren();
         return -1;
     }
-    return ReadNode(reader, 0);
+    return ReadNode(in);
 }
 
 void StorageNode::WriteTextDumpLines(std::string& out) const
@@ -377,10 +379,7 @@ int StorageNode::WriteTextDump(const std::filesystem::path& path) const
 {
     std::string text;
     WriteTextDumpLines(text);
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    return WriteFileReplacing(path, bytes,
-                              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    return storage::WriteStorageFile(path, std::vector<std::uint8_t>(text.begin(), text.end())) ? 0 : -1;
 }
 
 } // namespace quandrix

@@ -17,19 +17,17 @@
 #include <string_view>
 #include <vector>
 
-namespace quandrix {
+namespace storage {
+class StorageInput;
+class StorageOutput;
+} // namespace storage
 
-class StorageRecordReader;
-class StorageRecordWriter;
+namespace quandrix {
 
 class StorageNode {
 public:
     // The kind byte that opens a plain node's record in a file.
     static constexpr std::uint8_t KindStorageNode = 16;
-    // Trees read from a file are refused below this depth (the root is depth 0).
-    static constexpr int MaxFileDepth = 64;
-    // Files larger than this are not read (the driver's files are a few kilobytes).
-    static constexpr std::uintmax_t MaxFileSize = 64u * 1024u * 1024u;
 
     StorageNode();
     explicit StorageNode(std::string_view name);
@@ -105,13 +103,10 @@ public:
     std::optional<std::string> GetTextValue(std::initializer_list<std::string_view> path) const;
 
     // --- Files
-    // Writes the tree to a new file that replaces `path` only once it is complete; -1 for an empty
-    // path, a tree without children, or a failed write (no file is left behind).
-    int SaveToFile(const std::filesystem::path& path,
-                   std::filesystem::perms mode = std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_write |
-                                                 std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::others_read) const;
+    // Writes the tree to a new file that replaces `path` only once it is complete (an existing file
+    // keeps its permissions, a new one is readable by its owner only); -1 for an empty path, a tree
+    // without children, or a failed write (the old file then stays, no partial file is left).
+    int SaveToFile(const std::filesystem::path& path) const;
     // Replaces the children by the file's tree. -1 for an empty path, a file that cannot be read, a
     // foreign file (first byte not this node's kind; the node is then left without children) and a
     // damaged file (the part read before the damage stays).
@@ -120,11 +115,12 @@ public:
     // by its subtree. -1 when the file cannot be written.
     int WriteTextDump(const std::filesystem::path& path) const;
 
-    // The record of this node and its subtree.
-    virtual int WriteNode(StorageRecordWriter& writer) const;
-    // Reads the rest of a record (after its kind byte) into this node; `depth` is the node's depth in
-    // the file. On a failure before the children the node stays unchanged.
-    virtual int ReadNode(StorageRecordReader& reader, int depth);
+    // The record of this node and its subtree; -1 for a name or data block the format cannot hold or
+    // a tree nested too deeply.
+    virtual int WriteNode(storage::StorageOutput& out) const;
+    // Reads the rest of a record (after its kind byte) into this node. On a failure before the
+    // children the node stays unchanged; children read before a failing one stay.
+    virtual int ReadNode(storage::StorageInput& in);
 
 private:
     std::size_t IndexOf(const StorageNode* child) const;

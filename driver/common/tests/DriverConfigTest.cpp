@@ -127,6 +127,11 @@ TEST(DriverConfig, SavedFileIsPrivate)
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(DriverConfig::Load(path).GetPassword(), std::optional<std::string>("pw"));
+
+    const auto fresh = dir / "new.cfg";
+    ASSERT_EQ(SaveDriverConfig(root, fresh), 0);
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "driver/common/StorageNode.h"
-#include "driver/common/StorageRecord.h"
+#include "monitor/base/StorageRecord.h"
 
 #include "tools/testsupport/TempDir.h"
 
@@ -8,9 +8,21 @@
 #include <fstream>
 
 using quandrix::StorageNode;
-using quandrix::StorageRecordWriter;
 
 namespace {
+
+// Writes records field by field, so a test can build files the tree itself would never write.
+class StorageRecordWriter {
+public:
+    void WriteTag(std::uint8_t tag) { storage::StorageWriteTag(out_, tag); }
+    void WriteString(std::string_view text) { storage::StorageWriteString(out_, text); }
+    void WriteInt32(std::int32_t value) { storage::StorageWriteInt32(out_, value); }
+    void WriteInt16(std::uint16_t value) { storage::StorageWriteInt16(out_, value); }
+    const std::vector<std::uint8_t>& Bytes() const { return out_.Bytes(); }
+
+private:
+    storage::StorageOutput out_;
+};
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -156,9 +168,14 @@ TEST(StorageNode, DamagedAndForeignFiles)
         {"foreign first byte", {'<', '?', 'x', 'm', 'l'}, -1, 0},
         {"wrong tag for the name", Record([](auto& w) { w.WriteTag(16); w.WriteInt32(1); }), -1, 0},
         {"child count beyond the file", Record([](auto& w) { RootHead(w); w.WriteInt32(0x7FFFFFFF); }), -1, 0},
+        {"negative child count", Record([](auto& w) { RootHead(w); w.WriteInt32(-1); }), -1, 0},
+        {"data length and blob length differ",
+         Record([](auto& w) { w.WriteTag(16); w.WriteString(""); w.WriteInt32(2); w.WriteInt16(0);
+                              w.WriteTag(0x40); for (int b : {1, 0, 0, 0, 0xAA}) w.WriteTag(static_cast<std::uint8_t>(b));
+                              w.WriteInt32(0); }), -1, 0},
         {"blob length beyond the file",
-         Record([](auto& w) { w.WriteTag(16); w.WriteString(""); w.WriteInt32(0xFFFFFFF0u); w.WriteInt16(0);
-                              w.WriteTag(0x40); w.WriteTag(0xF0); w.WriteTag(0xFF); w.WriteTag(0xFF); w.WriteTag(0xFF); }),
+         Record([](auto& w) { w.WriteTag(16); w.WriteString(""); w.WriteInt32(0x7FFFFFF0); w.WriteInt16(0);
+                              w.WriteTag(0x40); w.WriteTag(0xF0); w.WriteTag(0xFF); w.WriteTag(0xFF); w.WriteTag(0x7F); }),
          -1, 0},
         {"name without NUL", Bytes{16, 0x25, 3, 0, 'a', 'b', 'c', 0x23, 0, 0, 0, 0, 0x22, 0, 0, 0x23, 0, 0, 0, 0}, -1, 0},
         {"negative name length", Bytes{16, 0x25, 0xFF, 0xFF, 0, 0x23, 0, 0, 0, 0, 0x22, 0, 0, 0x23, 0, 0, 0, 0}, -1, 0},
@@ -195,7 +212,7 @@ TEST(StorageNode, DeepFilesAreRefused)
         return w.Bytes();
     };
     testsupport::TempDir dir;
-    WriteBytes(dir / "ok.bin", nested(StorageNode::MaxFileDepth));
+    WriteBytes(dir / "ok.bin", nested(storage::kMaxTreeDepth - 1));
     WriteBytes(dir / "deep.bin", nested(5000));
     StorageNode a, b;
     EXPECT_EQ(a.LoadFromFile(dir / "ok.bin"), 0);
