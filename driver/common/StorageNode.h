@@ -67,6 +67,8 @@ public:
     // Replaces the child `key` (with its subtree) by a new last child `key` whose only child is `value`;
     // the new key node.
     StorageNode* SetValue(std::string_view key, std::string_view value);
+    // SetValue with the number's decimal text.
+    StorageNode* SetIntValue(std::string_view key, long long value) { return SetValue(key, std::to_string(value)); }
     StorageNode* FindChild(std::string_view name) const;
     StorageNode* FindPath(std::initializer_list<std::string_view> names) const;
     StorageNode* FindOrCreatePath(std::initializer_list<std::string_view> names);

@@ -225,6 +225,8 @@ TEST(StorageNode, ValuesAndNameRules)
     root.SetValue("PortNr", "38890");
     root.SetValue("Hex", "0x1F");
     root.SetValue("Neg", " -12abc");
+    root.SetIntValue("Big", -9000000000LL);
+    EXPECT_EQ(root.GetIntValue("big"), -9000000000LL);
     int failure = 0;
     EXPECT_EQ(root.GetIntValue("portnr", &failure), 38890);
     EXPECT_EQ(root.GetIntValue("Hex", &failure), 0);
@@ -242,7 +244,7 @@ TEST(StorageNode, ValuesAndNameRules)
     root.SetValue("PORTNR", "1");
     EXPECT_EQ(root.LastChild()->GetName(), "PORTNR");
     EXPECT_EQ(root.GetIntValue("PortNr"), 1);
-    EXPECT_EQ(root.ChildCount(), 4u);
+    EXPECT_EQ(root.ChildCount(), 5u);
 
     root.SetCaseSensitive(true);
     EXPECT_EQ(root.FindChild("portnr"), nullptr);
