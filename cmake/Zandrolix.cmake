@@ -1,13 +1,20 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# zx_add_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+# zx_add_test(<name> [QT] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
 # A GoogleTest program registered with ctest test by test. Each test runs with its own temporary
 # pipe directory and registry store (see tools/testsupport), so tests never meet each other's state.
+# QT: the test uses Qt Widgets (offscreen); Qt compiles with -fPIC, so it takes the Qt flavour of
+# the precompiled header.
 function(zx_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zx_testsupport GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM zx_testsupport_pch)
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+    target_precompile_headers(${name} REUSE_FROM zx_testsupport_pch_qt)
+  else()
+    target_precompile_headers(${name} REUSE_FROM zx_testsupport_pch)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 120)
