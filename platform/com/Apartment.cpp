@@ -1,0 +1,147 @@
+#include "platform/com/Apartment.h"
+
+#include "platform/com/MessageQueue.h"
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+struct ApartmentState {
+    int initCount = 0;
+    com::ApartmentKind kind = com::ApartmentKind::None;
+};
+
+ApartmentState& apartment()
+{
+    thread_local ApartmentState state;
+    return state;
+}
+
+std::optional<std::chrono::milliseconds> remaining(DWORD timeoutMs, std::chrono::steady_clock::time_point start)
+{
+    if (timeoutMs == win32::INFINITE)
+        return std::nullopt;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto limit = std::chrono::milliseconds(timeoutMs);
+    return elapsed >= limit ? std::chrono::milliseconds(0) : limit - elapsed;
+}
+
+// Handles sent messages, then dispatches posted ones. False once WM_QUIT was met: it is put back
+// for the thread's own message loop, and the wait stops listening to the queue.
+bool pumpMessages()
+{
+    com::detail::handleSentMessages();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace com {
+ApartmentKind currentApartment()
+{
+    return apartment().kind;
+}
+} // namespace com
+
+HRESULT CoInitializeEx(void*, DWORD coInit)
+{
+    auto& state = apartment();
+    const auto wanted = (coInit & COINIT_APARTMENTTHREADED) != 0 ? com::ApartmentKind::SingleThreaded
+                                                                  : com::ApartmentKind::MultiThreaded;
+    if (state.initCount > 0) {
+        if (state.kind != wanted)
+            return RPC_E_CHANGED_MODE;
+        ++state.initCount;
+        return S_FALSE;
+    }
+    state.kind = wanted;
+    state.initCount = 1;
+    return S_OK;
+}
+
+HRESULT CoInitialize(void* reserved)
+{
+    return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED);
+}
+
+void CoUninitialize()
+{
+    auto& state = apartment();
+    if (state.initCount == 0)
+        return;
+    if (--state.initCount == 0)
+        state.kind = com::ApartmentKind::None;
+}
+
+HRESULT CoGetCurrentLogicalThreadId(GUID* id)
+{
+    if (id == nullptr)
+        return E_INVALIDARG;
+    *id = com::detail::currentLogicalThread();
+    return S_OK;
+}
+
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, com::Event* const* handles, DWORD* index)
+{
+    if (index == nullptr || handles == nullptr || count == 0 || (flags & COWAIT_WAITALL) != 0)
+        return E_INVALIDARG;
+    for (ULONG i = 0; i < count; ++i)
+        if (handles[i] == nullptr)
+            return E_INVALIDARG;
+    const auto start = std::chrono::steady_clock::now();
+    const bool pumps = com::currentApartment() == com::ApartmentKind::SingleThreaded;
+    std::vector<com::Event*> waits(handles, handles + count);
+    if (pumps)
+        waits.push_back(&com::detail::currentQueue().input);
+    bool listening = pumps;
+    // Messages already waiting run before the first wait, as new ones do during it.
+    if (pumps && com::hasPendingInput())
+        listening = pumpMessages();
+    for (;;) {
+        const std::size_t watched = listening ? waits.size() : count;
+        const auto which = com::Event::waitForAny(waits.data(), watched, remaining(timeoutMs, start));
+        if (!which)
+            return RPC_S_CALLPENDING;
+        if (*which < count) {
+            *index = static_cast<DWORD>(*which);
+            return S_OK;
+        }
+        listening = pumpMessages();
+    }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, com::Event* const* handles, BOOL waitAll, DWORD timeoutMs, DWORD)
+{
+    if (waitAll || (count > 0 && handles == nullptr))
+        return win32::WAIT_FAILED;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<com::Event*> waits(handles, handles + count);
+    waits.push_back(&com::detail::currentQueue().input);
+    for (;;) {
+        // Input already waiting counts, so a caller never sleeps over a message it has not fetched.
+        if (com::hasPendingInput()) {
+            for (DWORD i = 0; i < count; ++i)
+                if (waits[i]->wait(std::chrono::milliseconds(0)))
+                    return win32::WAIT_OBJECT_0 + i;
+            return win32::WAIT_OBJECT_0 + count;
+        }
+        auto timeout = remaining(timeoutMs, start);
+        // Wake when the next timer falls due, so its WM_TIMER counts as input.
+        if (const auto next = com::detail::timeToNextTimer(); next && (!timeout || *next < *timeout))
+            timeout = std::max(*next, std::chrono::milliseconds(1));
+        if (const auto which = com::Event::waitForAny(waits.data(), waits.size(), timeout))
+            return win32::WAIT_OBJECT_0 + static_cast<DWORD>(*which);
+        if (const auto left = remaining(timeoutMs, start); left && left->count() == 0)
+            return win32::WAIT_TIMEOUT;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Internals shared by the message functions and the apartment waits: each thread's queue and the
+// logical thread id of the causality chain the thread is working for.
+#include "platform/com/Event.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Messages.h"
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace com::detail {
+
+struct SentMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    GUID logicalThread; // the sender's; the receiver works under it while it handles the message
+    Event done{true, false};
+    LRESULT result = 0;
+};
+
+struct PostedMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+};
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    std::chrono::milliseconds period;
+    std::chrono::steady_clock::time_point due;
+};
+
+class ThreadQueue {
+public:
+    std::mutex lock;
+    std::deque<PostedMessage> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::vector<Timer> timers;
+    bool quitPosted = false;
+    int quitCode = 0;
+    bool closed = false; // the thread has ended: nothing is accepted any more
+    // Set whenever something is put into the queue; waits include it to wake for input.
+    Event input{false, false};
+};
+
+// The calling thread's queue (created on first use).
+ThreadQueue& currentQueue();
+// Handles every message that other threads have sent to the calling thread; true when any ran.
+bool handleSentMessages();
+// The calling thread's current logical thread id (a new one on first use).
+GUID currentLogicalThread();
+// The time until the calling thread's next timer is due, or nullopt without timers.
+std::optional<std::chrono::milliseconds> timeToNextTimer();
+
+} // namespace com::detail
