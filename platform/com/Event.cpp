@@ -10,14 +10,12 @@ Event::~Event() = default;
 
 void Event::set()
 {
-    std::vector<Waiter*> toWake;
-    {
-        std::lock_guard lock(lock_);
-        signalled_ = true;
-        toWake = waiters_;
-    }
-    for (Waiter* waiter : toWake) {
-        std::lock_guard lock(waiter->lock);
+    // Waiters are woken under the event's lock: a waiter unregisters under the same lock before its
+    // stack record goes, so it is never touched after that. (Lock order: event, then waiter.)
+    std::lock_guard lock(lock_);
+    signalled_ = true;
+    for (Waiter* waiter : waiters_) {
+        std::lock_guard wake(waiter->lock);
         waiter->woken = true;
         waiter->wake.notify_all();
     }
