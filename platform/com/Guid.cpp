@@ -1,5 +1,6 @@
 #include "platform/com/Guid.h"
 
+#include "platform/com/Bstr.h"
 #include "platform/com/HResults.h"
 
 #include <cstdio>
@@ -67,6 +68,18 @@ int StringFromGUID2(REFGUID g, LPOLESTR buffer, int size)
     std::copy(text.begin(), text.end(), buffer);
     buffer[text.size()] = 0;
     return static_cast<int>(text.size()) + 1;
+}
+
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text)
+{
+    if (text == nullptr)
+        return E_INVALIDARG;
+    auto* buffer = static_cast<LPOLESTR>(CoTaskMemAlloc(39 * sizeof(OLECHAR)));
+    *text = buffer;
+    if (buffer == nullptr)
+        return E_OUTOFMEMORY;
+    StringFromGUID2(clsid, buffer, 39);
+    return S_OK;
 }
 
 HRESULT CoCreateGuid(GUID* out)

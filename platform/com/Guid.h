@@ -137,5 +137,7 @@ HRESULT IIDFromString(LPCOLESTR text, IID* out);
 HRESULT CLSIDFromString(LPCOLESTR text, CLSID* out);
 // Writes "{...}" with its terminator; returns the characters written including it, 0 when too small.
 int StringFromGUID2(REFGUID g, LPOLESTR buffer, int size);
+// The registry form "{...}" in task memory for the caller (CoTaskMemFree).
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
 // A new random (version 4) GUID.
 HRESULT CoCreateGuid(GUID* out);

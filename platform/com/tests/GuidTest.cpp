@@ -1,4 +1,5 @@
 #include "platform/com/Guid.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/HResults.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,10 @@ TEST(Guid, StringFromGuid2NeedsRoomForTheTerminator)
     EXPECT_EQ(StringFromGUID2(GUID_NULL, buffer, 38), 0);
     EXPECT_EQ(StringFromGUID2(GUID_NULL, buffer, 39), 39);
     EXPECT_EQ(std::u16string(buffer), u"{00000000-0000-0000-0000-000000000000}");
+    LPOLESTR text = nullptr;
+    ASSERT_EQ(StringFromCLSID(com::guid("{5C4F498E-92D8-4102-B72C-E627658AC28A}"), &text), S_OK);
+    EXPECT_EQ(std::u16string(text), u"{5C4F498E-92D8-4102-B72C-E627658AC28A}");
+    CoTaskMemFree(text);
 }
 
 TEST(Guid, CreatedGuidsAreVersion4AndDistinct)
