@@ -1,5 +1,6 @@
 #include "platform/win32/RegistryStore.h"
 
+#include "platform/win32/UniqueFd.h"
 #include "platform/win32/Win32Error.h"
 
 #include <algorithm>
@@ -155,23 +156,8 @@ void serialiseNode(const RegistryNode& node, const std::string& path, std::strin
     }
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
 
-private:
-    int fd_;
-};
-
-std::uint32_t lockHive(const FileDescriptor& lockFile, int operation)
+std::uint32_t lockHive(const UniqueFd& lockFile, int operation)
 {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     while (::flock(lockFile.get(), operation | LOCK_NB) != 0) {
@@ -191,7 +177,7 @@ std::uint32_t lockHive(const FileDescriptor& lockFile, int operation)
 std::uint32_t loadHive(const std::filesystem::path& file, RegistryNode& root)
 {
     root = RegistryNode{};
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return errno == ENOENT ? ERROR_SUCCESS : errorFromErrno(errno);
     std::string text;
@@ -240,7 +226,7 @@ std::uint32_t saveHive(const std::filesystem::path& file, const RegistryNode& ro
     std::filesystem::path temporary = file;
     temporary += ".tmp";
     {
-        FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         if (fd.get() < 0)
             return errorFromErrno(errno);
         if (writeAll(fd.get(), text) != ERROR_SUCCESS || ::fsync(fd.get()) != 0) {
@@ -354,7 +340,7 @@ std::uint32_t RegistryStore::read(Hive hive, const std::function<std::uint32_t(c
     const std::filesystem::path file = hiveFile(hive);
     std::filesystem::path lockPath = directory() / (std::string(hiveName(hive)) + ".lock");
     RegistryNode root;
-    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0) {
         // A store that was never written has no folder yet: every hive is empty.
         if (errno != ENOENT)
@@ -379,7 +365,7 @@ std::uint32_t RegistryStore::update(Hive hive, const std::function<std::uint32_t
         std::filesystem::permissions(dir, std::filesystem::perms::owner_all, error);
     }
     std::filesystem::path lockPath = dir / (std::string(hiveName(hive)) + ".lock");
-    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0)
         return errorFromErrno(errno);
     if (const std::uint32_t locked = lockHive(lock, LOCK_EX); locked != ERROR_SUCCESS)
