@@ -18,13 +18,13 @@ ApartmentState& apartment()
     return state;
 }
 
-std::optional<std::chrono::milliseconds> remaining(DWORD timeoutMs, std::chrono::steady_clock::time_point start)
+// Milliseconds left of a time-out that started at `start` (INFINITE stays INFINITE).
+DWORD remaining(DWORD timeoutMs, std::chrono::steady_clock::time_point start)
 {
     if (timeoutMs == win32::INFINITE)
-        return std::nullopt;
+        return win32::INFINITE;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    const auto limit = std::chrono::milliseconds(timeoutMs);
-    return elapsed >= limit ? std::chrono::milliseconds(0) : limit - elapsed;
+    return elapsed.count() >= timeoutMs ? 0 : timeoutMs - static_cast<DWORD>(elapsed.count());
 }
 
 // Handles sent messages, then dispatches posted ones. False once WM_QUIT was met: it is put back
@@ -91,7 +91,7 @@ HRESULT CoGetCurrentLogicalThreadId(GUID* id)
     return S_OK;
 }
 
-HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, com::Event* const* handles, DWORD* index)
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, win32::Waitable* const* handles, DWORD* index)
 {
     if (index == nullptr || handles == nullptr || count == 0 || (flags & COWAIT_WAITALL) != 0)
         return E_INVALIDARG;
@@ -100,7 +100,7 @@ HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, com:
             return E_INVALIDARG;
     const auto start = std::chrono::steady_clock::now();
     const bool pumps = com::currentApartment() == com::ApartmentKind::SingleThreaded;
-    std::vector<com::Event*> waits(handles, handles + count);
+    std::vector<win32::Waitable*> waits(handles, handles + count);
     if (pumps)
         waits.push_back(&com::detail::currentQueue().input);
     bool listening = pumps;
@@ -109,39 +109,42 @@ HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, com:
         listening = pumpMessages();
     for (;;) {
         const std::size_t watched = listening ? waits.size() : count;
-        const auto which = com::Event::waitForAny(waits.data(), watched, remaining(timeoutMs, start));
-        if (!which)
+        const DWORD result = win32::waitForAny(std::span(waits.data(), watched), remaining(timeoutMs, start));
+        if (result == win32::WAIT_TIMEOUT)
             return RPC_S_CALLPENDING;
-        if (*which < count) {
-            *index = static_cast<DWORD>(*which);
+        if (result == win32::WAIT_FAILED)
+            return E_INVALIDARG;
+        if (result - win32::WAIT_OBJECT_0 < count) {
+            *index = result - win32::WAIT_OBJECT_0;
             return S_OK;
         }
         listening = pumpMessages();
     }
 }
 
-DWORD MsgWaitForMultipleObjects(DWORD count, com::Event* const* handles, BOOL waitAll, DWORD timeoutMs, DWORD)
+DWORD MsgWaitForMultipleObjects(DWORD count, win32::Waitable* const* handles, BOOL waitAll, DWORD timeoutMs, DWORD)
 {
     if (waitAll || (count > 0 && handles == nullptr))
         return win32::WAIT_FAILED;
     const auto start = std::chrono::steady_clock::now();
-    std::vector<com::Event*> waits(handles, handles + count);
+    std::vector<win32::Waitable*> waits(handles, handles + count);
     waits.push_back(&com::detail::currentQueue().input);
     for (;;) {
         // Input already waiting counts, so a caller never sleeps over a message it has not fetched.
         if (com::hasPendingInput()) {
             for (DWORD i = 0; i < count; ++i)
-                if (waits[i]->wait(std::chrono::milliseconds(0)))
+                if (win32::waitForOne(*waits[i], 0) == win32::WAIT_OBJECT_0)
                     return win32::WAIT_OBJECT_0 + i;
             return win32::WAIT_OBJECT_0 + count;
         }
-        auto timeout = remaining(timeoutMs, start);
+        DWORD timeout = remaining(timeoutMs, start);
         // Wake when the next timer falls due, so its WM_TIMER counts as input.
-        if (const auto next = com::detail::timeToNextTimer(); next && (!timeout || *next < *timeout))
-            timeout = std::max(*next, std::chrono::milliseconds(1));
-        if (const auto which = com::Event::waitForAny(waits.data(), waits.size(), timeout))
-            return win32::WAIT_OBJECT_0 + static_cast<DWORD>(*which);
-        if (const auto left = remaining(timeoutMs, start); left && left->count() == 0)
+        if (const auto next = com::detail::timeToNextTimer(); next && static_cast<std::uint64_t>(next->count()) < timeout)
+            timeout = std::max<DWORD>(static_cast<DWORD>(next->count()), 1);
+        const DWORD result = win32::waitForAny(std::span(waits.data(), waits.size()), timeout);
+        if (result != win32::WAIT_TIMEOUT)
+            return result;
+        if (remaining(timeoutMs, start) == 0)
             return win32::WAIT_TIMEOUT;
     }
 }

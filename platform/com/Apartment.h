@@ -3,9 +3,9 @@
 // message queue, and its waits keep dispatching that queue) or as part of the multithreaded one.
 // The logical thread id names the causality chain a thread is working for: a message sent to another
 // thread is handled under the sender's id.
-#include "platform/com/Event.h"
 #include "platform/com/Guid.h"
 #include "platform/com/HResults.h"
+#include "platform/win32/Waitable.h"
 #include "platform/win32/Win32Error.h"
 
 enum COINIT : DWORD {
@@ -31,15 +31,15 @@ void CoUninitialize();
 
 HRESULT CoGetCurrentLogicalThreadId(GUID* id);
 
-// Waits for any of the events. On a single-threaded apartment thread, messages sent and posted to
+// Waits for any of the objects (events, mutexes, semaphores of platform/win32). On a single-threaded apartment thread, messages sent and posted to
 // the thread are handled meanwhile. S_OK with the index, RPC_S_CALLPENDING when the time-out
 // (milliseconds, win32::INFINITE for none) passed first. Only waits for any one (no COWAIT_WAITALL).
-HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, com::Event* const* handles, DWORD* index);
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, win32::Waitable* const* handles, DWORD* index);
 
-// Waits for any of the events or for input in the calling thread's queue: WAIT_OBJECT_0 + i for an
+// Waits for any of the objects or for input in the calling thread's queue: WAIT_OBJECT_0 + i for an
 // event, WAIT_OBJECT_0 + count when a message is waiting (also one that was already there),
 // WAIT_TIMEOUT. The messages stay in the queue for the caller to fetch.
-DWORD MsgWaitForMultipleObjects(DWORD count, com::Event* const* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
+DWORD MsgWaitForMultipleObjects(DWORD count, win32::Waitable* const* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
 
 namespace com {
 

@@ -1,14 +1,15 @@
 #pragma once
 // Internals shared by the message functions and the apartment waits: each thread's queue and the
 // logical thread id of the causality chain the thread is working for.
-#include "platform/com/Event.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Messages.h"
+#include "platform/win32/Event.h"
 
 #include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct SentMessage {
     WPARAM wParam;
     LPARAM lParam;
     GUID logicalThread; // the sender's; the receiver works under it while it handles the message
-    Event done{true, false};
+    win32::Event done{win32::Event::Reset::Manual, false};
     LRESULT result = 0;
 };
 
@@ -49,7 +50,7 @@ public:
     int quitCode = 0;
     bool closed = false; // the thread has ended: nothing is accepted any more
     // Set whenever something is put into the queue; waits include it to wake for input.
-    Event input{false, false};
+    win32::Event input{win32::Event::Reset::Auto, false};
 };
 
 // The calling thread's queue (created on first use).

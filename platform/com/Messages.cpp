@@ -1,6 +1,7 @@
 #include "platform/com/MessageQueue.h"
 
 #include "platform/win32/Clock.h"
+#include "platform/win32/Win32Error.h"
 
 #include <algorithm>
 #include <atomic>
@@ -313,10 +314,8 @@ LRESULT SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     // While waiting, handle what other threads send to this one: a receiver that sends back to
     // this thread is served instead of deadlocking.
     ThreadQueue& own = currentQueue();
-    com::Event* waits[] = {&sent->done, &own.input};
     for (;;) {
-        const auto which = com::Event::waitForAny(waits, 2, std::nullopt);
-        if (which && *which == 0)
+        if (win32::waitForAny({&sent->done, &own.input}, win32::INFINITE) == win32::WAIT_OBJECT_0)
             return sent->result;
         handleSentMessages();
     }
@@ -378,7 +377,7 @@ BOOL GetMessageW(MSG* out, HWND filter, UINT first, UINT last)
         if (PeekMessageW(out, filter, first, last, PM_REMOVE))
             return out->message == WM_QUIT ? FALSE : TRUE;
         const auto untilTimer = timeToNextTimer();
-        queue.input.wait(untilTimer);
+        queue.input.wait(untilTimer ? static_cast<std::uint32_t>(untilTimer->count()) : win32::INFINITE);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/com/Apartment.h"
 #include "platform/com/Messages.h"
+#include "platform/win32/Event.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -22,7 +23,7 @@ TEST(Apartment, InitialisationCountsAndRefusesAChangeOfKind)
     }).join();
 }
 
-com::Event* eventToSet = nullptr;
+win32::Event* eventToSet = nullptr;
 
 LRESULT setEventProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -36,18 +37,18 @@ LRESULT setEventProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 TEST(Apartment, WaitOnASingleThreadedApartmentKeepsDispatching)
 {
     com::ApartmentScope apartment;
-    com::Event done(false, false);
+    win32::Event done(win32::Event::Reset::Auto);
     eventToSet = &done;
     HWND window = CreateMessageWindow(&setEventProcedure, 0);
 
     // The event is set only by the window's procedure, which runs on this thread: the wait must
     // dispatch the message the worker posts, or it would never end.
     std::thread worker([window] { PostMessageW(window, WM_APP, 0, 0); });
-    com::Event* handles[] = {&done};
+    win32::Waitable* handles[] = {&done};
     DWORD index = 99;
     EXPECT_EQ(CoWaitForMultipleHandles(0, win32::INFINITE, 1, handles, &index), S_OK);
     EXPECT_EQ(index, 0u);
-    EXPECT_FALSE(done.isSignalled()) << "the auto-reset event was consumed by the wait";
+    EXPECT_FALSE(done.isSet()) << "the auto-reset event was consumed by the wait";
     worker.join();
 
     EXPECT_EQ(CoWaitForMultipleHandles(0, 0, 1, handles, &index), RPC_S_CALLPENDING);
@@ -58,25 +59,25 @@ TEST(Apartment, WaitOnASingleThreadedApartmentKeepsDispatching)
 
 TEST(Apartment, WaitForAnyTakesOnlyTheEventItReturns)
 {
-    com::Event manual(true, false), automatic(false, false), other(false, false);
+    win32::Event manual(win32::Event::Reset::Manual), automatic(win32::Event::Reset::Auto), other(win32::Event::Reset::Auto);
     automatic.set();
     other.set();
-    com::Event* handles[] = {&manual, &automatic, &other};
+    win32::Waitable* handles[] = {&manual, &automatic, &other};
     DWORD index = 99;
     ASSERT_EQ(CoWaitForMultipleHandles(0, 0, 3, handles, &index), S_OK);
     EXPECT_EQ(index, 1u) << "the lowest signalled index";
-    EXPECT_FALSE(automatic.isSignalled());
-    EXPECT_TRUE(other.isSignalled()) << "an event the wait did not return keeps its signal";
+    EXPECT_FALSE(automatic.isSet());
+    EXPECT_TRUE(other.isSet()) << "an event the wait did not return keeps its signal";
     manual.set();
     ASSERT_EQ(CoWaitForMultipleHandles(0, 0, 3, handles, &index), S_OK);
     EXPECT_EQ(index, 0u);
-    EXPECT_TRUE(manual.isSignalled()) << "manual reset stays signalled";
+    EXPECT_TRUE(manual.isSet()) << "manual reset stays signalled";
 }
 
 TEST(Apartment, MessageWaitReportsQueuedInput)
 {
-    com::Event never(true, false);
-    com::Event* handles[] = {&never};
+    win32::Event never(win32::Event::Reset::Manual);
+    win32::Waitable* handles[] = {&never};
     EXPECT_EQ(MsgWaitForMultipleObjects(1, handles, FALSE, 0, QS_ALLINPUT), win32::WAIT_TIMEOUT);
     PostMessageW(nullptr, WM_APP, 0, 0);
     EXPECT_EQ(MsgWaitForMultipleObjects(1, handles, FALSE, win32::INFINITE, QS_ALLINPUT), win32::WAIT_OBJECT_0 + 1);
