@@ -83,7 +83,7 @@ void CoUninitialize()
         state.kind = com::ApartmentKind::None;
 }
 
-HRESULT CoGetCurrentLogicalThreadId(GUID* id)
+extern "C" HRESULT CoGetCurrentLogicalThreadId(GUID* id)
 {
     if (id == nullptr)
         return E_INVALIDARG;

@@ -29,7 +29,8 @@ HRESULT CoInitializeEx(void* reserved, DWORD coInit);
 HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
 
-HRESULT CoGetCurrentLogicalThreadId(GUID* id);
+// C linkage, so a caller may also find it by name with dlsym in libzx_com.so.
+extern "C" HRESULT CoGetCurrentLogicalThreadId(GUID* id);
 
 // Waits for any of the objects (events, mutexes, semaphores of platform/win32). On a single-threaded apartment thread, messages sent and posted to
 // the thread are handled meanwhile. S_OK with the index, RPC_S_CALLPENDING when the time-out

@@ -4,6 +4,8 @@
 #include "platform/com/Guid.h"
 #include "platform/com/HResults.h"
 
+#include <type_traits>
+
 class IUnknown {
 public:
     virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
