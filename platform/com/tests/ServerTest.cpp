@@ -51,6 +51,11 @@ TEST(Server, CreatedByProgIdAfterRegistrationAndGoneAfterUnregistration)
     EXPECT_EQ(classesRootText("CLSID\\" + clsid, "AppID"), com::formatGuid(APPID_TestCounter));
     EXPECT_EQ(classesRootText("ZxComTest.Counter\\CurVer"), "ZxComTest.Counter.1");
     EXPECT_TRUE(keyExists("CLSID\\" + clsid + "\\Programmable"));
+    EXPECT_TRUE(keyExists("CLSID\\" + clsid + "\\Implemented Categories\\{036D1490-387B-11D4-86E1-00E0987270B9}"));
+    EXPECT_EQ(classesRootText("CLSID\\" + clsid + "\\TypeLib"), "{9A4C2B10-5E3D-4F7A-8B21-C0D3E4F5A604}");
+    EXPECT_EQ(classesRootText("CLSID\\" + clsid + "\\Version"), "1.0");
+    EXPECT_EQ(classesRootText("AppID\\" + std::filesystem::path(serverPath).filename().string(), "AppID"),
+              com::formatGuid(APPID_TestCounter));
     LPOLESTR progId = nullptr;
     ASSERT_EQ(ProgIDFromCLSID(CLSID_TestCounter, &progId), S_OK);
     EXPECT_EQ(std::u16string(progId), u"ZxComTest.Counter.1");

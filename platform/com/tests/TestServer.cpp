@@ -35,6 +35,12 @@ std::vector<com::RegistryEntry> script()
     registration.progId = "ZxComTest.Counter.1";
     registration.versionIndependentProgId = "ZxComTest.Counter";
     registration.appId = APPID_TestCounter;
+    registration.typeLib = com::guid("{9A4C2B10-5E3D-4F7A-8B21-C0D3E4F5A604}");
+    registration.implementedCategories = {com::guid("{036D1490-387B-11D4-86E1-00E0987270B9}")};
+    com::RegistryEntry version;
+    version.name = "Version";
+    version.defaultValue = "1.0";
+    registration.extraClassKeys.push_back(version);
     auto entries = com::appIdEntries(APPID_TestCounter, "ZxComTest",
                                      std::filesystem::path(com::modulePath()).filename().string());
     for (auto& entry : com::classEntries(registration))
