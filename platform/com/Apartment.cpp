@@ -139,7 +139,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, win32::Waitable* const* handles, BO
         }
         DWORD timeout = remaining(timeoutMs, start);
         // Wake when the next timer falls due, so its WM_TIMER counts as input.
-        if (const auto next = com::detail::timeToNextTimer(); next && static_cast<std::uint64_t>(next->count()) < timeout)
+        if (const auto next = com::timeToNextTimer(); next && static_cast<std::uint64_t>(next->count()) < timeout)
             timeout = std::max<DWORD>(static_cast<DWORD>(next->count()), 1);
         const DWORD result = win32::waitForAny(std::span(waits.data(), waits.size()), timeout);
         if (result != win32::WAIT_TIMEOUT)

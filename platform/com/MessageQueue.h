@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,11 @@ public:
     bool closed = false; // the thread has ended: nothing is accepted any more
     // Set whenever something is put into the queue; waits include it to wake for input.
     win32::Event input{win32::Event::Reset::Auto, false};
+    // Called (on the putting thread, outside the lock) after something was put into the queue.
+    std::shared_ptr<const std::function<void()>> inputNotification;
+
+    // Sets `input` and runs the notification; call without holding `lock`.
+    void signalInput();
 };
 
 // The calling thread's queue (created on first use).
@@ -59,7 +65,5 @@ ThreadQueue& currentQueue();
 bool handleSentMessages();
 // The calling thread's current logical thread id (a new one on first use).
 GUID currentLogicalThread();
-// The time until the calling thread's next timer is due, or nullopt without timers.
-std::optional<std::chrono::milliseconds> timeToNextTimer();
 
 } // namespace com::detail

@@ -181,8 +181,25 @@ bool handleSentMessages()
     }
 }
 
+void ThreadQueue::signalInput()
+{
+    input.set();
+    std::shared_ptr<const std::function<void()>> notify;
+    {
+        std::lock_guard guard(lock);
+        notify = inputNotification;
+    }
+    if (notify && *notify)
+        (*notify)();
+}
+
+} // namespace com::detail
+
+namespace com {
+
 std::optional<std::chrono::milliseconds> timeToNextTimer()
 {
+    using namespace com::detail;
     ThreadQueue& queue = currentQueue();
     std::lock_guard guard(queue.lock);
     if (queue.timers.empty())
@@ -196,7 +213,7 @@ std::optional<std::chrono::milliseconds> timeToNextTimer()
     return std::chrono::ceil<std::chrono::milliseconds>(due - now);
 }
 
-} // namespace com::detail
+} // namespace com
 
 using namespace com::detail;
 
@@ -205,6 +222,28 @@ namespace com {
 void setTimerClock(win32::Clock* chosen)
 {
     timerClock.store(chosen);
+}
+
+void setInputNotification(std::function<void()> notify)
+{
+    ThreadQueue& queue = currentQueue();
+    std::lock_guard guard(queue.lock);
+    queue.inputNotification = notify ? std::make_shared<const std::function<void()>>(std::move(notify)) : nullptr;
+}
+
+bool dispatchPendingMessages()
+{
+    bool any = handleSentMessages();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (message.message == WM_QUIT)
+            break;
+        PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+        any = true;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return any;
 }
 
 bool hasPendingInput()
@@ -284,7 +323,7 @@ BOOL PostMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         queue->posted.push_back({handle, message, wParam, lParam, messageTime()});
     }
-    queue->input.set();
+    queue->signalInput();
     return TRUE;
 }
 
@@ -310,7 +349,7 @@ LRESULT SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         target->sent.push_back(sent);
     }
-    target->input.set();
+    target->signalInput();
     // While waiting, handle what other threads send to this one: a receiver that sends back to
     // this thread is served instead of deadlocking.
     ThreadQueue& own = currentQueue();
@@ -329,7 +368,7 @@ void PostQuitMessage(int exitCode)
         queue.quitPosted = true;
         queue.quitCode = exitCode;
     }
-    queue.input.set();
+    queue.signalInput();
 }
 
 BOOL PeekMessageW(MSG* out, HWND filter, UINT first, UINT last, UINT removeFlags)
@@ -376,7 +415,7 @@ BOOL GetMessageW(MSG* out, HWND filter, UINT first, UINT last)
     for (;;) {
         if (PeekMessageW(out, filter, first, last, PM_REMOVE))
             return out->message == WM_QUIT ? FALSE : TRUE;
-        const auto untilTimer = timeToNextTimer();
+        const auto untilTimer = com::timeToNextTimer();
         queue.input.wait(untilTimer ? static_cast<std::uint32_t>(untilTimer->count()) : win32::INFINITE);
     }
 }
@@ -417,7 +456,7 @@ UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT periodMs, void* timerProcedure)
             queue->timers.push_back({handle, id, period, due});
     }
     // The owner recomputes how long it may sleep.
-    queue->input.set();
+    queue->signalInput();
     return id;
 }
 

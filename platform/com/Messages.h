@@ -5,6 +5,10 @@
 // hidden message windows with a window procedure; timers. Every thread gets its queue on first use.
 #include "platform/com/WinTypes.h"
 
+#include <chrono>
+#include <functional>
+#include <optional>
+
 struct HWND__;
 using HWND = HWND__*;
 
@@ -76,4 +80,13 @@ namespace com {
 void setTimerClock(win32::Clock* clock);
 // True when the calling thread's queue holds a message or a due timer.
 bool hasPendingInput();
+// For a thread whose loop is another one (the Qt event loop of the GUI thread): `notify` runs on the
+// thread that posts or sends to this thread's queue (or sets one of its timers), so it must only
+// schedule work, e.g. a queued call that runs dispatchPendingMessages on this thread. Empty clears it.
+void setInputNotification(std::function<void()> notify);
+// Handles sent messages and dispatches the posted ones and due timers, without waiting. WM_QUIT is
+// left in the queue. True when anything ran.
+bool dispatchPendingMessages();
+// The time until the calling thread's next timer is due (0 when one is due), or nullopt without timers.
+std::optional<std::chrono::milliseconds> timeToNextTimer();
 } // namespace com

@@ -184,3 +184,33 @@ TEST(Messages, TimersFireOnTheTimerClock)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Messages, AnotherLoopIsToldOfInputAndDispatchesItWithoutWaiting)
+{
+    std::atomic<int> notified{0};
+    com::setInputNotification([&] { ++notified; });
+    Recorder recorder;
+    HWND window = CreateMessageWindow(&recordingProcedure, reinterpret_cast<LONG_PTR>(&recorder));
+    std::thread([window] {
+        PostMessageW(window, WM_RECORD, 1, 0);
+        PostMessageW(window, WM_RECORD, 2, 0);
+    }).join();
+    EXPECT_EQ(notified.load(), 2) << "the notification runs on the posting thread, once per message";
+    EXPECT_TRUE(com::dispatchPendingMessages());
+    EXPECT_EQ(recorder.values, (std::vector<WPARAM>{1, 2}));
+    EXPECT_FALSE(com::dispatchPendingMessages());
+
+    com::setInputNotification({});
+    PostQuitMessage(3);
+    EXPECT_FALSE(com::dispatchPendingMessages()) << "WM_QUIT stays for the thread's own loop";
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(notified.load(), 2);
+    DestroyWindow(window);
+    PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+} // namespace
