@@ -31,12 +31,13 @@ public:
         return S_OK;
     }
 
-    // Factories do not hold the module: only their LockServer calls do.
+    // A live factory holds its module like any object, so its library cannot be unloaded under a
+    // caller that has not yet called CreateInstance.
     static HRESULT create(REFIID iid, void** object)
     {
         if (object == nullptr)
             return E_POINTER;
-        auto* factory = new (std::nothrow) Object<ClassFactory<T>, false>();
+        auto* factory = new (std::nothrow) Object<ClassFactory<T>>();
         if (factory == nullptr) {
             *object = nullptr;
             return E_OUTOFMEMORY;

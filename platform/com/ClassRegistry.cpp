@@ -20,6 +20,7 @@ struct ServerLibrary {
     void* handle = nullptr;
     DllGetClassObjectFunction getClassObject = nullptr;
     DllCanUnloadNowFunction canUnloadNow = nullptr;
+    int callsInProgress = 0; // a library is never unloaded while a call into it runs
 };
 
 struct RegisteredClass {
@@ -65,6 +66,7 @@ HRESULT loadServer(const std::string& path, ServerLibrary& out)
     Runtime& rt = runtime();
     std::lock_guard guard(rt.lock);
     if (const auto it = rt.libraries.find(canonical); it != rt.libraries.end()) {
+        ++it->second.callsInProgress;
         out = it->second;
         return S_OK;
     }
@@ -79,9 +81,19 @@ HRESULT loadServer(const std::string& path, ServerLibrary& out)
         dlclose(handle);
         return CO_E_ERRORINDLL;
     }
+    library.callsInProgress = 1;
     rt.libraries.emplace(canonical, library);
     out = library;
     return S_OK;
+}
+
+void callFinished(void* handle)
+{
+    Runtime& rt = runtime();
+    std::lock_guard guard(rt.lock);
+    for (auto& [path, library] : rt.libraries)
+        if (library.handle == handle)
+            --library.callsInProgress;
 }
 
 } // namespace
@@ -114,7 +126,10 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
     const HRESULT hr = loadServer(server, library);
     if (FAILED(hr))
         return hr;
-    return library.getClassObject(clsid, iid, object);
+    // The factory it answers holds the library's module from here on.
+    const HRESULT answer = library.getClassObject(clsid, iid, object);
+    callFinished(library.handle);
+    return answer;
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object)
@@ -198,7 +213,8 @@ void CoFreeUnusedLibraries()
         Runtime& rt = runtime();
         std::lock_guard guard(rt.lock);
         for (auto it = rt.libraries.begin(); it != rt.libraries.end();) {
-            if (it->second.canUnloadNow != nullptr && it->second.canUnloadNow() == S_OK) {
+            if (it->second.callsInProgress == 0 && it->second.canUnloadNow != nullptr &&
+                it->second.canUnloadNow() == S_OK) {
                 unload.push_back(it->second.handle);
                 it = rt.libraries.erase(it);
             } else {

@@ -86,24 +86,24 @@ TEST(ComObject, FactoryCreatesRefusesAggregationAndLocksTheModule)
 {
     com::ComPtr<IClassFactory> factory;
     ASSERT_EQ(com::ClassFactory<Sample>::create(IID_IClassFactory, factory.putVoid()), S_OK);
-    const long before = com::moduleLockCount();
-    EXPECT_EQ(before, 0) << "a factory alone holds no lock";
+    EXPECT_EQ(com::moduleLockCount(), 1) << "a live factory holds its module";
 
     com::ComPtr<ISecond> second;
     ASSERT_EQ(factory->CreateInstance(nullptr, com::uuidOf<ISecond>(), second.putVoid()), S_OK);
-    EXPECT_EQ(com::moduleCanUnloadNow(), S_FALSE);
+    EXPECT_EQ(com::moduleLockCount(), 2);
     second = nullptr;
-    EXPECT_EQ(com::moduleCanUnloadNow(), S_OK);
-
     factory->LockServer(TRUE);
-    EXPECT_EQ(com::moduleCanUnloadNow(), S_FALSE);
+    EXPECT_EQ(com::moduleLockCount(), 2);
     factory->LockServer(FALSE);
-    EXPECT_EQ(com::moduleCanUnloadNow(), S_OK);
+    EXPECT_EQ(com::moduleLockCount(), 1);
 
     com::ComPtr<IUnknown> outer = com::makeObject<Sample, IUnknown>();
     IUnknown* aggregated = nullptr;
     EXPECT_EQ(factory->CreateInstance(outer.get(), IID_IUnknown, reinterpret_cast<void**>(&aggregated)),
               CLASS_E_NOAGGREGATION);
+    outer = nullptr;
+    factory = nullptr;
+    EXPECT_EQ(com::moduleCanUnloadNow(), S_OK);
 }
 
 } // namespace
