@@ -1,8 +1,11 @@
 #include "platform/win32/MessagePipe.h"
 #include "platform/win32/PipeDirectory.h"
 #include "platform/win32/PipeServer.h"
+#include "platform/win32/Process.h"
 #include "platform/win32/Thread.h"
 #include "platform/win32/Win32Error.h"
+
+#include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -226,4 +229,49 @@ TEST(MessagePipeTest, PipeNamesMapIntoThePipeFolder)
     for (const char* bad : {"", "\\\\.\\pipe\\", "..", "\\\\.\\pipe\\a/b", "../x"})
         EXPECT_EQ(PipeDirectory::socketPath(bad, path), ERROR_INVALID_PARAMETER) << bad;
     EXPECT_EQ(PipeDirectory::socketPath(std::string(200, 'x'), path), ERROR_INVALID_PARAMETER);
+}
+
+TEST(MessagePipeTest, ClientOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a client as another user";
+    // A folder the other user can reach, so that only the server's own check keeps the client out.
+    testsupport::TempDir dir;
+    const auto open = std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec
+        | std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+    std::filesystem::permissions(dir.path(), open);
+    std::filesystem::create_directory(dir / "pipes");
+    std::filesystem::permissions(dir / "pipes", open);
+    const auto client = dir / "client";
+    std::filesystem::copy_file(testsupport::programDir() / "win32_test_helper", client);
+    std::filesystem::permissions(client, open);
+    testsupport::ScopedEnv pipes("ZANDROLIX_PIPE_DIR", (dir / "pipes").string());
+
+    PipeServer server;
+    ASSERT_EQ(server.create(kPipe), ERROR_SUCCESS);
+    std::filesystem::permissions(server.socketPath(), std::filesystem::perms::all & ~std::filesystem::perms::owner_exec
+        & ~std::filesystem::perms::group_exec & ~std::filesystem::perms::others_exec);
+    MessagePipe accepted;
+    std::uint32_t acceptResult = ~0u;
+    WakeUp wake;
+    testing::internal::CaptureStderr();
+    Process stranger;
+    Process own;
+    {
+        Thread acceptor([&] { acceptResult = server.accept(accepted, INFINITE, &wake); });
+        ASSERT_EQ(Process::start({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", client.string(), "open-pipe", kPipe}, stranger),
+            ERROR_SUCCESS);
+        ASSERT_EQ(stranger.wait(20000), WAIT_OBJECT_0);
+        EXPECT_EQ(stranger.exitCode(), ERROR_ACCESS_DENIED);
+        EXPECT_FALSE(accepted.isOpen());
+
+        ASSERT_EQ(Process::start({client.string(), "open-pipe", kPipe}, own), ERROR_SUCCESS);
+        ASSERT_EQ(own.wait(20000), WAIT_OBJECT_0);
+        EXPECT_EQ(own.exitCode(), ERROR_SUCCESS);
+        wake.wake(); // in case the own client was not taken
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(acceptResult, ERROR_SUCCESS);
+    EXPECT_EQ(accepted.peerProcessId(), own.id());
+    EXPECT_NE(log.find("refused a client of user"), std::string::npos) << log;
 }
