@@ -1,0 +1,159 @@
+#pragma once
+// Implements IUnknown for a class from the list of interfaces it answers:
+//
+//   class Sample : public IFoo, public IBar {
+//   public:
+//       using Interfaces = com::InterfaceMap<IFoo, com::As<IDispatch, IBar>, IBar>;
+//       ...
+//   };
+//   com::ComPtr<IFoo> foo = com::makeObject<Sample>(arguments...);
+//
+// QueryInterface compares the requested identifier with the entries in the order given; IUnknown is
+// answered with the first entry; com::As<I, Via> answers I with the table of Via. Each live object
+// holds one count of its binary's module (DllCanUnloadNow). A class may define
+// `HRESULT FinalConstruct()`, run once the object holds its first reference (a failure destroys the
+// object and is returned to the creator), and `void FinalRelease()`, run before destruction.
+#include "platform/com/ComModule.h"
+#include "platform/com/ComPtr.h"
+
+#include <atomic>
+#include <new>
+#include <utility>
+
+namespace com {
+
+template <class Interface, class Via>
+struct As {};
+
+template <class... Entries>
+struct InterfaceMap {};
+
+namespace detail {
+
+template <class Entry>
+struct MapEntry {
+    using Table = Entry;
+    static constexpr const IID& id() { return uuidOf<Entry>(); }
+    template <class T>
+    static IUnknown* table(T* object)
+    {
+        return static_cast<Entry*>(object);
+    }
+};
+
+template <class Interface, class Via>
+struct MapEntry<As<Interface, Via>> {
+    using Table = Via;
+    static constexpr const IID& id() { return uuidOf<Interface>(); }
+    template <class T>
+    static IUnknown* table(T* object)
+    {
+        return static_cast<Via*>(object);
+    }
+};
+
+template <class T, class Map>
+struct MapLookup;
+
+template <class T, class First, class... Rest>
+struct MapLookup<T, InterfaceMap<First, Rest...>> {
+    using FirstEntry = First;
+    static IUnknown* find(T* object, REFIID iid)
+    {
+        if (iid == uuidOf<IUnknown>())
+            return MapEntry<First>::table(object);
+        IUnknown* found = nullptr;
+        ((found == nullptr && iid == MapEntry<First>::id() ? (found = MapEntry<First>::table(object)) : nullptr),
+         ...,
+         (found == nullptr && iid == MapEntry<Rest>::id() ? (found = MapEntry<Rest>::table(object)) : nullptr));
+        return found;
+    }
+    static IUnknown* identity(T* object) { return MapEntry<First>::table(object); }
+};
+
+} // namespace detail
+
+// The final class of a COM object: T plus the reference count and QueryInterface.
+template <class T, bool HoldsModule = true>
+class Object final : public T {
+public:
+    template <class... Args>
+    explicit Object(Args&&... args) : T(std::forward<Args>(args)...)
+    {
+        if constexpr (HoldsModule)
+            moduleLock();
+    }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        IUnknown* found = detail::MapLookup<T, typename T::Interfaces>::find(this, iid);
+        *object = found;
+        if (found == nullptr)
+            return E_NOINTERFACE;
+        found->AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    ULONG Release() override
+    {
+        const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0) {
+            // A reference taken and dropped by FinalRelease must not destroy the object twice.
+            refs_.store(1);
+            if constexpr (requires(T& t) { t.FinalRelease(); })
+                this->FinalRelease();
+            delete this;
+        }
+        return left;
+    }
+
+    // The object's identity, as QueryInterface answers IUnknown.
+    IUnknown* identity() { return detail::MapLookup<T, typename T::Interfaces>::identity(this); }
+
+private:
+    ~Object()
+    {
+        if constexpr (HoldsModule)
+            moduleUnlock();
+    }
+
+    std::atomic<ULONG> refs_{0};
+};
+
+// Creates an object and answers the interface iid; the class factories' CreateInstance.
+template <class T, class... Args>
+HRESULT createObject(REFIID iid, void** out, Args&&... args)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    auto* object = new (std::nothrow) Object<T>(std::forward<Args>(args)...);
+    if (object == nullptr)
+        return E_OUTOFMEMORY;
+    object->AddRef();
+    if constexpr (requires(T& t) { { t.FinalConstruct() } -> std::same_as<HRESULT>; }) {
+        const HRESULT hr = object->FinalConstruct();
+        if (FAILED(hr)) {
+            object->Release();
+            return hr;
+        }
+    }
+    const HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
+    return hr;
+}
+
+// Creates an object and returns it as its first interface (or as Q), or null on failure.
+template <class T, class Q = void, class... Args>
+auto makeObject(Args&&... args)
+{
+    using First = typename detail::MapLookup<T, typename T::Interfaces>::FirstEntry;
+    using Result = std::conditional_t<std::is_void_v<Q>, typename detail::MapEntry<First>::Table, Q>;
+    ComPtr<Result> result;
+    createObject<T>(uuidOf<Result>(), result.putVoid(), std::forward<Args>(args)...);
+    return result;
+}
+
+} // namespace com
