@@ -1,0 +1,103 @@
+#include "monitor/base/DebugLogClass.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+namespace monitor {
+
+namespace {
+std::atomic<unsigned> nextRunningNumber{0};
+std::mutex folderLock;
+std::filesystem::path logFolder;
+
+std::string formatLocalTime(std::time_t time, const char* format)
+{
+    std::tm local{};
+    localtime_r(&time, &local);
+    char buffer[64];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
+    return std::string(buffer, length);
+}
+
+std::filesystem::path defaultLogFolder()
+{
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+        return std::filesystem::path(state) / "veldquarn" / "Ferrovane";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "state" / "veldquarn" / "Ferrovane";
+    return std::filesystem::temp_directory_path() / "veldquarn" / "Ferrovane";
+}
+} // namespace
+
+DebugLogClass::DebugLogClass() : created_(std::time(nullptr)), runningNumber_(nextRunningNumber++)
+{
+    lines_.push_back(formatLocalTime(created_, "Date & time: %Y-%m-%d %H:%M:%S"));
+}
+
+DebugLogClass::~DebugLogClass()
+{
+    if (writeToFile_)
+        WriteFile();
+}
+
+void DebugLogClass::Add(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string line;
+    if (length > 0) {
+        line.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(line.data(), line.size(), format, args);
+        line.resize(static_cast<std::size_t>(length));
+    }
+    va_end(args);
+    lines_.push_back(std::move(line));
+}
+
+void DebugLogClass::AddText(std::string_view text)
+{
+    lines_.emplace_back(text);
+}
+
+std::filesystem::path DebugLogClass::FilePath() const
+{
+    char name[128];
+    std::snprintf(name, sizeof name, "%s (%u).txt", formatLocalTime(created_, "Log-%Y-%m-%d-%H-%M-%S").c_str(),
+                  runningNumber_);
+    return LogFolder() / name;
+}
+
+void DebugLogClass::SetLogFolder(const std::filesystem::path& folder)
+{
+    std::lock_guard guard(folderLock);
+    logFolder = folder;
+}
+
+std::filesystem::path DebugLogClass::LogFolder()
+{
+    std::lock_guard guard(folderLock);
+    return logFolder.empty() ? defaultLogFolder() : logFolder;
+}
+
+void DebugLogClass::WriteFile() const
+{
+    // A log that cannot be written is dropped without a word: logging must never fail an operation.
+    const std::filesystem::path path = FilePath();
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return;
+    for (const auto& line : lines_)
+        file << line << "\r\n";
+}
+
+} // namespace monitor

@@ -1,0 +1,45 @@
+#pragma once
+// The operation log of one user action or device operation. The caller adds an opening tag with the
+// class and method name ("<TFormMain::Clearalldata1Click>"), its trace lines and the closing tag
+// ("</TFormMain::Clearalldata1Click>"); when asked to, the log is written to
+// "Log-%Y-%m-%d-%H-%M-%S (<n>).txt" in the log folder as it is destroyed. The running number n is taken
+// program-wide, so logs created in the same second still get files of their own.
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace monitor {
+
+class DebugLogClass {
+public:
+    DebugLogClass();
+    ~DebugLogClass();
+    DebugLogClass(const DebugLogClass&) = delete;
+    DebugLogClass& operator=(const DebugLogClass&) = delete;
+
+    void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void AddText(std::string_view text);
+    void SetWriteToFile(bool write) { writeToFile_ = write; }
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    unsigned RunningNumber() const { return runningNumber_; }
+    // The file this log is written to.
+    std::filesystem::path FilePath() const;
+
+    // Where log files go: the program's folder is not writable on Linux, so by default the monitor's
+    // state folder ($XDG_STATE_HOME or ~/.local/state, then "veldquarn/Ferrovane").
+    static void SetLogFolder(const std::filesystem::path& folder);
+    static std::filesystem::path LogFolder();
+
+private:
+    void WriteFile() const;
+
+    std::vector<std::string> lines_;
+    bool writeToFile_ = false;
+    std::time_t created_;
+    unsigned runningNumber_;
+};
+
+} // namespace monitor

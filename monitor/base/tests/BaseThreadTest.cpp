@@ -1,0 +1,105 @@
+#include "monitor/base/BaseThread.h"
+#include "tools/testsupport/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A worker as the monitor's threads are written: locked start, Execute polls Terminated.
+class Worker : public monitor::BaseThread {
+public:
+    explicit Worker(bool ignoreStop = false) : BaseThread(true), ignoreStop_(ignoreStop) {}
+    ~Worker() override
+    {
+        release = true;
+        StopAndWait();
+    }
+
+    std::atomic<int> runs{0};
+    std::atomic<bool> release{false};
+
+protected:
+    void Execute() override
+    {
+        ++runs;
+        while (!(Terminated && (!ignoreStop_ || release)))
+            std::this_thread::sleep_for(1ms);
+        Finished = true;
+    }
+
+private:
+    const bool ignoreStop_;
+};
+
+template <typename Predicate>
+bool eventually(Predicate predicate)
+{
+    for (int i = 0; i < 5000 && !predicate(); ++i)
+        std::this_thread::sleep_for(1ms);
+    return predicate();
+}
+
+TEST(MonitorBaseThread, LockedStartRunsExecuteOnlyAfterResumeAndStopsPromptly)
+{
+    Worker worker;
+    ASSERT_TRUE(worker.HasThread());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(worker.runs, 0);
+
+    EXPECT_EQ(worker.Resume(), 0);
+    EXPECT_EQ(worker.Resume(), 0);  // a second Resume changes nothing
+    ASSERT_TRUE(eventually([&] { return worker.runs == 1; }));
+
+    EXPECT_TRUE(worker.StopAndWait());
+    EXPECT_TRUE(worker.Finished);
+    EXPECT_EQ(worker.runs, 1);
+}
+
+TEST(MonitorBaseThread, ObjectNeverResumedRunsNoExecute)
+{
+    {
+        Worker destroyedOnly;
+    }
+    Worker stopped;
+    EXPECT_TRUE(stopped.StopAndWait());
+    EXPECT_TRUE(stopped.ThreadEnded());
+    EXPECT_TRUE(stopped.Finished);
+    EXPECT_EQ(stopped.runs, 0);
+}
+
+TEST(MonitorBaseThread, StopOfEndedThreadReturnsWithoutSleeping)
+{
+    Worker worker;
+    worker.Resume();
+    worker.Terminated = true;
+    ASSERT_TRUE(eventually([&] { return worker.ThreadEnded(); }));
+
+    testsupport::FakeClock clock;
+    const auto before = clock.now();
+    worker.SetStopWaitClock(clock);
+    EXPECT_TRUE(worker.StopAndWait());
+    EXPECT_EQ(clock.now(), before);
+}
+
+TEST(MonitorBaseThread, StopThatTimesOutIsReportedAndTheObjectOutlivesItsThread)
+{
+    testsupport::FakeClock clock;
+    Worker worker(/*ignoreStop=*/true);
+    worker.SetStopWaitClock(clock);
+    worker.Resume();
+    ASSERT_TRUE(eventually([&] { return worker.runs == 1; }));
+
+    const auto before = clock.now();
+    EXPECT_FALSE(worker.StopAndWait());
+    EXPECT_GT(clock.now() - before, monitor::kStopWaitLimit);
+    EXPECT_FALSE(worker.ThreadEnded());
+    // The destructor releases the worker and joins it; nothing runs on a freed object.
+}
+
+} // namespace
