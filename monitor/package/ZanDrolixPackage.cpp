@@ -1,5 +1,8 @@
 #include "monitor/package/ZanDrolixPackage.h"
 
+#include "monitor/base/Checksum.h"
+#include "monitor/base/TextTranslation.h"
+
 #include "monitor/package/ByteReader.h"
 #include "monitor/package/PackageCodec.h"
 #include "monitor/package/PackageFormat.h"
@@ -20,9 +23,8 @@ std::size_t readUpTo(std::istream& in, std::uint8_t* into, std::size_t count)
 
 } // namespace
 
-ZanDrolixPackage::ZanDrolixPackage(const std::string& fileName, int* errorCode, std::string* errorText,
-    TextTranslator translate)
-    : FileName(fileName), Translate(std::move(translate))
+ZanDrolixPackage::ZanDrolixPackage(const std::string& fileName, int* errorCode, std::string* errorText)
+    : FileName(fileName)
 {
     std::ifstream in(fileName, std::ios::binary);
     ErrorCode = in.is_open() ? Read(in) : kUnableToOpen;
@@ -30,8 +32,8 @@ ZanDrolixPackage::ZanDrolixPackage(const std::string& fileName, int* errorCode, 
 }
 
 ZanDrolixPackage::ZanDrolixPackage(std::istream& in, const std::string& fileName, int* errorCode,
-    std::string* errorText, TextTranslator translate)
-    : FileName(fileName), Translate(std::move(translate))
+    std::string* errorText)
+    : FileName(fileName)
 {
     ErrorCode = Read(in);
     Report(errorCode, errorText);
@@ -132,15 +134,14 @@ std::string ZanDrolixPackage::ErrorTextOf(int code)
 int ZanDrolixPackage::GetErrorText(std::string* text) const
 {
     if (text) {
-        std::string english = ErrorTextOf(ErrorCode);
-        std::string translated = Translate ? Translate(english) : english;
+        const std::string english = ErrorTextOf(ErrorCode);
         if (english == "Unknown error (%d)") {
-            // The code is put in by hand, so a translated text cannot bring a format of its own.
-            const auto at = translated.find("%d");
-            if (at != std::string::npos)
-                translated.replace(at, 2, std::to_string(ErrorCode));
+            char formatted[128];
+            std::snprintf(formatted, sizeof formatted, monitor::TranslateUiFormat("Unknown error (%d)").c_str(), ErrorCode);
+            *text = formatted;
+        } else {
+            *text = monitor::TranslateUiText(english);
         }
-        *text = translated;
     }
     return ErrorCode;
 }
@@ -151,5 +152,15 @@ const std::uint8_t* ZanDrolixPackage::GetApplication() const { return ErrorCode 
 std::uint32_t ZanDrolixPackage::GetApplicationLength() const { return ErrorCode == 0 ? ApplicationLength : 0; }
 const std::uint8_t* ZanDrolixPackage::GetFilePackage() const { return ErrorCode == 0 ? FilePackage.data() : nullptr; }
 std::uint32_t ZanDrolixPackage::GetFilePackageLength() const { return ErrorCode == 0 ? FilePackageLength : 0; }
+
+std::uint32_t ZanDrolixPackage::GetApplicationCrc() const
+{
+    return ErrorCode == 0 ? monitor::Crc32(Application.data(), ApplicationLength, 0) : 0;
+}
+
+std::uint32_t ZanDrolixPackage::GetFilePackageCrc() const
+{
+    return ErrorCode == 0 ? monitor::Crc32(FilePackage.data(), FilePackageLength, 0) : 0;
+}
 
 } // namespace package

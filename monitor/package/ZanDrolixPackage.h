@@ -2,24 +2,19 @@
 // The monitor's reader of a head-station package: reads and checks the whole file once, keeps the
 // prepared application and the file package for an update, and reports the first failed check.
 #include <cstdint>
-#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
 
 namespace package {
 
-// Turns an English text into the user's language; the identity when none is given.
-using TextTranslator = std::function<std::string(const std::string&)>;
-
 class ZanDrolixPackage {
 public:
     // Reads fileName; errorCode and errorText (either may be null) receive the result in every case.
-    ZanDrolixPackage(const std::string& fileName, int* errorCode, std::string* errorText,
-        TextTranslator translate = {});
+    // Texts go through the program's user-interface translator.
+    ZanDrolixPackage(const std::string& fileName, int* errorCode, std::string* errorText);
     // Reads an already opened stream; fileName is only kept for GetFileName.
-    ZanDrolixPackage(std::istream& in, const std::string& fileName, int* errorCode, std::string* errorText,
-        TextTranslator translate = {});
+    ZanDrolixPackage(std::istream& in, const std::string& fileName, int* errorCode, std::string* errorText);
 
     int GetErrorText(std::string* text) const;
     std::string GetVersionText() const;
@@ -48,7 +43,6 @@ private:
     std::uint16_t Version = 0;
     std::string FileName;
     int ErrorCode = 0;
-    TextTranslator Translate;
 };
 
 } // namespace package

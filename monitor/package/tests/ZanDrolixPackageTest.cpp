@@ -1,3 +1,5 @@
+#include "monitor/base/Checksum.h"
+#include "monitor/base/TextTranslation.h"
 #include "monitor/package/PackageCodec.h"
 #include "monitor/package/PackageFormat.h"
 #include "monitor/package/PackageWriter.h"
@@ -93,6 +95,8 @@ TEST(ZanDrolixPackage, ReadsAGoodPackage)
     EXPECT_EQ(Bytes(r.package->GetFilePackage(), r.package->GetFilePackage() + filePackage.size()), filePackage);
     EXPECT_EQ(r.package->GetVersion(), 0x1009);
     EXPECT_EQ(r.package->GetVersionText(), "V1.9");
+    EXPECT_EQ(r.package->GetApplicationCrc(), monitor::Crc32(expected.data(), expected.size(), 0));
+    EXPECT_EQ(r.package->GetFilePackageCrc(), monitor::Crc32(filePackage.data(), filePackage.size(), 0));
 }
 
 TEST(ZanDrolixPackage, ReportsEachResultCodeInCheckOrder)
@@ -162,6 +166,7 @@ TEST(ZanDrolixPackage, ReportsEachResultCodeInCheckOrder)
         EXPECT_EQ(r.package->GetFilePackageLength(), 0u) << c.name;
         EXPECT_EQ(r.package->GetVersionText(), "") << c.name;
         EXPECT_EQ(r.package->GetVersion(), 0) << c.name;
+        EXPECT_EQ(r.package->GetApplicationCrc(), 0u) << c.name;
     }
 }
 
@@ -201,8 +206,9 @@ TEST(ZanDrolixPackage, ReadsFromAFileAndTranslatesItsTexts)
     EXPECT_EQ(code, kNoError);
     EXPECT_EQ(good.GetFileName(), path.string());
 
-    const auto upper = [](const std::string& s) { return "<" + s + ">"; };
-    ZanDrolixPackage missing((dir / "none.pkg").string(), &code, &text, upper);
+    monitor::SetTextTranslation([](const std::string& s) { return "<" + s + ">"; });
+    ZanDrolixPackage missing((dir / "none.pkg").string(), &code, &text);
+    monitor::SetTextTranslation({});
     EXPECT_EQ(code, kUnableToOpen);
     EXPECT_EQ(text, "<Unable to open file>");
     EXPECT_EQ(missing.GetFileName(), (dir / "none.pkg").string());
