@@ -106,7 +106,7 @@ void SimulatedHeadStation::handleRecord(std::span<const std::uint8_t, 64> record
         }
         break;
     case kProgram:
-        if (sumGood && applicationInRam_) {
+        if (sumGood && applicationInRam_ && !refuses(command)) {
             programmed_ = *applicationInRam_;
             reply(record, true);
         } else {
@@ -114,8 +114,8 @@ void SimulatedHeadStation::handleRecord(std::span<const std::uint8_t, 64> record
         }
         break;
     case kGo:
-        reply(record, sumGood);
-        if (sumGood) {
+        reply(record, sumGood && !refuses(command));
+        if (sumGood && !refuses(command)) {
             started_ = true;
             writeReceived();
         }
@@ -140,7 +140,7 @@ void SimulatedHeadStation::handleTransferRecord(std::span<const std::uint8_t, 64
             fault("end record counts " + std::to_string(sequence) + " blocks, " + std::to_string(transfer.blocks) + " came");
             transfer.damaged = true;
         }
-        const bool good = !transfer.damaged;
+        const bool good = !transfer.damaged && !refuses(record[2]);
         if (good && record[2] == kCopyApplication)
             applicationInRam_ = transfer.data;
         if (good && record[2] == kCopyFiles)
@@ -184,11 +184,17 @@ void SimulatedHeadStation::reply(std::span<const std::uint8_t, 64> request, bool
     record[63] = sumOf(std::span<const std::uint8_t>(record).first(63));
     if (plannedFault == ReplyFault::BadCheckSum)
         record[63] = static_cast<std::uint8_t>(record[63] + 1);
-    if (record[2] == kAck)
+    if (record[2] == kAck && plannedFault == ReplyFault::None)
         acknowledged_.push_back(command);
     if (input_.size() == kInputQueue)
         input_.pop_front();
     input_.push_back(report);
+}
+
+bool SimulatedHeadStation::refuses(std::uint8_t command) const
+{
+    const auto planned = faults_.find(command);
+    return planned != faults_.end() && planned->second == ReplyFault::Negative;
 }
 
 void SimulatedHeadStation::fault(std::string text) { errors_.push_back(std::move(text)); }

@@ -25,7 +25,8 @@ public:
     static constexpr std::size_t kReportLength = 65;
     using Report = std::array<std::uint8_t, kReportLength>;
 
-    // How the station misbehaves at the reply to one command (for a transfer: at its end record).
+    // How the station misbehaves at the reply to one command (for a transfer: at its end record):
+    // it refuses the command, or it carries it out and its reply is damaged or lost on the way.
     enum class ReplyFault { None, Negative, BadCheckSum, Silent };
 
     explicit SimulatedHeadStation(int number);
@@ -48,7 +49,7 @@ public:
     std::vector<std::uint8_t> programmedApplication() const;
     std::vector<std::uint8_t> flashedFilePackage() const;
     std::optional<std::uint32_t> imageAddress() const;
-    // The commands answered with an acknowledgement, in order.
+    // The commands answered with an acknowledgement that reached the PC intact, in order.
     std::vector<std::uint8_t> acknowledged() const;
     // What the station found wrong in the records it got.
     std::vector<std::string> protocolErrors() const;
@@ -64,6 +65,7 @@ private:
     void handleTransferRecord(std::span<const std::uint8_t, 64> record, Transfer& transfer, std::size_t limit,
         bool recordGood);
     void reply(std::span<const std::uint8_t, 64> request, bool good);
+    bool refuses(std::uint8_t command) const;
     void fault(std::string text);
     void writeReceived() const;
 
