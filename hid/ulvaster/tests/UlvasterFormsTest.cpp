@@ -24,20 +24,25 @@ using fenstrup::SimulatedHeadStation;
 
 namespace {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "ulvaster_forms_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+// One application for all tests, ended before the program's static objects go away.
+class QtApplication : public testing::Environment {
+public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[24] = "ulvaster_forms_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
 
 class FormsTest : public testing::Test {
 protected:
     FormsTest()
     {
-        application();
         prompts().message = [this](QWidget*, const QString& text) { messages << text; };
         prompts().openFile = [this](QWidget*, const QString&, const QString&) { return packagePath; };
         prompts().runModal = [this](QDialog& dialog) {
