@@ -65,6 +65,7 @@ void TInstructionForm::closeEvent(QCloseEvent* event)
 {
     Timer1->stop();
     event->accept();
+    emit Closed();
 }
 
 void TInstructionForm::ShowStatus(const char* text, const char* colour)

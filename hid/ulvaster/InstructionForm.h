@@ -23,6 +23,10 @@ public:
     QPushButton* CancelButton;
     QTimer* Timer1;
 
+signals:
+    // The window has closed, which ends the program (also when it was hidden before).
+    void Closed();
+
 public slots:
     void Timer1Timer();
     void OkButtonClick();

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
         ulvaster::TMainForm mainForm;
         ulvaster::TRestartWarningForm restartWarning;
         ulvaster::TInstructionForm instruction(mainForm, restartWarning, production);
+        QObject::connect(&instruction, &ulvaster::TInstructionForm::Closed, &app, &QCoreApplication::quit);
         instruction.show();
         return app.exec();
     } catch (const std::exception& e) {

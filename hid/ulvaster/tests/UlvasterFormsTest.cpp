@@ -128,8 +128,11 @@ TEST_F(FormsTest, ASuccessfulUpdateShowsTheRestartWarningAndEnds)
     TInstructionForm form(mainForm, warning, false);
     EXPECT_EQ(form.windowTitle(), "ZanDrolix Head Station update tool V1.9");
     form.show();
+    bool closed = false;
+    QObject::connect(&form, &TInstructionForm::Closed, [&] { closed = true; });
     form.Timer1Timer();
     form.OkButton->click();
+    EXPECT_TRUE(closed);
 
     EXPECT_EQ(station->acknowledged(), (std::vector<std::uint8_t>{0x40, 0x41, 0x43, 0x42}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
