@@ -14,6 +14,7 @@ BaseThread::BaseThread(bool createSuspended, bool* creationFailed) : startGate_(
         *creationFailed = false;
     try {
         thread_ = std::thread([this] { ThreadProcedure(); });
+        created_ = true;
         threadId_ = nextThreadId++;
     } catch (const std::system_error&) {
         ended_ = true;
@@ -49,6 +50,12 @@ int BaseThread::Resume()
     if (!HasThread())
         return -1;
     return startGate_.Open() ? 1 : 0;
+}
+
+void BaseThread::Join()
+{
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
 }
 
 bool BaseThread::StopAndWait()

@@ -2,7 +2,8 @@
 // Base of the worker threads of the discovery code, the module updater and the driver: no start mutex;
 // a thread that must not run before its object is complete is created suspended and resumed as the
 // last step of the derived constructor. Execute loops until it sees Terminated and sets Finished as its
-// last statement; the derived destructor makes a blocking call return, then calls StopAndWait.
+// last statement; the derived destructor makes a blocking call return, then calls StopAndWait and Join
+// before it frees its members.
 //
 // The destructor joins the thread, so the object is never freed under it; a thread still suspended
 // then ends without running Execute.
@@ -31,10 +32,15 @@ public:
     // limit ran out and it may still be running.
     bool StopAndWait();
 
+    // Waits, without bound, until the thread has ended. A derived destructor calls it after
+    // StopAndWait and before it frees the members its Execute uses, so nothing is freed under the
+    // thread even when the bounded wait ran out.
+    void Join();
+
     void SetStopWaitClock(win32::Clock& clock) { clock_ = &clock; }
     void SetStopWaitLimit(std::chrono::milliseconds limit) { stopWaitLimit_ = limit; }
 
-    bool HasThread() const { return thread_.joinable(); }
+    bool HasThread() const { return created_; }
     bool ThreadEnded() const { return ended_.load(); }
     // A number of this thread's own, unique in the process (0 when no thread was created).
     std::uint32_t ThreadId() const { return threadId_; }
@@ -50,6 +56,7 @@ private:
 
     monitor::ThreadStartGate startGate_;
     std::atomic<bool> ended_{false};
+    bool created_ = false;
     std::uint32_t threadId_ = 0;
     win32::Clock* clock_ = &win32::Clock::system();
     std::chrono::milliseconds stopWaitLimit_ = monitor::kStopWaitLimit;

@@ -54,9 +54,9 @@ int Base64Encode(const std::uint8_t* bytes, std::size_t count, char* out, std::s
 std::string Base64EncodeAll(std::span<const std::uint8_t> bytes)
 {
     std::string text((bytes.size() + 2) / 3 * 4, '\0');
-    std::size_t room = text.size() < 4 ? 4 : text.size();
     if (text.empty())
         return text;
+    std::size_t room = text.size();
     Base64Encode(bytes.data(), bytes.size(), text.data(), room);
     return text;
 }

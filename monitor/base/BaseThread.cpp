@@ -11,6 +11,7 @@ BaseThread::BaseThread(bool startLocked, bool* creationFailed) : startGate_(!sta
     StartLocked = startLocked;
     try {
         thread_ = std::thread([this] { ThreadProcedure(); });
+        created_ = true;
     } catch (const std::system_error&) {
         ended_ = true;
         if (creationFailed)
@@ -50,6 +51,12 @@ int BaseThread::Resume()
     if (StartLocked.exchange(false))
         startGate_.Open();
     return HasThread() ? 0 : -1;
+}
+
+void BaseThread::Join()
+{
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
 }
 
 bool BaseThread::StopAndWait()

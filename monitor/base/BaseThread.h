@@ -3,7 +3,8 @@
 // update services). A derived class constructs the base with startLocked true, builds its members and
 // calls Resume as the last step of its constructor, so Execute never sees a half-built object. Execute
 // loops until it sees Terminated and sets Finished as its last statement. The derived destructor calls
-// StopAndWait before it frees its members.
+// StopAndWait (which reports a thread that did not stop within its bound) and then Join before it frees
+// its members.
 //
 // The object is never freed under its running thread: the destructor joins the thread. A thread whose
 // start was never released does not run Execute at all. Construct with startLocked false only from a
@@ -34,10 +35,15 @@ public:
     bool StopAndWait();
 
     // The clock and limit of StopAndWait's wait; tests shorten the wait with them.
+    // Waits, without bound, until the thread has ended. A derived destructor calls it after
+    // StopAndWait and before it frees the members its Execute uses, so nothing is freed under the
+    // thread even when the bounded wait ran out.
+    void Join();
+
     void SetStopWaitClock(win32::Clock& clock) { clock_ = &clock; }
     void SetStopWaitLimit(std::chrono::milliseconds limit) { stopWaitLimit_ = limit; }
 
-    bool HasThread() const { return thread_.joinable(); }
+    bool HasThread() const { return created_; }
     // True once the thread procedure has returned (Execute done, or a cancelled start).
     bool ThreadEnded() const { return ended_.load(); }
 
@@ -56,6 +62,7 @@ private:
     ThreadStartGate startGate_;
     std::atomic<bool> StartLocked{false};
     std::atomic<bool> ended_{false};
+    bool created_ = false;
     win32::Clock* clock_ = &win32::Clock::system();
     std::chrono::milliseconds stopWaitLimit_ = kStopWaitLimit;
     std::thread thread_;

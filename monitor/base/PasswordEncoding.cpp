@@ -2,7 +2,7 @@
 
 #include "monitor/base/Base64.h"
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 namespace monitor {

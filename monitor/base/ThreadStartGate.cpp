@@ -42,6 +42,8 @@ bool ThreadStartGate::Pass()
 bool WaitForThreadEnd(const std::atomic<bool>& ended, const std::atomic<bool>& finished, win32::Clock& clock,
                       std::chrono::milliseconds limit)
 {
+    if (ended.load() || finished.load())
+        return true;
     const auto start = clock.now();
     for (;;) {
         if (ended.load() || finished.load())

@@ -18,6 +18,7 @@ public:
     {
         release = true;
         StopAndWait();
+        Join();
     }
 
     std::atomic<int> runs{0};
@@ -87,11 +88,11 @@ TEST(DiscoveryBaseThread, DestroyedWhileSuspendedRunsNoExecute)
 
 TEST(DiscoveryBaseThread, StopOfEndedThreadReturnsWithoutSleeping)
 {
+    testsupport::FakeClock clock;  // outlives the worker, whose destructor still waits on it
     Worker worker;
     worker.Resume();
     worker.Terminated = true;
     ASSERT_TRUE(eventually([&] { return worker.ThreadEnded(); }));
-    testsupport::FakeClock clock;
     const auto before = clock.now();
     worker.SetStopWaitClock(clock);
     EXPECT_TRUE(worker.StopAndWait());
@@ -109,6 +110,10 @@ TEST(DiscoveryBaseThread, StopThatTimesOutIsReported)
     EXPECT_FALSE(worker.StopAndWait());
     EXPECT_GT(clock.now() - before, monitor::kStopWaitLimit);
     EXPECT_FALSE(worker.ThreadEnded());
+
+    worker.release = true;
+    worker.Join();
+    EXPECT_TRUE(worker.ThreadEnded());
 }
 
 } // namespace

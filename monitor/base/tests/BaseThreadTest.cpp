@@ -19,6 +19,7 @@ public:
     {
         release = true;
         StopAndWait();
+        Join();
     }
 
     std::atomic<int> runs{0};
@@ -75,12 +76,12 @@ TEST(MonitorBaseThread, ObjectNeverResumedRunsNoExecute)
 
 TEST(MonitorBaseThread, StopOfEndedThreadReturnsWithoutSleeping)
 {
+    testsupport::FakeClock clock;  // outlives the worker, whose destructor still waits on it
     Worker worker;
     worker.Resume();
     worker.Terminated = true;
     ASSERT_TRUE(eventually([&] { return worker.ThreadEnded(); }));
 
-    testsupport::FakeClock clock;
     const auto before = clock.now();
     worker.SetStopWaitClock(clock);
     EXPECT_TRUE(worker.StopAndWait());
@@ -99,7 +100,10 @@ TEST(MonitorBaseThread, StopThatTimesOutIsReportedAndTheObjectOutlivesItsThread)
     EXPECT_FALSE(worker.StopAndWait());
     EXPECT_GT(clock.now() - before, monitor::kStopWaitLimit);
     EXPECT_FALSE(worker.ThreadEnded());
-    // The destructor releases the worker and joins it; nothing runs on a freed object.
+
+    worker.release = true;
+    worker.Join();
+    EXPECT_TRUE(worker.ThreadEnded());
 }
 
 } // namespace

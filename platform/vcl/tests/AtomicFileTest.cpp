@@ -1,0 +1,44 @@
+#include "platform/vcl/AtomicFile.h"
+#include "tools/testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string_view text(const char* s)
+{
+    return s;
+}
+
+TEST(AtomicFile, ReplacesContentKeepsModeAndLinks)
+{
+    testsupport::TempDir dir;
+    const auto path = dir.write("data.bin", "old content");
+    ::chmod(path.c_str(), 0640);
+    std::filesystem::create_symlink(path, dir / "link.bin");
+
+    ASSERT_TRUE(vcl::WriteFileAtomically(dir / "link.bin", text("new")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bin"));
+    EXPECT_EQ(testsupport::readFile(path), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(AtomicFile, FailureLeavesTheOldFileAndNoTemporary)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir / "target");
+    std::string error;
+    EXPECT_FALSE(vcl::WriteFileAtomically(dir / "target", text("x"), &error));  // a folder cannot be replaced
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "target"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_FALSE(vcl::WriteFileAtomically(dir / "missing" / "f", text("x")));
+    EXPECT_FALSE(vcl::WriteFileAtomically("", text("x")));
+}
+
+} // namespace
