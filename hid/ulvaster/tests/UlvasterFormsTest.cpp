@@ -1,0 +1,201 @@
+// The updater's windows on the offscreen platform, against simulated head stations.
+#include "hid/fenstrup/BackendSelection.h"
+#include "hid/fenstrup/SimulatedHeadStation.h"
+#include "hid/fenstrup/SimulatedHidBus.h"
+#include "hid/ulvaster/InstructionForm.h"
+#include "hid/ulvaster/MainForm.h"
+#include "hid/ulvaster/ProgressForm.h"
+#include "hid/ulvaster/Prompts.h"
+#include "hid/ulvaster/RestartWarningForm.h"
+#include "monitor/package/PackageWriter.h"
+#include "tools/testsupport/FakeClock.h"
+#include "tools/testsupport/TempDir.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace ulvaster;
+using fenstrup::SimulatedHeadStation;
+
+namespace {
+
+// One application for all tests, ended before the program's static objects go away.
+class QtApplication : public testing::Environment {
+public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[24] = "ulvaster_forms_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
+
+class FormsTest : public testing::Test {
+protected:
+    FormsTest()
+    {
+        prompts().message = [this](QWidget*, const QString& text) { messages << text; };
+        prompts().openFile = [this](QWidget*, const QString&, const QString&) { return packagePath; };
+        prompts().runModal = [this](QDialog& dialog) {
+            ++warningsShown;
+            // The warning closes itself once four minutes have passed.
+            dialog.show();
+            auto& warning = static_cast<TRestartWarningForm&>(dialog);
+            for (int second = 0; second < 240; ++second)
+                warning.Timer1Timer();
+            warningOpenAfter240 = warning.isVisible();
+            warning.Timer1Timer();
+            warningClosedAfter241 = !warning.isVisible();
+        };
+        const auto bytes = package::PackageWriter::package(package::PackageWriter::sample(0x8000 + 200, 2, 4));
+        packagePath = QString::fromStdString(dir.write("fw.pkg", std::string(bytes.begin(), bytes.end())).string());
+    }
+    ~FormsTest() override { resetPrompts(); }
+
+    std::shared_ptr<SimulatedHeadStation> plugIn(int number)
+    {
+        auto station = std::make_shared<SimulatedHeadStation>(number);
+        bus->attach(station);
+        return station;
+    }
+
+    testsupport::FakeClock clock;
+    testsupport::TempDir dir;
+    std::shared_ptr<fenstrup::SimulatedHidBus> bus = std::make_shared<fenstrup::SimulatedHidBus>(clock);
+    fenstrup::BackendOverride useBus{bus};
+    QStringList messages;
+    QString packagePath;
+    int warningsShown = 0;
+    bool warningOpenAfter240 = false;
+    bool warningClosedAfter241 = false;
+};
+
+} // namespace
+
+TEST_F(FormsTest, StatusFollowsTheNumberOfHeadStations)
+{
+    TMainForm mainForm;
+    TRestartWarningForm warning;
+    TInstructionForm form(mainForm, warning, false);
+    form.show();
+    EXPECT_EQ(form.StatusLabel->text(), "<detecting>");
+    EXPECT_FALSE(form.OkButton->isEnabled());
+    EXPECT_TRUE(form.Timer1->isActive());
+
+    struct Step {
+        int attached;
+        const char* text;
+        const char* colour;
+        bool startEnabled;
+    };
+    const Step steps[] = {
+        {0, "No Head Station connected, or not in firmware update mode.", "red", false},
+        {1, "OK: Head Station connected and in firmware update mode.", "blue", true},
+        {2, "Too many Head Stations connected. Please only connect one.", "red", false},
+        {1, "OK: Head Station connected and in firmware update mode.", "blue", true},
+    };
+    std::vector<std::shared_ptr<SimulatedHeadStation>> attached;
+    for (const auto& step : steps) {
+        while (static_cast<int>(attached.size()) < step.attached)
+            attached.push_back(plugIn(static_cast<int>(attached.size()) + 1));
+        while (static_cast<int>(attached.size()) > step.attached) {
+            bus->detach(attached.back());
+            attached.pop_back();
+        }
+        form.Timer1Timer();
+        EXPECT_EQ(form.StatusLabel->text(), step.text) << step.attached;
+        EXPECT_TRUE(form.StatusLabel->styleSheet().contains(step.colour)) << step.attached;
+        EXPECT_EQ(form.OkButton->isEnabled(), step.startEnabled) << step.attached;
+        EXPECT_EQ(form.OkButton->isDefault(), step.startEnabled) << step.attached;
+        EXPECT_EQ(form.CancelButton->isDefault(), !step.startEnabled) << step.attached;
+    }
+}
+
+TEST_F(FormsTest, ASuccessfulUpdateShowsTheRestartWarningAndEnds)
+{
+    auto station = plugIn(1);
+    TMainForm mainForm;
+    TRestartWarningForm warning;
+    TInstructionForm form(mainForm, warning, false);
+    EXPECT_EQ(form.windowTitle(), "ZanDrolix Head Station update tool V1.9");
+    form.show();
+    bool closed = false;
+    QObject::connect(&form, &TInstructionForm::Closed, [&] { closed = true; });
+    form.Timer1Timer();
+    form.OkButton->click();
+    EXPECT_TRUE(closed);
+
+    EXPECT_EQ(station->acknowledged(), (std::vector<std::uint8_t>{0x40, 0x41, 0x43, 0x42}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    EXPECT_EQ(warningsShown, 1);
+    EXPECT_TRUE(warningOpenAfter240);
+    EXPECT_TRUE(warningClosedAfter241);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_FALSE(mainForm.isVisible());
+    EXPECT_FALSE(mainForm.frmProgress->isVisible());
+    EXPECT_TRUE(mainForm.statusBar()->currentMessage().startsWith("Updating package OK: MajVer=16, MinVer=9, AmountOfFiles=2"));
+}
+
+TEST_F(FormsTest, ProductionModeStaysReadyForTheNextHeadStation)
+{
+    auto station = plugIn(1);
+    TMainForm mainForm;
+    TRestartWarningForm warning;
+    TInstructionForm form(mainForm, warning, true);
+    EXPECT_EQ(form.windowTitle(), "ZanDrolix Head Station update tool V1.9 (Production tool)");
+    form.show();
+    form.Timer1Timer();
+    form.OkButtonClick();
+
+    EXPECT_FALSE(station->inUpdateMode());
+    EXPECT_EQ(warningsShown, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(form.Timer1->isActive());
+    // The updated head station has restarted and left update mode; the next one can come.
+    form.Timer1Timer();
+    EXPECT_EQ(form.StatusLabel->text(), "No Head Station connected, or not in firmware update mode.");
+    plugIn(2);
+    form.Timer1Timer();
+    EXPECT_TRUE(form.OkButton->isEnabled());
+}
+
+TEST_F(FormsTest, AFailedUpdateReportsAndWaitsAgain)
+{
+    auto station = plugIn(1);
+    station->setReplyFault(0x41, SimulatedHeadStation::ReplyFault::Negative);
+    TMainForm mainForm;
+    TRestartWarningForm warning;
+    TInstructionForm form(mainForm, warning, false);
+    form.show();
+    form.Timer1Timer();
+    form.OkButtonClick();
+
+    EXPECT_EQ(messages, QStringList{"Application update error (-500)"});
+    EXPECT_EQ(mainForm.statusBar()->currentMessage(), "Unable to copy package to Head Station");
+    EXPECT_EQ(warningsShown, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_TRUE(station->inUpdateMode());
+}
+
+TEST_F(FormsTest, TheHiddenFormsButtonAddsTheClosingMessage)
+{
+    plugIn(1);
+    TMainForm mainForm;
+    mainForm.btnDoUpdateCb->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith("Head Station is restarting..."));
+    EXPECT_TRUE(mainForm.btnDoUpdateCb->isEnabled());
+    EXPECT_GE(mainForm.frmProgress->Value(), 94.0);
+}
