@@ -4,6 +4,7 @@
 #include "platform/win32/PipeDirectory.h"
 #include "platform/win32/Win32Error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -65,6 +66,7 @@ MessagePipe::MessagePipe(UniqueFd fd, std::shared_ptr<void> slot) : fd_(std::mov
 std::uint32_t MessagePipe::open(std::string_view pipeName, MessagePipe& pipe, std::uint32_t waitMs)
 {
     pipe.close();
+    waitMs = std::max(waitMs, pipe::kMinimumOpenWaitMs);
     std::filesystem::path path;
     if (const std::uint32_t result = PipeDirectory::socketPath(pipeName, path); result != ERROR_SUCCESS)
         return result;

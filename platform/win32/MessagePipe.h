@@ -30,7 +30,8 @@ public:
 
     // Connects to the pipe `pipeName` ("\\.\pipe\NAME"). ERROR_FILE_NOT_FOUND at once when no
     // server has the pipe; ERROR_PIPE_BUSY when no server instance took the connection within
-    // `waitMs` (the wait also covers WaitNamedPipe's: a server about to accept is waited for).
+    // `waitMs` (at least pipe::kMinimumOpenWaitMs; a longer wait is WaitNamedPipe's, for a server
+    // that is about to accept).
     static std::uint32_t open(std::string_view pipeName, MessagePipe& pipe, std::uint32_t waitMs);
 
     // Reads the next message into `buffer`; `bytesRead` is its length. When it is longer than the

@@ -14,8 +14,9 @@ inline constexpr std::string_view kNamePrefix = "\\\\.\\pipe\\";
 inline constexpr std::uint8_t kAnswerAccepted = 0x01;
 inline constexpr std::uint8_t kAnswerRefused = 0x00;
 
-// How long an open waits for a server instance to take the connection before calling the pipe busy.
-inline constexpr std::uint32_t kDefaultOpenWaitMs = 500;
+// The least time an open waits for a server instance to take the connection before calling the pipe
+// busy: a free instance takes a connection at once, but its accepting thread has to run first.
+inline constexpr std::uint32_t kMinimumOpenWaitMs = 200;
 // Connections the kernel holds for a server that is not accepting right now.
 inline constexpr int kListenBacklog = 16;
 // PIPE_UNLIMITED_INSTANCES.
