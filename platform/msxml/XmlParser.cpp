@@ -44,7 +44,6 @@ void collectError(void* userData, xmlError* error) {
 int32_t errorCodeFor(int libxmlCode) {
     switch (libxmlCode) {
     case XML_ERR_DOCUMENT_EMPTY:
-    case XML_ERR_DOCUMENT_END:
         return kParseMissingRoot;
     case XML_ERR_TAG_NAME_MISMATCH:
         return kParseEndTagMismatch;
@@ -132,7 +131,8 @@ public:
             if (child->type == XML_ENTITY_REF_NODE) {
                 std::string error = expand(child, next);
                 if (!error.empty()) return error;
-                continue; // `next` now points at the first inserted node
+                child = next; // the first inserted node, which may hold references of its own
+                continue;
             }
             if (child->type == XML_ELEMENT_NODE) {
                 for (xmlAttr* a = child->properties; a != nullptr; a = a->next) {
@@ -302,9 +302,10 @@ ParseResult XmlParser::parse(std::string_view bytes, bool isDecodedText, const s
                                        isDecodedText ? "UTF-8" : nullptr, options));
     if (first.set || !ctxt->wellFormed || !doc) {
         if (!first.set) return fail(kParseSyntax, "The document is not well-formed.", 0, 0);
-        if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
-            return fail(kParseMissingRoot, "XML document must have a top level element.", first.line, first.column);
-        return fail(errorCodeFor(first.code), first.message, first.line, first.column);
+        const int32_t code = errorCodeFor(first.code);
+        if (code == kParseMissingRoot)
+            return fail(code, "XML document must have a top level element.", first.line, first.column);
+        return fail(code, first.message, first.line, first.column);
     }
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (root == nullptr) return fail(kParseMissingRoot, "XML document must have a top level element.", 0, 0);
