@@ -130,7 +130,7 @@ private:
             if (found == nullptr) {
                 const auto def = use.defaultValue ? use.defaultValue : attrType->defaultValue;
                 if (required) return fail(element, "Required attribute '" + use.name.local + "' is missing on element '" + elementName + "'.");
-                if (def) addDefault(element, use.name, *def);
+                if (def) declared.insert(addDefault(element, use.name, *def));
                 continue;
             }
             declared.insert(found);
@@ -161,12 +161,12 @@ private:
         return true;
     }
 
-    void addDefault(xmlNode* element, const XdrName& name, const std::string& value) {
-        if (name.ns.empty()) {
-            xmlNewProp(element, asXml(name.local.c_str()), asXml(value.c_str()));
-        } else if (xmlNs* ns = xmlSearchNsByHref(element->doc, element, asXml(name.ns.c_str()))) {
-            xmlNewNsProp(element, ns, asXml(name.local.c_str()), asXml(value.c_str()));
-        }
+    // Defaults become attributes of the document, as readers of validated documents expect.
+    const xmlAttr* addDefault(xmlNode* element, const XdrName& name, const std::string& value) {
+        if (name.ns.empty()) return xmlNewProp(element, asXml(name.local.c_str()), asXml(value.c_str()));
+        if (xmlNs* ns = xmlSearchNsByHref(element->doc, element, asXml(name.ns.c_str())))
+            return xmlNewNsProp(element, ns, asXml(name.local.c_str()), asXml(value.c_str()));
+        return nullptr;
     }
 
     static void collectNames(const XdrParticle& p, std::set<XdrName>& names) {
