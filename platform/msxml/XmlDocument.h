@@ -24,6 +24,8 @@ public:
     XmlDocument();
     explicit XmlDocument(std::shared_ptr<DocumentShared> shared) : shared_(std::move(shared)) {}
 
+    // False for the null document (the owner document of a document node).
+    explicit operator bool() const { return shared_ != nullptr; }
     bool operator==(const XmlDocument& other) const { return shared_ == other.shared_; }
 
     // Parses text. A declared encoding is ignored: the text is already decoded. On failure the

@@ -1,6 +1,7 @@
 #pragma once
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
 #include <memory>
@@ -39,5 +40,19 @@ inline const xmlChar* asXml(const char* s) { return reinterpret_cast<const xmlCh
 
 // Makes sure libxml2 is initialised once per process before any thread uses it.
 void ensureLibxmlInitialised();
+
+// Keeps libxml2's generic error channel quiet on this thread for the life of the object; the
+// layer reports its errors through parseError and XmlError instead of standard error.
+class QuietLibxmlErrors {
+public:
+    QuietLibxmlErrors();
+    ~QuietLibxmlErrors();
+    QuietLibxmlErrors(const QuietLibxmlErrors&) = delete;
+    QuietLibxmlErrors& operator=(const QuietLibxmlErrors&) = delete;
+
+private:
+    xmlGenericErrorFunc previous_;
+    void* previousContext_;
+};
 
 } // namespace msxml

@@ -19,6 +19,18 @@ void ensureLibxmlInitialised() {
 
 namespace {
 
+void ignoreGenericError(void*, const char*, ...) {}
+
+} // namespace
+
+QuietLibxmlErrors::QuietLibxmlErrors() : previous_(xmlGenericError), previousContext_(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+}
+
+QuietLibxmlErrors::~QuietLibxmlErrors() { xmlSetGenericErrorFunc(previousContext_, previous_); }
+
+namespace {
+
 struct FirstError {
     bool set = false;
     int code = 0;
@@ -286,6 +298,7 @@ ParseResult XmlParser::parse(std::string_view bytes, bool isDecodedText, const s
     };
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(kParseSyntax, "The document is too large.", 0, 0);
 
+    QuietLibxmlErrors quiet;
     XmlParserCtxtHandle ctxt(xmlNewParserCtxt());
     if (!ctxt) return fail(kResultFail, "Out of memory.", 0, 0);
     FirstError first;

@@ -62,6 +62,7 @@ std::vector<xmlNode*> XmlSelector::select(const TreeState& tree, xmlNode* contex
     };
     const std::string text = xpath ? std::string(expression) : XslPatternTranslator::translate(expression, isBound);
 
+    QuietLibxmlErrors quiet;
     XmlXPathContextHandle ctxt(xmlXPathNewContext(tree.doc()));
     if (!ctxt) throw XmlError(kResultFail, "Out of memory.");
     std::string message;

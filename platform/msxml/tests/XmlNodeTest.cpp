@@ -65,6 +65,7 @@ TEST(XmlNodeTest, NamesPrefixesAndNamespacesOfEachNodeKind) {
     EXPECT_EQ(item.parentNode(), root);
     EXPECT_EQ(root.parentNode(), doc.asNode());
     EXPECT_EQ(item.ownerDocument(), doc);
+    EXPECT_FALSE(doc.asNode().ownerDocument());
     EXPECT_THROW(root.setNodeValue("x"), XmlError);
     EXPECT_THROW(XmlNode().nodeName(), XmlError);
 }
