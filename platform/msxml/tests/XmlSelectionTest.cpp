@@ -52,6 +52,7 @@ const std::map<std::string, Fixture> kFixtures = {
 			</fdt:DtmDocuments>
 			<fdt:DataSetFormats><fdt:Current format='1'/></fdt:DataSetFormats>
 			<fdt:ClassificationIds/>
+			<fdt:ChannelInformation channel='ch1'/>
 		</fdt:DtmDeviceType>
 		<fdt:ChannelReferences><fdt:ChannelReference idref='ch1'/><fdt:ChannelReference idref='ch2'/></fdt:ChannelReferences>
 		<BusInformation><MasterSlaveBus busAddress='5' busMasterConfigurationPart='' fdt:readAccess='r' fdt:writeAccess='w'/></BusInformation>
@@ -128,13 +129,19 @@ const std::map<std::string, Fixture> kFixtures = {
                       "code='de'>Nein</locale></text></languages>"}},
     {"layout", {"", "<Layout><ApplicationArea enableIconTooltip='1'/><NavigationArea hide='0'><Entry id='a'/><Entry "
                     "id='b'/></NavigationArea><ApplicationView><GenericView name='g'/></ApplicationView><ControlData "
-                    "tag='baud' label='Baudrate' unit='kBit' controlId='0' enabled='1' editFormat='%d' valueType='EUInt16'>"
+                    "tag='baud' label='Baudrate' unit='kBit' controlId='0' enabled='1' editFormat='%d' valueType='EUInt16' "
+                    "tooltip='tip' imagePath='i.png' resourceId='12' width='40' height='10' actionId='-1' stringLength='8' "
+                    "groupType='2' autoSize='1' caption='Cap' modified='0' available='1' refreshing='0' semanticError='0' "
+                    "visible='1' inconsistentFlag='0' value='v'>"
                     "<Location x='3' y='4' newRow='0' column='2'/><Validator type='numericRange' min='0' max='12' step='1'/>"
                     "<ChoiceCollection><Choice caption='1.5M' tag='6'/><Choice caption='12M' tag='9'/></ChoiceCollection>"
                     "<OverwriteSize controlWidth='80' controlHeight='20'/><OverwriteLabelLines labelLines='2'/>"
                     "<BitEnumerator value='1' label='b0' tooltip='t'/></ControlData><Address value='5'/><Column index='0' "
                     "label='Addr' width='-1'/><GridData><ControlData value='7'/></GridData></Layout>"}},
     {"controlData", {"", "<ControlData tag='x'/>"}},
+    {"dtmInfo", {"", "<DTMInfo><Status state='online' dataSetState='allDataLoaded' name='Osmarel' deviceDescription='DP master' "
+                     "userLevel='maintenance' isPrivateDialogEnabled='0' modifiedInDevice='notModified' isCommunicating='1'/>"
+                     "</DTMInfo>"}},
     {"topology", {"", "<Topology><Dev a='k1' b='tag1'/><Dev a='k2' b='tag2'/></Topology>"}},
     {"settings", {"", "<Settings xmlns:dtmInfo='x-schema:DTMInformationSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
                       "<Properties><Property name='Language' value='1033'/><QVMConfig><Property name='TimeoutTicks' "
@@ -211,6 +218,10 @@ const Row kRows[] = {
     {"param", Mode::Null, "//fdt:DtmDeviceType", ".//fdt:Current", {1, "fdt:Current@1"}, {}},
     {"param", Mode::Null, "//fdt:DtmDeviceType", ".//fdt:ClassificationIds", {1, "fdt:ClassificationIds"}, {}},
     {"param", Mode::Null, "", "//fdt:SemanticInformation", {1, "fdt:SemanticInformation"}, {}},
+    {"param", Mode::Null, "", "//fdt:ChannelInformation", {1, "fdt:ChannelInformation@ch1"}, {}},
+    {"param", Mode::Null, "//fdt:BusCategory", "./fdt:CommunicationTypeEntry", {1, "fdt:CommunicationTypeEntry@supported"}, {}},
+    {"param", Mode::Common, "//fdt:BusCategory[1]", "./fdt:CommunicationTypeEntry", {1, "fdt:CommunicationTypeEntry@required"}, {}},
+    {"param", Mode::Common, "", "//DtmDevice/@fdt:tag", {1, "Station 5"}, {}},
     {"param", Mode::Null, "//fdt:DtmDeviceType", "./fdt:VersionInformation", {1, "fdt:VersionInformation@Osmarel"}, {}},
     {"param", Mode::Null, "", "//fdt:VersionInformation/@name", {1, "Osmarel"}, {}},
     {"param", Mode::Null, "", "//fdt:VersionInformation/@vendor", {1, "Veldquarn"}, {}},
@@ -318,7 +329,31 @@ const Row kRows[] = {
     {"layout", Mode::Null, "//ControlData", "./@tag", {1, "baud"}, {}},
     {"layout", Mode::Null, "//ControlData", "./@controlId", {1, "0"}, {}},
     {"layout", Mode::Null, "//ControlData", "./@enabled", {1, "1"}, {}},
-    {"layout", Mode::Null, "//ControlData", "./@imagePath", {0, ""}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@imagePath", {1, "i.png"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@tooltip", {1, "tip"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@resourceId", {1, "12"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@width", {1, "40"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@height", {1, "10"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@actionId", {1, "-1"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@stringLength", {1, "8"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@groupType", {1, "2"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@autoSize", {1, "1"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@caption", {1, "Cap"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@modified", {1, "0"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@available", {1, "1"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@refreshing", {1, "0"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@semanticError", {1, "0"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@visible", {1, "1"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@inconsistentFlag", {1, "0"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@editFormat", {1, "%d"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@valueType", {1, "EUInt16"}, {}},
+    {"layout", Mode::Null, "//ControlData", "./@value", {1, "v"}, {}},
+    {"layout", Mode::Null, "//Choice", "./@caption", {1, "1.5M"}, {}},
+    {"layout", Mode::Null, "//Choice", "./@tag", {1, "6"}, {}},
+    {"layout", Mode::Null, "//BitEnumerator", "./@value", {1, "1"}, {}},
+    {"layout", Mode::Null, "//BitEnumerator", "./@label", {1, "b0"}, {}},
+    {"layout", Mode::Null, "//BitEnumerator", "./@tooltip", {1, "t"}, {}},
+    {"layout", Mode::Null, "/Layout", "./*/@label", {2, "Baudrate"}, {}},
     {"layout", Mode::Null, "//ControlData", ".//Location/@x", {1, "3"}, {}},
     {"layout", Mode::Null, "//ControlData", ".//Location/@y", {1, "4"}, {}},
     {"layout", Mode::Null, "//ControlData", ".//Location/@newRow", {1, "0"}, {}},
@@ -347,12 +382,20 @@ const Row kRows[] = {
     {"layout", Mode::Null, "//ApplicationView", "./*/@label", {0, ""}, {}},
     {"layout", Mode::Null, "", "//Address[@value=5]", {1, "Address@5"}, {}},
     {"layout", Mode::Null, "", "//Address[@value=6]", {0, ""}, {}},
-    {"layout", Mode::Null, "", "//@value", {3, "1"}, {}},
+    {"layout", Mode::Null, "", "//@value", {4, "v"}, {}},
     {"layout", Mode::Null, "", "//Column", {1, "Column@0"}, {}},
     {"layout", Mode::Null, "", "//GridData", {1, "GridData"}, {}},
     {"layout", Mode::Null, "//GridData", ".//ControlData", {1, "ControlData@7"}, {}},
     {"controlData", Mode::Null, "", "/ControlData", {1, "ControlData@x"}, {}},
     {"topology", Mode::Null, "", "/Topology/Dev[@a='k2']/@b", {1, "tag2"}, {}},
+    {"dtmInfo", Mode::Null, "", "//@state", {1, "online"}, {}},
+    {"dtmInfo", Mode::Null, "", "//@dataSetState", {1, "allDataLoaded"}, {}},
+    {"dtmInfo", Mode::Null, "", "//@name", {1, "Osmarel"}, {}},
+    {"dtmInfo", Mode::Null, "", "//@deviceDescription", {1, "DP master"}, {}},
+    {"dtmInfo", Mode::Null, "", "//@userLevel", {1, "maintenance"}, {}},
+    {"dtmInfo", Mode::Null, "", "//@isPrivateDialogEnabled", {1, "0"}, {}},
+    {"dtmInfo", Mode::Null, "", "//@modifiedInDevice", {1, "notModified"}, {}},
+    {"dtmInfo", Mode::Null, "", "//@isCommunicating", {1, "1"}, {}},
     // The settings document is read in XPath with the common prefixes.
     {"settings", Mode::XPathCommon, "", "//Properties/Property[@name='Language']/@value", {1, "1033"}, {}},
     {"settings", Mode::XPathCommon, "", "//Properties/QVMConfig/Property[@name='TimeoutTicks']/@value", {1, "50"}, {}},
