@@ -1,0 +1,62 @@
+#pragma once
+#include "platform/msxml/XmlHandles.h"
+#include "platform/msxml/XmlParseError.h"
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+// Shared state behind XmlDocument and XmlNode handles. Not part of the public API.
+namespace msxml {
+
+class XdrSchemaCollection;
+struct DocumentShared;
+
+// Settings of one document; they outlive a reload, so every tree the document ever held sees them.
+struct DocumentProperties {
+    bool preserveWhiteSpace = false;
+    bool validateOnParse = true;
+    bool resolveExternals = false;
+    std::string selectionLanguage = "XSLPattern";
+    std::string selectionNamespaces;
+    std::vector<std::pair<std::string, std::string>> selectionBindings; // prefix -> namespace URI
+    std::shared_ptr<XdrSchemaCollection> schemas;
+};
+
+// One libxml2 tree and the nodes that were created for it or cut out of it. Node handles keep the
+// tree alive, so a node stays usable after its document reloaded or was dropped.
+class TreeState {
+public:
+    TreeState(XmlDocHandle doc, std::shared_ptr<DocumentProperties> props);
+    ~TreeState();
+    TreeState(const TreeState&) = delete;
+    TreeState& operator=(const TreeState&) = delete;
+
+    xmlDoc* doc() const { return doc_.get(); }
+    const std::shared_ptr<DocumentProperties>& props() const { return props_; }
+
+    // A node that is not in the tree (new, removed or replaced) is owned here until it is linked again.
+    void keepDetached(xmlNode* node);
+    void linked(xmlNode* node);
+
+    bool hasDeclaration = false;
+    std::string standalone;
+    std::vector<std::string> validatedNamespaces;
+    std::weak_ptr<DocumentShared> owner;
+
+private:
+    XmlDocHandle doc_;
+    std::shared_ptr<DocumentProperties> props_;
+    std::unordered_set<xmlNode*> detached_;
+};
+
+struct DocumentShared {
+    std::shared_ptr<DocumentProperties> props;
+    std::shared_ptr<TreeState> tree;
+    XmlParseError parseError;
+    std::string url;
+};
+
+} // namespace msxml
