@@ -39,8 +39,9 @@ protected:
     virtual int OnMessage(std::string_view text);
     virtual int OnIdle1() { return 0; }
     virtual int OnIdle2() { return 0; }
-    // The pipe broke; a negative result ends the read loop.
-    virtual int OnPipeLost() { return 0; }
+    // The pipe broke; a negative result ends the read loop. By default it ends: a handler whose
+    // client is gone has nothing more to read, and its thread would otherwise stay for good.
+    virtual int OnPipeLost() { return -1; }
 
     // Ends the read loop and waits for the thread; a derived destructor calls it before it frees what
     // its hooks use.

@@ -90,8 +90,9 @@ void PipeServerThread::RemoveClient(PipeClientHandlerThread* client)
     for (auto& slot : clients_) {
         if (slot.get() == client) {
             std::string line;
+            // The lines carry their prefix already.
             while (client->Log().GetLine(line) >= 0)
-                log_.AddLine(line);
+                log_.Push(reinterpret_cast<const std::uint8_t*>(line.c_str()), static_cast<long>(line.size() + 1));
             finished_.push_back(std::move(slot));
             --clientCount_;
             log_.AddLine(logtext::ClientStopped);
