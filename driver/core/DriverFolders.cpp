@@ -1,0 +1,31 @@
+#include "driver/core/DriverFolders.h"
+
+#include <cstdlib>
+
+namespace quandrix {
+
+std::filesystem::path DriverStateFolder()
+{
+    std::filesystem::path base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        base = state;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "state";
+    else
+        base = std::filesystem::temp_directory_path();
+    return base / "veldquarn" / "Quandrix";
+}
+
+bool CreatePrivateFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        return true;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return false;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    return std::filesystem::is_directory(folder, ec);
+}
+
+} // namespace quandrix

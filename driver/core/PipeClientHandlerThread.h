@@ -1,0 +1,60 @@
+#pragma once
+// One command client of the pipe server: a thread that reads the client's messages one at a time,
+// hands each to OnMessage and runs the idle hooks between reads, about once a millisecond. Replies go
+// back on the same pipe. Derived classes give the messages their meaning (QVMClientHandlerThread).
+#include "discovery/base/BaseThread.h"
+#include "driver/common/FifoHandler.h"
+#include "platform/win32/MessagePipe.h"
+#include "platform/win32/WakeUp.h"
+
+#include <string>
+#include <string_view>
+
+namespace quandrix {
+
+class PipeServerThread;
+
+class PipeClientHandlerThread : public discovery::BaseThread {
+public:
+    // How long a reply may wait for room in the pipe before it is given up.
+    static constexpr std::uint32_t WriteTimeoutMs = 5000;
+
+    explicit PipeClientHandlerThread(bool createSuspended);
+    ~PipeClientHandlerThread() override;
+
+    // Set by the server before the thread is resumed.
+    void Attach(PipeServerThread* server, win32::MessagePipe pipe);
+
+    // Sends the text and its NUL as one message and logs it; 0, or the pipe's error.
+    int SendReply(std::string_view text);
+
+    FifoHandler& Log() { return log_; }
+    // 0 while the pipe stands; -1 once its loss was reported.
+    int LostFlag() const { return lost_; }
+
+protected:
+    void Execute() override;
+
+    // One message: the bytes before its first NUL.
+    virtual int OnMessage(std::string_view text);
+    virtual int OnIdle1() { return 0; }
+    virtual int OnIdle2() { return 0; }
+    // The pipe broke; a negative result ends the read loop. By default it ends: a handler whose
+    // client is gone has nothing more to read, and its thread would otherwise stay for good.
+    virtual int OnPipeLost() { return -1; }
+
+    // Ends the read loop and waits for the thread; a derived destructor calls it before it frees what
+    // its hooks use.
+    void StopThread();
+
+private:
+    void RefuseMessage(const std::vector<std::uint8_t>& message);
+
+    PipeServerThread* server_ = nullptr;
+    win32::MessagePipe pipe_;
+    win32::WakeUp wake_;
+    FifoHandler log_;
+    int lost_ = 0;
+};
+
+} // namespace quandrix

@@ -1,0 +1,188 @@
+// The driver program started as a process, with a test client on its pipe.
+#include "driver/common/DriverConfig.h"
+#include "driver/common/StorageNode.h"
+#include "platform/win32/MessagePipe.h"
+#include "platform/win32/Process.h"
+#include "platform/win32/Win32Error.h"
+#include "tools/testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+using namespace quandrix;
+
+namespace {
+
+constexpr const char* PipeName = "\\\\.\\pipe\\QVM_TRACE_SERVER_t1";
+
+std::string Nul(std::string text)
+{
+    text += '\0';
+    return text;
+}
+
+class QuandrixProgram : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (win32::Process* process : {&driver, &second})
+            if (process->isStarted() && process->wait(0) == win32::WAIT_TIMEOUT) {
+                process->terminate();
+                process->wait(5000);
+            }
+    }
+
+    void StartDriver(std::vector<std::string> options, std::vector<std::string> environment = {})
+    {
+        options.insert(options.begin(), (testsupport::programDir() / "Quandrix").string());
+        environment.push_back("XDG_STATE_HOME=" + (dir / "state").string());
+        ASSERT_EQ(win32::Process::start(options, driver, {{}, environment}), win32::ERROR_SUCCESS);
+    }
+
+    // Opens the driver's pipe once the driver has created it (bounded).
+    void OpenPipe()
+    {
+        std::uint32_t result = win32::ERROR_FILE_NOT_FOUND;
+        for (int i = 0; i < 500 && result == win32::ERROR_FILE_NOT_FOUND; ++i) {
+            result = win32::MessagePipe::open(PipeName, pipe, 5000);
+            if (result == win32::ERROR_FILE_NOT_FOUND)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(result, win32::ERROR_SUCCESS);
+    }
+
+    std::vector<std::string> Transact(std::string_view command, std::size_t replies = 1)
+    {
+        EXPECT_EQ(pipe.write(command, 5000), win32::ERROR_SUCCESS);
+        std::vector<std::string> received;
+        for (std::size_t i = 0; i < replies; ++i) {
+            std::string reply;
+            EXPECT_EQ(pipe.readMessage(reply, 5000), win32::ERROR_SUCCESS) << command;
+            received.push_back(reply);
+        }
+        return received;
+    }
+
+    std::filesystem::path WriteConfig(const std::filesystem::path& path)
+    {
+        StorageNode config;
+        config.SetValue("IpNr", "127.0.0.1");
+        config.SetIntValue("PortNr", 5002);
+        std::filesystem::create_directories(path.parent_path());
+        EXPECT_EQ(SaveDriverConfig(config, path), 0);
+        return path;
+    }
+
+    testsupport::TempDir dir;
+    win32::Process driver;
+    win32::Process second;
+    win32::MessagePipe pipe;
+};
+
+} // namespace
+
+TEST_F(QuandrixProgram, ServesTheLanguageAndEndsWhenItsClientLeaves)
+{
+    // The configuration path keeps its case although the option names are written in mixed case.
+    const auto config = WriteConfig(dir / "Plant Cfg" / "Driver.CFG");
+    ASSERT_NO_FATAL_FAILURE(StartDriver({"-QVMServer_T1", "-QvmCfgFile_\"" + config.string() + "\""}));
+    ASSERT_NO_FATAL_FAILURE(OpenPipe());
+
+    const std::vector<std::pair<std::string, std::vector<std::string>>> script = {
+        {"GetQVMVersion", {"#GetQVMVersion ok,1,0,0,0"}},
+        {"GetPrm BusPrm.TSlot.Val", {"#GetPrm ok,BusPrm.TSlot.Val,\"300\""}},
+        {"Connect", {"#Connect Error,\"Client role not set\""}},
+        {Nul("SetClientRole \"VozaDUD\""), {"#SetClientRole ok,\"VozaDUD\""}},
+        {"SetPrm BusPrm.TSlot.Val,51", {"#SetPrm outofrange,BusPrm.TSlot.Val"}},
+        {"SetPrm BusPrm.TSlot.Min,60", {"#SetPrm accessdenied,BusPrm.TSlot.Min"}},
+        {"SetPrm busprm.tslot.val,400", {"#SetPrm ok,BusPrm.TSlot.Val,400"}},
+        {"GetPrm BusPrm.[2].Val", {"#GetPrm ok,BusPrm.TSlot.Val,\"400\""}},
+        {"GetPrm BusPrm.TSlot", {"#GetPrm unknownprm,BusPrm.TSlot"}},
+        {"GetInterfaceList", {"#UnknownCommand: 'GetInterfaceList'"}},
+        {"GetPrm BusPrm.TSlot.", {"#Wrongformat GetPrm"}},
+        {"SetPrm BusPrm.TSlot.Val," + std::string(10000, '1'), {"#Wrongformat SetPrm"}},
+        {"Connect",
+         {"#Connect failed", "#InterfaceStatusChanged \"Error\",\"Unable to establish the TCP connection\""}},
+        {"Debug SavePrms", {"#Debug SavePrms"}},
+    };
+    for (const auto& [command, expected] : script) {
+        std::vector<std::string> withNul;
+        for (const std::string& reply : expected)
+            withNul.push_back(Nul(reply));
+        EXPECT_EQ(Transact(command, expected.size()), withNul) << command;
+    }
+    StorageNode dump;
+    EXPECT_EQ(dump.LoadFromFile(dir / "state" / "veldquarn" / "Quandrix" / "QVM_Prms.snd"), 0);
+    EXPECT_EQ(dump.GetTextValue({"BusPrm", "TSlot", "Val"}), "400");
+
+    pipe.close();
+    EXPECT_EQ(driver.wait(1000), win32::WAIT_OBJECT_0) << "the driver did not end within a second";
+    EXPECT_EQ(driver.exitCode(), 0u);
+}
+
+TEST_F(QuandrixProgram, ASecondDriverOfTheSameServerNameFailsAndSigtermEndsTheFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1"}));
+    ASSERT_NO_FATAL_FAILURE(OpenPipe());
+    EXPECT_EQ(Transact("GetQVMVersion"), std::vector<std::string>{Nul("#GetQVMVersion ok,1,0,0,0")});
+
+    ASSERT_EQ(win32::Process::start({(testsupport::programDir() / "Quandrix").string(), "-qvmserver_T1"}, second),
+              win32::ERROR_SUCCESS);
+    ASSERT_EQ(second.wait(10000), win32::WAIT_OBJECT_0);
+    EXPECT_EQ(second.exitCode(), 1u);
+
+    // Shut down while its client is still connected: the client handler is stopped and joined.
+    ASSERT_EQ(::kill(driver.id(), SIGTERM), 0);
+    ASSERT_EQ(driver.wait(10000), win32::WAIT_OBJECT_0);
+    EXPECT_EQ(driver.exitCode(), 0u);
+    std::string reply;
+    EXPECT_EQ(pipe.readMessage(reply, 5000), win32::ERROR_BROKEN_PIPE);
+}
+
+TEST_F(QuandrixProgram, RefusesAClientOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a client as another user";
+    // A pipe folder the other user can reach, so that only the driver's check of the client's user
+    // keeps it out.
+    const auto open = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec;
+    std::filesystem::permissions(dir.path(), open);
+    std::filesystem::create_directory(dir / "pipes");
+    std::filesystem::permissions(dir / "pipes", open);
+    const auto client = dir / "client";
+    std::filesystem::copy_file(testsupport::programDir() / "quandrix_pipe_client", client);
+    std::filesystem::permissions(client, open);
+
+    ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1"}, {"ZANDROLIX_PIPE_DIR=" + (dir / "pipes").string()}));
+    const auto socket = dir / "pipes" / "QVM_TRACE_SERVER_t1";
+    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    std::filesystem::permissions(socket, std::filesystem::perms::all & ~std::filesystem::perms::owner_exec &
+                                             ~std::filesystem::perms::group_exec & ~std::filesystem::perms::others_exec);
+
+    win32::Process stranger;
+    ASSERT_EQ(win32::Process::start({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", client.string(),
+                                     PipeName, "GetQVMVersion"},
+                                    stranger, {{}, {"ZANDROLIX_PIPE_DIR=" + (dir / "pipes").string()}}),
+              win32::ERROR_SUCCESS);
+    ASSERT_EQ(stranger.wait(20000), win32::WAIT_OBJECT_0);
+    EXPECT_EQ(stranger.exitCode(), win32::ERROR_ACCESS_DENIED);
+
+    // The refused client neither became a command client nor ended the driver.
+    win32::Process own;
+    ASSERT_EQ(win32::Process::start({client.string(), PipeName, "GetQVMVersion"}, own,
+                                    {{}, {"ZANDROLIX_PIPE_DIR=" + (dir / "pipes").string()}}),
+              win32::ERROR_SUCCESS);
+    ASSERT_EQ(own.wait(20000), win32::WAIT_OBJECT_0);
+    EXPECT_EQ(own.exitCode(), 0u);
+    // That client's leaving ends the driver.
+    ASSERT_EQ(driver.wait(5000), win32::WAIT_OBJECT_0);
+    EXPECT_EQ(driver.exitCode(), 0u);
+}
