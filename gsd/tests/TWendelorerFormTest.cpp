@@ -1,0 +1,178 @@
+// The converter window on the offscreen platform, driven through its own open and save dialogs and
+// message boxes, which the test answers through the prompt function.
+#include "gsd/GsdTexts.h"
+#include "gsd/Prompt.h"
+#include "gsd/TWendelorerForm.h"
+#include "tools/testsupport/FakeClock.h"
+#include "tools/testsupport/TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+// Readable QString values in failure messages.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+using namespace wendelor;
+
+namespace {
+
+// One application for all tests, ended before the program's static objects go away.
+class QtApplication : public testing::Environment {
+public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "gsd_form_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
+
+const std::filesystem::path kData = GSD_TEST_DATA;
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+class FormTest : public testing::Test {
+protected:
+    FormTest()
+    {
+        // Each file dialog takes the next answer: a path to choose, or an empty one to cancel.
+        SetPromptFunction([this](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                messages << box->windowTitle() + ": " + box->text();
+                return static_cast<int>(QMessageBox::Ok);
+            }
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (files == nullptr || answers.empty()) {
+                ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+                return static_cast<int>(QDialog::Rejected);
+            }
+            asked << files->objectName();
+            proposed << (files->selectedFiles().isEmpty() ? QString() : files->selectedFiles().constFirst());
+            const QString answer = answers.front();
+            answers.pop_front();
+            if (answer.isEmpty()) {
+                dialog.reject();
+            } else {
+                files->selectFile(answer);
+                dialog.accept(); // QFileDialog::accept, with its own checks
+            }
+            return files->result();
+        });
+    }
+    ~FormTest() override { SetPromptFunction({}); }
+
+    std::filesystem::path CopyInput(const std::string& name)
+    {
+        return dir.write(name, testsupport::readFile(kData / "pa_pressure.gsd"));
+    }
+
+    std::chrono::milliseconds Waited() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start);
+    }
+
+    testsupport::FakeClock clock;
+    const win32::Clock::TimePoint start = clock.now();
+    testsupport::TempDir dir;
+    TWendelorerForm form{clock};
+    std::deque<QString> answers;
+    QStringList asked;
+    QStringList proposed;
+    QStringList messages;
+};
+
+TEST_F(FormTest, ConvertsAFileThroughTheOpenAndSaveDialogs)
+{
+    form.show();
+    const auto input = CopyInput("pa_pressure.gsd");
+    const auto output = dir / "converted.gsd";
+    answers = {Q(input), Q(output)};
+
+    form.ConvertButton->click();
+
+    EXPECT_EQ(asked, (QStringList{"OpenDialog1", "SaveDialog1"}));
+    // The proposal is the identifier's name beside the input.
+    EXPECT_EQ(proposed.value(1), Q(dir / "ZEV_04D2.GSD"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_EQ(testsupport::readFile(output), testsupport::readFile(kData / "pa_pressure_dp.gsd"));
+    EXPECT_EQ(testsupport::readFile(input), testsupport::readFile(kData / "pa_pressure.gsd"));
+    EXPECT_EQ(Waited(), std::chrono::milliseconds(2000));
+}
+
+TEST_F(FormTest, RefusedFilesAreReportedAndTheWindowStaysUsable)
+{
+    const auto dp = dir.write("dp.gsd", "#Profibus_DP\r\n31.25_supp = 0\r\n12M_supp = 1\r\n");
+    // Converted before, with its PA line first in the file, where it stays uncommented.
+    const auto converted = dir.write("done.gsd", ";GSD has been converted with GSD converter V0.3\r\n31.25_supp = 1\r\n"
+                                                 "31.25_supp = 0;Added\r\n");
+    answers = {Q(dp), Q(converted)};
+    form.ConvertButton->click();
+    form.ConvertButton->click();
+    EXPECT_EQ(messages, (QStringList{QString("Error: ") + kNotPaGsd, QString("Error: ") + kAlreadyConverted}));
+    EXPECT_EQ(asked, (QStringList{"OpenDialog1", "OpenDialog1"}));
+    EXPECT_EQ(Waited(), std::chrono::milliseconds(0));
+
+    // Cancelling either dialog writes nothing.
+    const auto input = CopyInput("pa.gsd");
+    answers = {QString(), Q(input), QString()};
+    form.ConvertButton->click();
+    form.ConvertButton->click();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+
+    const auto output = dir / "out.gsd";
+    answers = {Q(input), Q(output)};
+    form.ConvertButton->click();
+    EXPECT_EQ(testsupport::readFile(output), testsupport::readFile(kData / "pa_pressure_dp.gsd"));
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(FormTest, FailureToWriteTheOutputIsReported)
+{
+    const auto output = dir / "missing folder" / "out.gsd";
+    answers = {Q(CopyInput("pa.gsd")), Q(output)};
+    form.ConvertButton->click();
+    EXPECT_EQ(asked, (QStringList{"OpenDialog1", "SaveDialog1"}));
+    EXPECT_EQ(messages, QStringList{"Error: Unable to write file " + Q(output)});
+}
+
+TEST_F(FormTest, WindowAndDialogsAsTheUserSeesThem)
+{
+    EXPECT_EQ(form.windowTitle(), "GSD Converter V0.3");
+    EXPECT_EQ(form.size(), QSize(276, 127));
+    EXPECT_EQ(form.ConvertButton->text(), "Convert GSD (single file)");
+    EXPECT_EQ(form.CloseButton->text(), "Close");
+
+    EXPECT_EQ(form.OpenDialog1->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(form.OpenDialog1->nameFilters(), QStringList{"*.gs?"});
+    EXPECT_EQ(form.SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(form.SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(form.SaveDialog1->nameFilters().size(), 2);
+    for (QFileDialog* dialog : {form.OpenDialog1, form.SaveDialog1}) {
+        EXPECT_EQ(dialog->defaultSuffix(), "gsd");
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir::current().absolutePath());
+    }
+
+    // The save dialog adds the suffix to a name typed without one.
+    const auto output = dir / "typed";
+    answers = {Q(CopyInput("pa.gsd")), Q(output)};
+    form.ConvertButton->click();
+    EXPECT_TRUE(std::filesystem::exists(dir / "typed.gsd"));
+
+    form.show();
+    ASSERT_TRUE(form.isVisible());
+    form.CloseButton->click();
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
