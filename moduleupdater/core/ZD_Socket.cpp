@@ -75,6 +75,9 @@ int ZD_Socket::Connect(const std::string& host, std::uint16_t port, int timeoutS
     const net::Timeout limit = timeoutSeconds > 0 ? net::Timeout(std::chrono::seconds(timeoutSeconds)) : net::Timeout(kDefaultConnectLimit);
     if (socket->connect(address, limit) != 0)
         return kConnectFailed;
+    // Requests are small frames sent one after the other while earlier answers are still unread:
+    // without this every frame would wait for the peer's delayed acknowledgement.
+    socket->setNoDelay(true);
     {
         std::lock_guard lock(mutex_);
         if (socket_ != nullptr)
