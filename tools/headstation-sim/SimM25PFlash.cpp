@@ -19,7 +19,8 @@ std::uint8_t SimM25PFlash::StatusRegister() const
     std::uint8_t status = protectBits_;
     if (busyReads_ > 0)
         status |= 0x01;
-    if (latch_ || lingerReads_ > 0)
+    // The latch reads set until the write cycle it started has ended.
+    if (latch_ || busyReads_ > 0 || lingerReads_ > 0)
         status |= 0x02;
     return status;
 }
