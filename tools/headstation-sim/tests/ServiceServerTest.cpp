@@ -1,14 +1,22 @@
 // The service side of the simulated head station checked from the wire: requests and expected
 // answers are written out byte by byte here.
 #include "tools/headstation-sim/ServiceServer.h"
+#include "tools/testsupport/TempDir.h"
 
 #include "platform/net/SocketAddress.h"
 #include "platform/net/TcpSocket.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -133,6 +141,47 @@ TEST_F(ServiceServerTest, ScriptedFaultsChangeTheNextAnswer)
     EXPECT_EQ(exchange(version, 7).back(), 0x00);
     station.queueFault(headstation::ServiceFault::Split);
     EXPECT_EQ(exchange(version, 7), (Bytes {0x01, 0x00, 0x02, 0x00, 0x32, 0x0D, 0x55}));
+}
+
+// The program with --service: the service side of station 1 on a free port, with its demonstration
+// modules, answers a module-information request.
+TEST(HeadstationSimService, ProgramRunsTheServiceSide)
+{
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string program = (testsupport::programDir() / "headstation-sim").string();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--service"), const_cast<char*>("0"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[256];
+    unsigned port = 0;
+    while (port == 0 && std::fgets(line, sizeof line, lines) != nullptr)
+        std::sscanf(line, "headstation 1 service 127.0.0.1:%u", &port);
+    ASSERT_NE(port, 0u);
+
+    const auto address = net::resolveTcp("127.0.0.1", static_cast<std::uint16_t>(port)).addresses.at(0);
+    int error = 0;
+    net::TcpSocket socket = net::TcpSocket::open(address.family(), &error);
+    ASSERT_EQ(socket.connect(address, kWait), 0);
+    const Bytes request {0x20, 0x00, 0x01, 0x00, 0x00, 0x55};
+    socket.writeAll(request.data(), request.size(), kWait);
+    Bytes answer(162);
+    answer.resize(socket.readAll(answer.data(), answer.size(), kWait).count);
+    ASSERT_EQ(answer.size(), 162u);
+    EXPECT_EQ(answer[5], 16); // a module in slot 0
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::fclose(lines);
 }
 
 } // namespace
