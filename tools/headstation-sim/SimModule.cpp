@@ -110,6 +110,8 @@ bool SimModule::Write(std::uint8_t index, std::uint32_t offset, std::uint8_t att
     if (secProc && attribute == 9) {
         if (offset > secProcData_.size() || secProcData_.size() - offset < data.size())
             return false;
+        if (option == 1 && config_.acceptedVersionWrites >= 0 && versionWrites_ >= static_cast<unsigned>(config_.acceptedVersionWrites))
+            return false;
         std::copy(data.begin(), data.end(), secProcData_.begin() + offset);
         if (option == 1)
             ++versionWrites_;

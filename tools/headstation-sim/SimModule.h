@@ -53,6 +53,7 @@ struct SimModuleConfig {
     std::uint8_t bitC = 0, bitD = 1, bitE = 2; // AT45 control bits
     int doneDelayReads = 2;
     DoneFault doneFault = DoneFault::None;
+    int acceptedVersionWrites = -1; // version writes (option 1) taken before the rest are refused; -1 all
 };
 
 class SimModule {

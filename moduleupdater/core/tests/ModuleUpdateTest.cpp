@@ -181,6 +181,30 @@ TEST_F(ModuleUpdateTest, FullAT45Update)
     ExpectModule([&](const SimModule& m) { EXPECT_TRUE(std::equal(image.begin(), image.end(), m.AT45()->Memory().begin())); });
 }
 
+TEST_F(ModuleUpdateTest, SectorsToEraseAreRoundedUp)
+{
+    AddModule(SimFlashKind::M25P);
+    for (const auto& [size, sectors] : {std::pair {65536u, 1u}, std::pair {65537u, 2u}}) {
+        MakeBlock(size, 1);
+        ASSERT_EQ(Update(), 0) << errorText;
+        EXPECT_EQ(FlashFrames(kM25PSectorErase), sectors) << size;
+        ExpectModule([&](const SimModule& m) { EXPECT_TRUE(std::equal(image.begin(), image.end(), m.M25P()->Memory().begin())); });
+    }
+}
+
+TEST_F(ModuleUpdateTest, FailedVersionWriteAfterProgrammingNamesTheNewVersion)
+{
+    AddModule(SimFlashKind::AT45, [](SimModuleConfig& m) { m.acceptedVersionWrites = 1; });
+    MakeBlock(600, 3);
+    EXPECT_EQ(Update(), -300);
+    EXPECT_EQ(errorText, "SetModuleVer to V2.5.7");
+    EXPECT_EQ(CountLog("Error during update: SetModuleVer to V2.5.7 (result=-100)"), 1u);
+    ExpectModule([&](const SimModule& m) {
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), m.AT45()->Memory().begin()));
+        EXPECT_EQ(m.SecProcData()[3], 0);
+    });
+}
+
 TEST_F(ModuleUpdateTest, ImageLargerThanTheChipIsRefusedBeforeErasing)
 {
     AddModule(SimFlashKind::M25P);
