@@ -1,11 +1,15 @@
 // headstation-sim: runs one or many simulated head stations on loopback until SIGINT or SIGTERM.
 //
 //   headstation-sim [--address 127.0.0.1] [--port 0] [--count 1] [--user admin] [--password TEXT]
+//                   [--service PORT]
 //
 // Each station's XWKIP side listens on its own port: --port 0 gives every station a free port,
 // --port P gives stations P, P+1, ... One line per station on standard output tells where it listens:
 //   headstation 1 xwkip 127.0.0.1:40312
 // A --password makes the stations require a login before they hand out their functions.
+// --service runs the service side of station 1 (a few demonstration modules, the admin password that
+// of --password) on PORT (0: a free one) and prints "headstation 1 service 127.0.0.1:PORT".
+#include "tools/headstation-sim/ServiceServer.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
 #include <csignal>
@@ -22,7 +26,8 @@ namespace {
 int usage(const char* problem)
 {
     std::fprintf(stderr, "headstation-sim: %s\n"
-                         "usage: headstation-sim [--address ADDR] [--port PORT] [--count N] [--user NAME] [--password TEXT]\n",
+                         "usage: headstation-sim [--address ADDR] [--port PORT] [--count N] [--user NAME] [--password TEXT]\n"
+                         "                       [--service PORT]\n",
         problem);
     return 2;
 }
@@ -41,6 +46,7 @@ int main(int argc, char** argv)
     headstation::XwkipServer::Options options;
     unsigned long port = 0;
     unsigned long count = 1;
+    long servicePort = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (i + 1 >= argc)
@@ -59,6 +65,11 @@ int main(int argc, char** argv)
         else if (option == "--password") {
             options.password = value;
             options.loginRequired = true;
+        } else if (option == "--service") {
+            unsigned long number = 0;
+            if (!parseNumber(value, 65535, &number))
+                return usage("--service takes 0..65535");
+            servicePort = static_cast<long>(number);
         } else
             return usage(("unknown option " + std::string(option)).c_str());
     }
@@ -85,10 +96,27 @@ int main(int argc, char** argv)
         std::printf("headstation %lu xwkip %s:%u\n", n + 1, options.address.c_str(), station->port());
         stations.push_back(std::move(station));
     }
+    std::unique_ptr<headstation::ServiceServer> service;
+    if (servicePort >= 0) {
+        headstation::ServiceServer::Options serviceOptions;
+        serviceOptions.address = options.address;
+        serviceOptions.port = static_cast<std::uint16_t>(servicePort);
+        serviceOptions.adminPassword = options.password;
+        service = std::make_unique<headstation::ServiceServer>(serviceOptions);
+        for (const auto& [slot, module] : headstation::ServiceServer::demoModules())
+            service->setModule(slot, module);
+        std::string error;
+        if (!service->start(&error)) {
+            std::fprintf(stderr, "headstation-sim: service side: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("headstation 1 service %s:%u\n", options.address.c_str(), service->port());
+    }
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&signals, &received);
+    service.reset();
     stations.clear();
     return 0;
 }
