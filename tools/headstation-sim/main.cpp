@@ -6,6 +6,10 @@
 // --port P gives stations P, P+1, ... One line per station on standard output tells where it listens:
 //   headstation 1 xwkip 127.0.0.1:40312
 // A --password makes the stations require a login before they hand out their functions.
+// --discovery PORT adds the UDP discovery side: one simulated device per station, answering on that
+// port (26986 is the devices' own) and replying by broadcast:
+//   headstation 1 discovery udp:26986 mac 00:1A:2B:00:00:01
+#include "tools/headstation-sim/DiscoveryResponder.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
 #include <csignal>
@@ -22,7 +26,8 @@ namespace {
 int usage(const char* problem)
 {
     std::fprintf(stderr, "headstation-sim: %s\n"
-                         "usage: headstation-sim [--address ADDR] [--port PORT] [--count N] [--user NAME] [--password TEXT]\n",
+                         "usage: headstation-sim [--address ADDR] [--port PORT] [--count N] [--user NAME] [--password TEXT]\n"
+                         "                      [--discovery UDPPORT]\n",
         problem);
     return 2;
 }
@@ -41,6 +46,7 @@ int main(int argc, char** argv)
     headstation::XwkipServer::Options options;
     unsigned long port = 0;
     unsigned long count = 1;
+    unsigned long discoveryPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (i + 1 >= argc)
@@ -59,6 +65,9 @@ int main(int argc, char** argv)
         else if (option == "--password") {
             options.password = value;
             options.loginRequired = true;
+        } else if (option == "--discovery") {
+            if (!parseNumber(value, 65535, &discoveryPort) || discoveryPort == 0)
+                return usage("--discovery takes 1..65535");
         } else
             return usage(("unknown option " + std::string(option)).c_str());
     }
@@ -85,10 +94,33 @@ int main(int argc, char** argv)
         std::printf("headstation %lu xwkip %s:%u\n", n + 1, options.address.c_str(), station->port());
         stations.push_back(std::move(station));
     }
+    std::unique_ptr<headstation::DiscoveryResponder> discovery;
+    if (discoveryPort != 0) {
+        headstation::DiscoveryResponder::Options discoveryOptions;
+        discoveryOptions.port = static_cast<std::uint16_t>(discoveryPort);
+        discovery = std::make_unique<headstation::DiscoveryResponder>(discoveryOptions);
+        for (unsigned long n = 0; n < count; ++n) {
+            headstation::SimulatedDevice device;
+            char mac[18];
+            std::snprintf(mac, sizeof mac, "00:1A:2B:00:%02lX:%02lX", (n + 1) >> 8, (n + 1) & 0xFF);
+            device.mac = mac;
+            device.serial = std::to_string(1000 + n + 1);
+            device.ipAddress = options.address;
+            device.xwkipPort = stations[n]->port();
+            discovery->addDevice(device);
+            std::printf("headstation %lu discovery udp:%lu mac %s\n", n + 1, discoveryPort, mac);
+        }
+        std::string error;
+        if (!discovery->start(&error)) {
+            std::fprintf(stderr, "headstation-sim: discovery: %s\n", error.c_str());
+            return 1;
+        }
+    }
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&signals, &received);
+    discovery.reset();
     stations.clear();
     return 0;
 }
