@@ -84,17 +84,17 @@ TEST(ScanThreadManager, ProbesEachAddressUpToThreeTimesAndKeepsTheSilentOnes)
 TEST(ScanThreadManager, PacesRequestsAcrossWorkers)
 {
     testsupport::FakeClock clock;
-    FakeProber prober; // nobody answers: 3 requests per address
+    FakeProber prober;
+    // Every host answers at once, so no retry pause stretches the time: only the pacing does.
+    for (int i = 1; i <= 40; ++i)
+        prober.answerFrom["192.168.7." + std::to_string(i)] = 1;
     const auto start = clock.now();
     ScanThreadManager manager(*net::parseDottedQuad("192.168.7.1"), 40, kSearchScanThreads, &prober, clock);
     ASSERT_TRUE(WaitDone(manager));
-    int requests = 0;
-    for (const auto& [address, count] : prober.Requests())
-        requests += count;
-    EXPECT_EQ(requests, 120);
-    EXPECT_GT(clock.now() - start, std::chrono::milliseconds(25 * (requests - 1)));
+    EXPECT_EQ(prober.Requests().size(), 40u);
+    EXPECT_GT(clock.now() - start, std::chrono::milliseconds(25 * 39));
     std::vector<std::string> free;
-    EXPECT_EQ(manager.TakeResults(&free, false), 40);
+    EXPECT_EQ(manager.TakeResults(&free, false), 0);
 }
 
 TEST(ScanThreadManager, ArpSlotsAreMoreThanTheGapApart)
