@@ -13,6 +13,9 @@
 
 #include <chrono>
 #include <functional>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -67,6 +70,17 @@ const DiscoveredDevice* Row(const DeviceList& list, const std::string& mac)
             return &row;
     }
     return nullptr;
+}
+
+// Takes CAP_NET_RAW from the calling thread only (capabilities belong to threads).
+bool DropRawSocketRight()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+    return syscall(SYS_capset, &header, data) == 0;
 }
 
 struct Network {
@@ -191,9 +205,25 @@ TEST(DiscoveryInPrivateNetwork, AdapterListAndArpProbeSeeTheVethLink)
     EXPECT_EQ(info.Adapter(0)->MacText.size(), 17u);
 
     const auto peer = net::parseDottedQuad("10.77.0.2");
+    // First without the right to raw sockets (before any ARP traffic): the neighbour table answers.
+    net::ArpProbeResult viaTable, silentViaTable;
+    bool dropped = false;
+    std::thread([&] {
+        dropped = DropRawSocketRight();
+        if (!dropped)
+            return;
+        viaTable = net::probeArp(*peer, std::chrono::milliseconds(2000));
+        silentViaTable = net::probeArp(*net::parseDottedQuad("10.77.0.98"), std::chrono::milliseconds(200));
+    }).join();
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(viaTable.code, 0);
+    EXPECT_EQ(viaTable.method, net::ArpMethod::NeighbourTable);
+    EXPECT_EQ(silentViaTable.code, -1);
+
     const net::ArpProbeResult answered = net::probeArp(*peer, std::chrono::milliseconds(1000));
     EXPECT_EQ(answered.code, 0);
     EXPECT_EQ(answered.method, net::ArpMethod::PacketSocket);
+    EXPECT_EQ(answered.hardwareAddress, viaTable.hardwareAddress);
     const net::ArpProbeResult silent = net::probeArp(*net::parseDottedQuad("10.77.0.99"), std::chrono::milliseconds(200));
     EXPECT_EQ(silent.code, -1);
     // The PC's own address is never offered as free.
