@@ -1,7 +1,7 @@
 // headstation-sim: runs one or many simulated head stations on loopback until SIGINT or SIGTERM.
 //
 //   headstation-sim [--address 127.0.0.1] [--port 0] [--count 1] [--user admin] [--password TEXT]
-//                   [--service PORT]
+//                   [--service PORT] [--discovery UDPPORT]
 //
 // Each station's XWKIP side listens on its own port: --port 0 gives every station a free port,
 // --port P gives stations P, P+1, ... One line per station on standard output tells where it listens:
@@ -9,6 +9,10 @@
 // A --password makes the stations require a login before they hand out their functions.
 // --service runs the service side of station 1 (a few demonstration modules, the admin password that
 // of --password) on PORT (0: a free one) and prints "headstation 1 service 127.0.0.1:PORT".
+// --discovery PORT adds the UDP discovery side: one simulated device per station, answering on that
+// port (26986 is the devices' own) and replying by broadcast:
+//   headstation 1 discovery udp:26986 mac 00:1A:2B:00:00:01
+#include "tools/headstation-sim/DiscoveryResponder.h"
 #include "tools/headstation-sim/ServiceServer.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
@@ -27,7 +31,7 @@ int usage(const char* problem)
 {
     std::fprintf(stderr, "headstation-sim: %s\n"
                          "usage: headstation-sim [--address ADDR] [--port PORT] [--count N] [--user NAME] [--password TEXT]\n"
-                         "                       [--service PORT]\n",
+                         "                       [--service PORT] [--discovery UDPPORT]\n",
         problem);
     return 2;
 }
@@ -47,6 +51,7 @@ int main(int argc, char** argv)
     unsigned long port = 0;
     unsigned long count = 1;
     long servicePort = -1;
+    unsigned long discoveryPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (i + 1 >= argc)
@@ -70,6 +75,9 @@ int main(int argc, char** argv)
             if (!parseNumber(value, 65535, &number))
                 return usage("--service takes 0..65535");
             servicePort = static_cast<long>(number);
+        } else if (option == "--discovery") {
+            if (!parseNumber(value, 65535, &discoveryPort) || discoveryPort == 0)
+                return usage("--discovery takes 1..65535");
         } else
             return usage(("unknown option " + std::string(option)).c_str());
     }
@@ -112,10 +120,33 @@ int main(int argc, char** argv)
         }
         std::printf("headstation 1 service %s:%u\n", options.address.c_str(), service->port());
     }
+    std::unique_ptr<headstation::DiscoveryResponder> discovery;
+    if (discoveryPort != 0) {
+        headstation::DiscoveryResponder::Options discoveryOptions;
+        discoveryOptions.port = static_cast<std::uint16_t>(discoveryPort);
+        discovery = std::make_unique<headstation::DiscoveryResponder>(discoveryOptions);
+        for (unsigned long n = 0; n < count; ++n) {
+            headstation::SimulatedDevice device;
+            char mac[18];
+            std::snprintf(mac, sizeof mac, "00:1A:2B:00:%02lX:%02lX", (n + 1) >> 8, (n + 1) & 0xFF);
+            device.mac = mac;
+            device.serial = std::to_string(1000 + n + 1);
+            device.ipAddress = options.address;
+            device.xwkipPort = stations[n]->port();
+            discovery->addDevice(device);
+            std::printf("headstation %lu discovery udp:%lu mac %s\n", n + 1, discoveryPort, mac);
+        }
+        std::string error;
+        if (!discovery->start(&error)) {
+            std::fprintf(stderr, "headstation-sim: discovery: %s\n", error.c_str());
+            return 1;
+        }
+    }
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&signals, &received);
+    discovery.reset();
     service.reset();
     stations.clear();
     return 0;

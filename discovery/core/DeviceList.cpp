@@ -1,0 +1,215 @@
+#include "discovery/core/DeviceList.h"
+
+#include "monitor/base/TextTranslation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+
+namespace discovery {
+
+namespace {
+
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 0)));
+
+std::string formatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    return text;
+}
+
+// The serial as a decimal number for sorting; 0 when it is no number.
+long long serialValue(const std::string& serial)
+{
+    if (serial.empty() || serial.size() > 18)
+        return 0;
+    long long value = 0;
+    for (const char c : serial) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+ReplyMemory& ReplyMemory::Process()
+{
+    static ReplyMemory memory;
+    return memory;
+}
+
+bool ReplyMemory::IsRepeat(ReplyKind kind, const std::vector<std::string>& fields)
+{
+    std::lock_guard lock(mutex_);
+    auto& previous = kind == ReplyKind::IpChange ? previousIpChange_ : previousNameChange_;
+    auto& have = kind == ReplyKind::IpChange ? haveIpChange_ : haveNameChange_;
+    if (have && previous == fields)
+        return true;
+    previous = fields;
+    have = true;
+    return false;
+}
+
+DeviceList::DeviceList(ChangeRequestLedger& ledger, ReplyMemory& memory) : ledger_(ledger), memory_(memory) { }
+
+ReplyOutcome DeviceList::HandleReply(std::string_view datagram)
+{
+    ClassifiedReply reply = ClassifyReply(datagram);
+    ReplyOutcome outcome;
+    outcome.kind = reply.kind;
+    outcome.code = reply.code;
+    if (reply.code != 0)
+        return outcome;
+    switch (reply.kind) {
+    case ReplyKind::Discover:
+        outcome.code = HandleDiscoverReply(reply.fields);
+        return outcome;
+    case ReplyKind::IpChange:
+        return HandleIpChangeReply(reply.fields);
+    case ReplyKind::NameChange:
+        return HandleNameChangeReply(reply.fields);
+    case ReplyKind::None:
+        break;
+    }
+    outcome.code = kReplyUnknownWord;
+    return outcome;
+}
+
+int DeviceList::HandleDiscoverReply(const std::vector<std::string>& fields)
+{
+    DiscoveredDevice device;
+    if (DecodeDiscoverReply(fields, &device) != 0)
+        return -1;
+    const auto match = std::find_if(rows_.rbegin(), rows_.rend(),
+        [&](const DiscoveredDevice& row) { return row.SameDeviceAs(device); });
+    int result = 0;
+    if (match == rows_.rend()) {
+        rows_.push_back(std::move(device));
+        result = 1;
+    } else {
+        *match = std::move(device);
+    }
+    sortRows();
+    return result;
+}
+
+ReplyOutcome DeviceList::HandleIpChangeReply(const std::vector<std::string>& fields)
+{
+    ReplyOutcome outcome;
+    outcome.kind = ReplyKind::IpChange;
+    const IpChangeReply reply = DecodeIpChangeReply(fields);
+    if (reply.form == ChangeReplyForm::Dropped) {
+        outcome.code = kReplyNoField;
+        return outcome;
+    }
+    // Checked before the repeat memory, so a forged reply cannot hide the real one that follows.
+    if (!ledger_.Expects(ChangeKind::IpSettings, reply.Mac)) {
+        outcome.code = kReplyNotAsked;
+        return outcome;
+    }
+    if (memory_.IsRepeat(ReplyKind::IpChange, fields)) {
+        outcome.code = kChangeRepeat;
+        return outcome;
+    }
+    outcome.notify = true;
+    if (reply.form == ChangeReplyForm::ErrorNotice) {
+        outcome.code = kChangeErrorNotice;
+        outcome.notification = reply.Message;
+        return outcome;
+    }
+    const DiscoveredDevice* last = nullptr;
+    for (DiscoveredDevice& row : rows_) {
+        if (row.Mac != reply.Mac)
+            continue;
+        row.PreviousIpAddress = row.IpAddress;
+        if (!reply.IpAddress.empty())
+            row.IpAddress = reply.IpAddress;
+        if (!reply.Netmask.empty())
+            row.Netmask = reply.Netmask;
+        if (!reply.Gateway.empty())
+            row.Gateway = reply.Gateway;
+        if (reply.Dhcp >= 0)
+            row.DhcpState = reply.Dhcp == INT_MAX ? kDhcpUnknown : reply.Dhcp + 1;
+        last = &row;
+        ++outcome.rowsUpdated;
+    }
+    outcome.code = kChangeHandled;
+    if (last) {
+        outcome.notification = formatText(monitor::TranslateUiFormat("Notification: %s\n%s, Serial: %s.\nFrom %s to %s.").c_str(),
+            reply.Message.c_str(), last->StationType.c_str(), last->Serial.c_str(), last->PreviousIpAddress.c_str(),
+            last->IpAddress.c_str());
+    } else {
+        outcome.notification = reply.Message;
+    }
+    return outcome;
+}
+
+ReplyOutcome DeviceList::HandleNameChangeReply(const std::vector<std::string>& fields)
+{
+    ReplyOutcome outcome;
+    outcome.kind = ReplyKind::NameChange;
+    const NameChangeReply reply = DecodeNameChangeReply(fields);
+    if (reply.form == ChangeReplyForm::Dropped) {
+        outcome.code = kReplyNoField;
+        return outcome;
+    }
+    if (!ledger_.Expects(ChangeKind::Name, reply.Mac)) {
+        outcome.code = kReplyNotAsked;
+        return outcome;
+    }
+    if (memory_.IsRepeat(ReplyKind::NameChange, fields)) {
+        outcome.code = kChangeRepeat;
+        return outcome;
+    }
+    outcome.notify = true;
+    if (reply.form == ChangeReplyForm::ErrorNotice) {
+        outcome.code = kChangeErrorNotice;
+        outcome.notification = reply.Message;
+        return outcome;
+    }
+    const DiscoveredDevice* last = nullptr;
+    for (DiscoveredDevice& row : rows_) {
+        if (row.Mac != reply.Mac)
+            continue;
+        if (!reply.DeviceName.empty())
+            row.DeviceName = reply.DeviceName;
+        last = &row;
+        ++outcome.rowsUpdated;
+    }
+    outcome.code = kChangeHandled;
+    if (last) {
+        outcome.notification = formatText(monitor::TranslateUiFormat("Notification: %s\n%s, Serial: %s\nNew device name: %s.").c_str(),
+            reply.Message.c_str(), last->StationType.c_str(), last->Serial.c_str(), last->DeviceName.c_str());
+    } else {
+        outcome.notification = reply.Message;
+    }
+    return outcome;
+}
+
+std::string DeviceList::StatusText() const
+{
+    if (rows_.size() == 1)
+        return monitor::TranslateUiText("1 device found.");
+    return formatText(monitor::TranslateUiFormat("%u devices found.").c_str(), static_cast<unsigned>(rows_.size()));
+}
+
+void DeviceList::sortRows()
+{
+    std::stable_sort(rows_.begin(), rows_.end(), [](const DiscoveredDevice& a, const DiscoveredDevice& b) {
+        return serialValue(a.Serial) < serialValue(b.Serial);
+    });
+}
+
+} // namespace discovery

@@ -1,0 +1,73 @@
+#pragma once
+// The devices that answered, as the discovery window lists them, and what each reply does to them.
+// Rows are sorted by serial number; a row is one device by (station type, vendor, serial, MAC), the
+// last matching row taking a repeated answer. IP and name change replies update every row with their
+// MAC, once: a reply equal to the previous one of its kind in this process (the same answer arriving
+// through a second adapter) is ignored, and a reply for a device this process did not ask is dropped.
+#include "discovery/core/ChangeRequestLedger.h"
+#include "discovery/core/DiscoveredDevice.h"
+#include "discovery/core/ReplyParser.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace discovery {
+
+// The previous IP change and name change reply taken in this process, across windows.
+class ReplyMemory {
+public:
+    static ReplyMemory& Process();
+    // True when fields equal the previous reply of the kind; otherwise they become the previous one.
+    bool IsRepeat(ReplyKind kind, const std::vector<std::string>& fields);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> previousIpChange_;
+    std::vector<std::string> previousNameChange_;
+    bool haveIpChange_ = false;
+    bool haveNameChange_ = false;
+};
+
+// Result codes of the change reply handlers besides kReplyNotAsked.
+inline constexpr int kChangeHandled = 0;
+inline constexpr int kChangeRepeat = 1;
+inline constexpr int kChangeErrorNotice = -1;
+
+struct ReplyOutcome {
+    // Dropped datagrams: kReplyEmpty, kReplyNoField, kReplyUnknownWord. Search replies: -1 too few
+    // fields, 1 a row added, 0 a row updated. Change replies: kChangeHandled, kChangeRepeat,
+    // kChangeErrorNotice, kReplyNotAsked.
+    int code = kReplyEmpty;
+    ReplyKind kind = ReplyKind::None;
+    int rowsUpdated = 0;
+    // A message for the user (title "Response"), shown only while the window is visible.
+    bool notify = false;
+    std::string notification;
+};
+
+class DeviceList {
+public:
+    explicit DeviceList(ChangeRequestLedger& ledger = ChangeRequestLedger::Process(),
+        ReplyMemory& memory = ReplyMemory::Process());
+
+    ReplyOutcome HandleReply(std::string_view datagram);
+    int HandleDiscoverReply(const std::vector<std::string>& fields);
+    ReplyOutcome HandleIpChangeReply(const std::vector<std::string>& fields);
+    ReplyOutcome HandleNameChangeReply(const std::vector<std::string>& fields);
+
+    const std::vector<DiscoveredDevice>& Rows() const { return rows_; }
+    void Clear() { rows_.clear(); }
+    // "1 device found." or "%u devices found.", translated.
+    std::string StatusText() const;
+
+private:
+    void sortRows();
+
+    ChangeRequestLedger& ledger_;
+    ReplyMemory& memory_;
+    std::vector<DiscoveredDevice> rows_;
+};
+
+} // namespace discovery

@@ -1,0 +1,231 @@
+// Discovery over real broadcast: the PC's side and three simulated devices in two private network
+// namespaces joined by a veth pair. Each test re-runs itself inside "unshare -n"; where namespaces
+// cannot be made the tests are skipped.
+#include "PrivateNetwork.h"
+
+#include "discovery/core/AddressProber.h"
+#include "discovery/core/DiscoveryClient.h"
+#include "discovery/core/LocalIpInfo.h"
+#include "platform/net/ArpProbe.h"
+#include "platform/net/Ipv4Text.h"
+#include "platform/net/LocalInterfaces.h"
+#include "tools/headstation-sim/DiscoveryResponder.h"
+
+#include <chrono>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+using namespace discovery;
+
+namespace {
+
+// From outside: re-runs the test in a private namespace and reports its result. False with a reason
+// when no namespace can be made here.
+bool RerunInside(std::string* skipReason)
+{
+    int exitCode = 0;
+    std::string output;
+    if (!discoverytest::RerunInPrivateNamespace(&exitCode, &output, skipReason))
+        return false;
+    EXPECT_EQ(exitCode, 0) << output;
+    return true;
+}
+
+headstation::SimulatedDevice Device(int n)
+{
+    headstation::SimulatedDevice device;
+    device.serial = std::to_string(3000 - n); // sorted the other way round than added
+    device.mac = "00:1A:2B:00:00:0" + std::to_string(n);
+    device.ipAddress = "10.77.0.1" + std::to_string(n);
+    device.netmask = "255.255.255.0";
+    device.gateway = "10.77.0.254";
+    device.name = "Station " + std::to_string(n);
+    device.adminPassword = "secret" + std::to_string(n);
+    return device;
+}
+
+// Drains until the condition holds or 5 s pass.
+bool DrainUntil(DiscoveryClient& client, DeviceList& list, std::vector<ReplyOutcome>& outcomes,
+    const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        client.Drain(list, &outcomes);
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+const DiscoveredDevice* Row(const DeviceList& list, const std::string& mac)
+{
+    for (const DiscoveredDevice& row : list.Rows()) {
+        if (row.Mac == mac)
+            return &row;
+    }
+    return nullptr;
+}
+
+// Takes CAP_NET_RAW from the calling thread only (capabilities belong to threads).
+bool DropRawSocketRight()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+struct Network {
+    discoverytest::PeerNamespace peer;
+    std::unique_ptr<headstation::DiscoveryResponder> responder;
+
+    ~Network()
+    {
+        peer.Run([&] { responder.reset(); });
+    }
+
+    bool Start(std::string* error)
+    {
+        if (!discoverytest::JoinWithVeth(peer, error))
+            return false;
+        bool started = false;
+        peer.Run([&] {
+            responder = std::make_unique<headstation::DiscoveryResponder>(headstation::DiscoveryResponder::Options());
+            for (int n = 1; n <= 3; ++n)
+                responder->addDevice(Device(n));
+            started = responder->start(error);
+        });
+        return started;
+    }
+};
+
+} // namespace
+
+TEST(DiscoveryInPrivateNetwork, SearchFindsThreeDevicesAndChangesAreAnsweredAndApplied)
+{
+    if (!discoverytest::InPrivateNamespace()) {
+        std::string skipReason;
+        if (RerunInside(&skipReason))
+            return;
+        GTEST_SKIP() << skipReason;
+    }
+    Network network;
+    std::string error;
+    ASSERT_TRUE(network.Start(&error)) << error;
+
+    LocalIpInfo info;
+    ASSERT_EQ(info.Count(), 1); // loopback is not an adapter
+    ChangeRequestLedger ledger;
+    ReplyMemory memory;
+    DiscoveryClient::Options options;
+    options.ledger = &ledger;
+    DiscoveryClient client(info, options);
+    ASSERT_EQ(client.SocketCount(), 1u);
+    EXPECT_TRUE(info.Adapter(0)->Active);
+    DeviceList list(ledger, memory);
+    std::vector<ReplyOutcome> outcomes;
+
+    ASSERT_EQ(client.SendSearch(), kSendOk);
+    ASSERT_TRUE(DrainUntil(client, list, outcomes, [&] { return list.Rows().size() == 3; }));
+    EXPECT_EQ(list.StatusText(), "3 devices found.");
+    EXPECT_EQ(list.Rows()[0].Serial, "2997");
+    EXPECT_EQ(list.Rows()[2].DeviceName, "Station 1");
+    EXPECT_EQ(list.Rows()[1].IpAddress, "10.77.0.12");
+    EXPECT_EQ(list.Rows()[1].DhcpState, kDhcpOff);
+
+    // A reply nobody asked for changes nothing.
+    network.peer.Run([&] {
+        network.responder->sendRaw("IPCHANGE-REPLY;00:1A:2B:00:00:03;10.77.0.66;255.255.255.0;10.77.0.254;Changed");
+    });
+    ASSERT_TRUE(DrainUntil(client, list, outcomes, [&] { return !outcomes.empty() && outcomes.back().code == kReplyNotAsked; }));
+    EXPECT_EQ(Row(list, "00:1A:2B:00:00:03")->IpAddress, "10.77.0.13");
+
+    // The addresses go out normalised and the device applies them.
+    outcomes.clear();
+    ASSERT_EQ(client.ChangeIpSettings("secret2", "00:1A:2B:00:00:02", "10.77.0.022", "255.255.0.0", "10.77.0.1"), kSendOk);
+    ASSERT_TRUE(DrainUntil(client, list, outcomes, [&] { return Row(list, "00:1A:2B:00:00:02")->IpAddress == "10.77.0.22"; }));
+    const DiscoveredDevice* changed = Row(list, "00:1A:2B:00:00:02");
+    EXPECT_EQ(changed->PreviousIpAddress, "10.77.0.12");
+    EXPECT_EQ(changed->Netmask, "255.255.0.0");
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.back().code, kChangeHandled);
+    EXPECT_EQ(outcomes.back().notification, "Notification: IP settings changed.\nZanDrolix Head Station Type 1, Serial: 2998.\nFrom 10.77.0.12 to 10.77.0.22.");
+
+    outcomes.clear();
+    ASSERT_EQ(client.ChangeDeviceName("secret1", "00:1A:2B:00:00:01", "Press hall 3"), kSendOk);
+    ASSERT_TRUE(DrainUntil(client, list, outcomes, [&] { return Row(list, "00:1A:2B:00:00:01")->DeviceName == "Press hall 3"; }));
+
+    // A wrong password gets the device's error notice and changes nothing.
+    outcomes.clear();
+    ASSERT_EQ(client.ChangeDeviceName("wrong", "00:1A:2B:00:00:03", "Other"), kSendOk);
+    ASSERT_TRUE(DrainUntil(client, list, outcomes, [&] { return !outcomes.empty() && outcomes.back().kind == ReplyKind::NameChange; }));
+    EXPECT_EQ(outcomes.back().code, kChangeErrorNotice);
+    EXPECT_EQ(Row(list, "00:1A:2B:00:00:03")->DeviceName, "Station 3");
+
+    ASSERT_EQ(client.SendFlashLed("00:1A:2B:00:00:03"), kSendOk);
+
+    // The devices keep what they applied: a new search shows it.
+    list.Clear();
+    outcomes.clear();
+    ASSERT_EQ(client.SendSearch(), kSendOk);
+    ASSERT_TRUE(DrainUntil(client, list, outcomes, [&] { return list.Rows().size() == 3; }));
+    EXPECT_EQ(Row(list, "00:1A:2B:00:00:02")->IpAddress, "10.77.0.22");
+    EXPECT_EQ(Row(list, "00:1A:2B:00:00:01")->DeviceName, "Press hall 3");
+    std::vector<headstation::SimulatedDevice> devices;
+    network.peer.Run([&] { devices = network.responder->devices(); });
+    EXPECT_EQ(devices[2].ledFlashes, 1);
+}
+
+TEST(DiscoveryInPrivateNetwork, AdapterListAndArpProbeSeeTheVethLink)
+{
+    if (!discoverytest::InPrivateNamespace()) {
+        std::string skipReason;
+        if (RerunInside(&skipReason))
+            return;
+        GTEST_SKIP() << skipReason;
+    }
+    Network network;
+    std::string error;
+    ASSERT_TRUE(network.Start(&error)) << error;
+
+    LocalIpInfo info;
+    ASSERT_EQ(info.Count(), 1);
+    EXPECT_EQ(info.Adapter(0)->AdapterName, "zxpc");
+    std::string range;
+    info.RangeText(0, &range);
+    EXPECT_EQ(range, "10.77.0.0 - 10.77.0.255");
+    EXPECT_EQ(info.Adapter(0)->MacText.size(), 17u);
+
+    const auto peer = net::parseDottedQuad("10.77.0.2");
+    // First without the right to raw sockets (before any ARP traffic): the neighbour table answers.
+    net::ArpProbeResult viaTable, silentViaTable;
+    bool dropped = false;
+    std::thread([&] {
+        dropped = DropRawSocketRight();
+        if (!dropped)
+            return;
+        viaTable = net::probeArp(*peer, std::chrono::milliseconds(2000));
+        silentViaTable = net::probeArp(*net::parseDottedQuad("10.77.0.98"), std::chrono::milliseconds(200));
+    }).join();
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(viaTable.code, 0);
+    EXPECT_EQ(viaTable.method, net::ArpMethod::NeighbourTable);
+    EXPECT_EQ(silentViaTable.code, -1);
+
+    const net::ArpProbeResult answered = net::probeArp(*peer, std::chrono::milliseconds(1000));
+    EXPECT_EQ(answered.code, 0);
+    EXPECT_EQ(answered.method, net::ArpMethod::PacketSocket);
+    EXPECT_EQ(answered.hardwareAddress, viaTable.hardwareAddress);
+    const net::ArpProbeResult silent = net::probeArp(*net::parseDottedQuad("10.77.0.99"), std::chrono::milliseconds(200));
+    EXPECT_EQ(silent.code, -1);
+    // The PC's own address is never offered as free.
+    EXPECT_EQ(net::probeArp(*net::parseDottedQuad("10.77.0.1"), std::chrono::milliseconds(200)).code, 0);
+}
