@@ -1,11 +1,15 @@
 // headstation-sim: runs one or many simulated head stations on loopback until SIGINT or SIGTERM.
 //
 //   headstation-sim [--address 127.0.0.1] [--port 0] [--count 1] [--user admin] [--password TEXT]
+//                   [--sides xwkip,http]
 //
 // Each station's XWKIP side listens on its own port: --port 0 gives every station a free port,
 // --port P gives stations P, P+1, ... One line per station on standard output tells where it listens:
 //   headstation 1 xwkip 127.0.0.1:40312
 // A --password makes the stations require a login before they hand out their functions.
+// --sides chooses the protocol sides each station runs (default xwkip); the HTTP data server of every
+// station listens on a free port of its own and prints e.g. "headstation 1 http 127.0.0.1:40313".
+#include "tools/headstation-sim/HttpStationFarm.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
 #include <csignal>
@@ -22,7 +26,8 @@ namespace {
 int usage(const char* problem)
 {
     std::fprintf(stderr, "headstation-sim: %s\n"
-                         "usage: headstation-sim [--address ADDR] [--port PORT] [--count N] [--user NAME] [--password TEXT]\n",
+                         "usage: headstation-sim [--address ADDR] [--port PORT] [--count N] [--user NAME] [--password TEXT]\n"
+        "                       [--sides xwkip,http]\n",
         problem);
     return 2;
 }
@@ -41,6 +46,8 @@ int main(int argc, char** argv)
     headstation::XwkipServer::Options options;
     unsigned long port = 0;
     unsigned long count = 1;
+    bool xwkip = true;
+    bool http = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (i + 1 >= argc)
@@ -59,6 +66,12 @@ int main(int argc, char** argv)
         else if (option == "--password") {
             options.password = value;
             options.loginRequired = true;
+        } else if (option == "--sides") {
+            const std::string sides = std::string(",") + value + ",";
+            xwkip = sides.find(",xwkip,") != std::string::npos;
+            http = sides.find(",http,") != std::string::npos;
+            if (!xwkip && !http)
+                return usage("--sides takes xwkip, http or both");
         } else
             return usage(("unknown option " + std::string(option)).c_str());
     }
@@ -73,7 +86,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     std::vector<std::unique_ptr<headstation::XwkipServer>> stations;
-    for (unsigned long n = 0; n < count; ++n) {
+    for (unsigned long n = 0; xwkip && n < count; ++n) {
         auto stationOptions = options;
         stationOptions.port = static_cast<std::uint16_t>(port == 0 ? 0 : port + n);
         auto station = std::make_unique<headstation::XwkipServer>(stationOptions);
@@ -84,6 +97,26 @@ int main(int argc, char** argv)
         }
         std::printf("headstation %lu xwkip %s:%u\n", n + 1, options.address.c_str(), station->port());
         stations.push_back(std::move(station));
+    }
+    headstation::HttpStationFarm farm;
+    if (http) {
+        headstation::HttpStationFarm::Options farmOptions;
+        farmOptions.address = options.address;
+        farmOptions.stations = count;
+        std::string error;
+        if (!farm.Start(farmOptions, &error)) {
+            std::fprintf(stderr, "headstation-sim: http: %s\n", error.c_str());
+            return 1;
+        }
+        for (std::size_t n = 0; n < farm.Count(); ++n) {
+            farm.Station(n).UpdateState([&options, n](headstation::SimDeviceState& s) {
+                s.user = options.user;
+                if (options.loginRequired)
+                    s.password = options.password;
+                s.serialNumber = static_cast<std::uint32_t>(1000 + n);
+            });
+            std::printf("headstation %zu http %s:%u\n", n + 1, options.address.c_str(), farm.Port(n));
+        }
     }
     std::fflush(stdout);
 
