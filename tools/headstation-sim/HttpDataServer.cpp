@@ -189,6 +189,35 @@ void HttpDataServer::SetFault(HttpFault fault)
     fault_ = fault;
 }
 
+void HttpDataServer::SetAnswerOverride(const std::string& item, const std::string& rawItems)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (rawItems.empty())
+        overrides_.erase(item);
+    else
+        overrides_[item] = rawItems;
+}
+
+void HttpDataServer::SetRecordRequests(bool record)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    recordRequests_ = record;
+}
+
+std::string HttpDataServer::Respond(const std::string& head)
+{
+    const SimRequest request = ParseRequest(head);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (recordRequests_)
+            requests_.push_back(request);
+    }
+    const bool known = request.target == "/data_srv.cgi" || request.target.rfind("/data_srv.cgi?", 0) == 0;
+    if (!known)
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found";
+    return HttpAnswer(AnswerBody(request.query, request), HttpFault::None);
+}
+
 std::vector<SimRequest> HttpDataServer::Requests() const
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -306,6 +335,9 @@ SimRequest HttpDataServer::ParseRequest(const std::string& head) const
 std::string HttpDataServer::AnswerItem(const std::string& group, const std::string& item, bool authorised)
 {
     // Caller holds lock_.
+    const auto overridden = overrides_.find(item);
+    if (overridden != overrides_.end())
+        return overridden->second;
     SimDeviceState& s = state_;
     unsigned a = 0, b = 0;
     if (group == "property") {
@@ -441,7 +473,7 @@ bool HttpDataServer::SendPieces(net::TcpSocket& socket, const std::string& bytes
     return true;
 }
 
-bool HttpDataServer::SendAnswer(net::TcpSocket& socket, const std::string& body, HttpFault fault)
+std::string HttpDataServer::HttpAnswer(const std::string& body, HttpFault fault) const
 {
     BodyEncoding encoding;
     {
@@ -466,7 +498,12 @@ bool HttpDataServer::SendAnswer(net::TcpSocket& socket, const std::string& body,
         answer = "\x01\x02 this is no answer \x7f";
     if (fault == HttpFault::CloseEarly)
         answer.resize(answer.size() / 2);
-    return SendPieces(socket, answer) && fault != HttpFault::CloseEarly;
+    return answer;
+}
+
+bool HttpDataServer::SendAnswer(net::TcpSocket& socket, const std::string& body, HttpFault fault)
+{
+    return SendPieces(socket, HttpAnswer(body, fault)) && fault != HttpFault::CloseEarly;
 }
 
 void HttpDataServer::Serve(net::TcpSocket socket)
@@ -492,7 +529,8 @@ void HttpDataServer::Serve(net::TcpSocket socket)
         HttpFault fault;
         {
             std::lock_guard<std::mutex> guard(lock_);
-            requests_.push_back(request);
+            if (recordRequests_)
+                requests_.push_back(request);
             fault = fault_;
         }
         if (fault == HttpFault::Silent)

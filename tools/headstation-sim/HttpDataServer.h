@@ -112,6 +112,17 @@ public:
     void SetSendPieceSize(std::size_t bytes);
     void SetFault(HttpFault fault);
 
+    // Answers the item (such as "statistics:0:1") with these raw item bytes (fields joined by 0x1F,
+    // items by 0x1E) instead of the device's values; an empty text removes the override.
+    void SetAnswerOverride(const std::string& item, const std::string& rawItems);
+    // Off: requests are not kept (a station that serves for hours would grow without end).
+    void SetRecordRequests(bool record);
+
+    // The whole HTTP answer to one request head (request line and header lines up to the empty
+    // line), as the server sends it without faults; the request is recorded. For servers that take
+    // the connections themselves (HttpStationFarm).
+    std::string Respond(const std::string& head);
+
     std::vector<SimRequest> Requests() const;
     std::size_t ConnectionsAccepted() const { return accepted_.load(); }
 
@@ -129,6 +140,7 @@ private:
     bool SendPieces(net::TcpSocket& socket, const std::string& bytes);
     SimRequest ParseRequest(const std::string& head) const;
     std::string AnswerItem(const std::string& group, const std::string& item, bool authorised);
+    std::string HttpAnswer(const std::string& body, HttpFault fault) const;
 
     const std::uint8_t cookieMultiplier_;
     mutable std::mutex lock_;
@@ -137,6 +149,8 @@ private:
     std::size_t pieceSize_ = 0;
     HttpFault fault_ = HttpFault::None;
     std::vector<SimRequest> requests_;
+    bool recordRequests_ = true;
+    std::map<std::string, std::string> overrides_;
 
     net::TcpListener listener_;
     net::Waker waker_;

@@ -1,7 +1,7 @@
 // headstation-sim: runs one or many simulated head stations on loopback until SIGINT or SIGTERM.
 //
 //   headstation-sim [--address 127.0.0.1] [--port 0] [--count 1] [--user admin] [--password TEXT]
-//                   [--service PORT] [--discovery UDPPORT]
+//                   [--service PORT] [--discovery UDPPORT] [--sides xwkip,http]
 //
 // Each station's XWKIP side listens on its own port: --port 0 gives every station a free port,
 // --port P gives stations P, P+1, ... One line per station on standard output tells where it listens:
@@ -12,7 +12,10 @@
 // --discovery PORT adds the UDP discovery side: one simulated device per station, answering on that
 // port (26986 is the devices' own) and replying by broadcast:
 //   headstation 1 discovery udp:26986 mac 00:1A:2B:00:00:01
+// --sides chooses the protocol sides each station runs (default xwkip); the HTTP data server of every
+// station listens on a free port of its own and prints e.g. "headstation 1 http 127.0.0.1:40313".
 #include "tools/headstation-sim/DiscoveryResponder.h"
+#include "tools/headstation-sim/HttpStationFarm.h"
 #include "tools/headstation-sim/ServiceServer.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
@@ -31,7 +34,7 @@ int usage(const char* problem)
 {
     std::fprintf(stderr, "headstation-sim: %s\n"
                          "usage: headstation-sim [--address ADDR] [--port PORT] [--count N] [--user NAME] [--password TEXT]\n"
-                         "                       [--service PORT] [--discovery UDPPORT]\n",
+                         "                       [--service PORT] [--discovery UDPPORT] [--sides xwkip,http]\n",
         problem);
     return 2;
 }
@@ -52,6 +55,8 @@ int main(int argc, char** argv)
     unsigned long count = 1;
     long servicePort = -1;
     unsigned long discoveryPort = 0;
+    bool xwkip = true;
+    bool http = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (i + 1 >= argc)
@@ -78,6 +83,12 @@ int main(int argc, char** argv)
         } else if (option == "--discovery") {
             if (!parseNumber(value, 65535, &discoveryPort) || discoveryPort == 0)
                 return usage("--discovery takes 1..65535");
+        } else if (option == "--sides") {
+            const std::string sides = std::string(",") + value + ",";
+            xwkip = sides.find(",xwkip,") != std::string::npos;
+            http = sides.find(",http,") != std::string::npos;
+            if (!xwkip && !http)
+                return usage("--sides takes xwkip, http or both");
         } else
             return usage(("unknown option " + std::string(option)).c_str());
     }
@@ -92,7 +103,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     std::vector<std::unique_ptr<headstation::XwkipServer>> stations;
-    for (unsigned long n = 0; n < count; ++n) {
+    for (unsigned long n = 0; xwkip && n < count; ++n) {
         auto stationOptions = options;
         stationOptions.port = static_cast<std::uint16_t>(port == 0 ? 0 : port + n);
         auto station = std::make_unique<headstation::XwkipServer>(stationOptions);
@@ -132,7 +143,8 @@ int main(int argc, char** argv)
             device.mac = mac;
             device.serial = std::to_string(1000 + n + 1);
             device.ipAddress = options.address;
-            device.xwkipPort = stations[n]->port();
+            if (n < stations.size())
+                device.xwkipPort = stations[n]->port();
             discovery->addDevice(device);
             std::printf("headstation %lu discovery udp:%lu mac %s\n", n + 1, discoveryPort, mac);
         }
@@ -140,6 +152,26 @@ int main(int argc, char** argv)
         if (!discovery->start(&error)) {
             std::fprintf(stderr, "headstation-sim: discovery: %s\n", error.c_str());
             return 1;
+        }
+    }
+    headstation::HttpStationFarm farm;
+    if (http) {
+        headstation::HttpStationFarm::Options farmOptions;
+        farmOptions.address = options.address;
+        farmOptions.stations = count;
+        std::string error;
+        if (!farm.Start(farmOptions, &error)) {
+            std::fprintf(stderr, "headstation-sim: http: %s\n", error.c_str());
+            return 1;
+        }
+        for (std::size_t n = 0; n < farm.Count(); ++n) {
+            farm.Station(n).UpdateState([&options, n](headstation::SimDeviceState& s) {
+                s.user = options.user;
+                if (options.loginRequired)
+                    s.password = options.password;
+                s.serialNumber = static_cast<std::uint32_t>(1000 + n);
+            });
+            std::printf("headstation %zu http %s:%u\n", n + 1, options.address.c_str(), farm.Port(n));
         }
     }
     std::fflush(stdout);

@@ -1,0 +1,513 @@
+#include "monitor/core/ZDCollector.h"
+
+#include "monitor/base/TextTranslation.h"
+#include "monitor/base/TextUtilities.h"
+#include "monitor/core/PollingProtocol.h"
+#include "monitor/core/TranslatedText.h"
+#include "monitor/core/ZDThread.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace monitor {
+
+namespace {
+
+// Field sizes of the reported texts, terminating zero included.
+constexpr std::size_t DeviceNameSize = 256;
+constexpr std::size_t ShortTextSize = 32;
+
+constexpr std::uint32_t CounterLimit = 0xFFFFFFFFu;
+
+void countUp(std::uint32_t& counter)
+{
+    if (counter < CounterLimit)
+        ++counter;
+}
+
+// The length of the longest start of text that has at most max bytes and ends on a character
+// boundary of UTF-8 (a cut never leaves half a character behind).
+std::size_t utf8Cut(const std::string& text, std::size_t max)
+{
+    if (text.size() <= max)
+        return text.size();
+    std::size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+void storeText(std::string& field, const char* text, std::size_t fieldSize)
+{
+    if (!text)
+        return;
+    field.assign(text);
+    field.resize(utf8Cut(field, fieldSize - 1));
+}
+
+// Copies at most size - 1 bytes and zero-fills the rest of the buffer.
+void copyOut(const std::string& text, char* buffer, std::size_t size)
+{
+    if (!buffer || size < 1)
+        return;
+    const std::size_t length = utf8Cut(text, size - 1);
+    std::memcpy(buffer, text.data(), length);
+    std::memset(buffer + length, 0, size - length);
+}
+
+} // namespace
+
+ZDCollector::ZDCollector(const HandlerSettings* settings, OleDateClock& dates, const ZanDrolixConfigStruct& config,
+                         const char* clientName, std::uint32_t pollPause, bool ignoreSyncs)
+    : settings_(settings), dates_(dates), keeper_(std::make_unique<TrafficLightDataKeeper>())
+{
+    {
+        MutexLock data(dataLock_);
+        StoreConfigLocked(config, clientName, pollPause);
+        record_.ignoreSyncs = ignoreSyncs;
+        record_.updatePort = 0;
+        threadStart_ = dates_.Clock().now();
+    }
+    MutexLock thread(threadLock_);
+    StartThreadLocked();
+}
+
+ZDCollector::~ZDCollector()
+{
+    MutexLock thread(threadLock_);
+    StopThreadLocked();
+}
+
+void ZDCollector::StoreConfigLocked(const ZanDrolixConfigStruct& config, const char* clientName,
+                                    std::uint32_t pollPause)
+{
+    record_.clientName = clientName ? clientName : "";
+    record_.address = config.address ? config.address : "";
+    record_.userName = config.userName ? config.userName : "";
+    record_.password = config.password ? config.password : "";
+    record_.port = config.port;
+    record_.ignoreSystemWarnings = config.ignoreSystemWarnings;
+    record_.serialNumber = 0;
+    record_.pollPause = pollPause;
+}
+
+void ZDCollector::StartThreadLocked() { thread_ = std::make_unique<ZDThread>(*this, record_, *keeper_); }
+
+void ZDCollector::StopThreadLocked() { thread_.reset(); }
+
+void ZDCollector::Reconfigure(const ZanDrolixConfigStruct& config, const char* clientName, std::uint32_t pollPause)
+{
+    {
+        MutexLock thread(threadLock_);
+        StopThreadLocked();
+    }
+    {
+        MutexLock data(dataLock_);
+        StoreConfigLocked(config, clientName, pollPause);
+        threadStart_ = dates_.Clock().now();
+    }
+    MutexLock thread(threadLock_);
+    StartThreadLocked();
+}
+
+void ZDCollector::RestartThread()
+{
+    MutexLock thread(threadLock_);
+    StopThreadLocked();
+    {
+        MutexLock data(dataLock_);
+        threadStart_ = dates_.Clock().now();
+    }
+    StartThreadLocked();
+}
+
+void ZDCollector::RequestStop()
+{
+    MutexLock thread(threadLock_);
+    if (thread_)
+        thread_->RequestStop();
+}
+
+void ZDCollector::GetDeviceName(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(deviceName_, buffer, size);
+    if (!connected_)
+        storeText(deviceName_, TranslateUiText(text::Connecting).c_str(), DeviceNameSize);
+}
+
+void ZDCollector::GetSerialNumber(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(serialText_, buffer, size);
+}
+
+void ZDCollector::GetSoftwareRevision(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(softwareRevision_, buffer, size);
+}
+
+void ZDCollector::GetMacAddress(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(macAddress_, buffer, size);
+}
+
+void ZDCollector::GetUptime(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(uptime_, buffer, size);
+}
+
+void ZDCollector::GetAddress(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(record_.address, buffer, size);
+}
+
+void ZDCollector::GetUser(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(record_.userName, buffer, size);
+}
+
+void ZDCollector::GetPassword(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(record_.password, buffer, size);
+}
+
+std::uint16_t ZDCollector::GetPort()
+{
+    MutexLock data(dataLock_);
+    return record_.port;
+}
+
+std::uint16_t ZDCollector::GetUpdatePort()
+{
+    MutexLock data(dataLock_);
+    return record_.updatePort;
+}
+
+std::uint16_t ZDCollector::GetSoftwareVersion()
+{
+    MutexLock data(dataLock_);
+    return softwareVersion_;
+}
+
+void ZDCollector::GetUrlText(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(FormatTranslated(text::UrlFormat, record_.address.c_str(), static_cast<unsigned>(record_.port)), buffer,
+            size);
+}
+
+void ZDCollector::GetUrlTextWithUpdatePort(char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    const std::uint16_t updatePort = record_.updatePort;
+    const std::string port = updatePort != 0 ? std::to_string(updatePort) : TranslateUiText(text::UnknownPort);
+    copyOut(FormatTranslated(text::UrlWithUpdatePortFormat, record_.address.c_str(),
+                             static_cast<unsigned>(record_.port), port.c_str()),
+            buffer, size);
+}
+
+int ZDCollector::MatchAddress(const char* address, std::uint16_t port)
+{
+    MutexLock data(dataLock_);
+    if (!address || strcasecmp(address, record_.address.c_str()) != 0)
+        return -1;
+    return port == record_.port ? 0 : -2;
+}
+
+double ZDCollector::GetConnectTime()
+{
+    MutexLock data(dataLock_);
+    return hasConnectTime_ ? dates_.At(connectTime_) : 0.0;
+}
+
+double ZDCollector::GetThreadStartTime()
+{
+    MutexLock data(dataLock_);
+    return dates_.At(threadStart_);
+}
+
+win32::Clock::TimePoint ZDCollector::GetThreadStartPoint()
+{
+    MutexLock data(dataLock_);
+    return threadStart_;
+}
+
+std::uint32_t ZDCollector::GetConnectFailures()
+{
+    MutexLock data(dataLock_);
+    return connectFailures_;
+}
+
+std::uint32_t ZDCollector::GetSuccessfulSteps()
+{
+    MutexLock data(dataLock_);
+    return successfulSteps_;
+}
+
+std::uint32_t ZDCollector::GetFailedSteps()
+{
+    MutexLock data(dataLock_);
+    return failedSteps_;
+}
+
+std::uint32_t ZDCollector::GetPollStep()
+{
+    MutexLock data(dataLock_);
+    return pollStep_;
+}
+
+std::uint32_t ZDCollector::GetCompletedCycles()
+{
+    MutexLock data(dataLock_);
+    return completedCycles_;
+}
+
+bool ZDCollector::IsConnected()
+{
+    MutexLock data(dataLock_);
+    return connected_;
+}
+
+std::uint32_t ZDCollector::GetPollPause()
+{
+    MutexLock data(dataLock_);
+    return record_.pollPause;
+}
+
+int ZDCollector::GetResponseTimeout() const
+{
+    return settings_ ? static_cast<int>(settings_->responseTimeoutMs.load()) : DefaultResponseTimeoutMs;
+}
+
+bool ZDCollector::GetLogToFile() const { return settings_ && settings_->logToFile.load(); }
+
+bool ZDCollector::GetIgnoreWarnings()
+{
+    MutexLock data(dataLock_);
+    return record_.ignoreSystemWarnings;
+}
+
+void ZDCollector::SetIgnoreWarnings(bool ignore)
+{
+    MutexLock data(dataLock_);
+    record_.ignoreSystemWarnings = ignore;
+}
+
+void ZDCollector::SetIgnoreSyncs(bool ignore)
+{
+    MutexLock data(dataLock_);
+    record_.ignoreSyncs = ignore;
+}
+
+int ZDCollector::GetMaintenanceState()
+{
+    MutexLock data(dataLock_);
+    return keeper_->GetMaintenanceState();
+}
+
+void ZDCollector::SetMaintenanceState(int state)
+{
+    MutexLock data(dataLock_);
+    keeper_->SetMaintenanceState(state);
+}
+
+PollingCounters ZDCollector::CountersLocked() const
+{
+    PollingCounters counters;
+    counters.connectFailures = connectFailures_;
+    counters.successfulSteps = successfulSteps_;
+    counters.failedSteps = failedSteps_;
+    counters.completedCycles = completedCycles_;
+    counters.cyclesSinceClear = cyclesSinceClear_;
+    counters.connected = connected_;
+    return counters;
+}
+
+int ZDCollector::GetLightState(WarningList* list)
+{
+    MutexLock data(dataLock_);
+    return monitor::GetLightState(*keeper_, CountersLocked(), record_.ignoreSyncs, list);
+}
+
+int ZDCollector::GetSystemWarnings(WarningList* list)
+{
+    MutexLock data(dataLock_);
+    return monitor::GetSystemWarnings(*keeper_, CountersLocked(), record_.ignoreSystemWarnings, list);
+}
+
+std::string ZDCollector::GetRemoteActionStateText()
+{
+    MutexLock data(dataLock_);
+    char text[64];
+    if (remoteFlags_ & RemoteFinishBit)
+        std::snprintf(text, sizeof text, "Finished: %u/%u", remoteCommand_, remoteResult_);
+    else if (remoteFlags_ & RemoteRequestBit)
+        std::snprintf(text, sizeof text, "Busy: %u/%u", remoteCommand_, remoteResult_);
+    else
+        return text::NotActive;
+    return text;
+}
+
+void ZDCollector::CountConnectFailure()
+{
+    MutexLock data(dataLock_);
+    countUp(connectFailures_);
+}
+
+void ZDCollector::SetConnected(bool connected)
+{
+    MutexLock data(dataLock_);
+    connected_ = connected;
+}
+
+void ZDCollector::SetConnectTime(win32::Clock::TimePoint point)
+{
+    MutexLock data(dataLock_);
+    connectTime_ = point;
+    hasConnectTime_ = true;
+}
+
+void ZDCollector::CountSuccessfulStep()
+{
+    MutexLock data(dataLock_);
+    countUp(successfulSteps_);
+}
+
+void ZDCollector::CountFailedStep()
+{
+    MutexLock data(dataLock_);
+    countUp(failedSteps_);
+}
+
+void ZDCollector::ClearFailedSteps()
+{
+    MutexLock data(dataLock_);
+    failedSteps_ = 0;
+}
+
+void ZDCollector::ClearCompletedCycles()
+{
+    MutexLock data(dataLock_);
+    completedCycles_ = 0;
+}
+
+void ZDCollector::NextPollStep()
+{
+    MutexLock data(dataLock_);
+    ++pollStep_;
+}
+
+void ZDCollector::ClearPollStep()
+{
+    MutexLock data(dataLock_);
+    pollStep_ = 0;
+}
+
+void ZDCollector::CountCompletedCycle()
+{
+    MutexLock data(dataLock_);
+    countUp(completedCycles_);
+    if (cyclesSinceClear_ < 2)
+        ++cyclesSinceClear_;
+}
+
+void ZDCollector::SetDeviceName(const char* text)
+{
+    MutexLock data(dataLock_);
+    storeText(deviceName_, text, DeviceNameSize);
+}
+
+void ZDCollector::SetSerialNumber(const char* text)
+{
+    MutexLock data(dataLock_);
+    storeText(serialText_, text, ShortTextSize);
+}
+
+void ZDCollector::SetSoftwareRevision(const char* text)
+{
+    MutexLock data(dataLock_);
+    if (!text)
+        return;
+    storeText(softwareRevision_, text, ShortTextSize);
+    softwareVersion_ = ParseVersionText(softwareRevision_.c_str());
+}
+
+void ZDCollector::SetMacAddress(const char* text)
+{
+    MutexLock data(dataLock_);
+    storeText(macAddress_, text, ShortTextSize);
+}
+
+void ZDCollector::SetUptime(const char* text)
+{
+    MutexLock data(dataLock_);
+    storeText(uptime_, text, ShortTextSize);
+}
+
+void ZDCollector::SetDeviceTime(const char* text)
+{
+    MutexLock data(dataLock_);
+    storeText(deviceTime_, text, ShortTextSize);
+}
+
+std::uint32_t ZDCollector::TakeRemoteCommand()
+{
+    MutexLock data(dataLock_);
+    if (!(remoteFlags_ & RemoteRequestBit))
+        return 0;
+    remoteFlags_ &= static_cast<std::uint8_t>(~RemoteRequestBit);
+    return remoteCommand_;
+}
+
+int ZDCollector::SetRemoteResult(std::uint32_t command, std::uint32_t result)
+{
+    MutexLock data(dataLock_);
+    if (result == ResultOk) {
+        if (command == CommandClearProfibusWarnings || command == CommandClearAllData)
+            keeper_->ClearAll();
+        else if (command == CommandDisableMaintenanceMode || command == CommandEnableMaintenanceMode)
+            pollStep_ = 0; // the next poll reads the details, with the maintenance state, first
+    }
+    remoteFlags_ |= RemoteFinishBit;
+    remoteResult_ = result;
+    return (result >= ResultTransactionError || result == 0) ? -1 : 0;
+}
+
+void ZDCollector::ExecuteRemoteCommand(std::uint32_t command, DebugLogClass& log)
+{
+    MutexLock data(dataLock_);
+    log.AddText("<ZDCollector::ExecuteRemoteCommand>");
+    if (IsConnected()) {
+        log.Add("Request bit set to execute command %u.", command);
+        remoteFlags_ = static_cast<std::uint8_t>((remoteFlags_ & ~RemoteFinishBit) | RemoteRequestBit);
+        if (command == CommandClearProfibusWarnings || command == CommandClearAllData)
+            cyclesSinceClear_ = 0;
+    } else {
+        log.Add("Request bit not set to execute command %u: device is not connected.", command);
+        remoteFlags_ = static_cast<std::uint8_t>((remoteFlags_ | RemoteFinishBit) & ~RemoteRequestBit);
+    }
+    remoteResult_ = 0;
+    remoteCommand_ = command;
+    log.AddText("</ZDCollector::ExecuteRemoteCommand>");
+}
+
+std::uint32_t ZDCollector::CheckRemoteResult(DebugLogClass& log)
+{
+    MutexLock data(dataLock_);
+    if (!(remoteFlags_ & RemoteFinishBit))
+        return 0;
+    log.AddText("<ZDCollector::CheckRemoteResult>");
+    log.AddText("Finish bit set for remote action. See separate log file for transaction details.");
+    log.AddText("</ZDCollector::CheckRemoteResult>");
+    return remoteResult_;
+}
+
+} // namespace monitor

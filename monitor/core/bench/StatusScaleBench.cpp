@@ -1,0 +1,317 @@
+// monitor_status_bench: the status engine watching a plant of simulated head stations.
+//
+//   monitor_status_bench [--stations 1000] [--seconds 60] [--sim PATH]
+//
+// Starts one simulator process with the HTTP data servers of all stations, adds every station to a
+// device handler, waits until all are connected and then measures for the given time, with the
+// handler's 100 ms sweep and a reader that takes the global and every device's snapshot each 250 ms
+// as the main window does. It prints the CPU time of the status engine in per cent of one core (the
+// process less this program's own sampling thread), the peak resident set, and the age of a
+// station's status: the time since its polling thread last stored an answer, and since it last
+// completed a cycle, sampled for every station every 250 ms (to within the 50 ms sampling step).
+#include "monitor/core/DataServerProtocol.h"
+#include "monitor/core/ZDHandler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// utime + stime of another process, from /proc.
+double childCpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::vector<std::string> fields;
+    std::size_t at = close + 2;
+    while (at < line.size()) {
+        const std::size_t space = line.find(' ', at);
+        fields.push_back(line.substr(at, space - at));
+        if (space == std::string::npos)
+            break;
+        at = space + 1;
+    }
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+}
+
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+double percentile(std::vector<double>& values, double p)
+{
+    if (values.empty())
+        return 0;
+    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+struct Simulator {
+    pid_t pid = -1;
+    std::vector<std::uint16_t> ports;
+};
+
+bool startSimulator(const std::string& path, unsigned stations, Simulator& sim)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string count = std::to_string(stations);
+    const char* argv[] = {path.c_str(), "--count", count.c_str(), "--sides", "http", nullptr};
+    const int spawned = posix_spawn(&sim.pid, path.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return false;
+    }
+    FILE* lines = fdopen(out[0], "r");
+    char line[256];
+    while (sim.ports.size() < stations && std::fgets(line, sizeof line, lines)) {
+        unsigned number = 0;
+        char address[64];
+        unsigned port = 0;
+        if (std::sscanf(line, "headstation %u http %63[^:]:%u", &number, address, &port) == 3)
+            sim.ports.push_back(static_cast<std::uint16_t>(port));
+    }
+    std::fclose(lines);
+    return sim.ports.size() == stations;
+}
+
+void stopSimulator(Simulator& sim)
+{
+    if (sim.pid <= 0)
+        return;
+    kill(sim.pid, SIGTERM);
+    int status = 0;
+    waitpid(sim.pid, &status, 0);
+    sim.pid = -1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: monitor_status_bench [--stations N] [--seconds S] [--sim PATH]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    unsigned stations = 1000;
+    unsigned seconds = 60;
+    std::string simPath = HEADSTATION_SIM_PATH;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const std::string value = argv[++i];
+        if (option == "--stations")
+            stations = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (option == "--seconds")
+            seconds = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (option == "--sim")
+            simPath = value;
+        else
+            return usage();
+    }
+    if (stations == 0 || stations > monitor::DeviceTableSize || seconds == 0)
+        return usage();
+
+    // A thousand connections and wakers need more descriptors than the usual soft limit.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    std::printf("load average at start: %s\n", loadAverage().c_str());
+    Simulator sim;
+    if (!startSimulator(simPath, stations, sim)) {
+        std::fprintf(stderr, "monitor_status_bench: the simulator did not start (%s)\n", simPath.c_str());
+        stopSimulator(sim);
+        return 1;
+    }
+
+    monitor::HandlerSettings settings;
+    auto handler = std::make_unique<monitor::ZDHandler>(&settings, monitor::HttpClientName);
+    for (unsigned i = 0; i < stations; ++i) {
+        monitor::ZanDrolixConfigStruct config;
+        config.address = "127.0.0.1";
+        config.port = sim.ports[i];
+        config.userName = "admin";
+        config.password = "secret";
+        handler->AddDevice(config, false);
+    }
+    const auto connectStart = Clock::now();
+    for (;;) {
+        unsigned cycled = 0;
+        for (unsigned i = 0; i < stations; ++i)
+            cycled += handler->GetCompletedCycles(static_cast<int>(i)) > 0 ? 1 : 0;
+        if (cycled == stations)
+            break;
+        if (Clock::now() - connectStart > 120s) {
+            std::fprintf(stderr, "monitor_status_bench: only %u of %u stations completed a cycle\n", cycled, stations);
+            handler.reset();
+            stopSimulator(sim);
+            return 1;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    std::printf("all %u stations completed a first cycle after %.1f s\n", stations,
+                std::chrono::duration<double>(Clock::now() - connectStart).count());
+
+    // Measurement.
+    std::vector<std::uint32_t> steps(stations), cycles(stations);
+    std::vector<Clock::time_point> stepAt(stations, Clock::now()), cycleAt(stations, Clock::now());
+    for (unsigned i = 0; i < stations; ++i) {
+        steps[i] = handler->GetSuccessfulSteps(static_cast<int>(i));
+        cycles[i] = handler->GetCompletedCycles(static_cast<int>(i));
+    }
+    const std::uint64_t stepsBefore = [&] {
+        std::uint64_t sum = 0;
+        for (auto s : steps)
+            sum += s;
+        return sum;
+    }();
+    const std::uint64_t cyclesBefore = [&] {
+        std::uint64_t sum = 0;
+        for (auto c : cycles)
+            sum += c;
+        return sum;
+    }();
+
+    std::vector<double> stepAges, cycleAges;
+    double samplerCpu = 0;
+    const double processStart = processCpuSeconds();
+    const double simStart = childCpuSeconds(sim.pid);
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    auto nextRead = start + 250ms;
+    unsigned reads = 0;
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+        const double before = threadCpuSeconds();
+        const auto now = Clock::now();
+        for (unsigned i = 0; i < stations; ++i) {
+            const std::uint32_t s = handler->GetSuccessfulSteps(static_cast<int>(i));
+            const std::uint32_t c = handler->GetCompletedCycles(static_cast<int>(i));
+            if (s != steps[i]) {
+                steps[i] = s;
+                stepAt[i] = now;
+            }
+            if (c != cycles[i]) {
+                cycles[i] = c;
+                cycleAt[i] = now;
+            }
+        }
+        const bool read = now >= nextRead;
+        if (read) {
+            for (unsigned i = 0; i < stations; ++i) {
+                stepAges.push_back(std::chrono::duration<double, std::milli>(now - stepAt[i]).count());
+                cycleAges.push_back(std::chrono::duration<double, std::milli>(now - cycleAt[i]).count());
+            }
+        }
+        samplerCpu += threadCpuSeconds() - before;
+        // The main window's 250 ms tick is work of the status engine: it counts.
+        if (read) {
+            handler->GetGlobalSnapshot();
+            for (unsigned i = 0; i < stations; ++i)
+                handler->GetDeviceSnapshot(static_cast<int>(i), nullptr);
+            nextRead += 250ms;
+            ++reads;
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double engineCpu = processCpuSeconds() - processStart - samplerCpu;
+    const double simCpu = childCpuSeconds(sim.pid) - simStart;
+
+    std::uint64_t stepsAfter = 0, cyclesAfter = 0;
+    unsigned connected = 0;
+    std::uint64_t failed = 0;
+    for (unsigned i = 0; i < stations; ++i) {
+        stepsAfter += handler->GetSuccessfulSteps(static_cast<int>(i));
+        cyclesAfter += handler->GetCompletedCycles(static_cast<int>(i));
+        failed += handler->GetFailedSteps(static_cast<int>(i));
+        connected += handler->IsConnected(static_cast<int>(i)) ? 1 : 0;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+
+    std::printf("stations: %u, connected at the end: %u, measured: %.1f s, snapshot reads: %u\n", stations, connected,
+                elapsed, reads);
+    std::printf("poll steps: %.0f per second, cycles: %.1f per second (%.2f s per station and cycle), failed steps: %llu\n",
+                static_cast<double>(stepsAfter - stepsBefore) / elapsed,
+                static_cast<double>(cyclesAfter - cyclesBefore) / elapsed,
+                cyclesAfter > cyclesBefore
+                    ? elapsed * stations / static_cast<double>(cyclesAfter - cyclesBefore)
+                    : 0.0,
+                static_cast<unsigned long long>(failed));
+    std::printf("CPU of the status engine: %.1f %% of one core (sampling thread excluded: %.2f s)\n",
+                100.0 * engineCpu / elapsed, samplerCpu);
+    std::printf("CPU of the simulator process: %.1f %% of one core\n", 100.0 * simCpu / elapsed);
+    std::printf("peak RSS of the monitor process: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("age of a station's newest answer: median %.0f ms, p99 %.0f ms\n", percentile(stepAges, 0.5),
+                percentile(stepAges, 0.99));
+    std::printf("age of a station's last completed cycle: median %.0f ms, p99 %.0f ms\n", percentile(cycleAges, 0.5),
+                percentile(cycleAges, 0.99));
+    std::printf("load average at the end: %s\n", loadAverage().c_str());
+
+    const auto stopStart = Clock::now();
+    handler.reset();
+    std::printf("handler with %u devices destroyed in %.2f s\n", stations,
+                std::chrono::duration<double>(Clock::now() - stopStart).count());
+    stopSimulator(sim);
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Helpers of the status-engine tests: a clock on which the engine's pauses take only a moment of
+// real time while its calendar moves only when the test says so, and bounded waits for a condition.
+#include "platform/win32/Clock.h"
+#include "tools/testsupport/FakeClock.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace statustest {
+
+// now() moves only by advance(); sleepFor() sleeps 1 ms of real time whatever it is asked, so the
+// polling threads run their cycles fast and the handler sweeps often without moving the calendar.
+class QuickClock final : public win32::Clock {
+public:
+    TimePoint now() const override { return fake_.now(); }
+    void sleepFor(std::chrono::milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    void advance(std::chrono::milliseconds duration) { fake_.advance(duration); }
+
+private:
+    testsupport::FakeClock fake_;
+};
+
+// Polls the condition until it holds or the bound has passed; the condition's last value.
+inline bool waitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds bound = std::chrono::milliseconds(15000))
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+} // namespace statustest

@@ -1,0 +1,120 @@
+// Many stations' data servers in one process, spoken to with plain sockets.
+#include "platform/net/TcpSocket.h"
+#include "tools/headstation-sim/HttpStationFarm.h"
+#include "tools/testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+net::TcpSocket connectTo(std::uint16_t port)
+{
+    const auto resolved = net::resolveTcp("127.0.0.1", port);
+    int error = 0;
+    net::TcpSocket socket = net::TcpSocket::open(resolved.addresses.at(0).family(), &error);
+    EXPECT_EQ(socket.connect(resolved.addresses.at(0), 2000ms), 0);
+    return socket;
+}
+
+// Reads answers with a Content-Length until `count` bodies have come.
+std::vector<std::string> bodies(net::TcpSocket& socket, std::size_t count)
+{
+    std::vector<std::string> found;
+    std::string pending;
+    char block[4096];
+    for (int i = 0; i < 200 && found.size() < count; ++i) {
+        const std::size_t end = pending.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            const std::size_t at = pending.find("Content-Length: ");
+            const std::size_t length = std::stoul(pending.substr(at + 16));
+            if (pending.size() >= end + 4 + length) {
+                found.push_back(pending.substr(end + 4, length));
+                pending.erase(0, end + 4 + length);
+                continue;
+            }
+        }
+        const net::IoResult got = socket.readSome(block, sizeof block, 2000ms);
+        if (got.status != net::IoResult::Status::Ok)
+            break;
+        pending.append(block, got.count);
+    }
+    return found;
+}
+
+TEST(HttpStationFarm, EachStationAnswersFromItsOwnStateAlsoToPipelinedRequests)
+{
+    headstation::HttpStationFarm farm;
+    headstation::HttpStationFarm::Options options;
+    options.stations = 3;
+    options.threads = 2;
+    ASSERT_TRUE(farm.Start(options));
+    ASSERT_EQ(farm.Count(), 3u);
+    farm.Station(1).UpdateState([](headstation::SimDeviceState& s) { s.deviceName = "second"; });
+    farm.Station(1).SetRecordRequests(true);
+
+    std::vector<std::string> answers;
+    for (std::size_t station : {0u, 1u}) {
+        net::TcpSocket socket = connectTo(farm.Port(station));
+        const std::string request = "GET /data_srv.cgi?property=sysDeviceName HTTP/1.1\r\nHost: x\r\n\r\n";
+        const std::string twice = request + "GET /data_srv.cgi?property=SerialNoPad HTTP/1.1\r\nHost: x\r\n\r\n";
+        ASSERT_EQ(socket.writeAll(twice.data(), twice.size(), 2000ms).status, net::IoResult::Status::Ok);
+        for (const std::string& body : bodies(socket, 2))
+            answers.push_back(body);
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"ZanDrolix head station", "1234", "second", "1234"}));
+    EXPECT_EQ(farm.Station(1).Requests().size(), 2u);
+    EXPECT_TRUE(farm.Station(0).Requests().empty());
+    EXPECT_EQ(farm.ConnectionsAccepted(), 2u);
+    farm.Stop();
+}
+
+TEST(HeadstationSimProgram, RunsTheHttpSideOfEveryStation)
+{
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string program = (testsupport::programDir() / "headstation-sim").string();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--count"), const_cast<char*>("2"),
+                    const_cast<char*>("--sides"), const_cast<char*>("http"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+
+    FILE* lines = fdopen(out[0], "r");
+    std::vector<unsigned> ports;
+    char line[256];
+    for (int i = 0; i < 2 && std::fgets(line, sizeof line, lines) != nullptr; ++i) {
+        unsigned number = 0, port = 0;
+        EXPECT_EQ(std::sscanf(line, "headstation %u http 127.0.0.1:%u", &number, &port), 2) << line;
+        ports.push_back(port);
+    }
+    ASSERT_EQ(ports.size(), 2u);
+    net::TcpSocket socket = connectTo(static_cast<std::uint16_t>(ports[1]));
+    const std::string request = "GET /data_srv.cgi?property=SerialNoPad HTTP/1.1\r\nHost: x\r\n\r\n";
+    socket.writeAll(request.data(), request.size(), 2000ms);
+    EXPECT_EQ(bodies(socket, 1), std::vector<std::string>{"1001"});
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::fclose(lines);
+}
+
+} // namespace
