@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -308,6 +310,26 @@ TEST_F(XMLLoaderImplTest, OutsideDefinitionsAreNeverFetched)
     const CBaseException e = raised([&] { loader.LoadFromFile(_bstr_t(file.c_str()), true, GetNullNamespaceManager()); });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::InvalidXmlFormat);
     EXPECT_EQ(loader.GetSchemaCache()->get("x-schema:Neighbour.xml"), nullptr);
+}
+
+TEST_F(XMLLoaderImplTest, ThreadsShareTheLoader)
+{
+    AddFixtureSchemas();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                if (!loader.IsValid(_bstr_t("T"), _bstr_t(kParameterDocument), true))
+                    ++wrong;
+                if (loader.IsValid(_bstr_t("T"), _bstr_t(kNonConformingParameterDocument), true))
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(log.entries.size(), 80u);
 }
 
 TEST(NamespaceManagerTest, DeclarationsFollowThePatternInAddingOrder)
