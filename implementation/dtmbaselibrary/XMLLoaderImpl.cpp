@@ -1,6 +1,5 @@
 #include "implementation/dtmbaselibrary/XMLLoaderImpl.h"
 
-#include "implementation/dtmbaselibrary/XmlCall.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/CallGuard.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
@@ -8,6 +7,7 @@
 #include "implementation/dtmbaselibrary/Logger.h"
 #include "implementation/dtmbaselibrary/PathUtilities.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
+#include "implementation/dtmbaselibrary/XmlCall.h"
 #include "implementation/dtmbaselibrary/XmlTexts.h"
 #include "platform/com/HResults.h"
 #include "platform/msxml/XmlConstants.h"
@@ -52,7 +52,8 @@ void collect(const std::filesystem::path& directory, bool recurse, std::set<std:
     std::filesystem::directory_iterator it(directory, ec);
     if (ec)
         return;
-    for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+    // A listing that fails half-way keeps what it found so far.
+    for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || name.front() == '.')
             continue;
@@ -91,7 +92,8 @@ msxml::XmlDocument CXMLLoaderImpl::CreateDOMDocument(bool validate)
     } catch (...) {
     }
     if (!document)
-        throw CBaseException(DTM_LOCATION("CXMLLoaderImpl::CreateDOMDocument"), FrameworkError::ComObjectCreationFailed, _bstr_t(xmltexts::kDomDocumentClassName));
+        throw CBaseException(DTM_LOCATION("CXMLLoaderImpl::CreateDOMDocument"),
+                             FrameworkError::ComObjectCreationFailed, _bstr_t(xmltexts::kDomDocumentClassName));
     XmlCall([&] {
         if (!validate) {
             document.setValidateOnParse(false);
@@ -282,7 +284,8 @@ void CXMLLoaderImpl::CheckNamespace(const msxml::XmlDocument& document, const _b
     const std::vector<std::string> namespaces = XmlCall([&] { return document.namespaces(); });
     const std::string wanted = namespaceUri.toUtf8();
     if (std::find(namespaces.begin(), namespaces.end(), wanted) == namespaces.end())
-        throw CBaseException(DTM_LOCATION("CXMLLoaderImpl::CheckNamespace"), FrameworkError::InvalidXmlFormat, namespaceUri);
+        throw CBaseException(DTM_LOCATION("CXMLLoaderImpl::CheckNamespace"), FrameworkError::InvalidXmlFormat,
+                             namespaceUri);
 }
 
 void CXMLLoaderImpl::SetResolveExternals(bool flag)

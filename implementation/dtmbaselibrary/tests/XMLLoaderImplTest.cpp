@@ -182,7 +182,8 @@ TEST_F(XMLLoaderImplTest, ParseReportOfABrokenFileNamesTheFile)
 {
     testsupport::TempDir dir;
     const auto file = dir.write("broken.xml", "<FDT>\n  <a>\n</FDT>");
-    const CBaseException e = raised([&] { loader.LoadFromFile(_bstr_t(file.c_str()), false, GetNullNamespaceManager()); });
+    const CBaseException e =
+        raised([&] { loader.LoadFromFile(_bstr_t(file.c_str()), false, GetNullNamespaceManager()); });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::InvalidXmlFormat);
     EXPECT_TRUE(startsWith(e.GetLocation().str(), u"CXMLLoaderImpl::LoadFromFile ("));
     const std::string report = e.GetMessage().toUtf8();
@@ -307,7 +308,8 @@ TEST_F(XMLLoaderImplTest, OutsideDefinitionsAreNeverFetched)
 
     // A schema namespace outside the cache is not looked up beside the document.
     const auto file = dir.write("document.xml", "<FDT xmlns='x-schema:Neighbour.xml'/>");
-    const CBaseException e = raised([&] { loader.LoadFromFile(_bstr_t(file.c_str()), true, GetNullNamespaceManager()); });
+    const CBaseException e =
+        raised([&] { loader.LoadFromFile(_bstr_t(file.c_str()), true, GetNullNamespaceManager()); });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::InvalidXmlFormat);
     EXPECT_EQ(loader.GetSchemaCache()->get("x-schema:Neighbour.xml"), nullptr);
 }

@@ -139,7 +139,8 @@ TEST(XMLUtilitiesTest, ReadingValuesAndItsErrors)
     EXPECT_EQ(CXMLUtilities::GetAttributeValue(root, _bstr_t("//e"), _bstr_t("busCategory"), true), _bstr_t("x"));
     EXPECT_EQ(CXMLUtilities::GetAttributeValue(e, _bstr_t(), _bstr_t("fdt:busCategory"), true), _bstr_t("x"));
     EXPECT_EQ(CXMLUtilities::GetAttributeValue(e, _bstr_t(), _bstr_t("state"), false), _bstr_t());
-    const CBaseException missing = raised([&] { CXMLUtilities::GetAttributeValue(e, _bstr_t(), _bstr_t("state"), true); });
+    const CBaseException missing =
+        raised([&] { CXMLUtilities::GetAttributeValue(e, _bstr_t(), _bstr_t("state"), true); });
     EXPECT_EQ(missing.GetErrorId(), FrameworkError::MissingXmlAttribute);
     EXPECT_EQ(missing.GetMessage(), _bstr_t("state"));
     const CBaseException noElement =
@@ -183,15 +184,17 @@ TEST(XMLUtilitiesTest, RemovingAndReplacing)
     EXPECT_EQ(document.xml(), "<r><c/></r>\r\n");
 
     const msxml::XmlNode detached = document.createElement("d");
-    const msxml::XmlNode attribute = document.selectSingleNode("//r");
+    const msxml::XmlNode root = document.selectSingleNode("//r");
     const std::vector<std::pair<const char*, std::function<void()>>> invalid = {
         {"remove attribute of nothing", [] { CXMLUtilities::RemoveXMLAttribute(msxml::XmlNode(), _bstr_t("x")); }},
-        {"remove attribute of a text", [&] { CXMLUtilities::RemoveXMLAttribute(document.createTextNode("t"), _bstr_t("x")); }},
+        {"remove attribute of a text",
+         [&] { CXMLUtilities::RemoveXMLAttribute(document.createTextNode("t"), _bstr_t("x")); }},
         {"remove nothing", [] { CXMLUtilities::RemoveXMLElement(msxml::XmlNode()); }},
         {"remove a node without parent", [&] { CXMLUtilities::RemoveXMLElement(detached); }},
         {"replace nothing", [&] { CXMLUtilities::ReplaceXMLElement(msxml::XmlNode(), detached); }},
-        {"replace by nothing", [&] { CXMLUtilities::ReplaceXMLElement(attribute, msxml::XmlNode()); }},
-        {"replace a node without parent", [&] { CXMLUtilities::ReplaceXMLElement(detached, document.createElement("e")); }},
+        {"replace by nothing", [&] { CXMLUtilities::ReplaceXMLElement(root, msxml::XmlNode()); }},
+        {"replace a node without parent",
+         [&] { CXMLUtilities::ReplaceXMLElement(detached, document.createElement("e")); }},
     };
     for (const auto& [name, work] : invalid) {
         SCOPED_TRACE(name);
@@ -275,7 +278,8 @@ TEST(XMLUtilitiesTest, ControlDataFragments)
         CXMLUtilities::AddChoice(element, _bstr_t(caption), _bstr_t((std::string("tag") + caption).c_str()));
     EXPECT_EQ(document.xml(),
               "<ParameterDescription name=\"speed\"><Validator type=\"numericRange_double\" min=\"0.5\" max=\"2.5\"/>"
-              "<ChoiceCollection><Choice caption=\"Slow\" tag=\"tagSlow\"/><Choice caption=\"Medium\" tag=\"tagMedium\"/>"
+              "<ChoiceCollection><Choice caption=\"Slow\" tag=\"tagSlow\"/>"
+              "<Choice caption=\"Medium\" tag=\"tagMedium\"/>"
               "<Choice caption=\"Fast\" tag=\"tagFast\"/></ChoiceCollection></ParameterDescription>\r\n");
     EXPECT_EQ(comErrorOf([] { CXMLUtilities::AddChoice(msxml::XmlNode(), _bstr_t("a"), _bstr_t("b")); }), E_POINTER);
     EXPECT_EQ(comErrorOf([] {
