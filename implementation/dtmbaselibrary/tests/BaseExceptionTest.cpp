@@ -1,3 +1,4 @@
+#include "implementation/dtmbaselibrary/tests/TestPrinters.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/DefaultErrorTexts.h"
 #include "implementation/dtmbaselibrary/DefaultErrorTextsImpl.h"

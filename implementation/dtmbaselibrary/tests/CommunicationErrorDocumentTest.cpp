@@ -1,3 +1,4 @@
+#include "implementation/dtmbaselibrary/tests/TestPrinters.h"
 #include "implementation/dtmbaselibrary/CommunicationErrorDocument.h"
 
 #include <gtest/gtest.h>
