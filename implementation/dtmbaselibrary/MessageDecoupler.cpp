@@ -94,6 +94,13 @@ LRESULT CMessageDecoupler::WindowProcedure(HWND window, UINT message, WPARAM wPa
     LRESULT result = 0;
     if (!self->ProcessWindowMessage(window, message, wParam, lParam, result)) {
         if (message == WM_NCDESTROY) {
+            // Calls posted while the window still took them (after Close, say) would otherwise be
+            // dropped with their payloads: they are handled now, in order.
+            MSG pending;
+            while (PeekMessageW(&pending, window, CallMessage, CallMessage, PM_REMOVE)) {
+                LRESULT ignored = 0;
+                self->ProcessWindowMessage(window, pending.message, pending.wParam, pending.lParam, ignored);
+            }
             // The handle dies with this message; the final step waits for the outermost handler.
             self->destroyedWindow_ = window;
             self->window_ = nullptr;

@@ -195,8 +195,11 @@ TEST(MessageDecoupler, ACallWithoutReceiverIsConsumedAndItsTextFreed)
 
     decoupler->SetReceiver(&receiver);
     ASSERT_TRUE(decoupler->Close());
+    // Accepted after the close request: still handed over before the window goes.
+    ASSERT_TRUE(decoupler->PostCall(CMessageDecoupler::MakeTextPayload(_bstr_t("late")), 0));
     runMessageLoop();
-    EXPECT_TRUE(receiver.texts.empty());
+    EXPECT_EQ(receiver.texts, std::vector<std::string>{"late"});
+    EXPECT_EQ(CMessageDecoupler::PendingTextPayloads(), pending);
     EXPECT_EQ(receiver.destroyed, 1);
     EXPECT_FALSE(IsWindow(window));
 }
