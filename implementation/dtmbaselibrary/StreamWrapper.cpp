@@ -245,6 +245,9 @@ void CStreamWrapper::WriteVariant(const VARIANT& value)
             appendLittle(bytes, 0, 4);
         } else {
             const std::uint32_t length = chars == nullptr ? 0 : SysStringLen(chars);
+            // The byte count (with the terminator) must fit its 32 bits.
+            if (length > (0xFFFFFFFFu - 2) / 2)
+                raiseStreamError(method, kShortWrite);
             appendLittle(bytes, 2ull * length + 2, 4);
             for (std::uint32_t i = 0; i < length; ++i)
                 appendLittle(bytes, static_cast<std::uint16_t>(chars[i]), 2);
