@@ -4,13 +4,14 @@
 # A GoogleTest program registered with ctest test by test. Each test runs with its own temporary
 # pipe directory and registry store (see tools/testsupport), so tests never meet each other's state.
 # QT: the test uses Qt Widgets (offscreen); Qt compiles with -fPIC, so it takes the Qt flavour of
-# the precompiled header.
+# the precompiled header. It links zx_testsupport_qt: one QApplication lives from before the first
+# test to after the last (testsupport::qtApplication() in tools/testsupport/QtApplication.h).
 function(zx_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zx_testsupport GTest::gtest GTest::gmock)
   if(ARG_QT)
-    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+    target_link_libraries(${name} PRIVATE zx_testsupport_qt Qt6::Widgets)
     target_precompile_headers(${name} REUSE_FROM zx_testsupport_pch_qt)
   else()
     target_precompile_headers(${name} REUSE_FROM zx_testsupport_pch)

@@ -1,6 +1,6 @@
 #include "driver/xwkip/BusParameterRecord.h"
 
-#include "driver/xwkip/ByteOrder.h"
+#include "platform/win32/ByteReader.h"
 
 #include <algorithm>
 
@@ -26,16 +26,16 @@ std::array<std::uint8_t, BusParameterRecord::kRequestSize> BusParameterRecord::e
     std::array<std::uint8_t, kRequestSize> bytes {};
     bytes[0] = masterAddress;
     bytes[1] = baudRateIndex;
-    writeU16le(bytes, 2, tSlot);
+    win32::writeU16le(bytes, 2, tSlot);
     bytes[4] = minTsdr;
-    writeU16le(bytes, 5, maxTsdr);
-    writeU16le(bytes, 7, tSet);
+    win32::writeU16le(bytes, 5, maxTsdr);
+    win32::writeU16le(bytes, 7, tSet);
     bytes[9] = tQuiet;
     bytes[10] = gapFactor;
     bytes[11] = maxRetry;
-    writeU32le(bytes, 12, ttr);
+    win32::writeU32le(bytes, 12, ttr);
     bytes[16] = hsa;
-    writeU16le(bytes, 17, 1);
+    win32::writeU16le(bytes, 17, 1);
     return bytes;
 }
 
@@ -44,17 +44,17 @@ std::optional<BusParameterRecord> BusParameterRecord::decode(std::span<const std
     if (payload.size() < kAnswerSize)
         return std::nullopt;
     BusParameterRecord record;
-    record.masterAddress = *readU8(payload, 0);
-    record.baudRateIndex = *readU8(payload, 1);
-    record.tSlot = *readU16le(payload, 2);
-    record.minTsdr = *readU8(payload, 4);
-    record.maxTsdr = *readU16le(payload, 5);
-    record.tSet = *readU16le(payload, 7);
-    record.tQuiet = *readU8(payload, 9);
-    record.gapFactor = *readU8(payload, 10);
-    record.maxRetry = *readU8(payload, 11);
-    record.ttr = *readU32le(payload, 12);
-    record.hsa = *readU8(payload, 16);
+    record.masterAddress = *win32::readU8(payload, 0);
+    record.baudRateIndex = *win32::readU8(payload, 1);
+    record.tSlot = *win32::readU16le(payload, 2);
+    record.minTsdr = *win32::readU8(payload, 4);
+    record.maxTsdr = *win32::readU16le(payload, 5);
+    record.tSet = *win32::readU16le(payload, 7);
+    record.tQuiet = *win32::readU8(payload, 9);
+    record.gapFactor = *win32::readU8(payload, 10);
+    record.maxRetry = *win32::readU8(payload, 11);
+    record.ttr = *win32::readU32le(payload, 12);
+    record.hsa = *win32::readU8(payload, 16);
     return record;
 }
 

@@ -1,6 +1,6 @@
 #include "driver/xwkip/C2InitiateRecord.h"
 
-#include "driver/xwkip/ByteOrder.h"
+#include "platform/win32/ByteReader.h"
 
 #include <algorithm>
 
@@ -23,10 +23,10 @@ bool C2InitiateRecord::valid() const
 std::array<std::uint8_t, C2InitiateRecord::kSize> C2InitiateRecord::encode() const
 {
     std::array<std::uint8_t, kSize> bytes {};
-    writeU32le(bytes, 1, userReference);
+    win32::writeU32le(bytes, 1, userReference);
     bytes[5] = stationAddress;
-    writeU32le(bytes, 6, sendTimeout);
-    writeU32le(bytes, 10, secondField);
+    win32::writeU32le(bytes, 6, sendTimeout);
+    win32::writeU32le(bytes, 10, secondField);
     bytes[22] = sourceType;
     bytes[23] = sourceLength;
     std::copy(source.begin(), source.end(), bytes.begin() + 24);

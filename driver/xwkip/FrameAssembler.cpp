@@ -1,6 +1,6 @@
 #include "driver/xwkip/FrameAssembler.h"
 
-#include "driver/xwkip/ByteOrder.h"
+#include "platform/win32/ByteReader.h"
 
 namespace xwkip {
 
@@ -31,7 +31,7 @@ FrameAssembler::Result FrameAssembler::commit(std::size_t count)
     const std::size_t wanted = expected_ == 0 ? 2 : expected_;
     held_ += count < wanted - held_ ? count : wanted - held_;
     if (expected_ == 0 && held_ == 2) {
-        const std::uint16_t length = readU16le(buffer_, 0).value_or(0);
+        const std::uint16_t length = win32::readU16le(buffer_, 0).value_or(0);
         if (length > kMaxFrameLength || length < kMinFrameLength) {
             broken_ = length > kMaxFrameLength ? Result::LengthTooLarge : Result::LengthTooSmall;
             return broken_;

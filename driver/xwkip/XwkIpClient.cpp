@@ -1,8 +1,8 @@
 #include "driver/xwkip/XwkIpClient.h"
 
-#include "driver/xwkip/ByteOrder.h"
 #include "driver/xwkip/FrameAssembler.h"
 #include "platform/net/SocketAddress.h"
+#include "platform/win32/ByteReader.h"
 
 #include <array>
 #include <cerrno>
@@ -190,7 +190,7 @@ int XwkIpClient::ReadFrame(ReceivedFrame& record)
         if (responseRing_.peek(std::span(frame).first(kFrameOverhead)) < kFrameOverhead)
             return 0;
         // The receive thread queues only whole frames of 8..5128 bytes, so the length field holds.
-        const std::size_t length = readU16le(frame, 0).value_or(0);
+        const std::size_t length = win32::readU16le(frame, 0).value_or(0);
         const std::size_t taken = responseRing_.take(std::span(frame).first(length));
         switch (DecodeFrame(std::span<const std::uint8_t>(frame).first(taken), record)) {
         case FrameStatus::Ok: result = 1; break;
@@ -313,7 +313,7 @@ bool XwkIpClient::queueFrame(std::span<const std::uint8_t> frame, std::uint64_t 
         std::unique_lock lock(mutex_);
         if (generation != generation_)
             return false;
-        const std::uint16_t flags = readU16le(frame, 4).value_or(0);
+        const std::uint16_t flags = win32::readU16le(frame, 4).value_or(0);
         if ((flags & kFlagSecondary) != 0) {
             if (!secondaryRing_.append(frame))
                 ++droppedSecondary_;

@@ -1,7 +1,7 @@
 #include "driver/xwkip/XwkipFrame.h"
 
-#include "driver/xwkip/ByteOrder.h"
 #include "driver/xwkip/Rle.h"
+#include "platform/win32/ByteReader.h"
 
 #include <algorithm>
 
@@ -39,11 +39,11 @@ int EncodeFrame(std::uint16_t command, std::uint16_t flags, std::span<const std:
 
     const std::size_t length = sent + kFrameOverhead;
     frame.resize(length);
-    writeU16le(frame, 0, static_cast<std::uint16_t>(length));
-    writeU16le(frame, 2, command);
-    writeU16le(frame, 4, flags);
+    win32::writeU16le(frame, 0, static_cast<std::uint16_t>(length));
+    win32::writeU16le(frame, 2, command);
+    win32::writeU16le(frame, 4, flags);
     const std::uint16_t checksum = XwkipChecksum(std::span<const std::uint8_t>(frame).subspan(2, sent + 4));
-    writeU16le(frame, kHeaderSize + sent, checksum);
+    win32::writeU16le(frame, kHeaderSize + sent, checksum);
     return static_cast<int>(sent);
 }
 
@@ -60,15 +60,15 @@ std::string_view describe(FrameStatus status)
 
 FrameStatus DecodeFrame(std::span<const std::uint8_t> frame, ReceivedFrame& out)
 {
-    out.length = readU16le(frame, 0).value_or(0);
-    out.command = readU16le(frame, 2).value_or(0);
-    out.flags = readU16le(frame, 4).value_or(0);
+    out.length = win32::readU16le(frame, 0).value_or(0);
+    out.command = win32::readU16le(frame, 2).value_or(0);
+    out.flags = win32::readU16le(frame, 4).value_or(0);
     out.payloadLength = 0;
     if (frame.size() < kMinFrameLength || frame.size() > kMaxFrameLength || out.length != frame.size())
         return FrameStatus::BadLength;
 
     const std::size_t sent = frame.size() - kFrameOverhead;
-    const auto stored = readU16le(frame, kHeaderSize + sent);
+    const auto stored = win32::readU16le(frame, kHeaderSize + sent);
     if (!stored || *stored != XwkipChecksum(frame.subspan(2, sent + 4)))
         return FrameStatus::BadChecksum;
 

@@ -6,7 +6,6 @@
 #include "tools/testsupport/FakeClock.h"
 #include "tools/testsupport/TempDir.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -22,21 +21,6 @@ void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStd
 using namespace wendelor;
 
 namespace {
-
-// One application for all tests, ended before the program's static objects go away.
-class QtApplication : public testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "gsd_form_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
 
 const std::filesystem::path kData = GSD_TEST_DATA;
 

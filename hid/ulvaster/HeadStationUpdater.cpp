@@ -2,9 +2,9 @@
 
 #include "hid/download/DownloadRecord.h"
 #include "hid/ulvaster/UlvasterTexts.h"
-#include "monitor/package/ByteReader.h"
 #include "monitor/package/PackageCodec.h"
 #include "monitor/package/PackageFormat.h"
+#include "platform/win32/ByteReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,16 +123,16 @@ int HeadStationUpdater::LoadAndDownload(const std::string& fileName)
     };
     image_.assign(package::kMaxImageLength, 0);
     std::uint8_t start[package::kImageOffset];
-    const package::ByteReader startReader{std::span<const std::uint8_t>(start)};
+    const std::span<const std::uint8_t> startBytes(start);
     if (readUpTo(in, start, 4) < 4)
         return structureError(-200);
-    imageLength_ = *startReader.readU32le(package::kImageLengthOffset);
+    imageLength_ = *win32::readU32le(startBytes, package::kImageLengthOffset);
     // Below the boot area and the application's leading sum there is no application to prepare.
     if (imageLength_ > package::kMaxImageLength || imageLength_ < package::kMinImageLength)
         return structureError(-300);
     if (readUpTo(in, start + 4, 2) < 2)
         return structureError(-400);
-    const std::uint16_t checkValue = *startReader.readU16le(package::kImageCheckOffset);
+    const std::uint16_t checkValue = *win32::readU16le(startBytes, package::kImageCheckOffset);
     if (readUpTo(in, image_.data(), imageLength_) < imageLength_)
         return structureError(-500);
     const std::span<std::uint8_t> image(image_.data(), imageLength_);
@@ -204,11 +204,12 @@ int HeadStationUpdater::DownloadPackage()
     if (result == 0)
         result = Transfer(CMD_COPY_FILE_TO_FLASH, filePackage_, -300, -400, -500);
     if (result == 0) {
-        const package::ByteReader header{std::span<const std::uint8_t>(header_)};
+        const std::span<const std::uint8_t> header(header_);
         char text[160];
         std::snprintf(text, sizeof text, kPackageOk, static_cast<unsigned>(header_[package::kVersionHighOffset]),
-            static_cast<unsigned>(header_[package::kVersionLowOffset]), *header.readU32le(package::kFileCountOffset),
-            *header.readU32le(package::kDataLengthOffset));
+            static_cast<unsigned>(header_[package::kVersionLowOffset]),
+            *win32::readU32le(header, package::kFileCountOffset),
+            *win32::readU32le(header, package::kDataLengthOffset));
         view_.setStatus(text);
     }
     view_.progressClose();
@@ -218,22 +219,24 @@ int HeadStationUpdater::DownloadPackage()
 int HeadStationUpdater::CheckFilePackage()
 {
     namespace pkg = package;
-    const pkg::ByteReader bytes{std::span<const std::uint8_t>(filePackage_)};
-    if (!bytes.fits(0, pkg::kHeaderLength) || !bytes.matches(pkg::kHeaderMagicOffset, pkg::kHeaderMagic))
+    const std::span<const std::uint8_t> bytes(filePackage_);
+    if (!win32::fits(bytes, 0, pkg::kHeaderLength)
+        || !win32::matches(bytes, pkg::kHeaderMagicOffset, pkg::kHeaderMagic))
         return -100;
     // Every sum stays inside the bytes read: a length from the file that reaches past them fails
     // the check it belongs to.
-    const auto data = bytes.bytes(pkg::kHeaderLength, *bytes.readU32le(pkg::kDataLengthOffset));
-    if (!data || pkg::byteSum32(*data) != *bytes.readU32le(pkg::kDataCheckOffset))
+    const auto data = win32::readBytes(bytes, pkg::kHeaderLength, *win32::readU32le(bytes, pkg::kDataLengthOffset));
+    if (!data || pkg::byteSum32(*data) != *win32::readU32le(bytes, pkg::kDataCheckOffset))
         return -200;
-    const std::uint32_t fileCount = *bytes.readU32le(pkg::kFileCountOffset);
+    const std::uint32_t fileCount = *win32::readU32le(bytes, pkg::kFileCountOffset);
     std::size_t offset = pkg::kHeaderLength;
     for (std::uint32_t i = 0; i < fileCount; ++i) {
-        if (!bytes.fits(offset, pkg::kEntryHeaderLength) || !bytes.matches(offset + pkg::kEntryMagicOffset, pkg::kEntryMagic))
+        if (!win32::fits(bytes, offset, pkg::kEntryHeaderLength)
+            || !win32::matches(bytes, offset + pkg::kEntryMagicOffset, pkg::kEntryMagic))
             return -301;
-        const std::uint32_t size = *bytes.readU32le(offset + pkg::kEntrySizeOffset);
-        const auto content = bytes.bytes(offset + pkg::kEntryHeaderLength, size);
-        if (!content || pkg::byteSum32(*content) != *bytes.readU32le(offset + pkg::kEntryCheckOffset))
+        const std::uint32_t size = *win32::readU32le(bytes, offset + pkg::kEntrySizeOffset);
+        const auto content = win32::readBytes(bytes, offset + pkg::kEntryHeaderLength, size);
+        if (!content || pkg::byteSum32(*content) != *win32::readU32le(bytes, offset + pkg::kEntryCheckOffset))
             return -302;
         offset += pkg::kEntryHeaderLength + size;
     }

@@ -1,7 +1,7 @@
 #include "moduleupdater/core/DivuzezaFrame.h"
 
-#include "moduleupdater/core/ByteOrder.h"
 #include "moduleupdater/core/DivuzezaProtocol.h"
+#include "platform/win32/ByteReader.h"
 
 namespace moduleupdater {
 
@@ -11,7 +11,7 @@ std::vector<std::uint8_t> BuildFrame(std::uint8_t command, std::uint8_t counter,
     frame.reserve(payload.size() + kFrameOverhead);
     frame.push_back(command);
     frame.push_back(counter);
-    appendU16le(frame, static_cast<std::uint16_t>(payload.size()));
+    win32::appendU16le(frame, static_cast<std::uint16_t>(payload.size()));
     frame.insert(frame.end(), payload.begin(), payload.end());
     frame.push_back(kEndDelimiter);
     return frame;
@@ -19,11 +19,11 @@ std::vector<std::uint8_t> BuildFrame(std::uint8_t command, std::uint8_t counter,
 
 ReplyCheck CheckReply(std::span<const std::uint8_t> received, std::size_t expectedPayload, std::uint8_t expectedCommand)
 {
-    if (readU8(received, 0) != expectedCommand)
+    if (win32::readU8(received, 0) != expectedCommand)
         return ReplyCheck::InvalidCommand;
     if (received.size() != expectedPayload + kFrameOverhead)
         return ReplyCheck::Length;
-    if (readU8(received, kFrameHeadBytes + expectedPayload) != kEndDelimiter)
+    if (win32::readU8(received, kFrameHeadBytes + expectedPayload) != kEndDelimiter)
         return ReplyCheck::EndDelimiter;
     return ReplyCheck::Ok;
 }

@@ -1,7 +1,7 @@
 #include "moduleupdater/core/ModuleInfo.h"
 
-#include "moduleupdater/core/ByteOrder.h"
 #include "moduleupdater/core/DivuzezaProtocol.h"
+#include "platform/win32/ByteReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +30,7 @@ namespace {
 
 void CopyName(std::span<const std::uint8_t> payload, std::size_t offset, char (&name)[64])
 {
-    const std::string text = readText(payload, offset, kModInfNameBytes);
+    const std::string text = win32::readFixedText(payload, offset, kModInfNameBytes);
     const std::size_t length = std::min(text.size(), sizeof(name) - 1);
     std::memcpy(name, text.data(), length);
     name[length] = '\0';
@@ -43,7 +43,7 @@ ModuleInfoReply DecodeModuleInfo(std::span<const std::uint8_t> payload, ModuleIn
     ModuleInfoReply reply;
     if (payload.size() < kModuleInfoBytes)
         return reply;
-    reply.RawType = *readU8(payload, kModInfType);
+    reply.RawType = *win32::readU8(payload, kModInfType);
     if (reply.RawType == kInfoTypeEmpty) {
         reply.Type = ModuleInfoType::Empty;
         return reply;
@@ -51,10 +51,10 @@ ModuleInfoReply DecodeModuleInfo(std::span<const std::uint8_t> payload, ModuleIn
     if (reply.RawType != kInfoTypeModule)
         return reply;
     reply.Type = ModuleInfoType::Module;
-    info.VendorId = *readU16le(payload, kModInfVendorId);
-    info.ModuleId = *readU16le(payload, kModInfModuleId);
-    info.Revision = *readU16le(payload, kModInfRevision);
-    info.Serial = *readU32le(payload, kModInfSerial);
+    info.VendorId = *win32::readU16le(payload, kModInfVendorId);
+    info.ModuleId = *win32::readU16le(payload, kModInfModuleId);
+    info.Revision = *win32::readU16le(payload, kModInfRevision);
+    info.Serial = *win32::readU32le(payload, kModInfSerial);
     CopyName(payload, kModInfVendorName, info.VendorName);
     CopyName(payload, kModInfProductName, info.ProductName);
     return reply;

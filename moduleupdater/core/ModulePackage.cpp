@@ -1,8 +1,8 @@
 #include "moduleupdater/core/ModulePackage.h"
 
-#include "moduleupdater/core/ByteOrder.h"
 #include "moduleupdater/core/LogSink.h"
 #include "moduleupdater/core/PackageFormat.h"
+#include "platform/win32/ByteReader.h"
 
 #include <cstring>
 #include <fstream>
@@ -41,7 +41,7 @@ int CheckPackage(std::span<const std::uint8_t> package, std::uint16_t vendorId, 
         return -1;
     };
     // 1. The length the checksum covers: within 10 MiB and within the bytes read.
-    const auto length = readU32le(package, kPkgLength);
+    const auto length = win32::readU32le(package, kPkgLength);
     if (!length || *length > kPackageBufferBytes || *length > package.size())
         return refuse(kErrFileLength);
     const auto covered = package.first(*length);
@@ -49,38 +49,39 @@ int CheckPackage(std::span<const std::uint8_t> package, std::uint16_t vendorId, 
     std::uint32_t sum = 0;
     for (std::size_t i = kPkgLength; i < covered.size(); ++i)
         sum += covered[i];
-    if (readU32le(covered, kPkgChecksum) != sum)
+    if (win32::readU32le(covered, kPkgChecksum) != sum)
         return refuse(kErrFileChecksum);
     // 3.-5. Header size, format version and magic text; the header must lie inside the covered bytes.
-    if (covered.size() < kPkgHeaderBytes || readU32le(covered, kPkgHeaderSize) != kPkgHeaderBytes)
+    if (covered.size() < kPkgHeaderBytes || win32::readU32le(covered, kPkgHeaderSize) != kPkgHeaderBytes)
         return refuse(kErrFileFormat);
-    if (readU32le(covered, kPkgFormatVersion) != kPkgFormat)
+    if (win32::readU32le(covered, kPkgFormatVersion) != kPkgFormat)
         return refuse(kErrFileFormat);
-    if (readText(covered, kPkgMagic, kPkgMagicBytes) != kPkgMagicText)
+    if (win32::readFixedText(covered, kPkgMagic, kPkgMagicBytes) != kPkgMagicText)
         return refuse(kErrFileFormat);
     // 6. The login flag.
-    needsLogin = (*readU8(covered, kPkgFlags) & kPkgFlagNeedsLogin) != 0;
+    needsLogin = (*win32::readU8(covered, kPkgFlags) & kPkgFlagNeedsLogin) != 0;
     // 7.-9. The module the package is for.
-    if (readU16le(covered, kPkgVendorId) != vendorId)
+    if (win32::readU16le(covered, kPkgVendorId) != vendorId)
         return refuse(kErrVendorId);
-    if (readU16le(covered, kPkgModuleId) != moduleId)
+    if (win32::readU16le(covered, kPkgModuleId) != moduleId)
         return refuse(kErrModuleId);
     bool revisionFound = false;
     for (std::size_t r = 0; r < kPkgRevisionCount; ++r)
-        revisionFound = revisionFound || readU16le(covered, kPkgRevisions + 2 * r) == revision;
+        revisionFound = revisionFound || win32::readU16le(covered, kPkgRevisions + 2 * r) == revision;
     if (!revisionFound)
         return refuse(kErrRevision);
     // 10. Walk the blocks; every block head and its data must lie inside the covered bytes.
-    const unsigned blocks = *readU8(covered, kPkgBlockCount);
+    const unsigned blocks = *win32::readU8(covered, kPkgBlockCount);
     std::size_t offset = kPkgHeaderBytes;
     bool found = false;
     for (unsigned b = 0; b < blocks; ++b) {
         if (covered.size() - offset < kBlkHeadBytes)
             return refuse(kErrFileFormat);
         const auto block = covered.subspan(offset);
-        if (readU32le(block, kBlkHeadSize) != kBlkHeadBytes || readU32le(block, kBlkFormat) != kBlkFormatVersion)
+        if (win32::readU32le(block, kBlkHeadSize) != kBlkHeadBytes
+            || win32::readU32le(block, kBlkFormat) != kBlkFormatVersion)
             return refuse(kErrFileFormat);
-        const std::uint32_t dataLength = *readU32le(block, kBlkDataLength);
+        const std::uint32_t dataLength = *win32::readU32le(block, kBlkDataLength);
         if (dataLength > block.size() - kBlkHeadBytes)
             return refuse(kErrFileFormat);
         if (b == wantedBlock) {
@@ -100,11 +101,11 @@ bool ReadImageBlock(std::span<const std::uint8_t> package, std::size_t offset, I
     if (offset > package.size() || package.size() - offset < kBlkHeadBytes)
         return false;
     const auto head = package.subspan(offset);
-    const std::uint32_t dataLength = *readU32le(head, kBlkDataLength);
+    const std::uint32_t dataLength = *win32::readU32le(head, kBlkDataLength);
     if (dataLength > head.size() - kBlkHeadBytes)
         return false;
-    block.Version = *readU32le(head, kBlkVersion);
-    block.FlashType = *readU32le(head, kBlkFlashType);
+    block.Version = *win32::readU32le(head, kBlkVersion);
+    block.FlashType = *win32::readU32le(head, kBlkFlashType);
     for (std::size_t e = 0; e < kBlkControlEntries; ++e) {
         const std::size_t at = kBlkControlTable + 3 * e;
         block.Control[e] = {head[at], head[at + 1], head[at + 2]};

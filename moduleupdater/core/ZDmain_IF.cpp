@@ -1,8 +1,8 @@
 #include "moduleupdater/core/ZDmain_IF.h"
 
-#include "moduleupdater/core/ByteOrder.h"
 #include "moduleupdater/core/DivuzezaFrame.h"
 #include "monitor/base/Base64.h"
+#include "platform/win32/ByteReader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -139,10 +139,10 @@ std::size_t ZDmain_IF::BuildAcyclic(std::uint8_t slot, std::uint8_t index, std::
     std::uint8_t option, std::size_t length, const std::uint8_t* data)
 {
     std::vector<std::uint8_t> head {slot, index};
-    appendU32le(head, offset);
+    win32::appendU32le(head, offset);
     head.push_back(attribute);
     head.push_back(option);
-    appendU16le(head, static_cast<std::uint16_t>(length));
+    win32::appendU16le(head, static_cast<std::uint16_t>(length));
     std::copy(head.begin(), head.end(), requestArea_.begin());
     if (data != nullptr && length != 0)
         std::memcpy(requestArea_.data() + kAcyclicHeadBytes, data, length);
@@ -399,7 +399,7 @@ int ZDmain_IF::ReadSecProcDescriptor(std::uint8_t slot, std::uint8_t index, std:
         Logf(log_, "Secondary processor info of slot %u failed (SECPROC_DATALEN on index %u, status = %d)", slot, index, status);
         return -400;
     }
-    const std::size_t dataLength = *readU16le(lengthBytes, 0);
+    const std::size_t dataLength = *win32::readU16le(lengthBytes, 0);
     if (dataLength + 2 > size) {
         Logf(log_, "Secondary processor info of slot %u failed (SECPROC_DATALEN on index %u: %d < (%d+2))", slot, index,
             static_cast<int>(size), static_cast<int>(dataLength));

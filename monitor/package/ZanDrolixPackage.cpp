@@ -2,8 +2,8 @@
 
 #include "monitor/base/Checksum.h"
 #include "monitor/base/TextTranslation.h"
+#include "platform/win32/ByteReader.h"
 
-#include "monitor/package/ByteReader.h"
 #include "monitor/package/PackageCodec.h"
 #include "monitor/package/PackageFormat.h"
 
@@ -44,15 +44,15 @@ int ZanDrolixPackage::Read(std::istream& in)
     std::uint8_t start[kImageOffset];
     if (readUpTo(in, start, 4) < 4)
         return kUnableToRead;
-    const ByteReader startReader{std::span<const std::uint8_t>(start)};
-    const std::uint32_t imageLength = *startReader.readU32le(kImageLengthOffset);
+    const std::span<const std::uint8_t> startBytes(start);
+    const std::uint32_t imageLength = *win32::readU32le(startBytes, kImageLengthOffset);
     // Images of 0x8001 to 0x8003 bytes leave no room for the application's leading sum and are
     // refused like the shorter ones.
     if (imageLength > kMaxImageLength || imageLength < kMinImageLength)
         return kInvalidApplicationSize;
     if (readUpTo(in, start + 4, 2) < 2)
         return kUnableToRead;
-    const std::uint16_t checkValue = *startReader.readU16le(kImageCheckOffset);
+    const std::uint16_t checkValue = *win32::readU16le(startBytes, kImageCheckOffset);
 
     std::vector<std::uint8_t> image(imageLength);
     if (readUpTo(in, image.data(), imageLength) < imageLength)
@@ -70,33 +70,36 @@ int ZanDrolixPackage::Read(std::istream& in)
     if (packageLength <= kHeaderLength || moreBytes)
         return kInvalidPackageSize;
 
-    const ByteReader package{std::span<const std::uint8_t>(FilePackage.data(), packageLength)};
-    const std::uint8_t versionHigh = *package.readU8(kVersionHighOffset);
-    const std::uint8_t versionLow = *package.readU8(kVersionLowOffset);
-    if (*package.readU8(kHeaderLengthOffset) != kHeaderLength || *package.readU8(kHeaderFormatOffset) != kHeaderFormat
-        || !package.matches(kHeaderMagicOffset, kHeaderMagic) || versionHigh == 0 || versionLow == 0)
+    const std::span<const std::uint8_t> package(FilePackage.data(), packageLength);
+    const std::uint8_t versionHigh = *win32::readU8(package, kVersionHighOffset);
+    const std::uint8_t versionLow = *win32::readU8(package, kVersionLowOffset);
+    if (*win32::readU8(package, kHeaderLengthOffset) != kHeaderLength
+        || *win32::readU8(package, kHeaderFormatOffset) != kHeaderFormat
+        || !win32::matches(package, kHeaderMagicOffset, kHeaderMagic) || versionHigh == 0 || versionLow == 0)
         return kInvalidPackageHeader;
     Version = static_cast<std::uint16_t>(versionHigh << 8 | versionLow);
     char text[32];
     std::snprintf(text, sizeof text, "V%u.%u", static_cast<unsigned>(Version >> 12), static_cast<unsigned>(Version & 0xFFF));
     VersionText = text;
-    const std::uint32_t fileCount = *package.readU32le(kFileCountOffset);
-    const std::uint64_t dataLength = *package.readU32le(kDataLengthOffset);
+    const std::uint32_t fileCount = *win32::readU32le(package, kFileCountOffset);
+    const std::uint64_t dataLength = *win32::readU32le(package, kDataLengthOffset);
     if (fileCount == 0 || dataLength + kHeaderLength != packageLength)
         return kInvalidPackageHeader;
-    if (byteSum32(*package.bytes(kHeaderLength, dataLength)) != *package.readU32le(kDataCheckOffset))
+    const auto data = win32::readBytes(package, kHeaderLength, dataLength);
+    if (byteSum32(*data) != *win32::readU32le(package, kDataCheckOffset))
         return kInvalidPackageChecksum;
 
     std::uint64_t offset = kHeaderLength;
     for (std::uint32_t i = 0; i < fileCount; ++i) {
         if (offset >= packageLength)
             return kInvalidFileCount;
-        const auto size = package.readU32le(offset + kEntrySizeOffset);
+        const auto size = win32::readU32le(package, offset + kEntrySizeOffset);
         if (!size || offset + kEntryHeaderLength + *size > packageLength)
             return kInvalidFileSize;
-        if (!package.matches(offset + kEntryMagicOffset, kEntryMagic))
+        if (!win32::matches(package, offset + kEntryMagicOffset, kEntryMagic))
             return kInvalidFileHeader;
-        if (byteSum32(*package.bytes(offset + kEntryHeaderLength, *size)) != *package.readU32le(offset + kEntryCheckOffset))
+        const auto content = win32::readBytes(package, offset + kEntryHeaderLength, *size);
+        if (byteSum32(*content) != *win32::readU32le(package, offset + kEntryCheckOffset))
             return kInvalidFileChecksum;
         offset += kEntryHeaderLength + *size;
     }

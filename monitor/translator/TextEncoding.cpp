@@ -1,30 +1,13 @@
 #include "monitor/translator/TextEncoding.h"
 
+#include "platform/win32/Utf16.h"
+
 #include <array>
 #include <cstdint>
 
 namespace monitor {
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The length of the well-formed UTF-8 sequence at the position, 0 when none starts there.
 std::size_t sequenceLength(std::string_view text, std::size_t at)
@@ -74,20 +57,7 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
 
 std::string Utf16ToUtf8(std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            out += '?';
-        } else {
-            appendUtf8(out, unit);
-        }
-    }
-    return out;
+    return win32::utf16ToUtf8(text, U'?');
 }
 
 std::string Windows1252ToUtf8(std::string_view text)
@@ -97,9 +67,9 @@ std::string Windows1252ToUtf8(std::string_view text)
     for (const char c : text) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (byte >= 0x80 && byte <= 0x9F)
-            appendUtf8(out, kWindows1252High[byte - 0x80]);
+            win32::appendUtf8(out, kWindows1252High[byte - 0x80]);
         else
-            appendUtf8(out, byte);
+            win32::appendUtf8(out, byte);
     }
     return out;
 }

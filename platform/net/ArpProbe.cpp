@@ -1,9 +1,9 @@
 #include "platform/net/ArpProbe.h"
 
-#include "platform/net/ByteReader.h"
 #include "platform/net/Ipv4Text.h"
 #include "platform/net/LocalInterfaces.h"
 #include "platform/net/UdpSocket.h"
+#include "platform/win32/ByteReader.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -185,23 +185,23 @@ int parseArpReply(const std::uint8_t* packet, std::size_t size, std::uint32_t ta
     std::array<std::uint8_t, 6>* hardwareAddress)
 {
     const std::span<const std::uint8_t> bytes(packet, size);
-    const auto hardwareType = readU16be(bytes, 0);
-    const auto protocol = readU16be(bytes, 2);
-    const auto hardwareLength = readU8(bytes, 4);
-    const auto protocolLength = readU8(bytes, 5);
-    const auto operation = readU16be(bytes, 6);
+    const auto hardwareType = win32::readU16be(bytes, 0);
+    const auto protocol = win32::readU16be(bytes, 2);
+    const auto hardwareLength = win32::readU8(bytes, 4);
+    const auto protocolLength = win32::readU8(bytes, 5);
+    const auto operation = win32::readU16be(bytes, 6);
     if (!hardwareType || !protocol || !hardwareLength || !protocolLength || !operation)
         return 1;
     if (*protocol != kProtocolIpv4 || *protocolLength != 4 || *operation != kOperationReply)
         return 1;
     const std::size_t senderProtocolAt = 8 + *hardwareLength;
-    const auto sender = readU32be(bytes, senderProtocolAt);
+    const auto sender = win32::readU32be(bytes, senderProtocolAt);
     if (!sender || *sender != target)
         return 1;
     if (*hardwareLength != 6)
         return -4;
     for (std::size_t i = 0; i < 6; ++i)
-        (*hardwareAddress)[i] = *readU8(bytes, 8 + i);
+        (*hardwareAddress)[i] = *win32::readU8(bytes, 8 + i);
     return 0;
 }
 

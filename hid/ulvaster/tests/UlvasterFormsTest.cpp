@@ -11,7 +11,6 @@
 #include "tools/testsupport/FakeClock.h"
 #include "tools/testsupport/TempDir.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -23,21 +22,6 @@ using namespace ulvaster;
 using fenstrup::SimulatedHeadStation;
 
 namespace {
-
-// One application for all tests, ended before the program's static objects go away.
-class QtApplication : public testing::Environment {
-public:
-    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[24] = "ulvaster_forms_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
 
 class FormsTest : public testing::Test {
 protected:

@@ -3,9 +3,9 @@
 #include "monitor/translator/Translator.h"
 #include "monitor/translator/TranslatorFormat.h"
 #include "monitor/translator/tests/LanguageFixture.h"
+#include "tools/testsupport/QtApplication.h"
 #include "tools/testsupport/TempDir.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -31,15 +31,6 @@ namespace monitor {
 namespace {
 
 using namespace translation;
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "translate_form_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 const char* const kGerman =
     "Key\tDeutsch\n"
@@ -148,7 +139,7 @@ class TranslateFormTest : public testing::Test {
 protected:
     TranslateFormTest()
     {
-        application();
+        testsupport::qtApplication();
         translator.SetScrambledFiles(true);
         const auto file = fixture::WriteLanguageFile(dir / "lang.de.dat", kGerman, fixture::Encoding::Utf16LE, true, true);
         EXPECT_EQ(translator.AddLanguageFile(file, kFolderIndexDepth), 1);
