@@ -63,6 +63,24 @@ bool DrainUntil(DiscoveryClient& client, DeviceList& list, std::vector<ReplyOutc
     return false;
 }
 
+// Searches until all three devices answered. The veth link may still be coming up when the first
+// broadcast leaves, so a search that finds nobody within a second is sent again (at most five times).
+bool SearchUntilThreeFound(DiscoveryClient& client, DeviceList& list, std::vector<ReplyOutcome>& outcomes)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (client.SendSearch() != kSendOk)
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            client.Drain(list, &outcomes);
+            if (list.Rows().size() == 3)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return false;
+}
+
 const DiscoveredDevice* Row(const DeviceList& list, const std::string& mac)
 {
     for (const DiscoveredDevice& row : list.Rows()) {
@@ -133,8 +151,7 @@ TEST(DiscoveryInPrivateNetwork, SearchFindsThreeDevicesAndChangesAreAnsweredAndA
     DeviceList list(ledger, memory);
     std::vector<ReplyOutcome> outcomes;
 
-    ASSERT_EQ(client.SendSearch(), kSendOk);
-    ASSERT_TRUE(DrainUntil(client, list, outcomes, [&] { return list.Rows().size() == 3; }));
+    ASSERT_TRUE(SearchUntilThreeFound(client, list, outcomes));
     EXPECT_EQ(list.StatusText(), "3 devices found.");
     EXPECT_EQ(list.Rows()[0].Serial, "2997");
     EXPECT_EQ(list.Rows()[2].DeviceName, "Station 1");
@@ -175,8 +192,7 @@ TEST(DiscoveryInPrivateNetwork, SearchFindsThreeDevicesAndChangesAreAnsweredAndA
     // The devices keep what they applied: a new search shows it.
     list.Clear();
     outcomes.clear();
-    ASSERT_EQ(client.SendSearch(), kSendOk);
-    ASSERT_TRUE(DrainUntil(client, list, outcomes, [&] { return list.Rows().size() == 3; }));
+    ASSERT_TRUE(SearchUntilThreeFound(client, list, outcomes));
     EXPECT_EQ(Row(list, "00:1A:2B:00:00:02")->IpAddress, "10.77.0.22");
     EXPECT_EQ(Row(list, "00:1A:2B:00:00:01")->DeviceName, "Press hall 3");
     std::vector<headstation::SimulatedDevice> devices;
