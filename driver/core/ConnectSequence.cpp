@@ -205,6 +205,8 @@ void ConnectSequence::ConnectionRefusedOrLost(const xwkip::ReceivedFrame& frame)
     client_.ExpectDisconnect();
     client_.PushStatusText(statustext::PuttingOffline);
     context_.SendReply(reply::InterfaceStatusChanged(reason::ConnectFailed));
+    // A refused connection is of no further use; it is not left open for the head station to drop.
+    client_.TcpDisconnect();
     active_ = false;
 }
 
