@@ -92,9 +92,7 @@ int BusPrmDetection::Step()
             const auto password = config.GetPassword();
             if (!user || !password)
                 End(reply::AutoDetectBusPrmsFailed, reason::InvalidConfigLogin);
-            else if (client_.SendLogin(*user, *password) < 0)
-                End(reply::AutoDetectBusPrmsFailed);
-            else
+            else if (Sent(client_.SendLogin(*user, *password)))
                 awaiting_ = xwkip::XWKIP_CMD_LOGIN;
         }
         break;
@@ -111,9 +109,7 @@ int BusPrmDetection::Step()
             break;
         }
         clock_.sleepFor(DetectionSettleTime);
-        if (client_.SendAutoBusPrm() < 0)
-            End(reply::AutoDetectBusPrmsFailed);
-        else
+        if (Sent(client_.SendAutoBusPrm()))
             awaiting_ = xwkip::XWKIP_FDL_CMD_AUTOBUSPRM;
         break;
     case xwkip::XWKIP_FDL_CMD_AUTOBUSPRM: {
@@ -142,6 +138,19 @@ int BusPrmDetection::Step()
     return 1;
 }
 
+bool BusPrmDetection::Sent(int result)
+{
+    if (result >= 0)
+        return true;
+    // Lost with the connection: the refusal or the loss, still on its way, ends the detection.
+    if (client_.GetTcpState() != HeadStationLink::TcpConnected) {
+        awaiting_ = 0xFFFF;
+        return false;
+    }
+    End(reply::AutoDetectBusPrmsFailed);
+    return false;
+}
+
 void BusPrmDetection::SelectNetwork()
 {
     const int network = context_.Config().GetNetworkNr();
@@ -149,11 +158,8 @@ void BusPrmDetection::SelectNetwork()
         End(reply::AutoDetectBusPrmsFailed, reason::InvalidConfigNetwork);
         return;
     }
-    if (client_.SendSelectNetwork(static_cast<std::uint8_t>(network)) < 0) {
-        End(reply::AutoDetectBusPrmsFailed);
-        return;
-    }
-    awaiting_ = xwkip::XWKIP_CMD_SELECT_NETWORK;
+    if (Sent(client_.SendSelectNetwork(static_cast<std::uint8_t>(network))))
+        awaiting_ = xwkip::XWKIP_CMD_SELECT_NETWORK;
 }
 
 std::uint64_t BusPrmDetection::Limit(std::string_view name, std::uint64_t value) const

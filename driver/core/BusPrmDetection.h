@@ -34,6 +34,8 @@ public:
 
 private:
     void End(std::string_view finalReply, std::string_view event = {});
+    // True when the request went out; otherwise the detection ends or waits for the frame that says why.
+    bool Sent(int result);
     void SelectNetwork();
     void Report(const xwkip::BusParameterRecord& detected);
     // The value limited by BusPrm.<name>.Min and .Max where the tree has them.

@@ -101,9 +101,7 @@ int ConnectSequence::Step()
                 End(reply::ConnectFailed, reason::InvalidConfigLogin);
             } else {
                 Log(connectlog::TcpToLogin);
-                if (client_.SendLogin(*user, *password) < 0) {
-                    End(reply::ConnectFailed);
-                } else {
+                if (Sent(client_.SendLogin(*user, *password))) {
                     awaiting_ = xwkip::XWKIP_CMD_LOGIN;
                     client_.PushStatusText(statustext::LoggingIn);
                 }
@@ -210,12 +208,24 @@ void ConnectSequence::ConnectionRefusedOrLost(const xwkip::ReceivedFrame& frame)
     active_ = false;
 }
 
+bool ConnectSequence::Sent(int result)
+{
+    if (result >= 0)
+        return true;
+    // A request lost with the connection: the head station's refusal or the loss of the connection,
+    // both still on their way, explain it to the client; answering now would be a second reply.
+    if (client_.GetTcpState() != HeadStationLink::TcpConnected) {
+        awaiting_ = AwaitingNothing;
+        return false;
+    }
+    End(reply::ConnectFailed);
+    return false;
+}
+
 void ConnectSequence::ClaimFunctions()
 {
-    if (client_.SendFunctionsClaim() < 0) {
-        End(reply::ConnectFailed);
+    if (!Sent(client_.SendFunctionsClaim()))
         return;
-    }
     awaiting_ = xwkip::XWKIP_V1C2_CMD_FUNCTIONS_CLAIM;
     client_.PushStatusText(statustext::ClaimingFunctions);
 }
@@ -229,10 +239,8 @@ void ConnectSequence::SelectNetwork()
         return;
     }
     Log(connectlog::ClaimToNetwork);
-    if (client_.SendSelectNetwork(static_cast<std::uint8_t>(network)) < 0) {
-        End(reply::ConnectFailed);
+    if (!Sent(client_.SendSelectNetwork(static_cast<std::uint8_t>(network))))
         return;
-    }
     awaiting_ = xwkip::XWKIP_CMD_SELECT_NETWORK;
     client_.PushStatusText(statustext::SelectingNetwork);
 }
@@ -247,7 +255,10 @@ void ConnectSequence::SetBusParameters()
     }
     if (result < 0) {
         Log(Formatted(connectlog::BusPrmRequestFailed, result));
-        End(reply::ConnectFailed);
+        if (result == zdresult::NoRecord)
+            End(reply::ConnectFailed);
+        else
+            Sent(result);
         return;
     }
     awaiting_ = xwkip::XWKIP_FDL_CMD_BUSPRM_SET;
@@ -259,9 +270,9 @@ void ConnectSequence::PutOnline()
     // The time-out travels in one byte: a configured 300 s must not become 44 s.
     const int timeout = std::clamp(context_.Config().GetConnectTimeout(), MinConnectTimeout, MaxConnectTimeout);
     Log(Formatted(connectlog::BusPrmToConnect, static_cast<unsigned>(timeout)));
-    if (client_.SendFdlConnect(static_cast<std::uint8_t>(timeout)) < 0) {
+    if (const int result = client_.SendFdlConnect(static_cast<std::uint8_t>(timeout)); result < 0) {
         Log(connectlog::ConnectRequestFailed);
-        End(reply::ConnectFailed);
+        Sent(result);
         return;
     }
     awaiting_ = xwkip::XWKIP_FDL_CMD_CONNECT;

@@ -34,6 +34,8 @@ private:
     void Log(std::string_view line);
     // Sends the failure reply and its event (none when empty), then takes the master offline.
     void End(std::string_view failure, std::string_view event = {});
+    // True when the request went out; otherwise the sequence ends or waits for the frame that says why.
+    bool Sent(int result);
     void ClaimFunctions();
     void SelectNetwork();
     void SetBusParameters();
