@@ -187,12 +187,17 @@ void QvmHeadStationSession::C2Initiate(const QVMParser& parser)
     }
 }
 
+unsigned QvmHeadStationSession::C2ReadLength(unsigned cref, unsigned requested) const
+{
+    // The device is asked for what the connection can carry, not for the length in the command.
+    return static_cast<unsigned>(
+        std::min(crefs_.GetMaxLength(static_cast<int>(cref), static_cast<int>(requested)), qvm::MaxC2DataLength));
+}
+
 void QvmHeadStationSession::C2ReadReq(const QVMParser& parser)
 {
     const unsigned cref = Arg(parser, 0), slot = Arg(parser, 1), index = Arg(parser, 2);
-    // The device is asked for what the connection can carry, not for the length in the command.
-    const unsigned length = static_cast<unsigned>(
-        std::min(crefs_.GetMaxLength(static_cast<int>(cref), static_cast<int>(Arg(parser, 3))), qvm::MaxC2DataLength));
+    const unsigned length = C2ReadLength(cref, Arg(parser, 3));
     const std::string refusal = reply::C2ReadReqNegative(cref, 0, 0, 0);
     if (!crefs_.Owns(static_cast<int>(cref))) {
         context_.SendReply(refusal, Annotate(refusal, " (cref=%u, slot=unknown, index=unknown, length=unknown)", cref));

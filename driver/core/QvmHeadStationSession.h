@@ -28,6 +28,7 @@ public:
     void OnIdle1() override;
     void OnIdle2() override;
     void LogPipeTraffic(int kind, std::string_view text) override;
+    unsigned C2ReadLength(unsigned cref, unsigned requested) const override;
     std::shared_ptr<HeadStationLink> Link() override { return client_; }
 
     ZD_PB_Client& Client() { return *client_; }

@@ -181,6 +181,15 @@ TEST_F(HeadStationSessionTest, ConnectsWithLoginAndServesTheDpV1CommandsAndTheLi
                                       126, 0x01, 0x00}));
     // A configured 300 s does not fit the byte; the master gets the longest time it can carry.
     EXPECT_EQ(PayloadOf(262), Bytes {255});
+    // The master status form's texts, in the order of the steps (nothing has taken them yet).
+    const auto client = std::dynamic_pointer_cast<ZD_PB_Client>(CurrentHeadStation());
+    ASSERT_TRUE(client);
+    Replies texts;
+    for (std::string text; client->PopStatusText(text) == 1;)
+        if (!text.empty())
+            texts.push_back(text);
+    EXPECT_EQ(texts, (Replies {"Logging in...", "Selecting DP-V1 Class 2 functions...", "Selecting network...",
+                               "Setting busparameters...", "Waiting for token-ring..."}));
 
     EXPECT_EQ(Transact("C2Initiate 7,3", 2), (Replies {"#C2InitiateCref ok,7,1", "#C2Initiate+ 1,1"}));
     // Read with the connection's length (64), whatever the command asks; data in upper-case hex.
@@ -217,12 +226,11 @@ TEST_F(HeadStationSessionTest, ConnectsWithLoginAndServesTheDpV1CommandsAndTheLi
     ExpectNoFurtherReplies();
 
     // The traffic log names the user but never shows the password, plain or encoded.
-    const auto link = std::dynamic_pointer_cast<ZD_PB_Client>(CurrentHeadStation());
-    ASSERT_TRUE(link);
     std::string line, all;
-    while (link->GetTrafficLine(line) >= 0)
+    while (client->GetTrafficLine(line) >= 0)
         all += line + "\n";
     EXPECT_NE(all.find("ZD<< XWKIP_CMD_LOGIN (username=admin)"), std::string::npos);
+    EXPECT_NE(all.find("QVM>> C2ReadReq 1,0,1,10 (cref=1, slot=0, index=1, length=64)"), std::string::npos);
     EXPECT_NE(all.find("QVM<< #C2ReadReq+ 1,0,1,12,0x5A414E64726F6C6978204450 (cref=1, slot=0, index=1, length=12)"),
               std::string::npos);
     EXPECT_EQ(all.find(Password), std::string::npos);
