@@ -57,6 +57,9 @@ public:
     virtual void OnIdle2() {}
     // A line of the traffic log about the pipe (kind of `traffic`).
     virtual void LogPipeTraffic(int /*kind*/, std::string_view /*text*/) {}
+    // The length a C2ReadReq on `cref` asks the device for (the connection's, not the command's); the
+    // traffic log shows it.
+    virtual unsigned C2ReadLength(unsigned /*cref*/, unsigned requested) const { return requested; }
     // The head-station client the forms show; none while the session has none.
     virtual std::shared_ptr<HeadStationLink> Link() { return nullptr; }
 };

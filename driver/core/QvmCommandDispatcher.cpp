@@ -115,11 +115,17 @@ void QvmCommandDispatcher::LogCommand(const QvmCommandMatch& match, std::string_
             line = Annotated(command, {{"userref", n(0)}, {"addr", n(1)}});
             break;
         case QvmCommandId::C2ReadReq:
-        case QvmCommandId::C2WriteReq:
+        case QvmCommandId::C2WriteReq: {
+            // A read asks for the connection's length, and the log says so.
+            std::string length = n(3);
+            if (known && match.command->id == QvmCommandId::C2ReadReq)
+                length = std::to_string(session_->C2ReadLength(static_cast<unsigned>(parser_.ResultNumber(0)),
+                                                               static_cast<unsigned>(parser_.ResultNumber(3))));
             // "unkown" is the log's own spelling; log readers search for it.
             line = Annotated(command, {{"cref", n(0)}, {"slot", known ? n(1) : "unkown"},
-                                       {"index", n(2)}, {"length", n(3)}});
+                                       {"index", n(2)}, {"length", length}});
             break;
+        }
         case QvmCommandId::C2Abort:
             line = Annotated(command, {{"cref", n(0)}});
             break;

@@ -3,6 +3,7 @@
 // the file given with -qvmcfgfile_"<path>", and ends when its command client goes away or on SIGTERM.
 #include "driver/core/DriverOptions.h"
 #include "driver/core/PipeLostState.h"
+#include "driver/core/QvmHeadStationSession.h"
 #include "driver/core/QvmServer.h"
 #include "driver/core/WebPageOpener.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     InstallSignalHandlers();
     const DriverOptions options = ParseDriverOptions(JoinCommandLine(argc, argv));
 
+    // Every command client gets its own PROFIBUS master client to the head station.
+    SetHeadStationSessionFactory(QvmHeadStationSessionFactory());
     if (options.serverRequested) {
         if (const std::uint32_t error = StartQvmServer(options.serverName, options.configPath); error != 0) {
             std::fprintf(stderr, "Quandrix: cannot serve the pipe %s (error %u)\n",

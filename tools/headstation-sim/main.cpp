@@ -14,8 +14,13 @@
 //   headstation 1 discovery udp:26986 mac 00:1A:2B:00:00:01
 // --sides chooses the protocol sides each station runs (default xwkip); the HTTP data server of every
 // station listens on a free port of its own and prints e.g. "headstation 1 http 127.0.0.1:40313".
+//
+// Every station is also a PROFIBUS master (networks 0 and 1, serial number 1234) with two DP slaves:
+// station 3 (slot 0 index 1 readable "ZANdrolix DP", slot 1 index 2 readable and writable, 4 bytes)
+// and station 5 (slot 0 index 1 readable, 2 bytes).
 #include "tools/headstation-sim/DiscoveryResponder.h"
 #include "tools/headstation-sim/HttpStationFarm.h"
+#include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/ServiceServer.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
@@ -29,6 +34,18 @@
 #include <vector>
 
 namespace {
+
+void addDemoSlaves(headstation::ProfibusMaster& master)
+{
+    const std::string name = "ZANdrolix DP";
+    headstation::SimSlave first;
+    first.records[{0, 1}] = {std::vector<std::uint8_t>(name.begin(), name.end()), false};
+    first.records[{1, 2}] = {{0x00, 0x00, 0x00, 0x00}, true};
+    master.addSlave(3, first);
+    headstation::SimSlave second;
+    second.records[{0, 1}] = {{0x0A, 0x0B}, false};
+    master.addSlave(5, second);
+}
 
 int usage(const char* problem)
 {
@@ -103,10 +120,13 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     std::vector<std::unique_ptr<headstation::XwkipServer>> stations;
+    std::vector<std::unique_ptr<headstation::ProfibusMaster>> masters;
     for (unsigned long n = 0; xwkip && n < count; ++n) {
         auto stationOptions = options;
         stationOptions.port = static_cast<std::uint16_t>(port == 0 ? 0 : port + n);
         auto station = std::make_unique<headstation::XwkipServer>(stationOptions);
+        masters.push_back(std::make_unique<headstation::ProfibusMaster>(*station));
+        addDemoSlaves(*masters.back());
         std::string error;
         if (!station->start(&error)) {
             std::fprintf(stderr, "headstation-sim: station %lu: %s\n", n + 1, error.c_str());

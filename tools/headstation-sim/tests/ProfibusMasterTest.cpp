@@ -1,0 +1,113 @@
+// The simulated PROFIBUS master checked from the wire: requests written out byte by byte, answers
+// compared with the payload layouts of the protocol (answers go out unpacked).
+#include "tools/headstation-sim/ProfibusMaster.h"
+
+#include "platform/net/SocketAddress.h"
+#include "platform/net/TcpSocket.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr auto kWait = 5000ms;
+
+class ProfibusMasterWire : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        station.setPacking(headstation::Packing::Never);
+        ASSERT_TRUE(station.start());
+        headstation::SimSlave slave;
+        slave.maxLength = 64;
+        slave.initiateValue = 7;
+        slave.records[{2, 9}] = {{0x11, 0x22, 0x33}, false};
+        master.addSlave(4, slave);
+        const auto address = net::resolveTcp("127.0.0.1", station.port()).addresses.at(0);
+        int error = 0;
+        socket = net::TcpSocket::open(address.family(), &error);
+        ASSERT_EQ(socket.connect(address, kWait), 0);
+    }
+
+    void Send(std::uint16_t command, const Bytes& payload)
+    {
+        Bytes frame {static_cast<std::uint8_t>((payload.size() + 8) & 0xFF), static_cast<std::uint8_t>((payload.size() + 8) >> 8),
+                     static_cast<std::uint8_t>(command & 0xFF), static_cast<std::uint8_t>(command >> 8), 0, 0};
+        frame.insert(frame.end(), payload.begin(), payload.end());
+        unsigned sum = 0;
+        for (std::size_t i = 2; i < frame.size(); ++i)
+            sum += frame[i] + static_cast<unsigned>(i - 2);
+        frame.push_back(static_cast<std::uint8_t>(sum & 0xFF));
+        frame.push_back(static_cast<std::uint8_t>((sum >> 8) & 0xFF));
+        ASSERT_EQ(socket.writeAll(frame.data(), frame.size(), kWait).status, net::IoResult::Status::Ok);
+    }
+
+    // The next answer: command, result code and payload.
+    std::tuple<std::uint16_t, std::uint8_t, Bytes> Answer()
+    {
+        Bytes header(6);
+        EXPECT_EQ(socket.readAll(header.data(), 6, kWait).count, 6u);
+        const std::size_t length = header[0] | (header[1] << 8);
+        Bytes rest(length - 6);
+        EXPECT_EQ(socket.readAll(rest.data(), rest.size(), kWait).count, rest.size());
+        return {static_cast<std::uint16_t>(header[2] | (header[3] << 8)), header[4], Bytes(rest.begin(), rest.end() - 2)};
+    }
+
+    headstation::XwkipServer station;
+    headstation::ProfibusMaster master {station};
+    net::TcpSocket socket;
+};
+
+} // namespace
+
+TEST_F(ProfibusMasterWire, OpensReadsAndAbortsAClassTwoConnection)
+{
+    Send(256, {0});
+    EXPECT_EQ(Answer(), std::make_tuple(std::uint16_t {256}, std::uint8_t {0}, Bytes {}));
+    Send(257, {0, 6, 0x2C, 0x01, 11, 0x96, 0, 1, 0, 0, 10, 1, 0x20, 0x4E, 0, 0, 126, 1, 0});
+    EXPECT_EQ(std::get<1>(Answer()), 0);
+    Send(262, {60});
+    EXPECT_EQ(std::get<1>(Answer()), 0);
+    EXPECT_EQ(master.connectTimeout(), 60);
+
+    Bytes initiate(522, 0);
+    initiate[1] = 0x39; // user reference 0x00003039
+    initiate[2] = 0x30;
+    initiate[5] = 4;    // station address
+    initiate[6] = 0xF4; // send time-out 500
+    initiate[7] = 0x01;
+    initiate[11] = 0x01; // 256
+    initiate[23] = 2;
+    initiate[273] = 2;
+    Send(512, initiate);
+    // The cref indication: u32 user reference, cref; then the answer: u32 cref at 1, errors 5..7,
+    // the value at 8, the maximum length at 9.
+    EXPECT_EQ(Answer(), std::make_tuple(std::uint16_t {516}, std::uint8_t {0}, Bytes {0x39, 0x30, 0, 0, 1}));
+    EXPECT_EQ(Answer(), std::make_tuple(std::uint16_t {512}, std::uint8_t {0}, Bytes {0, 1, 0, 0, 0, 0, 0, 0, 7, 64}));
+
+    Bytes read(261, 0);
+    read[1] = 1;
+    read[3] = 2;
+    read[4] = 9;
+    read[5] = 240;
+    Send(514, read);
+    EXPECT_EQ(Answer(), std::make_tuple(std::uint16_t {514}, std::uint8_t {0}, Bytes {0, 1, 0, 2, 9, 3, 0, 0, 0, 0x11, 0x22, 0x33}));
+    read[4] = 10;
+    Send(514, read);
+    EXPECT_EQ(Answer(), std::make_tuple(std::uint16_t {514}, std::uint8_t {1}, Bytes {0, 1, 0, 2, 10, 0, 0x80, 0xB0, 0}));
+
+    ASSERT_TRUE(master.abortConnection(1, 0x30, 0x01));
+    EXPECT_EQ(Answer(), std::make_tuple(std::uint16_t {513}, std::uint8_t {0}, Bytes {0, 1, 0x30, 0x01}));
+    read[4] = 9;
+    Send(514, read);
+    EXPECT_EQ(std::get<1>(Answer()), 1) << "the cref is gone";
+
+    // The live list: two bits per station, station 4 in the low bits of byte 1.
+    Send(264, {});
+    const auto [command, code, list] = Answer();
+    EXPECT_EQ(command, 264);
+    ASSERT_EQ(list.size(), 32u);
+    EXPECT_EQ(list[1], 0x01);
+}
