@@ -23,10 +23,10 @@ public:
     virtual int GetPortNr() const = 0;
     // Closes the TCP connection to the head station (shut-down from the main form).
     virtual void TcpDisconnect() = 0;
-    // Takes the oldest waiting status text of the master status form; false when none waits.
-    virtual bool PopStatusText(std::string& /*text*/) { return false; }
-    // Takes the oldest waiting line of the traffic log (the debug forms); false when none waits.
-    virtual bool GetTrafficLine(std::string& /*line*/) { return false; }
+    // Takes the oldest waiting status text of the master status form: 1 with a text taken, 0 none waits.
+    virtual int PopStatusText(std::string& /*text*/) { return 0; }
+    // Takes the oldest waiting line of the traffic log (the debug forms): its length, -1 none waits.
+    virtual int GetTrafficLine(std::string& /*line*/) { return -1; }
 };
 
 // Makes `link` the current head-station client.

@@ -24,7 +24,7 @@ std::optional<std::string> NextMasterStatus(HeadStationLink* link)
     if (link == nullptr)
         return std::string();
     std::string text;
-    if (!link->PopStatusText(text))
+    if (link->PopStatusText(text) != 1)
         return std::nullopt;
     if (text.size() > forms::masterstatus::MaxStatusText)
         text.resize(forms::masterstatus::MaxStatusText);

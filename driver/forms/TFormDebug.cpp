@@ -135,7 +135,7 @@ void TFormDebug::Timer1Timer()
         return;
     if (std::shared_ptr<HeadStationLink> link = CurrentHeadStation()) {
         std::string line;
-        while (link->GetTrafficLine(line)) {
+        while (link->GetTrafficLine(line) >= 0) {
             if (addDebugForm_ != nullptr)
                 addDebugForm_->TrackLine(line);
             book_.Add(std::move(line));

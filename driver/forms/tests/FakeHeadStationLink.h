@@ -14,8 +14,11 @@ public:
     std::string GetHostText() const override { return host; }
     int GetPortNr() const override { return port; }
     void TcpDisconnect() override { ++disconnects; }
-    bool PopStatusText(std::string& text) override { return Pop(statusTexts, text); }
-    bool GetTrafficLine(std::string& line) override { return Pop(trafficLines, line); }
+    int PopStatusText(std::string& text) override { return Pop(statusTexts, text) ? 1 : 0; }
+    int GetTrafficLine(std::string& line) override
+    {
+        return Pop(trafficLines, line) ? static_cast<int>(line.size()) : -1;
+    }
 
     int tcpState = 0;
     std::string host = "192.168.1.17";
