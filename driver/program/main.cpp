@@ -3,6 +3,7 @@
 // from the file given with -qvmcfgfile_"<path>", and ends when it is shut down from its main form, when
 // its command client goes away, at the end of the desktop session, or on SIGTERM.
 #include "driver/core/DriverOptions.h"
+#include "driver/core/QvmHeadStationSession.h"
 #include "driver/core/QvmServer.h"
 #include "driver/forms/DriverForms.h"
 
@@ -68,6 +69,8 @@ int main(int argc, char** argv)
         QObject::connect(&forms.MainAppForm, &TMainAppForm::Closed, &application, &QCoreApplication::quit,
                          Qt::QueuedConnection);
 
+        // Every command client gets its own PROFIBUS master client to the head station.
+        SetHeadStationSessionFactory(QvmHeadStationSessionFactory());
         if (options.serverRequested) {
             if (const std::uint32_t error = StartQvmServer(options.serverName, options.configPath); error != 0) {
                 std::fprintf(stderr, "Quandrix: cannot serve the pipe %s (error %u)\n",

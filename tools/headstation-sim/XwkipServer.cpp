@@ -138,6 +138,20 @@ void XwkipServer::sendFrame(std::uint16_t command, std::uint16_t flags, std::spa
         transmit(connection, frame);
 }
 
+void XwkipServer::setConnectionClosedHandler(std::function<void(int connection)> handler)
+{
+    std::lock_guard lock(mutex_);
+    closedHandler_ = std::move(handler);
+}
+
+void XwkipServer::sendFrameTo(int connection, std::uint16_t command, std::uint16_t flags, std::span<const std::uint8_t> payload)
+{
+    const XwkipAnswer frame {command, flags, std::vector<std::uint8_t>(payload.begin(), payload.end())};
+    for (const auto& open : openConnections())
+        if (open->id == connection)
+            transmit(open, frame);
+}
+
 void XwkipServer::sendRaw(std::span<const std::uint8_t> bytes)
 {
     for (const auto& connection : openConnections())
@@ -371,6 +385,13 @@ void XwkipServer::drop(const std::shared_ptr<Connection>& connection)
     connection->socket.shutdownBoth();
     waker_->wake();
     changed_.notify_all();
+    std::function<void(int)> closed;
+    {
+        std::lock_guard lock(mutex_);
+        closed = closedHandler_;
+    }
+    if (closed)
+        closed(connection->id);
 }
 
 } // namespace headstation

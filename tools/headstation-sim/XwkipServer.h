@@ -91,6 +91,11 @@ public:
     void queueFault(Fault fault);
     void setPacking(Packing packing);
 
+    // Told the number of each connection as it closes (from whichever thread closed it).
+    void setConnectionClosedHandler(std::function<void(int connection)> handler);
+
+    // To one connection (by its number); nothing when it is closed.
+    void sendFrameTo(int connection, std::uint16_t command, std::uint16_t flags, std::span<const std::uint8_t> payload);
     // To every open connection.
     void sendFrame(std::uint16_t command, std::uint16_t flags, std::span<const std::uint8_t> payload);
     void sendRaw(std::span<const std::uint8_t> bytes);
@@ -123,6 +128,7 @@ private:
     mutable std::condition_variable changed_;
     std::vector<std::shared_ptr<Connection>> connections_;
     std::map<std::uint16_t, Handler> handlers_;
+    std::function<void(int)> closedHandler_;
     std::deque<Fault> faults_;
     std::vector<XwkipRequest> received_;
     int nextConnectionId_ = 1;

@@ -6,6 +6,11 @@
 // --port P gives stations P, P+1, ... One line per station on standard output tells where it listens:
 //   headstation 1 xwkip 127.0.0.1:40312
 // A --password makes the stations require a login before they hand out their functions.
+//
+// Every station is also a PROFIBUS master (networks 0 and 1, serial number 1234) with two DP slaves:
+// station 3 (slot 0 index 1 readable "ZANdrolix DP", slot 1 index 2 readable and writable, 4 bytes)
+// and station 5 (slot 0 index 1 readable, 2 bytes).
+#include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
 #include <csignal>
@@ -18,6 +23,18 @@
 #include <vector>
 
 namespace {
+
+void addDemoSlaves(headstation::ProfibusMaster& master)
+{
+    const std::string name = "ZANdrolix DP";
+    headstation::SimSlave first;
+    first.records[{0, 1}] = {std::vector<std::uint8_t>(name.begin(), name.end()), false};
+    first.records[{1, 2}] = {{0x00, 0x00, 0x00, 0x00}, true};
+    master.addSlave(3, first);
+    headstation::SimSlave second;
+    second.records[{0, 1}] = {{0x0A, 0x0B}, false};
+    master.addSlave(5, second);
+}
 
 int usage(const char* problem)
 {
@@ -73,10 +90,13 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     std::vector<std::unique_ptr<headstation::XwkipServer>> stations;
+    std::vector<std::unique_ptr<headstation::ProfibusMaster>> masters;
     for (unsigned long n = 0; n < count; ++n) {
         auto stationOptions = options;
         stationOptions.port = static_cast<std::uint16_t>(port == 0 ? 0 : port + n);
         auto station = std::make_unique<headstation::XwkipServer>(stationOptions);
+        masters.push_back(std::make_unique<headstation::ProfibusMaster>(*station));
+        addDemoSlaves(*masters.back());
         std::string error;
         if (!station->start(&error)) {
             std::fprintf(stderr, "headstation-sim: station %lu: %s\n", n + 1, error.c_str());

@@ -1,0 +1,79 @@
+#pragma once
+// A command client's head-station side: its own PROFIBUS master client (ZD_PB_Client), its connection
+// references, the reply and indication handler, the connect sequence and the bus-parameter detection.
+// The dispatcher hands it every well-formed head-station command once the client has named its role;
+// the handler thread's idle hooks route the received frames (OnIdle1) and step the procedures (OnIdle2).
+// Everything runs on that one thread, except the master client's own thread and the forms' reads.
+#include "driver/common/FifoHandler.h"
+#include "driver/core/BusPrmDetection.h"
+#include "driver/core/ConnectSequence.h"
+#include "driver/core/CrefKeeper.h"
+#include "driver/core/DiagnosticLog.h"
+#include "driver/core/HeadStationSession.h"
+#include "driver/core/HeadStationState.h"
+#include "driver/core/IdleHandler.h"
+#include "driver/core/ZD_PB_Client.h"
+#include "platform/win32/Clock.h"
+
+#include <memory>
+
+namespace quandrix {
+
+class QvmHeadStationSession : public HeadStationSession {
+public:
+    // The clock times the detection's settling wait.
+    explicit QvmHeadStationSession(ClientContext& context, win32::Clock& clock = win32::Clock::system());
+    ~QvmHeadStationSession() override;
+
+    void OnCommand(const QvmCommandSpec& command, const QVMParser& parser, std::string_view text) override;
+    void OnIdle1() override;
+    void OnIdle2() override;
+    void LogPipeTraffic(int kind, std::string_view text) override;
+    std::shared_ptr<HeadStationLink> Link() override { return client_; }
+
+    ZD_PB_Client& Client() { return *client_; }
+    CrefKeeper& Crefs() { return crefs_; }
+    OwnC2Connection& OwnConnection() { return own_; }
+    IdleHandler& Replies() { return idle_; }
+    // Lines of the reply handler for the pipe test form (unhandled frames, bus-parameter answers): the
+    // driver's one diagnostic log.
+    FifoHandler& Diagnostics() { return DiagnosticLog(); }
+
+protected:
+    // The slave scan and the station-address change, after the checks of their arguments. Without
+    // those procedures a scan reports the station absent and an address change fails.
+    virtual void StartSlaveScan(unsigned address, int mode);
+    virtual void StartSetSlaveAddress(unsigned oldAddress, unsigned newAddress, unsigned lockType);
+    // Steps of those procedures, run before the connect sequence on every pass.
+    virtual void StepSlaveScan() {}
+    virtual void StepSetSlaveAddress() {}
+
+    ClientContext& Context() { return context_; }
+
+private:
+    void SetSerialNr(const QVMParser& parser);
+    void StartProcedure(QvmCommandId id);
+    void Disconnect();
+    void C2Initiate(const QVMParser& parser);
+    void C2ReadReq(const QVMParser& parser);
+    void C2WriteReq(const QVMParser& parser);
+    void C2Abort(const QVMParser& parser);
+    void ScanSlave(const QVMParser& parser);
+    void SetSlaveAddress(const QVMParser& parser);
+    void GetLiveList();
+
+    ClientContext& context_;
+    std::shared_ptr<ZD_PB_Client> client_;
+    CrefKeeper crefs_;
+    OwnC2Connection own_;
+    SerialNumberCheck serialCheck_;
+    IdleHandler idle_;
+    ConnectSequence connect_;
+    BusPrmDetection detection_;
+    xwkip::ReceivedFrame frame_;
+};
+
+// The factory the driver program registers: every command client gets a QvmHeadStationSession.
+HeadStationSessionFactory QvmHeadStationSessionFactory(win32::Clock& clock = win32::Clock::system());
+
+} // namespace quandrix

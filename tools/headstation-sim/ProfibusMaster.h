@@ -1,0 +1,105 @@
+#pragma once
+// The PROFIBUS master side of one simulated head station, served over its XWKIP side: network
+// selection, bus parameters, putting the master online and offline, bus-parameter detection, the live
+// list, the serial number of the data server, and DP-V1 class-2 connections to simulated DP slaves
+// whose records (slot, index) can be read and, where allowed, written. Connections can be aborted by
+// the client or by the station (abortConnection). Scripted faults: a result code for the next request
+// of a command, silence, or closing the TCP connection when a command arrives.
+//
+// Written from the head station's side of the protocol; login and the functions claim stay with the
+// XWKIP side. A station holds one master; crefs are the station's and are freed when the connection
+// that opened them closes.
+#include "tools/headstation-sim/XwkipServer.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace headstation {
+
+// Command codes of the master side.
+inline constexpr std::uint16_t kCmdDataServer = 2;
+inline constexpr std::uint16_t kCmdSelectNetwork = 256;
+inline constexpr std::uint16_t kCmdBusPrmSet = 257;
+inline constexpr std::uint16_t kCmdSendFdl = 259;
+inline constexpr std::uint16_t kCmdAutoBusPrm = 260;
+inline constexpr std::uint16_t kCmdAutoBusPrmAbort = 261;
+inline constexpr std::uint16_t kCmdFdlConnect = 262;
+inline constexpr std::uint16_t kCmdFdlDisconnect = 263;
+inline constexpr std::uint16_t kCmdGetLiveList = 264;
+inline constexpr std::uint16_t kCmdC2Initiate = 512;
+inline constexpr std::uint16_t kCmdC2Abort = 513;
+inline constexpr std::uint16_t kCmdC2Read = 514;
+inline constexpr std::uint16_t kCmdC2Write = 515;
+inline constexpr std::uint16_t kIndInitiateCref = 516;
+
+// DP-V1 error bytes (error decode, error code 1, error code 2) the station answers with.
+using DpErrors = std::array<std::uint8_t, 3>;
+inline constexpr DpErrors kErrNoSlave {0x80, 0x81, 0x00};     // no answer from the station address
+inline constexpr DpErrors kErrInvalidIndex {0x80, 0xB0, 0x00}; // no record at slot and index
+inline constexpr DpErrors kErrAccessDenied {0x80, 0xB6, 0x00}; // record not writable
+inline constexpr DpErrors kErrNoConnection {0x80, 0xB5, 0x00}; // unknown cref
+
+// One record of a DP slave.
+struct SimRecord {
+    std::vector<std::uint8_t> data;
+    bool writable = false;
+};
+
+struct SimSlave {
+    std::map<std::pair<std::uint8_t, std::uint8_t>, SimRecord> records; // by (slot, index)
+    std::uint8_t maxLength = 240;    // the connection's maximum data length
+    std::uint8_t initiateValue = 1;  // byte 8 of the positive initiate answer
+};
+
+class ProfibusMaster {
+public:
+    struct Options {
+        int networks = 2;                     // valid network indexes 0..networks-1
+        std::string serialNumber = "1234";    // "property_SerialNoPad" of the data server
+        // The detection's answer: the first 17 bytes of a bus-parameter record (1.5 Mbit/s, master 1).
+        std::array<std::uint8_t, 17> detected {1, 6, 0x2C, 0x01, 11, 0x96, 0x00, 1, 0, 0, 10, 1, 0x20, 0x4E, 0, 0, 126};
+        bool holdDetection = false;           // the detection answers only its abort
+    };
+
+    ProfibusMaster(XwkipServer& station, Options options);
+    explicit ProfibusMaster(XwkipServer& station);
+    ProfibusMaster(const ProfibusMaster&) = delete;
+    ProfibusMaster& operator=(const ProfibusMaster&) = delete;
+
+    void addSlave(std::uint8_t address, SimSlave slave);
+    // Live-list status of a station that is no slave of ours (2 bits; 1 = slave present).
+    void setStationStatus(std::uint8_t address, std::uint8_t status);
+    void setDetected(const std::array<std::uint8_t, 17>& record);
+
+    // Scripted faults for the next request of `command`.
+    void failNext(std::uint16_t command, std::uint8_t resultCode);
+    void silenceNext(std::uint16_t command);
+    void closeOn(std::uint16_t command);
+
+    // The station aborts a connection: an unsolicited abort frame to the client that owns it. False
+    // when no connection has that cref.
+    bool abortConnection(std::uint8_t cref, std::uint8_t reason1, std::uint8_t reason2);
+
+    // What the clients did.
+    std::optional<std::vector<std::uint8_t>> busParameters() const;
+    std::optional<std::uint8_t> connectTimeout() const;
+    std::optional<std::uint8_t> selectedNetwork() const;
+    bool online() const;
+    std::vector<std::uint8_t> openCrefs() const;
+    std::optional<SimRecord> record(std::uint8_t address, std::uint8_t slot, std::uint8_t index) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    XwkipServer& station_;
+};
+
+} // namespace headstation
