@@ -2,6 +2,7 @@
 // program, the pipe test form against a running driver, the master status form and the debug forms.
 #include "driver/core/DiagnosticLog.h"
 #include "driver/core/QvmServer.h"
+#include "driver/core/ZD_PB_Client.h"
 #include "driver/forms/DriverForms.h"
 #include "driver/forms/FormTexts.h"
 #include "driver/forms/Prompt.h"
@@ -9,6 +10,7 @@
 #include "driver/forms/tests/FakeHeadStationLink.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
+#include "tools/headstation-sim/XwkipServer.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <QApplication>
@@ -462,4 +464,45 @@ TEST_F(DriverFormsTest, TrafficViewerSavesLoadsAndClears)
     viewer.Button2->click();
     EXPECT_EQ(viewer.DisplayedLines().size(), 5);
     EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(DriverFormsTest, FormsShowTheRealMasterClient)
+{
+    // The driver's own head-station client, connected to the simulated head station.
+    headstation::XwkipServer station;
+    ASSERT_TRUE(station.start());
+    auto client = std::make_shared<ZD_PB_Client>();
+    SetCurrentHeadStation(client);
+    ASSERT_EQ(client->TcpConnect("127.0.0.1", station.port(), 5000), 0);
+    for (int i = 0; i < 500 && client->GetTcpState() != HeadStationLink::TcpConnected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    forms.MainAppForm.Timer1Timer();
+    EXPECT_EQ(forms.MainAppForm.Edit3->text(), "Connected");
+    EXPECT_EQ(forms.MainAppForm.Edit1->text(), "127.0.0.1");
+    EXPECT_EQ(forms.MainAppForm.Edit2->text(), QString::number(station.port()));
+
+    client->PushStatusText("Logging in...");
+    forms.MasterConnectForm.Timer1Timer();
+    EXPECT_TRUE(forms.MasterConnectForm.isVisible());
+    EXPECT_EQ(forms.MasterConnectForm.LabelState->text(), "Logging in...");
+    client->PushStatusText("");
+    forms.MasterConnectForm.Timer1Timer();
+    EXPECT_FALSE(forms.MasterConnectForm.isVisible());
+
+    // Its traffic log, in the client's own line form, reaches the viewer and the request list.
+    ASSERT_GT(client->SendV1C2ReadReq(0, std::vector<std::uint8_t>(261)), 0);
+    forms.FormDebug.show();
+    forms.FormDebug.Timer1Timer();
+    QApplication::processEvents();
+    const QStringList shown = forms.FormDebug.DisplayedLines();
+    EXPECT_TRUE(shown.filter("ZD<< XWKIP_V1C2_CMD_READREQ").size() == 1) << shown.join('\n').toStdString();
+    ASSERT_EQ(forms.FormAddDebug.ListViewRequest->topLevelItemCount(), 1);
+    EXPECT_EQ(forms.FormAddDebug.ListViewRequest->topLevelItem(0)->text(0), "ReadReq");
+
+    // "Shut down" closes the head station's connection.
+    boxAnswers = {QMessageBox::Yes};
+    forms.MainAppForm.ButtonShutdown->click();
+    for (int i = 0; i < 500 && client->GetTcpState() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(client->GetTcpState(), 0);
 }
