@@ -26,6 +26,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QListView>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -175,6 +178,16 @@ TEST_F(DriverFormsTest, MainFormShowsTheConnectionStateAndIsPhotographed)
     EXPECT_EQ(form.Shape1->Colour(), forms::colour::Red);
 }
 
+TEST_F(DriverFormsTest, StartShowsOnlyTheTrayOrWithoutOneTheMainForm)
+{
+    forms.Start();
+    EXPECT_EQ(forms.MainAppForm.isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_EQ(forms.MainAppForm.TrayIcon1->isVisible(), QSystemTrayIcon::isSystemTrayAvailable());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{&forms.PipeTestForm, &forms.MasterConnectForm,
+                                                           &forms.FormDebug, &forms.FormAddDebug})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+}
+
 TEST_F(DriverFormsTest, ClosingHidesAndOnlyAConfirmedShutdownEndsTheProgram)
 {
     TMainAppForm& form = forms.MainAppForm;
@@ -312,6 +325,10 @@ TEST_F(DriverFormsTest, PipeTestFormShowsTheServerAndTheDiagnosticLog)
     }
     EXPECT_EQ(form.ThreadCountLabel->text(), "1");
     EXPECT_TRUE(form.ServerRichEdit->toPlainText().contains("Client handler thread started"));
+    const QString saved = QString::fromStdString((dir / "server.txt").string());
+    fileAnswers = {saved};
+    form.SaveLogButton->click();
+    EXPECT_NE(testsupport::readFile(dir / "server.txt").find("Client handler thread started"), std::string::npos);
     form.ClearLogButton->click();
     EXPECT_TRUE(form.ServerRichEdit->toPlainText().isEmpty());
     form.InitClient2ButtonClick();
@@ -399,6 +416,21 @@ TEST_F(DriverFormsTest, TrafficViewerTakesLinesOnlyWhileShownAndFilters)
     viewer.Timer1Timer();
     EXPECT_EQ(viewer.DisplayedLines().size(), 7);
     EXPECT_TRUE(viewer.ComboBoxFilter->styleSheet().contains("ffffff"));
+
+    // Scrolling by hand away from the end lets go of the bottom; back at the end it sticks again.
+    for (int i = 0; i < 300; ++i)
+        link->trafficLines.push_back("filler " + std::to_string(i));
+    viewer.Timer1Timer();
+    QScrollBar* bar = viewer.StringGridLog->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(0);
+    EXPECT_FALSE(viewer.CheckBoxStickToBottom->isChecked());
+    link->trafficLines.push_back("one more");
+    viewer.Timer1Timer();
+    EXPECT_EQ(bar->value(), 0) << "a viewer not stuck to the bottom stays where the user put it";
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(viewer.CheckBoxStickToBottom->isChecked());
 
     // The lines reached the additional debug form.
     QApplication::processEvents();
