@@ -50,6 +50,7 @@ TEST(ZD_PB_Client, DeliversConnectOutcomesAndTheLossOfTheConnectionOnce)
     EXPECT_EQ(client.GetTcpState(), 3);
     EXPECT_EQ(client.GetHostText(), "127.0.0.1");
 
+    ASSERT_TRUE(station.waitForConnections(1, 5000ms)); // accepted, so there is something to close
     station.closeConnections();
     frame = Next(client);
     ASSERT_TRUE(frame);
@@ -61,6 +62,7 @@ TEST(ZD_PB_Client, DeliversConnectOutcomesAndTheLossOfTheConnectionOnce)
     // A disconnect the driver expects is not reported.
     ASSERT_EQ(client.TcpConnect("127.0.0.1", station.port(), 5000), 0);
     ASSERT_TRUE(Next(client));
+    ASSERT_TRUE(station.waitForConnections(1, 5000ms));
     client.ExpectDisconnect();
     station.closeConnections();
     ASSERT_TRUE(station.waitForConnections(0, 5000ms));

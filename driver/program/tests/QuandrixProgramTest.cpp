@@ -4,6 +4,8 @@
 #include "platform/win32/MessagePipe.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
+#include "tools/headstation-sim/ProfibusMaster.h"
+#include "tools/headstation-sim/XwkipServer.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,44 @@ TEST_F(QuandrixProgram, ServesTheLanguageAndEndsWhenItsClientLeaves)
     pipe.close();
     EXPECT_EQ(driver.wait(1000), win32::WAIT_OBJECT_0) << "the driver did not end within a second";
     EXPECT_EQ(driver.exitCode(), 0u);
+}
+
+TEST_F(QuandrixProgram, PutsTheMasterOnlineAndReadsASlaveThroughTheHeadStation)
+{
+    headstation::XwkipServer station;
+    ASSERT_TRUE(station.start());
+    headstation::ProfibusMaster master(station);
+    headstation::SimSlave slave;
+    slave.records[{0, 1}] = {{0x0A, 0x0B}, false};
+    master.addSlave(5, slave);
+    StorageNode config;
+    config.SetValue("IpNr", "127.0.0.1");
+    config.SetIntValue("PortNr", station.port());
+    config.SetIntValue("UsePassword", 0);
+    config.SetIntValue("Networknr", 1);
+    ASSERT_EQ(SaveDriverConfig(config, dir / "Driver.cfg"), 0);
+    ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1", "-qvmcfgfile_\"" + (dir / "Driver.cfg").string() + "\""}));
+    ASSERT_NO_FATAL_FAILURE(OpenPipe());
+
+    const std::vector<std::pair<std::string, std::vector<std::string>>> script = {
+        {"SetClientRole \"VozaDUD\"", {"#SetClientRole ok,\"VozaDUD\""}},
+        {"Connect", {"#Connect ok"}},
+        {"GetLiveList", {"#GetLiveList ok,5"}},
+        {"C2Initiate 0,5", {"#C2InitiateCref ok,0,1", "#C2Initiate+ 1,1"}},
+        {"C2ReadReq 1,0,1,254", {"#C2ReadReq+ 1,0,1,2,0x0A0B"}},
+    };
+    for (const auto& [command, expected] : script) {
+        std::vector<std::string> withNul;
+        for (const std::string& reply : expected)
+            withNul.push_back(Nul(reply));
+        EXPECT_EQ(Transact(command, expected.size()), withNul) << command;
+    }
+    EXPECT_EQ(master.selectedNetwork(), 1);
+
+    // The client leaves: the driver ends and its connection to the head station goes with it.
+    pipe.close();
+    EXPECT_EQ(driver.wait(5000), win32::WAIT_OBJECT_0);
+    EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(5000)));
 }
 
 TEST_F(QuandrixProgram, ASecondDriverOfTheSameServerNameFailsAndSigtermEndsTheFirst)
