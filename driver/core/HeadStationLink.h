@@ -1,6 +1,7 @@
 #pragma once
 // What the rest of the driver sees of a command client's head-station client: its TCP state, host and
-// port (the main form's status, the web page of "Show") and the shut-down's disconnect.
+// port (the main form's status, the web page of "Show"), the shut-down's disconnect, and the status
+// texts and traffic log that the forms show.
 //
 // Every command client owns its own head-station client. The process-wide "current" one, which the
 // forms show, is the one of the newest command client; it is held by shared ownership, so a client that
@@ -22,6 +23,10 @@ public:
     virtual int GetPortNr() const = 0;
     // Closes the TCP connection to the head station (shut-down from the main form).
     virtual void TcpDisconnect() = 0;
+    // Takes the oldest waiting status text of the master status form: 1 with a text taken, 0 none waits.
+    virtual int PopStatusText(std::string& /*text*/) { return 0; }
+    // Takes the oldest waiting line of the traffic log (the debug forms): its length, -1 none waits.
+    virtual int GetTrafficLine(std::string& /*line*/) { return -1; }
 };
 
 // Makes `link` the current head-station client.

@@ -36,16 +36,12 @@ constexpr int ScanModeBasic = 0;
 constexpr int ScanModeAdvanced = 1;
 constexpr int ScanModeTopo = 2;
 
-// The pipe test form keeps this many lines of the reply handler.
-constexpr long DiagnosticLines = 1000;
-
 } // namespace
 
 QvmHeadStationSession::QvmHeadStationSession(ClientContext& context, win32::Clock& clock)
     : context_(context),
       client_(std::make_shared<ZD_PB_Client>(clock)),
-      diagnostics_(DiagnosticLines),
-      idle_(context, *client_, crefs_, own_, serialCheck_, diagnostics_),
+      idle_(context, *client_, crefs_, own_, serialCheck_, DiagnosticLog()),
       connect_(context, *client_),
       detection_(context, *client_, clock)
 {

@@ -8,6 +8,7 @@
 #include "driver/core/BusPrmDetection.h"
 #include "driver/core/ConnectSequence.h"
 #include "driver/core/CrefKeeper.h"
+#include "driver/core/DiagnosticLog.h"
 #include "driver/core/HeadStationSession.h"
 #include "driver/core/HeadStationState.h"
 #include "driver/core/IdleHandler.h"
@@ -35,8 +36,9 @@ public:
     CrefKeeper& Crefs() { return crefs_; }
     OwnC2Connection& OwnConnection() { return own_; }
     IdleHandler& Replies() { return idle_; }
-    // Lines of the reply handler for the pipe test form (unhandled frames, bus-parameter answers).
-    FifoHandler& Diagnostics() { return diagnostics_; }
+    // Lines of the reply handler for the pipe test form (unhandled frames, bus-parameter answers): the
+    // driver's one diagnostic log.
+    FifoHandler& Diagnostics() { return DiagnosticLog(); }
 
 protected:
     // The slave scan and the station-address change, after the checks of their arguments. Without
@@ -66,7 +68,6 @@ private:
     CrefKeeper crefs_;
     OwnC2Connection own_;
     SerialNumberCheck serialCheck_;
-    FifoHandler diagnostics_;
     IdleHandler idle_;
     ConnectSequence connect_;
     BusPrmDetection detection_;

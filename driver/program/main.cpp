@@ -1,15 +1,19 @@
-// Quandrix, the Ethernet driver process: serves the QVM command language on the pipe
-// "QVM_TRACE_SERVER_<name>" when started with -qvmserver_<name>, reads the head station's address from
-// the file given with -qvmcfgfile_"<path>", and ends when its command client goes away or on SIGTERM.
+// Quandrix, the Ethernet driver process: a tray program that serves the QVM command language on the
+// pipe "QVM_TRACE_SERVER_<name>" when started with -qvmserver_<name>, reads the head station's address
+// from the file given with -qvmcfgfile_"<path>", and ends when it is shut down from its main form, when
+// its command client goes away, at the end of the desktop session, or on SIGTERM.
 #include "driver/core/DriverOptions.h"
-#include "driver/core/PipeLostState.h"
 #include "driver/core/QvmHeadStationSession.h"
 #include "driver/core/QvmServer.h"
-#include "driver/core/WebPageOpener.h"
+#include "driver/forms/DriverForms.h"
 
-#include <chrono>
+#include <QApplication>
+#include <QTimer>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 namespace {
@@ -32,6 +36,21 @@ void InstallSignalHandlers()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+// The driver host may start the driver where no desktop runs; it still serves its pipe then, with its
+// forms on the offscreen platform.
+void UseOffscreenWithoutDesktop()
+{
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr || *value == '\0';
+    };
+    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// How often the program looks for a stop signal.
+constexpr int SignalCheckMs = 100;
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,29 +58,43 @@ int main(int argc, char** argv)
     using namespace quandrix;
     InstallSignalHandlers();
     const DriverOptions options = ParseDriverOptions(JoinCommandLine(argc, argv));
+    UseOffscreenWithoutDesktop();
 
-    // Every command client gets its own PROFIBUS master client to the head station.
-    SetHeadStationSessionFactory(QvmHeadStationSessionFactory());
-    if (options.serverRequested) {
-        if (const std::uint32_t error = StartQvmServer(options.serverName, options.configPath); error != 0) {
-            std::fprintf(stderr, "Quandrix: cannot serve the pipe %s (error %u)\n",
-                         QvmServerPipeName(options.serverName).c_str(), error);
-            return 1;
+    QApplication application(argc, argv);
+    // The forms are hidden most of the time; only the main form's end ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    int exitCode = 0;
+    try {
+        DriverForms forms(options.configPath);
+        QObject::connect(&forms.MainAppForm, &TMainAppForm::Closed, &application, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+
+        // Every command client gets its own PROFIBUS master client to the head station.
+        SetHeadStationSessionFactory(QvmHeadStationSessionFactory());
+        if (options.serverRequested) {
+            if (const std::uint32_t error = StartQvmServer(options.serverName, options.configPath); error != 0) {
+                std::fprintf(stderr, "Quandrix: cannot serve the pipe %s (error %u)\n",
+                             QvmServerPipeName(options.serverName).c_str(), error);
+                return 1;
+            }
         }
-    }
+        forms.Start();
 
-    // The watch: ends the program once the command client's pipe is lost; serves the web-page
-    // requests of "Show" and passes the server's log on to standard error.
-    PipeLostState& pipeLost = ProcessPipeLostState();
-    const auto printLine = [](const std::string& line) { std::fprintf(stderr, "Quandrix: %s\n", line.c_str()); };
-    while (!stopRequested) {
-        pipeLost.WaitWhileRunning(std::chrono::milliseconds(200));
-        PumpQvmServerLog(printLine);
-        ServeWebPageRequest();
-        if (pipeLost.Watch())
-            break;
-    }
+        QTimer signalWatch;
+        QObject::connect(&signalWatch, &QTimer::timeout, [&forms] {
+            if (stopRequested)
+                forms.MainAppForm.CloseProgram();
+        });
+        signalWatch.start(SignalCheckMs);
 
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Quandrix: %s\n", error.what());
+        exitCode = 1;
+    } catch (...) {
+        std::fprintf(stderr, "Quandrix: unknown exception\n");
+        exitCode = 1;
+    }
     StopQvmServer();
-    return 0;
+    return exitCode;
 }

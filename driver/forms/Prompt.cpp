@@ -1,0 +1,55 @@
+#include "driver/forms/Prompt.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMessageBox>
+#include <QString>
+#include <QUrl>
+
+namespace quandrix {
+
+namespace {
+
+PromptFunction& currentPrompt()
+{
+    static PromptFunction function;
+    return function;
+}
+
+DocumentOpener& currentOpener()
+{
+    static DocumentOpener opener;
+    return opener;
+}
+
+} // namespace
+
+int Prompt(QDialog& dialog)
+{
+    if (currentPrompt())
+        return currentPrompt()(dialog);
+    return dialog.exec();
+}
+
+void SetPromptFunction(PromptFunction function) { currentPrompt() = std::move(function); }
+
+void ShowFileError(QWidget* parent, const QString& path, const QString& reason)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("%1: %2").arg(path, reason),
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("FileError"));
+    Prompt(box);
+}
+
+void OpenDocument(const QString& path)
+{
+    if (currentOpener()) {
+        currentOpener()(path);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void SetDocumentOpener(DocumentOpener opener) { currentOpener() = std::move(opener); }
+
+} // namespace quandrix

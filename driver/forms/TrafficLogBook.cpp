@@ -1,0 +1,104 @@
+#include "driver/forms/TrafficLogBook.h"
+
+#include "driver/forms/WildcardMatch.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quandrix {
+
+namespace {
+constexpr std::string_view LineEnd = "\r\n";
+} // namespace
+
+std::string ToLower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+void TrafficLogBook::Add(std::string line)
+{
+    if (autoSave_.is_open())
+        autoSave_ << line << LineEnd;
+    if (lines_.size() >= MaxLines)
+        lines_.pop_front();
+    lines_.push_back(std::move(line));
+}
+
+std::vector<std::string> TrafficLogBook::Filtered(std::string_view filter) const
+{
+    const std::string lowerFilter = ToLower(filter);
+    std::vector<std::string> shown;
+    for (const std::string& line : lines_)
+        if (lowerFilter.empty() || WildcardMatch(ToLower(line), lowerFilter))
+            shown.push_back(line);
+    return shown;
+}
+
+bool TrafficLogBook::Load(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::deque<std::string> loaded;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (loaded.size() >= MaxLines)
+            loaded.pop_front();
+        loaded.push_back(std::move(line));
+    }
+    if (file.bad())
+        return false;
+    lines_ = std::move(loaded);
+    return true;
+}
+
+bool TrafficLogBook::StartAutoSave(const std::filesystem::path& path)
+{
+    StopAutoSave();
+    autoSave_.open(path, std::ios::binary | std::ios::trunc);
+    if (!autoSave_)
+        return false;
+    for (const std::string& line : lines_)
+        autoSave_ << line << LineEnd;
+    autoSave_.flush();
+    return true;
+}
+
+void TrafficLogBook::StopAutoSave()
+{
+    if (autoSave_.is_open())
+        autoSave_.close();
+    autoSave_.clear();
+}
+
+void TrafficLogBook::Flush()
+{
+    if (autoSave_.is_open())
+        autoSave_.flush();
+}
+
+bool SaveLogFile(const std::filesystem::path& path, const std::vector<std::string>& head,
+                 const std::vector<std::string>& lines)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    for (const auto* part : {&head, &lines})
+        for (const std::string& line : *part)
+            file << line << LineEnd;
+    file.flush();
+    return static_cast<bool>(file);
+}
+
+std::string LogFileName(const std::tm& localTime, std::string_view kind)
+{
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &localTime);
+    return "QVM_driver_" + std::string(stamp) + "_" + std::string(kind);
+}
+
+} // namespace quandrix
