@@ -219,6 +219,16 @@ TEST_F(LanguageSupportImplTest, BinaryFileThatCannotBeReadChangesNothing)
     EXPECT_EQ(table.GetText("OK"), "Gut");
 }
 
+TEST_F(LanguageSupportImplTest, BinaryFileOfFourGibibytesIsRefusedUnread)
+{
+    table.SetLanguageFromString(kLanguages, "1033", false);
+    const auto file = dir.write("huge.lng", "");
+    std::filesystem::resize_file(file, 0x100000000ull); // sparse: nothing is written
+    const CBaseException raised = raisedBy([&] { table.SetLanguageFromBinaryFile(pathText(file), false); });
+    EXPECT_EQ(raised.GetErrorId(), FrameworkError::OutOfMemory);
+    EXPECT_EQ(table.GetText("OK"), "Okay");
+}
+
 TEST_F(LanguageSupportImplTest, ClearForgetsTextsLanguageAndSource)
 {
     const auto file = dir.write("texts.xml", kLanguages);

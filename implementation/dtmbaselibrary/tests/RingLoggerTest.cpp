@@ -359,11 +359,14 @@ TEST(RingLoggerTest, XmlEntriesParseBack)
     CRingLogger logger;
     ASSERT_TRUE(logger.Configure(
         configuration(outFile(dir / "dtm.xml") + "logLevel='LOG_LEVEL_TRACE' logFormat='LOG_FORMAT_XML'").c_str()));
-    ASSERT_TRUE(logger.Log(LOG_LEVEL_TRACE, "QVMAdapter", "CQVMAdapter::Send (QVMAdapter:40)", "a < b & c", ""));
+    ASSERT_TRUE(logger.Log(LOG_LEVEL_TRACE, "QVMAdapter", "CQVMAdapter::Send (QVMAdapter:40)",
+                           "a < b & c \u00fcber", ""));
     ASSERT_TRUE(logger.Log(LOG_LEVEL_ERROR, "", "", "second", "more"));
 
+    const std::string text = testsupport::readFile(dir / "dtm.xml");
+    EXPECT_NE(text.find("\u00fcber"), std::string::npos) << "written as UTF-8";
     msxml::XmlDocument document;
-    ASSERT_TRUE(document.loadXml("<Log>" + testsupport::readFile(dir / "dtm.xml") + "</Log>"));
+    ASSERT_TRUE(document.loadXml("<Log>" + text + "</Log>"));
     const msxml::XmlNodeList entries = document.selectNodes("/Log/LogEntry");
     ASSERT_EQ(entries.length(), 5u); // two header lines, the configuration text and the two entries
     const msxml::XmlNode first = entries.item(3);
@@ -373,7 +376,7 @@ TEST(RingLoggerTest, XmlEntriesParseBack)
     EXPECT_EQ(first.selectSingleNode("Level").text(), "4");
     EXPECT_EQ(first.selectSingleNode("Logger").text(), "QVMAdapter.Default");
     EXPECT_EQ(first.selectSingleNode("Class").text(), "CQVMAdapter::Send (QVMAdapter:40)");
-    EXPECT_EQ(first.selectSingleNode("Message").text(), "a < b & c");
+    EXPECT_EQ(first.selectSingleNode("Message").text(), "a < b & c \u00fcber");
     EXPECT_EQ(first.selectSingleNode("Details").text(), "");
     const msxml::XmlNode second = entries.item(4);
     EXPECT_EQ(second.selectSingleNode("Logger").text(), "Default");
