@@ -340,6 +340,24 @@ TEST(RingLoggerTest, RingOfZeroFilesKeepsOneFile)
     EXPECT_EQ(linesOf(dir / "dtm.log").size(), 1u);
 }
 
+TEST(RingLoggerTest, FailedRotationSendsThisAndLaterEntriesToStandardError)
+{
+    testsupport::TempDir dir;
+    fs::create_directory(dir / "logs");
+    CRingLogger logger;
+    ASSERT_TRUE(logger.Configure(configuration(outFile(dir / "logs" / "dtm.log") +
+                                               "logLevel='1' maxSizeInBytes='10' numberOfMaxLogFiles='2'")
+                                     .c_str()));
+    fs::remove_all(dir / "logs");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(logger.Log(LOG_LEVEL_ERROR, "", "", "first after the folder went", ""));
+    EXPECT_TRUE(logger.Log(LOG_LEVEL_ERROR, "", "", "second", ""));
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("\"first after the folder went\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"second\""), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(dir / "logs"));
+}
+
 TEST(RingLoggerTest, StaysUnconfiguredWhenTheFileCannotBeOpenedOrTheTextIsNoXml)
 {
     testsupport::TempDir dir;
