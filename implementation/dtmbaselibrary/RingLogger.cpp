@@ -113,11 +113,7 @@ void setValue(msxml::XmlNode& node, const std::string& value)
         return;
     }
     // The element's one text child is reused, so an entry does not leave a detached node behind.
-    msxml::XmlNode child = node.firstChild();
-    if (child && child.nodeType() == msxml::XmlNodeType::Text)
-        child.setNodeValue(value);
-    else
-        node.setText(value);
+    node.firstChild().setNodeValue(value);
 }
 
 // The element as indented text. Text content and attribute values are escaped by the writer, so a
@@ -400,6 +396,11 @@ void CRingLogger::PrepareXmlTemplate(Request& request)
         request.valueNodes[i] = request.entryTemplate.selectSingleNode(paths[i]);
         if (!request.valueNodes[i])
             throw std::runtime_error("The log entry template lacks a value node.");
+        // Every element gets its one text node now, so empty values look alike in every entry.
+        if (request.valueNodes[i].nodeType() == msxml::XmlNodeType::Element) {
+            request.valueNodes[i].setText(" ");
+            request.valueNodes[i].firstChild().setNodeValue("");
+        }
     }
 }
 

@@ -383,6 +383,7 @@ TEST(RingLoggerTest, XmlEntriesParseBack)
 
     const std::string text = testsupport::readFile(dir / "dtm.xml");
     EXPECT_NE(text.find("\u00fcber"), std::string::npos) << "written as UTF-8";
+    EXPECT_EQ(text.find("<Details/>"), std::string::npos) << "empty values are written alike in every entry";
     msxml::XmlDocument document;
     ASSERT_TRUE(document.loadXml("<Log>" + text + "</Log>"));
     const msxml::XmlNodeList entries = document.selectNodes("/Log/LogEntry");
