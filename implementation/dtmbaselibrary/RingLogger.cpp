@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -324,10 +325,11 @@ bool CRingLogger::Configure(const _bstr_t& configuration)
     win32::VersionRecord host;
     if (win32::VersionReader::readFile("/proc/self/exe", host) == win32::ERROR_SUCCESS) {
         const std::string* product = host.string(kProductNameString);
-        const std::string* version = host.string(kProductVersionString);
+        std::string version = host.string(kProductVersionString) != nullptr ? *host.string(kProductVersionString) : "";
+        // Version texts are written "1, 2, 3, 4" in some records; the log shows them with full stops.
+        std::replace(version.begin(), version.end(), ',', '.');
         Trace(_bstr_t(kFrameApplicationLabel) + _bstr_t::fromUtf8(product != nullptr ? *product : std::string()));
-        Trace(_bstr_t(kFrameApplicationVersionLabel) +
-              _bstr_t::fromUtf8(version != nullptr ? *version : std::string()));
+        Trace(_bstr_t(kFrameApplicationVersionLabel) + _bstr_t::fromUtf8(version));
     }
     Trace(configuration);
     return nowConfigured;
