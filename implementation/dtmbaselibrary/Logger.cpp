@@ -1,24 +1,17 @@
 #include "implementation/dtmbaselibrary/Logger.h"
 
+#include "implementation/dtmbaselibrary/RingLogger.h"
+
 #include <atomic>
 
 namespace {
 
-// Stands for the process-wide logger until the ring logger is configured: an unconfigured logger
-// writes nothing.
-class CSilentLogger : public CLogger {
-public:
-    bool Trace(const _bstr_t&) override { return false; }
-    bool Write(long, long, const _bstr_t&, const _bstr_t&, const _bstr_t&, const _bstr_t&) override { return false; }
-    bool Log(long, const _bstr_t&, const _bstr_t&, const _bstr_t&, const _bstr_t&) override { return false; }
-    bool Configure(const _bstr_t&) override { return false; }
-};
-
 std::atomic<CLogger*> replacement{nullptr};
 
+// Unconfigured until the DTM hands it its configuration; until then it writes nothing.
 CLogger& ProcessLogger()
 {
-    static CSilentLogger logger;
+    static CRingLogger logger;
     return logger;
 }
 
