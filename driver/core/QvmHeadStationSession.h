@@ -9,9 +9,14 @@
 #include "driver/core/ConnectSequence.h"
 #include "driver/core/CrefKeeper.h"
 #include "driver/core/DiagnosticLog.h"
+#include "driver/core/Dpv1DataCache.h"
+#include "driver/core/FdlMailbox.h"
 #include "driver/core/HeadStationSession.h"
 #include "driver/core/HeadStationState.h"
 #include "driver/core/IdleHandler.h"
+#include "driver/core/ManufacturerList.h"
+#include "driver/core/SetSlaveAddressSequence.h"
+#include "driver/core/SlaveScan.h"
 #include "driver/core/ZD_PB_Client.h"
 #include "platform/win32/Clock.h"
 
@@ -41,13 +46,12 @@ public:
     FifoHandler& Diagnostics() { return DiagnosticLog(); }
 
 protected:
-    // The slave scan and the station-address change, after the checks of their arguments. Without
-    // those procedures a scan reports the station absent and an address change fails.
+    // The slave scan and the station-address change, after the checks of their arguments.
     virtual void StartSlaveScan(unsigned address, int mode);
     virtual void StartSetSlaveAddress(unsigned oldAddress, unsigned newAddress, unsigned lockType);
     // Steps of those procedures, run before the connect sequence on every pass.
-    virtual void StepSlaveScan() {}
-    virtual void StepSetSlaveAddress() {}
+    virtual void StepSlaveScan();
+    virtual void StepSetSlaveAddress();
 
     ClientContext& Context() { return context_; }
 
@@ -71,6 +75,12 @@ private:
     IdleHandler idle_;
     ConnectSequence connect_;
     BusPrmDetection detection_;
+    // The scan and the address change share the FDL mailbox, which serves one telegram at a time.
+    FdlMailbox fdl_;
+    Dpv1DataCache cache_;
+    ManufacturerList manufacturers_;
+    SlaveScan scan_;
+    SetSlaveAddressSequence setAddress_;
     xwkip::ReceivedFrame frame_;
 };
 
