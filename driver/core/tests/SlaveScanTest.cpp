@@ -222,6 +222,15 @@ TEST_F(SlaveScanTest, EventsOfEachModeForADpAndAPaSlave)
     EXPECT_EQ(Transact("GetPrm ScanResults.8.Tag"), Replies {"#GetPrm ok,ScanResults.8.Tag,\" \""});
     EXPECT_EQ(Transact("GetPrm ScanResults.3.IdentNr"), Replies {"#GetPrm ok,ScanResults.3.IdentNr,\"2069\""});
     EXPECT_EQ(Transact("GetPrm ScanResults.40.IdentNr"), Replies {"#GetPrm unknownprm,ScanResults.40.IdentNr"});
+
+    // The traffic log follows the scan's states.
+    const auto client = std::dynamic_pointer_cast<ZD_PB_Client>(CurrentHeadStation());
+    ASSERT_TRUE(client);
+    std::string line, all;
+    while (client->GetTrafficLine(line) >= 0)
+        all += line + "\n";
+    for (const char* state : {"addr=8 state=1\n", "addr=8 state=140\n", "addr=8 state=1112\n", "addr=40 state=666\n"})
+        EXPECT_NE(all.find(std::string("ScanSlaveState ") + state), std::string::npos) << state;
 }
 
 TEST_F(SlaveScanTest, PhysicalBlockNearTheEndOfASlotAndStringsEndedByNul)
