@@ -65,8 +65,12 @@ int IdleHandler::Handle(const xwkip::ReceivedFrame& frame)
         return 1;
     case xwkip::XWKIP_FDL_CMD_SEND_FDL: {
         const auto p = frame.data();
-        if (p.size() < FdlAnswerBytes)
-            return Unhandled(frame);
+        if (p.size() < FdlAnswerBytes) {
+            // Refused by the head station itself: still the answer to the telegram under way.
+            if (hooks_.fdlAnswer)
+                hooks_.fdlAnswer(FdlStatusRefused, {});
+            return 1;
+        }
         const std::size_t length = std::min<std::size_t>(*readU8(p, 4), p.size() - FdlAnswerBytes);
         if (hooks_.fdlAnswer)
             hooks_.fdlAnswer(*readU32le(p, 0), p.subspan(FdlAnswerBytes, length));

@@ -2,6 +2,7 @@
 
 #include "driver/common/QvmLanguage.h"
 #include "driver/core/HeadStationSession.h"
+#include "driver/core/HeadStationState.h"
 #include "driver/core/ScanTexts.h"
 #include "driver/xwkip/ByteOrder.h"
 
@@ -88,7 +89,9 @@ void SetSlaveAddressSequence::Step()
             state_ = SetAddress;
             return;
         }
-        failure_ = reply::SetSlaveAddressInUse(oldAddress_, newAddress_);
+        // A telegram the head station refused tells nothing about the new address.
+        if (answer.status != FdlStatusRefused)
+            failure_ = reply::SetSlaveAddressInUse(oldAddress_, newAddress_);
         state_ = Failed;
         return;
     case SetAddress: {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -317,4 +318,28 @@ TEST_F(SlaveScanTest, ScanAndAddressChangeNeverTakeEachOthersAnswers)
         EXPECT_EQ(replies, expected);
         ExpectNoFurtherReplies();
     }
+}
+
+TEST_F(SlaveScanTest, ShortAndRefusedDiagnosisAnswers)
+{
+    // Three bytes of diagnosis are no slave's answer.
+    station->setHandler(headstation::kCmdSendFdl, [](const auto&, auto&) {
+        return std::vector<headstation::XwkipAnswer> {{headstation::kCmdSendFdl, 0, {0, 0, 0, 0, 3, 1, 2, 3}}};
+    });
+    EXPECT_EQ(Transact("ScanSlave 3,\"Advanced\""), Replies {"#ScanSlave Slave not present,3"});
+    EXPECT_EQ(Transact("SetSlaveAddress 3,4,0"), Replies {"#SetSlaveAddress error,3,4"});
+
+    // The head station refuses the telegram itself (a result code, no answer): the procedure ends
+    // and the next one still gets its turn.
+    const auto calls = std::make_shared<std::atomic<int>>(0);
+    station->setHandler(headstation::kCmdSendFdl, [calls](const auto&, auto&) {
+        const bool diagnosisOfOld = ++*calls == 1;
+        return std::vector<headstation::XwkipAnswer> {
+            diagnosisOfOld ? headstation::XwkipAnswer {headstation::kCmdSendFdl, 0, {0, 0, 0, 0, 6, 0, 5, 0, 255, 8, 21}}
+                           : headstation::XwkipAnswer {headstation::kCmdSendFdl, 3, {}}};
+    });
+    EXPECT_EQ(Transact("SetSlaveAddress 3,4,0"), Replies {"#SetSlaveAddress error,3,4"});
+    EXPECT_EQ(Transact("ScanSlave 3,\"Basic\""), Replies {"#ScanSlave Slave not present,3"});
+    EXPECT_EQ(calls->load(), 3);
+    ExpectNoFurtherReplies();
 }
