@@ -1,6 +1,8 @@
 #pragma once
 // A command client's head-station side: its own PROFIBUS master client (ZD_PB_Client), its connection
-// references, the reply and indication handler, the connect sequence and the bus-parameter detection.
+// references, the reply and indication handler, the connect sequence, the bus-parameter detection, the
+// slave scan and the station-address change (with their FDL mailbox, DP-V1 data cache and manufacturer
+// list).
 // The dispatcher hands it every well-formed head-station command once the client has named its role;
 // the handler thread's idle hooks route the received frames (OnIdle1) and step the procedures (OnIdle2).
 // Everything runs on that one thread, except the master client's own thread and the forms' reads.
