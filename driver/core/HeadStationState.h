@@ -33,6 +33,9 @@ struct SerialNumberCheck {
     std::string serial; // as the client sent it
 };
 
+// The status handed on for an FDL telegram the head station refused without an answer of its own.
+inline constexpr std::uint32_t FdlStatusRefused = 0xFFFFFFFF;
+
 // Where the slave-scan procedures take the answers that belong to them.
 struct ScanHooks {
     // An answer to an FDL telegram: its status, and its data (length checked against the frame).

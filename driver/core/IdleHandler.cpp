@@ -65,8 +65,12 @@ int IdleHandler::Handle(const xwkip::ReceivedFrame& frame)
         return 1;
     case xwkip::XWKIP_FDL_CMD_SEND_FDL: {
         const auto p = frame.data();
-        if (p.size() < FdlAnswerBytes)
-            return Unhandled(frame);
+        if (p.size() < FdlAnswerBytes) {
+            // Refused by the head station itself: still the answer to the telegram under way.
+            if (hooks_.fdlAnswer)
+                hooks_.fdlAnswer(FdlStatusRefused, {});
+            return 1;
+        }
         const std::size_t length = std::min<std::size_t>(*readU8(p, 4), p.size() - FdlAnswerBytes);
         if (hooks_.fdlAnswer)
             hooks_.fdlAnswer(*readU32le(p, 0), p.subspan(FdlAnswerBytes, length));
@@ -220,6 +224,9 @@ int IdleHandler::Read(const xwkip::ReceivedFrame& frame)
             hooks_.ownReadData(slot, index, p.subspan(TransferAnswerBytes, length));
         return 1;
     }
+    // A late answer on a connection the client no longer holds (or never held) is nobody's reply.
+    if (!crefs_.Owns(static_cast<int>(cref)))
+        return Unhandled(frame);
     const std::string text = positive ? reply::C2ReadReqPositive(cref, slot, index, p.subspan(TransferAnswerBytes, length))
                                       : reply::C2ReadReqNegative(cref, readU8(p, 6).value_or(0),
                                                                  readU8(p, 7).value_or(0), readU8(p, 8).value_or(0));
@@ -235,6 +242,8 @@ int IdleHandler::Write(const xwkip::ReceivedFrame& frame)
     const unsigned cref = *readU8(p, 1);
     if (IsOwnCref(static_cast<int>(cref)))
         return 1;
+    if (!crefs_.Owns(static_cast<int>(cref)))
+        return Unhandled(frame);
     const unsigned slot = readU8(p, 3).value_or(0), index = readU8(p, 4).value_or(0);
     const unsigned length = readU8(p, 5).value_or(0);
     const bool positive = frame.resultCode() == 0 && p.size() >= TransferAnswerBytes;

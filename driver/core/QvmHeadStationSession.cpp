@@ -4,6 +4,7 @@
 #include "driver/common/QVMParser.h"
 #include "driver/common/StorageNode.h"
 #include "driver/core/HeadStationTexts.h"
+#include "driver/core/ScanTexts.h"
 #include "driver/xwkip/C2InitiateRecord.h"
 
 #include <algorithm>
@@ -32,9 +33,9 @@ std::string Annotate(std::string_view text, const char* format, auto... values)
     return std::string(text) + tail;
 }
 
-constexpr int ScanModeBasic = 0;
-constexpr int ScanModeAdvanced = 1;
-constexpr int ScanModeTopo = 2;
+constexpr int ScanModeBasic = scan::ModeBasic;
+constexpr int ScanModeAdvanced = scan::ModeAdvanced;
+constexpr int ScanModeTopo = scan::ModeTopo;
 
 } // namespace
 
@@ -43,8 +44,15 @@ QvmHeadStationSession::QvmHeadStationSession(ClientContext& context, win32::Cloc
       client_(std::make_shared<ZD_PB_Client>(clock)),
       idle_(context, *client_, crefs_, own_, serialCheck_, DiagnosticLog()),
       connect_(context, *client_),
-      detection_(context, *client_, clock)
+      detection_(context, *client_, clock),
+      fdl_(*client_),
+      scan_(context, *client_, own_, fdl_, cache_, manufacturers_),
+      setAddress_(context, fdl_)
 {
+    idle_.SetScanHooks({[this](std::uint32_t status, std::span<const std::uint8_t> data) { fdl_.FdlAnswerArrived(status, data); },
+                        [this](unsigned slot, unsigned index, std::span<const std::uint8_t> data) {
+                            cache_.CacheStore(scan_.Address(), slot, index, data);
+                        }});
 }
 
 QvmHeadStationSession::~QvmHeadStationSession() = default;
@@ -105,6 +113,9 @@ void QvmHeadStationSession::OnIdle1()
 
 void QvmHeadStationSession::OnIdle2()
 {
+    // A telegram lost with the connection is never answered; it must not hold the mailbox.
+    if (client_->GetTcpState() != HeadStationLink::TcpConnected)
+        fdl_.ConnectionDown();
     StepSlaveScan();
     StepSetSlaveAddress();
     connect_.Step();
@@ -269,9 +280,19 @@ void QvmHeadStationSession::ScanSlave(const QVMParser& parser)
         context_.SendReply(reply::ScanSlaveUnknownMode(address));
 }
 
-void QvmHeadStationSession::StartSlaveScan(unsigned address, int)
+void QvmHeadStationSession::StartSlaveScan(unsigned address, int mode)
 {
-    context_.SendReply(reply::ScanSlaveNotPresent(address));
+    scan_.Start(address, mode);
+}
+
+void QvmHeadStationSession::StepSlaveScan()
+{
+    scan_.Step();
+}
+
+void QvmHeadStationSession::StepSetSlaveAddress()
+{
+    setAddress_.Step();
 }
 
 void QvmHeadStationSession::SetSlaveAddress(const QVMParser& parser)
@@ -288,9 +309,9 @@ void QvmHeadStationSession::SetSlaveAddress(const QVMParser& parser)
         StartSetSlaveAddress(oldAddress, newAddress, lockType);
 }
 
-void QvmHeadStationSession::StartSetSlaveAddress(unsigned oldAddress, unsigned newAddress, unsigned)
+void QvmHeadStationSession::StartSetSlaveAddress(unsigned oldAddress, unsigned newAddress, unsigned lockType)
 {
-    context_.SendReply(reply::SetSlaveAddressError(oldAddress, newAddress));
+    setAddress_.Start(oldAddress, newAddress, lockType);
 }
 
 void QvmHeadStationSession::GetLiveList()

@@ -1,6 +1,8 @@
 #pragma once
 // A command client's head-station side: its own PROFIBUS master client (ZD_PB_Client), its connection
-// references, the reply and indication handler, the connect sequence and the bus-parameter detection.
+// references, the reply and indication handler, the connect sequence, the bus-parameter detection, the
+// slave scan and the station-address change (with their FDL mailbox, DP-V1 data cache and manufacturer
+// list).
 // The dispatcher hands it every well-formed head-station command once the client has named its role;
 // the handler thread's idle hooks route the received frames (OnIdle1) and step the procedures (OnIdle2).
 // Everything runs on that one thread, except the master client's own thread and the forms' reads.
@@ -9,9 +11,14 @@
 #include "driver/core/ConnectSequence.h"
 #include "driver/core/CrefKeeper.h"
 #include "driver/core/DiagnosticLog.h"
+#include "driver/core/Dpv1DataCache.h"
+#include "driver/core/FdlMailbox.h"
 #include "driver/core/HeadStationSession.h"
 #include "driver/core/HeadStationState.h"
 #include "driver/core/IdleHandler.h"
+#include "driver/core/ManufacturerList.h"
+#include "driver/core/SetSlaveAddressSequence.h"
+#include "driver/core/SlaveScan.h"
 #include "driver/core/ZD_PB_Client.h"
 #include "platform/win32/Clock.h"
 
@@ -41,13 +48,12 @@ public:
     FifoHandler& Diagnostics() { return DiagnosticLog(); }
 
 protected:
-    // The slave scan and the station-address change, after the checks of their arguments. Without
-    // those procedures a scan reports the station absent and an address change fails.
+    // The slave scan and the station-address change, after the checks of their arguments.
     virtual void StartSlaveScan(unsigned address, int mode);
     virtual void StartSetSlaveAddress(unsigned oldAddress, unsigned newAddress, unsigned lockType);
     // Steps of those procedures, run before the connect sequence on every pass.
-    virtual void StepSlaveScan() {}
-    virtual void StepSetSlaveAddress() {}
+    virtual void StepSlaveScan();
+    virtual void StepSetSlaveAddress();
 
     ClientContext& Context() { return context_; }
 
@@ -71,6 +77,12 @@ private:
     IdleHandler idle_;
     ConnectSequence connect_;
     BusPrmDetection detection_;
+    // The scan and the address change share the FDL mailbox, which serves one telegram at a time.
+    FdlMailbox fdl_;
+    Dpv1DataCache cache_;
+    ManufacturerList manufacturers_;
+    SlaveScan scan_;
+    SetSlaveAddressSequence setAddress_;
     xwkip::ReceivedFrame frame_;
 };
 

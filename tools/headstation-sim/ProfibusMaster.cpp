@@ -12,6 +12,10 @@ constexpr std::size_t kBusPrmRequestBytes = 19;
 constexpr std::size_t kInitiateRecordBytes = 522;
 constexpr std::size_t kTransferRecordBytes = 261;
 constexpr std::size_t kLiveListBytes = 32;
+constexpr std::size_t kFdlRecordBytes = 250;   // SSAP, DSAP, address, length, 244 data bytes, 2 service bytes
+constexpr std::size_t kFdlDataRoom = 244;
+constexpr std::size_t kSetSlaveAddBytes = 4;   // new address, ident high, ident low, No_Add_Chg
+constexpr std::uint8_t kHighestSlaveAddress = 125;
 constexpr std::uint8_t kHighestBaudIndex = 9;
 constexpr std::uint8_t kFirstCref = 1;
 constexpr std::uint8_t kLastCref = 254;
@@ -64,6 +68,8 @@ struct ProfibusMaster::State {
     std::vector<XwkipAnswer> answerLocked(const XwkipRequest& request);
     std::vector<XwkipAnswer> initiate(int client, std::span<const std::uint8_t> p);
     std::vector<XwkipAnswer> transfer(std::uint16_t command, std::span<const std::uint8_t> p);
+    std::vector<XwkipAnswer> fdl(std::span<const std::uint8_t> p);
+    std::vector<std::vector<std::uint8_t>> telegrams;
     std::vector<std::uint8_t> liveList() const;
     void closed(int client);
 };
@@ -141,6 +147,8 @@ std::vector<XwkipAnswer> ProfibusMaster::State::answerLocked(const XwkipRequest&
         const bool running = std::exchange(detecting, false);
         return {answer(command, running ? kOk : kRefused)};
     }
+    case kCmdSendFdl:
+        return fdl(p);
     case kCmdC2Initiate:
         return initiate(request.connection, p);
     case kCmdC2Read:
@@ -216,6 +224,56 @@ std::vector<XwkipAnswer> ProfibusMaster::State::transfer(std::uint16_t command, 
     return {answer(command, kOk, result)};
 }
 
+std::vector<XwkipAnswer> ProfibusMaster::State::fdl(std::span<const std::uint8_t> p)
+{
+    // A telegram goes out only from a master on the bus, and only as a whole record.
+    if (p.size() != kFdlRecordBytes || !online || p[3] > kFdlDataRoom)
+        return {answer(kCmdSendFdl, kRefused)};
+    telegrams.emplace_back(p.begin(), p.end());
+    const std::uint8_t dsap = p[1], address = p[2];
+    const std::span<const std::uint8_t> data = p.subspan(4, p[3]);
+    const auto result = [](std::uint32_t status, std::vector<std::uint8_t> bytes = {}) {
+        std::vector<std::uint8_t> payload(5, 0);
+        putLe32(payload, 0, status);
+        payload[4] = static_cast<std::uint8_t>(bytes.size());
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+        return std::vector<XwkipAnswer> {answer(kCmdSendFdl, kOk, std::move(payload))};
+    };
+    const auto found = slaves.find(address);
+    if (found == slaves.end())
+        return result(kFdlNoAnswer);
+    SimSlave& slave = found->second;
+    if (dsap == kSapDiagnosis) {
+        // Station status 1..3 (status 2 always has bit 2 set; bit 0 asks for parameters while no
+        // master holds the slave), the master address, the ident number.
+        std::vector<std::uint8_t> diagnosis {0x00, static_cast<std::uint8_t>(slave.master == kNoMaster ? 0x05 : 0x04),
+                                             0x00, slave.master, static_cast<std::uint8_t>(slave.identNumber >> 8),
+                                             static_cast<std::uint8_t>(slave.identNumber & 0xFF)};
+        const std::size_t room = 255 - diagnosis.size();
+        diagnosis.insert(diagnosis.end(), slave.extendedDiagnosis.begin(),
+                         slave.extendedDiagnosis.begin() +
+                             static_cast<std::ptrdiff_t>(std::min(room, slave.extendedDiagnosis.size())));
+        return result(kFdlOk, std::move(diagnosis));
+    }
+    if (dsap == kSapSetSlaveAdd) {
+        // Only an unlocked slave that is not in data exchange takes a free new address, and only
+        // when the ident number is its own.
+        if (data.size() < kSetSlaveAddBytes)
+            return result(kFdlRefused);
+        const std::uint8_t newAddress = data[0];
+        const std::uint16_t ident = static_cast<std::uint16_t>((data[1] << 8) | data[2]);
+        if (slave.addressLocked || slave.master != kNoMaster || ident != slave.identNumber ||
+            newAddress > kHighestSlaveAddress || (newAddress != address && slaves.count(newAddress) > 0))
+            return result(kFdlRefused);
+        SimSlave moved = std::move(slave);
+        slaves.erase(found);
+        moved.addressLocked = data[3] != 0;
+        slaves[newAddress] = std::move(moved);
+        return result(kFdlOk);
+    }
+    return result(kFdlRefused);
+}
+
 std::vector<std::uint8_t> ProfibusMaster::State::liveList() const
 {
     std::vector<std::uint8_t> list(kLiveListBytes, 0);
@@ -252,7 +310,7 @@ ProfibusMaster::ProfibusMaster(XwkipServer& station, Options options)
     XwkipServer* server = &station;
     for (const std::uint16_t command : {kCmdDataServer, kCmdSelectNetwork, kCmdBusPrmSet, kCmdAutoBusPrm,
                                         kCmdAutoBusPrmAbort, kCmdFdlConnect, kCmdFdlDisconnect, kCmdGetLiveList,
-                                        kCmdC2Initiate, kCmdC2Abort, kCmdC2Read, kCmdC2Write})
+                                        kCmdSendFdl, kCmdC2Initiate, kCmdC2Abort, kCmdC2Read, kCmdC2Write})
         station.setHandler(command, [state, server](const XwkipRequest& request, Session&) {
             return state->serve(*server, request);
         });
@@ -346,6 +404,30 @@ std::vector<std::uint8_t> ProfibusMaster::openCrefs() const
     for (const auto& entry : state_->connections)
         crefs.push_back(entry.first);
     return crefs;
+}
+
+std::vector<std::uint8_t> ProfibusMaster::slaveAddresses() const
+{
+    std::lock_guard lock(state_->mutex);
+    std::vector<std::uint8_t> addresses;
+    for (const auto& entry : state_->slaves)
+        addresses.push_back(entry.first);
+    return addresses;
+}
+
+std::optional<SimSlave> ProfibusMaster::slave(std::uint8_t address) const
+{
+    std::lock_guard lock(state_->mutex);
+    const auto found = state_->slaves.find(address);
+    if (found == state_->slaves.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::vector<std::vector<std::uint8_t>> ProfibusMaster::fdlTelegrams() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->telegrams;
 }
 
 std::optional<SimRecord> ProfibusMaster::record(std::uint8_t address, std::uint8_t slot, std::uint8_t index) const

@@ -47,6 +47,16 @@ inline constexpr DpErrors kErrInvalidIndex {0x80, 0xB0, 0x00}; // no record at s
 inline constexpr DpErrors kErrAccessDenied {0x80, 0xB6, 0x00}; // record not writable
 inline constexpr DpErrors kErrNoConnection {0x80, 0xB5, 0x00}; // unknown cref
 
+// Status values of an FDL telegram's answer (u32 at the start of the 259 answer).
+inline constexpr std::uint32_t kFdlOk = 0;
+inline constexpr std::uint32_t kFdlNoAnswer = 100;   // nothing answered at that station address
+inline constexpr std::uint32_t kFdlRefused = 2;      // the slave refused the service
+// Service access points of the DP services carried by FDL telegrams.
+inline constexpr std::uint8_t kSapMaster = 62;       // the requesting master's SAP
+inline constexpr std::uint8_t kSapDiagnosis = 60;    // Slave_Diag
+inline constexpr std::uint8_t kSapSetSlaveAdd = 55;  // Set_Slave_Add
+inline constexpr std::uint8_t kNoMaster = 255;       // diagnosis byte 3 when no master holds the slave
+
 // One record of a DP slave.
 struct SimRecord {
     std::vector<std::uint8_t> data;
@@ -57,6 +67,13 @@ struct SimSlave {
     std::map<std::pair<std::uint8_t, std::uint8_t>, SimRecord> records; // by (slot, index)
     std::uint8_t maxLength = 240;    // the connection's maximum data length
     std::uint8_t initiateValue = 1;  // byte 8 of the positive initiate answer
+    // What its diagnosis tells (Slave_Diag: three station-status bytes, the master that holds the
+    // slave, the ident number, then any device-related bytes).
+    std::uint16_t identNumber = 0;
+    std::uint8_t master = kNoMaster; // the master that has it in data exchange
+    std::vector<std::uint8_t> extendedDiagnosis;
+    // Set_Slave_Add: a slave whose address was locked by an earlier change refuses further changes.
+    bool addressLocked = false;
 };
 
 class ProfibusMaster {
@@ -94,6 +111,10 @@ public:
     std::optional<std::uint8_t> selectedNetwork() const;
     bool online() const;
     std::vector<std::uint8_t> openCrefs() const;
+    std::vector<std::uint8_t> slaveAddresses() const;
+    std::optional<SimSlave> slave(std::uint8_t address) const;
+    // The FDL telegrams received (the 250-byte records), in order.
+    std::vector<std::vector<std::uint8_t>> fdlTelegrams() const;
     std::optional<SimRecord> record(std::uint8_t address, std::uint8_t slot, std::uint8_t index) const;
 
 private:

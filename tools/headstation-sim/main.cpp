@@ -15,13 +15,16 @@
 // --sides chooses the protocol sides each station runs (default xwkip); the HTTP data server of every
 // station listens on a free port of its own and prints e.g. "headstation 1 http 127.0.0.1:40313".
 //
-// Every station is also a PROFIBUS master (networks 0 and 1, serial number 1234) with two DP slaves:
-// station 3 (slot 0 index 1 readable "ZANdrolix DP", slot 1 index 2 readable and writable, 4 bytes)
-// and station 5 (slot 0 index 1 readable, 2 bytes).
+// Every station is also a PROFIBUS master (networks 0 and 1, serial number 1234) with three slaves:
+// DP station 3 (ident 0x0815; slot 0 index 1 readable "ZANdrolix DP", slot 1 index 2 readable and
+// writable, 4 bytes), DP station 5 (ident 0x0816, in data exchange with master 2; slot 0 index 1
+// readable, 2 bytes) and PA station 8 (the default SimPaDevice: directory, block objects,
+// identification parameters).
 #include "tools/headstation-sim/DiscoveryResponder.h"
 #include "tools/headstation-sim/HttpStationFarm.h"
 #include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/ServiceServer.h"
+#include "tools/headstation-sim/SimPaDevice.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
 #include <csignal>
@@ -39,12 +42,16 @@ void addDemoSlaves(headstation::ProfibusMaster& master)
 {
     const std::string name = "ZANdrolix DP";
     headstation::SimSlave first;
+    first.identNumber = 0x0815;
     first.records[{0, 1}] = {std::vector<std::uint8_t>(name.begin(), name.end()), false};
     first.records[{1, 2}] = {{0x00, 0x00, 0x00, 0x00}, true};
     master.addSlave(3, first);
     headstation::SimSlave second;
+    second.identNumber = 0x0816;
+    second.master = 2; // in data exchange with master 2
     second.records[{0, 1}] = {{0x0A, 0x0B}, false};
     master.addSlave(5, second);
+    master.addSlave(8, headstation::makePaSlave(headstation::SimPaDevice {}));
 }
 
 int usage(const char* problem)

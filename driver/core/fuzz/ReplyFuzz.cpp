@@ -1,5 +1,6 @@
 // Feeds arbitrary head-station answers to one client's reply handler and to its armed connect and
-// detection procedures. The input is a run of records: u16 command, u16 flags, u8 payload length,
+// detection procedures; read answers on the driver's own connection go to the data cache, whose
+// directory is parsed after each, and every payload is read as PA values. The input is a run of records: u16 command, u16 flags, u8 payload length,
 // payload (little-endian, cut at the end of the input).
 #include "driver/common/DriverConfig.h"
 #include "driver/common/FifoHandler.h"
@@ -7,8 +8,11 @@
 #include "driver/core/BusPrmDetection.h"
 #include "driver/core/ConnectSequence.h"
 #include "driver/core/CrefKeeper.h"
+#include "driver/core/Dpv1DataCache.h"
+#include "driver/core/FdlMailbox.h"
 #include "driver/core/HeadStationSession.h"
 #include "driver/core/IdleHandler.h"
+#include "driver/core/PaDecoding.h"
 #include "driver/core/ZD_PB_Client.h"
 
 #include <algorithm>
@@ -53,6 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quandrix::IdleHandler idle(context, Client(), crefs, own, serial, diagnostics);
     quandrix::ConnectSequence connect(context, Client());
     quandrix::BusPrmDetection detection(context, Client(), clock);
+    quandrix::FdlMailbox fdl(Client());
+    quandrix::Dpv1DataCache cache;
+    idle.SetScanHooks({[&](std::uint32_t status, std::span<const std::uint8_t> answer) {
+                           fdl.FdlAnswerArrived(status, answer);
+                           quandrix::FdlAnswer taken;
+                           fdl.FdlTakeAnswer(quandrix::FdlUser::Scan, taken);
+                       },
+                       [&](unsigned slot, unsigned index, std::span<const std::uint8_t> read) {
+                           cache.CacheStore(5, slot, index, read);
+                           quandrix::PaDirectory directory;
+                           quandrix::ParseDirectory(cache, 5, directory);
+                       }});
     crefs.Add(1);
     own.cref = 2;
     connect.Arm();
@@ -69,6 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frame.payloadLength = static_cast<std::uint32_t>(length);
         frame.length = static_cast<std::uint16_t>(length + 8);
         at += 5 + length;
+        std::string text;
+        for (const std::uint32_t type : {quandrix::patype::Float, quandrix::patype::FloatStatus,
+                                         quandrix::patype::DiscreteStatus, quandrix::patype::Unsigned8})
+            quandrix::PaValueText(frame.data(), type, text);
+        quandrix::DecodeInteger(frame.data(), quandrix::patype::Integer32);
         const bool taken = connect.Offer(frame) | detection.Offer(frame);
         if (!taken)
             idle.Handle(frame);

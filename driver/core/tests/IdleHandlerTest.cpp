@@ -110,6 +110,9 @@ TEST_F(IdleHandlerTest, KeepsTheCrefsOfTheClient)
     EXPECT_TRUE(crefs.Owns(3));
     EXPECT_EQ(Handle(Frame(513, 0, {0, 3, 4, 5})), Replies {"#C2Abort 3,4,5"});
     EXPECT_FALSE(crefs.Owns(3));
+    // Late answers on a cref given back (a scan started over, an abort crossing a read) reply nothing.
+    EXPECT_EQ(Handle(Frame(514, 0, {0, 3, 0, 1, 47, 0, 0, 0, 0})), Replies {});
+    EXPECT_EQ(Handle(Frame(515, 0, {0, 3, 0, 1, 47, 3, 0, 0, 0})), Replies {});
     // An abort for a cref the client does not hold is not the client's business.
     EXPECT_EQ(Handle(Frame(513, 0, {0, 3, 4, 5})), Replies {});
     EXPECT_EQ(Handle(Frame(516, 0, {8, 0, 0, 0, 4})), Replies {"#C2InitiateCref ok,8,4"});
