@@ -8,6 +8,7 @@
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -253,17 +254,21 @@ TEST(MessagePipeTest, ClientOfAnotherUserIsRefused)
         & ~std::filesystem::perms::group_exec & ~std::filesystem::perms::others_exec);
     MessagePipe accepted;
     std::uint32_t acceptResult = ~0u;
+    std::atomic<bool> taken{false}; // `accepted` belongs to the acceptor until it is joined
     WakeUp wake;
     testing::internal::CaptureStderr();
     Process stranger;
     Process own;
     {
-        Thread acceptor([&] { acceptResult = server.accept(accepted, INFINITE, &wake); });
+        Thread acceptor([&] {
+            acceptResult = server.accept(accepted, INFINITE, &wake);
+            taken = accepted.isOpen();
+        });
         ASSERT_EQ(Process::start({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", client.string(), "open-pipe", kPipe}, stranger),
             ERROR_SUCCESS);
         ASSERT_EQ(stranger.wait(20000), WAIT_OBJECT_0);
         EXPECT_EQ(stranger.exitCode(), ERROR_ACCESS_DENIED);
-        EXPECT_FALSE(accepted.isOpen());
+        EXPECT_FALSE(taken);
 
         ASSERT_EQ(Process::start({client.string(), "open-pipe", kPipe}, own), ERROR_SUCCESS);
         ASSERT_EQ(own.wait(20000), WAIT_OBJECT_0);
