@@ -166,7 +166,7 @@ int main(int argc, char** argv)
         for (unsigned long n = 0; n < count; ++n) {
             headstation::SimulatedDevice device;
             char mac[18];
-            std::snprintf(mac, sizeof mac, "00:1A:2B:00:%02lX:%02lX", (n + 1) >> 8, (n + 1) & 0xFF);
+            std::snprintf(mac, sizeof mac, "00:1A:2B:00:%02lX:%02lX", ((n + 1) >> 8) & 0xFF, (n + 1) & 0xFF);
             device.mac = mac;
             device.serial = std::to_string(1000 + n + 1);
             device.ipAddress = options.address;
