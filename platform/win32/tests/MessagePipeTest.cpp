@@ -258,7 +258,8 @@ TEST(MessagePipeTest, ClientOfAnotherUserIsRefused)
     Process stranger;
     Process own;
     {
-        Thread acceptor([&] { acceptResult = server.accept(accepted, INFINITE, &wake); });
+        // Bounded: a failed assertion below leaves this scope without waking the acceptor.
+        Thread acceptor([&] { acceptResult = server.accept(accepted, 30000, &wake); });
         ASSERT_EQ(Process::start({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", client.string(), "open-pipe", kPipe}, stranger),
             ERROR_SUCCESS);
         ASSERT_EQ(stranger.wait(20000), WAIT_OBJECT_0);
