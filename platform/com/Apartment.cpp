@@ -2,6 +2,7 @@
 
 #include "platform/com/MessageQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -109,8 +110,15 @@ HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeoutMs, ULONG count, win3
         listening = pumpMessages();
     for (;;) {
         const std::size_t watched = listening ? waits.size() : count;
-        const DWORD result = win32::waitForAny(std::span(waits.data(), watched), remaining(timeoutMs, start));
-        if (result == win32::WAIT_TIMEOUT)
+        DWORD timeout = remaining(timeoutMs, start);
+        // A timer falling due is input too, though nothing signals the queue for it.
+        bool timerFirst = false;
+        if (const auto next = com::timeToNextTimer(); listening && next && static_cast<std::uint64_t>(next->count()) < timeout) {
+            timeout = std::max<DWORD>(static_cast<DWORD>(next->count()), 1);
+            timerFirst = true;
+        }
+        const DWORD result = win32::waitForAny(std::span(waits.data(), watched), timeout);
+        if (result == win32::WAIT_TIMEOUT && !timerFirst)
             return RPC_S_CALLPENDING;
         if (result == win32::WAIT_FAILED)
             return E_INVALIDARG;

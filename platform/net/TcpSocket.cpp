@@ -54,6 +54,26 @@ int pollOne(int fd, short events, Timeout timeout, const Waker* waker)
     }
 }
 
+namespace {
+
+// Waits for the socket to be ready for `events`; false with the time-out, wake-up or error in result.
+bool waitUntilReady(int fd, short events, Timeout timeout, const Waker* waker, IoResult& result)
+{
+    const int ready = pollOne(fd, events, timeout, waker);
+    if (ready == 0) {
+        result.status = IoResult::Status::TimedOut;
+        result.error = ETIMEDOUT;
+    } else if (ready == -1) {
+        result.status = IoResult::Status::WokenUp;
+    } else if (ready == -2) {
+        result.status = IoResult::Status::Error;
+        result.error = errno;
+    }
+    return ready > 0;
+}
+
+} // namespace
+
 TcpSocket::TcpSocket(int fd)
     : fd_(fd)
 {
@@ -167,21 +187,8 @@ IoResult TcpSocket::readSome(void* buffer, std::size_t size, Timeout timeout, co
             result.error = errno;
             return result;
         }
-        const int ready = pollOne(fd_, POLLIN, Timeout(remainingMs(timeout, start)), waker);
-        if (ready == 0) {
-            result.status = IoResult::Status::TimedOut;
-            result.error = ETIMEDOUT;
+        if (!waitUntilReady(fd_, POLLIN, Timeout(remainingMs(timeout, start)), waker, result))
             return result;
-        }
-        if (ready == -1) {
-            result.status = IoResult::Status::WokenUp;
-            return result;
-        }
-        if (ready == -2) {
-            result.status = IoResult::Status::Error;
-            result.error = errno;
-            return result;
-        }
     }
 }
 
@@ -226,21 +233,8 @@ IoResult TcpSocket::writeAll(const void* data, std::size_t size, Timeout timeout
             result.error = errno;
             return result;
         }
-        const int ready = pollOne(fd_, POLLOUT, Timeout(remainingMs(timeout, start)), waker);
-        if (ready == 0) {
-            result.status = IoResult::Status::TimedOut;
-            result.error = ETIMEDOUT;
+        if (!waitUntilReady(fd_, POLLOUT, Timeout(remainingMs(timeout, start)), waker, result))
             return result;
-        }
-        if (ready == -1) {
-            result.status = IoResult::Status::WokenUp;
-            return result;
-        }
-        if (ready == -2) {
-            result.status = IoResult::Status::Error;
-            result.error = errno;
-            return result;
-        }
     }
     return result;
 }

@@ -45,6 +45,11 @@ std::uint32_t PipeDirectory::folder(std::filesystem::path& path)
         std::fprintf(stderr, "pipes: refusing the pipe folder %s: not a folder of this user\n", path.c_str());
         return ERROR_ACCESS_DENIED;
     }
+    // Where others may create entries, one of them could put its own socket under a pipe's name.
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        std::fprintf(stderr, "pipes: refusing the pipe folder %s: others may write into it\n", path.c_str());
+        return ERROR_ACCESS_DENIED;
+    }
     return ERROR_SUCCESS;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Where the pipes live: $ZANDROLIX_PIPE_DIR, else $XDG_RUNTIME_DIR/zandrolix, else
 // /tmp/zandrolix-<uid>. A missing folder is created with mode 0700; a folder owned by another user
-// (other than root) or that is not a plain folder is refused, so no one else can put a socket in
-// place of a pipe.
+// (other than root), one that group or others may write into, or one that is not a plain folder is
+// refused, so no one else can put a socket in place of a pipe.
 #include <cstdint>
 #include <filesystem>
 #include <string_view>

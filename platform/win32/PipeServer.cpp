@@ -81,11 +81,17 @@ void setBufferSizes(int fd)
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
-// A slot held by each connected pipe; the count falls when the pipe closes.
-std::shared_ptr<void> takeSlot(const std::shared_ptr<std::atomic<unsigned>>& connected)
+// A slot held by each connected pipe; the count falls when the pipe closes. False when every
+// instance is taken: instances accepting at once must not together pass the limit.
+bool takeSlot(const std::shared_ptr<std::atomic<unsigned>>& connected, unsigned maxInstances, std::shared_ptr<void>& slot)
 {
-    connected->fetch_add(1);
-    return std::shared_ptr<void>(nullptr, [connected](void*) { connected->fetch_sub(1); });
+    unsigned count = connected->load();
+    do {
+        if (count >= maxInstances)
+            return false;
+    } while (!connected->compare_exchange_weak(count, count + 1));
+    slot = std::shared_ptr<void>(nullptr, [connected](void*) { connected->fetch_sub(1); });
+    return true;
 }
 
 } // namespace
@@ -166,11 +172,15 @@ std::uint32_t PipeServer::accept(MessagePipe& pipe, std::uint32_t timeoutMs, con
             ::send(client.get(), &refused, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
             continue;
         }
+        // Closing the connection unanswered tells its client the pipe is busy.
+        std::shared_ptr<void> slot;
+        if (!takeSlot(listener_->connected_, listener_->maxInstances_, slot))
+            return ERROR_PIPE_BUSY;
         setBufferSizes(client.get());
         const std::uint8_t accepted = pipe::kAnswerAccepted;
         if (::send(client.get(), &accepted, 1, MSG_DONTWAIT | MSG_NOSIGNAL) != 1)
             continue; // the client gave up waiting before this instance took it
-        pipe = MessagePipe(std::move(client), takeSlot(listener_->connected_));
+        pipe = MessagePipe(std::move(client), std::move(slot));
         return ERROR_SUCCESS;
     }
 }

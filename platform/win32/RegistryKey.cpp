@@ -123,6 +123,32 @@ std::string RegistryKey::childPath(std::string_view subKey) const
     return path_ + "\\" + std::string(subKey);
 }
 
+std::uint32_t RegistryKey::readNode(const std::function<std::uint32_t(const RegistryNode&)>& use) const
+{
+    if (!open_)
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::string> names;
+    if (!splitPath(path_, names))
+        return ERROR_INVALID_PARAMETER;
+    return RegistryStore::read(hive_, [&](const RegistryNode& root) {
+        const RegistryNode* node = find(root, names);
+        return node ? use(*node) : ERROR_KEY_DELETED;
+    });
+}
+
+std::uint32_t RegistryKey::updateNode(const std::function<std::uint32_t(RegistryNode&, bool& changed)>& change) const
+{
+    if (!open_)
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::string> names;
+    if (!splitPath(path_, names))
+        return ERROR_INVALID_PARAMETER;
+    return RegistryStore::update(hive_, [&](RegistryNode& root, bool& changed) {
+        RegistryNode* node = find(root, names);
+        return node ? change(*node, changed) : ERROR_KEY_DELETED;
+    });
+}
+
 std::uint32_t RegistryKey::openSubKey(std::string_view subKey, RegistryKey& key) const
 {
     if (!open_)
@@ -153,16 +179,10 @@ std::uint32_t RegistryKey::deleteSubTree(std::string_view subKey) const
 
 std::uint32_t RegistryKey::setValue(std::string_view name, const RegistryValue& value) const
 {
-    if (!open_)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::string> names;
-    if (!splitPath(path_, names) || name.size() > kMaxNameLength)
+    if (open_ && name.size() > kMaxNameLength)
         return ERROR_INVALID_PARAMETER;
-    return RegistryStore::update(hive_, [&](RegistryNode& root, bool& changed) {
-        RegistryNode* node = find(root, names);
-        if (!node)
-            return ERROR_KEY_DELETED;
-        node->setValue(name, value);
+    return updateNode([&](RegistryNode& node, bool& changed) {
+        node.setValue(name, value);
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -185,16 +205,8 @@ std::uint32_t RegistryKey::setBinary(std::string_view name, const std::vector<st
 
 std::uint32_t RegistryKey::getValue(std::string_view name, RegistryValue& value) const
 {
-    if (!open_)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::string> names;
-    if (!splitPath(path_, names))
-        return ERROR_INVALID_PARAMETER;
-    return RegistryStore::read(hive_, [&](const RegistryNode& root) {
-        const RegistryNode* node = find(root, names);
-        if (!node)
-            return ERROR_KEY_DELETED;
-        const RegistryValue* found = node->value(name);
+    return readNode([&](const RegistryNode& node) {
+        const RegistryValue* found = node.value(name);
         if (!found)
             return ERROR_FILE_NOT_FOUND;
         value = *found;
@@ -228,16 +240,8 @@ std::uint32_t RegistryKey::getDword(std::string_view name, std::uint32_t& number
 
 std::uint32_t RegistryKey::deleteValue(std::string_view name) const
 {
-    if (!open_)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::string> names;
-    if (!splitPath(path_, names))
-        return ERROR_INVALID_PARAMETER;
-    return RegistryStore::update(hive_, [&](RegistryNode& root, bool& changed) {
-        RegistryNode* node = find(root, names);
-        if (!node)
-            return ERROR_KEY_DELETED;
-        if (!node->removeValue(name))
+    return updateNode([&](RegistryNode& node, bool& changed) {
+        if (!node.removeValue(name))
             return ERROR_FILE_NOT_FOUND;
         changed = true;
         return ERROR_SUCCESS;
@@ -246,17 +250,9 @@ std::uint32_t RegistryKey::deleteValue(std::string_view name) const
 
 std::uint32_t RegistryKey::subKeyNames(std::vector<std::string>& result) const
 {
-    if (!open_)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::string> names;
-    if (!splitPath(path_, names))
-        return ERROR_INVALID_PARAMETER;
-    return RegistryStore::read(hive_, [&](const RegistryNode& root) {
-        const RegistryNode* node = find(root, names);
-        if (!node)
-            return ERROR_KEY_DELETED;
+    return readNode([&](const RegistryNode& node) {
         result.clear();
-        for (const RegistryNode& child : node->children)
+        for (const RegistryNode& child : node.children)
             result.push_back(child.name);
         return ERROR_SUCCESS;
     });
@@ -264,17 +260,9 @@ std::uint32_t RegistryKey::subKeyNames(std::vector<std::string>& result) const
 
 std::uint32_t RegistryKey::valueNames(std::vector<std::string>& result) const
 {
-    if (!open_)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::string> names;
-    if (!splitPath(path_, names))
-        return ERROR_INVALID_PARAMETER;
-    return RegistryStore::read(hive_, [&](const RegistryNode& root) {
-        const RegistryNode* node = find(root, names);
-        if (!node)
-            return ERROR_KEY_DELETED;
+    return readNode([&](const RegistryNode& node) {
         result.clear();
-        for (const auto& entry : node->values)
+        for (const auto& entry : node.values)
             result.push_back(entry.first);
         return ERROR_SUCCESS;
     });

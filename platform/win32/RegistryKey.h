@@ -11,11 +11,14 @@
 #include "platform/win32/RegistryValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace win32 {
+
+struct RegistryNode;
 
 class RegistryKey {
 public:
@@ -58,6 +61,9 @@ public:
 private:
     RegistryKey(Hive hive, std::string path) : hive_(hive), path_(std::move(path)), open_(true) {}
     std::string childPath(std::string_view subKey) const;
+    // Runs `use` on this key's node in the store; ERROR_KEY_DELETED when the key is gone.
+    std::uint32_t readNode(const std::function<std::uint32_t(const RegistryNode&)>& use) const;
+    std::uint32_t updateNode(const std::function<std::uint32_t(RegistryNode&, bool& changed)>& change) const;
 
     Hive hive_ = Hive::LocalMachine;
     std::string path_;

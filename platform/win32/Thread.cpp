@@ -6,10 +6,10 @@ bool Thread::start(std::function<void()> body)
 {
     if (thread_.joinable() || !body)
         return false;
-    finished_.reset();
-    thread_ = std::thread([this, body = std::move(body)] {
+    finished_->reset();
+    thread_ = std::thread([finished = finished_, body = std::move(body)] {
         body();
-        finished_.set();
+        finished->set();
     });
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/win32/Event.h"
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace win32 {
@@ -20,15 +21,17 @@ public:
     // False when a body is already running or has not been joined yet.
     bool start(std::function<void()> body);
     // WAIT_OBJECT_0 when the body has returned, else WAIT_TIMEOUT; does not join.
-    std::uint32_t wait(std::uint32_t timeoutMs, Clock& clock = Clock::system()) { return waitForOne(finished_, timeoutMs, clock); }
+    std::uint32_t wait(std::uint32_t timeoutMs, Clock& clock = Clock::system()) { return waitForOne(*finished_, timeoutMs, clock); }
     void join();
-    bool isRunning() const { return thread_.joinable() && !finished_.isSet(); }
-    Event& finished() { return finished_; }
+    bool isRunning() const { return thread_.joinable() && !finished_->isSet(); }
+    Event& finished() { return *finished_; }
     std::thread::id id() const { return thread_.get_id(); }
 
 private:
     std::thread thread_;
-    Event finished_{Event::Reset::Manual};
+    // Shared with the running body, which sets it after returning: a body that ends by destroying
+    // its own Thread must not touch the Thread afterwards.
+    std::shared_ptr<Event> finished_ = std::make_shared<Event>(Event::Reset::Manual);
 };
 
 } // namespace win32

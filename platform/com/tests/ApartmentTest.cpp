@@ -1,8 +1,10 @@
 #include "platform/com/Apartment.h"
 #include "platform/com/Messages.h"
 #include "platform/win32/Event.h"
+#include "tools/testsupport/FakeClock.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -54,6 +56,41 @@ TEST(Apartment, WaitOnASingleThreadedApartmentKeepsDispatching)
     EXPECT_EQ(CoWaitForMultipleHandles(0, 0, 1, handles, &index), RPC_S_CALLPENDING);
     EXPECT_EQ(CoWaitForMultipleHandles(COWAIT_WAITALL, 0, 1, handles, &index), E_INVALIDARG);
     DestroyWindow(window);
+    eventToSet = nullptr;
+}
+
+LRESULT setEventOnTimerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER) {
+        eventToSet->set();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(Apartment, WaitOnASingleThreadedApartmentRunsTimersFallingDue)
+{
+    com::ApartmentScope apartment;
+    testsupport::FakeClock clock;
+    com::setTimerClock(&clock);
+    win32::Event fired(win32::Event::Reset::Manual);
+    eventToSet = &fired;
+    HWND window = CreateMessageWindow(&setEventOnTimerProcedure, 0);
+    ASSERT_EQ(SetTimer(window, 1, 50, nullptr), 1u);
+
+    // Nothing is posted: only the timer, due once the clock moves during the wait, can end it.
+    std::thread mover([&clock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.advance(std::chrono::milliseconds(60));
+    });
+    win32::Waitable* handles[] = {&fired};
+    DWORD index = 99;
+    EXPECT_EQ(CoWaitForMultipleHandles(0, 20000, 1, handles, &index), S_OK);
+    EXPECT_EQ(index, 0u);
+    mover.join();
+    KillTimer(window, 1);
+    DestroyWindow(window);
+    com::setTimerClock(nullptr);
     eventToSet = nullptr;
 }
 

@@ -230,6 +230,14 @@ TEST(MessagePipeTest, PipeNamesMapIntoThePipeFolder)
     for (const char* bad : {"", "\\\\.\\pipe\\", "..", "\\\\.\\pipe\\a/b", "../x"})
         EXPECT_EQ(PipeDirectory::socketPath(bad, path), ERROR_INVALID_PARAMETER) << bad;
     EXPECT_EQ(PipeDirectory::socketPath(std::string(200, 'x'), path), ERROR_INVALID_PARAMETER);
+
+    // A folder others may write into is refused, whoever owns it.
+    testing::internal::CaptureStderr();
+    std::filesystem::permissions(folder, std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(PipeDirectory::socketPath("QVM_PB_DRV", path), ERROR_ACCESS_DENIED);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("others may write"), std::string::npos);
+    EXPECT_EQ(PipeDirectory::socketPath("QVM_PB_DRV", path), ERROR_SUCCESS);
 }
 
 TEST(MessagePipeTest, ClientOfAnotherUserIsRefused)
@@ -260,8 +268,9 @@ TEST(MessagePipeTest, ClientOfAnotherUserIsRefused)
     Process stranger;
     Process own;
     {
+        // Bounded: a failed assertion below leaves this scope without waking the acceptor.
         Thread acceptor([&] {
-            acceptResult = server.accept(accepted, INFINITE, &wake);
+            acceptResult = server.accept(accepted, 30000, &wake);
             taken = accepted.isOpen();
         });
         ASSERT_EQ(Process::start({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", client.string(), "open-pipe", kPipe}, stranger),
