@@ -73,6 +73,9 @@ private:
     int Fail(DebugLogClass& log, const char* tag, int result);
 
     int DownloadDeviceDetails();
+    // One data item that answers with a value per station address; store takes the values.
+    template <typename Store>
+    int DownloadStationValues(const char* tag, const std::string& item, bool hexadecimal, Store store);
     int DownloadStatistic(unsigned statistic, unsigned network);
     int DownloadLivelist(unsigned network);
     int DownloadBargraph(unsigned slot);
