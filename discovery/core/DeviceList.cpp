@@ -87,30 +87,38 @@ int DeviceList::HandleDiscoverReply(const std::vector<std::string>& fields)
     return result;
 }
 
+bool DeviceList::admitChangeReply(ChangeKind kind, ChangeReplyForm form, const std::string& mac,
+    const std::string& message, const std::vector<std::string>& fields, ReplyOutcome& outcome)
+{
+    outcome.kind = kind == ChangeKind::IpSettings ? ReplyKind::IpChange : ReplyKind::NameChange;
+    if (form == ChangeReplyForm::Dropped) {
+        outcome.code = kReplyNoField;
+        return false;
+    }
+    // Checked before the repeat memory, so a forged reply cannot hide the real one that follows.
+    if (!ledger_.Expects(kind, mac)) {
+        outcome.code = kReplyNotAsked;
+        return false;
+    }
+    if (memory_.IsRepeat(outcome.kind, fields)) {
+        outcome.code = kChangeRepeat;
+        return false;
+    }
+    outcome.notify = true;
+    if (form == ChangeReplyForm::ErrorNotice) {
+        outcome.code = kChangeErrorNotice;
+        outcome.notification = message;
+        return false;
+    }
+    return true;
+}
+
 ReplyOutcome DeviceList::HandleIpChangeReply(const std::vector<std::string>& fields)
 {
     ReplyOutcome outcome;
-    outcome.kind = ReplyKind::IpChange;
     const IpChangeReply reply = DecodeIpChangeReply(fields);
-    if (reply.form == ChangeReplyForm::Dropped) {
-        outcome.code = kReplyNoField;
+    if (!admitChangeReply(ChangeKind::IpSettings, reply.form, reply.Mac, reply.Message, fields, outcome))
         return outcome;
-    }
-    // Checked before the repeat memory, so a forged reply cannot hide the real one that follows.
-    if (!ledger_.Expects(ChangeKind::IpSettings, reply.Mac)) {
-        outcome.code = kReplyNotAsked;
-        return outcome;
-    }
-    if (memory_.IsRepeat(ReplyKind::IpChange, fields)) {
-        outcome.code = kChangeRepeat;
-        return outcome;
-    }
-    outcome.notify = true;
-    if (reply.form == ChangeReplyForm::ErrorNotice) {
-        outcome.code = kChangeErrorNotice;
-        outcome.notification = reply.Message;
-        return outcome;
-    }
     const DiscoveredDevice* last = nullptr;
     for (DiscoveredDevice& row : rows_) {
         if (row.Mac != reply.Mac)
@@ -141,26 +149,9 @@ ReplyOutcome DeviceList::HandleIpChangeReply(const std::vector<std::string>& fie
 ReplyOutcome DeviceList::HandleNameChangeReply(const std::vector<std::string>& fields)
 {
     ReplyOutcome outcome;
-    outcome.kind = ReplyKind::NameChange;
     const NameChangeReply reply = DecodeNameChangeReply(fields);
-    if (reply.form == ChangeReplyForm::Dropped) {
-        outcome.code = kReplyNoField;
+    if (!admitChangeReply(ChangeKind::Name, reply.form, reply.Mac, reply.Message, fields, outcome))
         return outcome;
-    }
-    if (!ledger_.Expects(ChangeKind::Name, reply.Mac)) {
-        outcome.code = kReplyNotAsked;
-        return outcome;
-    }
-    if (memory_.IsRepeat(ReplyKind::NameChange, fields)) {
-        outcome.code = kChangeRepeat;
-        return outcome;
-    }
-    outcome.notify = true;
-    if (reply.form == ChangeReplyForm::ErrorNotice) {
-        outcome.code = kChangeErrorNotice;
-        outcome.notification = reply.Message;
-        return outcome;
-    }
     const DiscoveredDevice* last = nullptr;
     for (DiscoveredDevice& row : rows_) {
         if (row.Mac != reply.Mac)
