@@ -559,24 +559,33 @@ int ZDThread::DownloadBargraph(unsigned slot)
     return 0;
 }
 
+int ZDThread::DownloadSlotTable(const char* tag, const char* item, bool hexadecimal, DebugLogClass& log,
+                                HttpResponse& response)
+{
+    log.Add("<ZDThread::%s>", tag);
+    HttpQuery query;
+    query.SetCapacity(StepQueryCapacity);
+    query.AddGroup(query::Data);
+    query.AddItem("%s", item);
+    const int result = Exchange(query, response, true, hexadecimal, log);
+    if (result != 0)
+        return Fail(log, tag, result);
+    const HttpResponseGroup& group = response.MajorItems[0];
+    if (group.MinorItemCount < static_cast<int>(SlotCount)) {
+        log.Add("Response.MajorItems[0].MinorItemCount: %d < %d", group.MinorItemCount, static_cast<int>(SlotCount));
+        return Fail(log, tag, 3);
+    }
+    return 0;
+}
+
 int ZDThread::DownloadPaMeasurements()
 {
     static constexpr const char* Tag = "DownloadPaMeasurements";
     DebugLogClass log;
-    log.Add("<ZDThread::%s>", Tag);
-    HttpQuery query;
-    query.SetCapacity(StepQueryCapacity);
-    query.AddGroup(query::Data);
-    query.AddItem("%s", query::Measurements);
     HttpResponse response;
-    const int result = Exchange(query, response, true, false, log);
-    if (result != 0)
-        return Fail(log, Tag, result);
+    if (const int failed = DownloadSlotTable(Tag, query::Measurements, false, log, response); failed != 0)
+        return failed;
     const HttpResponseGroup& group = response.MajorItems[0];
-    if (group.MinorItemCount < static_cast<int>(SlotCount)) {
-        log.Add("Response.MajorItems[0].MinorItemCount: %d < %d", group.MinorItemCount, static_cast<int>(SlotCount));
-        return Fail(log, Tag, 3);
-    }
     int done = 0;
     for (unsigned slot = 0; slot < SlotCount; ++slot) {
         const HttpResponseItem& item = group.MinorItems[slot];
@@ -635,20 +644,10 @@ int ZDThread::DownloadClusterInfo()
 {
     static constexpr const char* Tag = "DownloadClusterInfo";
     DebugLogClass log;
-    log.Add("<ZDThread::%s>", Tag);
-    HttpQuery query;
-    query.SetCapacity(StepQueryCapacity);
-    query.AddGroup(query::Data);
-    query.AddItem("%s", query::Clusters);
     HttpResponse response;
-    const int result = Exchange(query, response, true, true, log);
-    if (result != 0)
-        return Fail(log, Tag, result);
+    if (const int failed = DownloadSlotTable(Tag, query::Clusters, true, log, response); failed != 0)
+        return failed;
     const HttpResponseGroup& group = response.MajorItems[0];
-    if (group.MinorItemCount < static_cast<int>(SlotCount)) {
-        log.Add("Response.MajorItems[0].MinorItemCount: %d < %d", group.MinorItemCount, static_cast<int>(SlotCount));
-        return Fail(log, Tag, 3);
-    }
     int successes = 0;
     for (unsigned slot = 0; slot < SlotCount; ++slot) {
         const HttpResponseItem& item = group.MinorItems[slot];

@@ -79,6 +79,10 @@ private:
     int DownloadStatistic(unsigned statistic, unsigned network);
     int DownloadLivelist(unsigned network);
     int DownloadBargraph(unsigned slot);
+    // Opens the step's log and asks for one data item answered with an item per slot: 0, or the
+    // step's failure result with its log closed.
+    int DownloadSlotTable(const char* tag, const char* item, bool hexadecimal, DebugLogClass& log,
+                          HttpResponse& response);
     int DownloadPaMeasurements();
     int DownloadClusterInfo();
     int ExecuteAcyclicRemoteCommand(std::uint32_t command);
