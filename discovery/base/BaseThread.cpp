@@ -12,11 +12,13 @@ BaseThread::BaseThread(bool createSuspended, bool* creationFailed) : startGate_(
 {
     if (creationFailed)
         *creationFailed = false;
+    // Numbered before the thread starts, so an Execute that asks for its number reads it without a race.
+    threadId_ = nextThreadId++;
     try {
         thread_ = std::thread([this] { ThreadProcedure(); });
         created_ = true;
-        threadId_ = nextThreadId++;
     } catch (const std::system_error&) {
+        threadId_ = 0;
         ended_ = true;
         if (creationFailed)
             *creationFailed = true;

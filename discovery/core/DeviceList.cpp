@@ -1,32 +1,14 @@
 #include "discovery/core/DeviceList.h"
 
 #include "monitor/base/TextTranslation.h"
+#include "monitor/base/TextUtilities.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
-#include <cstdio>
 
 namespace discovery {
 
 namespace {
-
-std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 0)));
-
-std::string formatText(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
-}
 
 // The serial as a decimal number for sorting; 0 when it is no number.
 long long serialValue(const std::string& serial)
@@ -105,30 +87,38 @@ int DeviceList::HandleDiscoverReply(const std::vector<std::string>& fields)
     return result;
 }
 
+bool DeviceList::admitChangeReply(ChangeKind kind, ChangeReplyForm form, const std::string& mac,
+    const std::string& message, const std::vector<std::string>& fields, ReplyOutcome& outcome)
+{
+    outcome.kind = kind == ChangeKind::IpSettings ? ReplyKind::IpChange : ReplyKind::NameChange;
+    if (form == ChangeReplyForm::Dropped) {
+        outcome.code = kReplyNoField;
+        return false;
+    }
+    // Checked before the repeat memory, so a forged reply cannot hide the real one that follows.
+    if (!ledger_.Expects(kind, mac)) {
+        outcome.code = kReplyNotAsked;
+        return false;
+    }
+    if (memory_.IsRepeat(outcome.kind, fields)) {
+        outcome.code = kChangeRepeat;
+        return false;
+    }
+    outcome.notify = true;
+    if (form == ChangeReplyForm::ErrorNotice) {
+        outcome.code = kChangeErrorNotice;
+        outcome.notification = message;
+        return false;
+    }
+    return true;
+}
+
 ReplyOutcome DeviceList::HandleIpChangeReply(const std::vector<std::string>& fields)
 {
     ReplyOutcome outcome;
-    outcome.kind = ReplyKind::IpChange;
     const IpChangeReply reply = DecodeIpChangeReply(fields);
-    if (reply.form == ChangeReplyForm::Dropped) {
-        outcome.code = kReplyNoField;
+    if (!admitChangeReply(ChangeKind::IpSettings, reply.form, reply.Mac, reply.Message, fields, outcome))
         return outcome;
-    }
-    // Checked before the repeat memory, so a forged reply cannot hide the real one that follows.
-    if (!ledger_.Expects(ChangeKind::IpSettings, reply.Mac)) {
-        outcome.code = kReplyNotAsked;
-        return outcome;
-    }
-    if (memory_.IsRepeat(ReplyKind::IpChange, fields)) {
-        outcome.code = kChangeRepeat;
-        return outcome;
-    }
-    outcome.notify = true;
-    if (reply.form == ChangeReplyForm::ErrorNotice) {
-        outcome.code = kChangeErrorNotice;
-        outcome.notification = reply.Message;
-        return outcome;
-    }
     const DiscoveredDevice* last = nullptr;
     for (DiscoveredDevice& row : rows_) {
         if (row.Mac != reply.Mac)
@@ -147,7 +137,7 @@ ReplyOutcome DeviceList::HandleIpChangeReply(const std::vector<std::string>& fie
     }
     outcome.code = kChangeHandled;
     if (last) {
-        outcome.notification = formatText(monitor::TranslateUiFormat("Notification: %s\n%s, Serial: %s.\nFrom %s to %s.").c_str(),
+        outcome.notification = monitor::FormatText(monitor::TranslateUiFormat("Notification: %s\n%s, Serial: %s.\nFrom %s to %s.").c_str(),
             reply.Message.c_str(), last->StationType.c_str(), last->Serial.c_str(), last->PreviousIpAddress.c_str(),
             last->IpAddress.c_str());
     } else {
@@ -159,26 +149,9 @@ ReplyOutcome DeviceList::HandleIpChangeReply(const std::vector<std::string>& fie
 ReplyOutcome DeviceList::HandleNameChangeReply(const std::vector<std::string>& fields)
 {
     ReplyOutcome outcome;
-    outcome.kind = ReplyKind::NameChange;
     const NameChangeReply reply = DecodeNameChangeReply(fields);
-    if (reply.form == ChangeReplyForm::Dropped) {
-        outcome.code = kReplyNoField;
+    if (!admitChangeReply(ChangeKind::Name, reply.form, reply.Mac, reply.Message, fields, outcome))
         return outcome;
-    }
-    if (!ledger_.Expects(ChangeKind::Name, reply.Mac)) {
-        outcome.code = kReplyNotAsked;
-        return outcome;
-    }
-    if (memory_.IsRepeat(ReplyKind::NameChange, fields)) {
-        outcome.code = kChangeRepeat;
-        return outcome;
-    }
-    outcome.notify = true;
-    if (reply.form == ChangeReplyForm::ErrorNotice) {
-        outcome.code = kChangeErrorNotice;
-        outcome.notification = reply.Message;
-        return outcome;
-    }
     const DiscoveredDevice* last = nullptr;
     for (DiscoveredDevice& row : rows_) {
         if (row.Mac != reply.Mac)
@@ -190,7 +163,7 @@ ReplyOutcome DeviceList::HandleNameChangeReply(const std::vector<std::string>& f
     }
     outcome.code = kChangeHandled;
     if (last) {
-        outcome.notification = formatText(monitor::TranslateUiFormat("Notification: %s\n%s, Serial: %s\nNew device name: %s.").c_str(),
+        outcome.notification = monitor::FormatText(monitor::TranslateUiFormat("Notification: %s\n%s, Serial: %s\nNew device name: %s.").c_str(),
             reply.Message.c_str(), last->StationType.c_str(), last->Serial.c_str(), last->DeviceName.c_str());
     } else {
         outcome.notification = reply.Message;
@@ -202,7 +175,7 @@ std::string DeviceList::StatusText() const
 {
     if (rows_.size() == 1)
         return monitor::TranslateUiText("1 device found.");
-    return formatText(monitor::TranslateUiFormat("%u devices found.").c_str(), static_cast<unsigned>(rows_.size()));
+    return monitor::FormatText(monitor::TranslateUiFormat("%u devices found.").c_str(), static_cast<unsigned>(rows_.size()));
 }
 
 void DeviceList::sortRows()

@@ -63,6 +63,10 @@ public:
     std::string StatusText() const;
 
 private:
+    // The checks both change replies pass before they touch a row: dropped, not asked, a repeat, an
+    // error notice. False, with the outcome filled in, when the reply goes no further.
+    bool admitChangeReply(ChangeKind kind, ChangeReplyForm form, const std::string& mac, const std::string& message,
+        const std::vector<std::string>& fields, ReplyOutcome& outcome);
     void sortRows();
 
     ChangeRequestLedger& ledger_;

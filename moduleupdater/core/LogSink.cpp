@@ -1,27 +1,10 @@
 #include "moduleupdater/core/LogSink.h"
 
+#include "monitor/base/TextUtilities.h"
+
 #include <cstdarg>
-#include <cstdio>
 
 namespace moduleupdater {
-
-namespace {
-
-std::string FormatList(const char* format, std::va_list arguments)
-{
-    std::va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-} // namespace
 
 void MemoryLog::AddLog(const std::string& line)
 {
@@ -54,7 +37,7 @@ void Logf(LogSink& log, const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    std::string text = FormatList(format, arguments);
+    std::string text = monitor::FormatTextV(format, arguments);
     va_end(arguments);
     log.AddLog(text);
 }
@@ -63,7 +46,7 @@ std::string Formatted(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    std::string text = FormatList(format, arguments);
+    std::string text = monitor::FormatTextV(format, arguments);
     va_end(arguments);
     return text;
 }

@@ -2,8 +2,10 @@
 
 #include "moduleupdater/core/LogSink.h"
 #include "moduleupdater/core/PackageFormat.h"
+#include "monitor/base/Checksum.h"
 #include "platform/win32/ByteReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -46,9 +48,8 @@ int CheckPackage(std::span<const std::uint8_t> package, std::uint16_t vendorId, 
         return refuse(kErrFileLength);
     const auto covered = package.first(*length);
     // 2. The checksum: the byte sum from offset 4 (the length field) to the end of the covered bytes.
-    std::uint32_t sum = 0;
-    for (std::size_t i = kPkgLength; i < covered.size(); ++i)
-        sum += covered[i];
+    const auto summed = covered.subspan(std::min(kPkgLength, covered.size()));
+    const auto sum = static_cast<std::uint32_t>(monitor::ByteSum(summed.data(), summed.size()));
     if (win32::readU32le(covered, kPkgChecksum) != sum)
         return refuse(kErrFileChecksum);
     // 3.-5. Header size, format version and magic text; the header must lie inside the covered bytes.

@@ -130,8 +130,8 @@ int ModuleUpdate::FinishFlashPrg(std::uint8_t slot, std::uint8_t objectIndex, un
     return 0;
 }
 
-int ModuleUpdate::UpdateModuleM25P(std::uint8_t slot, const ImageBlock* block, ProgressDialog* progress,
-    ZDmain_IF* interface, std::string* errorText)
+int ModuleUpdate::BeginFlashUpdate(const ImageBlock* block, ProgressDialog* progress, ZDmain_IF* interface,
+    std::string* errorText)
 {
     if (block == nullptr)
         return -2;
@@ -148,6 +148,14 @@ int ModuleUpdate::UpdateModuleM25P(std::uint8_t slot, const ImageBlock* block, P
     progress->SetCancelRequest(false);
     progress->ShowProgress();
     ui_.ProcessMessages();
+    return 0;
+}
+
+int ModuleUpdate::UpdateModuleM25P(std::uint8_t slot, const ImageBlock* block, ProgressDialog* progress,
+    ZDmain_IF* interface, std::string* errorText)
+{
+    if (const int refused = BeginFlashUpdate(block, progress, interface, errorText); refused != 0)
+        return refused;
 
     int last = 0;
     auto fail = [&](const char* step, int code) {
@@ -264,21 +272,8 @@ int ModuleUpdate::UpdateModuleM25P(std::uint8_t slot, const ImageBlock* block, P
 int ModuleUpdate::UpdateModuleAT45(std::uint8_t slot, const ImageBlock* block, ProgressDialog* progress,
     ZDmain_IF* interface, std::string* errorText)
 {
-    if (block == nullptr)
-        return -2;
-    if (progress == nullptr)
-        return -3;
-    if (interface == nullptr)
-        return -4;
-    if (errorText == nullptr)
-        return -5;
-    *errorText = kStepNoError;
-    interface_ = interface;
-    progress->SetCaption(kProgressCaption);
-    progress->ResetProgress();
-    progress->SetCancelRequest(false);
-    progress->ShowProgress();
-    ui_.ProcessMessages();
+    if (const int refused = BeginFlashUpdate(block, progress, interface, errorText); refused != 0)
+        return refused;
 
     auto fail = [&](const char* step, int code) {
         progress->CloseProgress();

@@ -44,6 +44,9 @@ public:
     int FinishFlashPrg(std::uint8_t slot, std::uint8_t objectIndex, unsigned bitC, unsigned bitD, unsigned bitE);
 
 private:
+    // The arguments both chip procedures check (-2 to -5) and the progress window they open; 0 to go on.
+    int BeginFlashUpdate(const ImageBlock* block, ProgressDialog* progress, ZDmain_IF* interface,
+        std::string* errorText);
     int WriteControl(std::uint8_t slot, std::uint8_t objectIndex, std::uint8_t offset, std::uint8_t value);
 
     M25PLayer& m25p_;

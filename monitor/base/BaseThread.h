@@ -34,12 +34,12 @@ public:
     // A thread whose start was never released is told not to start; it then ends without Execute.
     bool StopAndWait();
 
-    // The clock and limit of StopAndWait's wait; tests shorten the wait with them.
     // Waits, without bound, until the thread has ended. A derived destructor calls it after
     // StopAndWait and before it frees the members its Execute uses, so nothing is freed under the
     // thread even when the bounded wait ran out.
     void Join();
 
+    // The clock and limit of StopAndWait's wait; tests shorten the wait with them.
     void SetStopWaitClock(win32::Clock& clock) { clock_ = &clock; }
     void SetStopWaitLimit(std::chrono::milliseconds limit) { stopWaitLimit_ = limit; }
 

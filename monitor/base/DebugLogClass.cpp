@@ -1,5 +1,7 @@
 #include "monitor/base/DebugLogClass.h"
 
+#include "monitor/base/TextUtilities.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -48,18 +50,8 @@ void DebugLogClass::Add(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    std::string line;
-    if (length > 0) {
-        line.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(line.data(), line.size(), format, args);
-        line.resize(static_cast<std::size_t>(length));
-    }
+    lines_.push_back(FormatTextV(format, args));
     va_end(args);
-    lines_.push_back(std::move(line));
 }
 
 void DebugLogClass::AddText(std::string_view text)

@@ -12,16 +12,15 @@ std::uint8_t shiftAmount(std::int32_t parameter, std::uint8_t multiplier)
 {
     return static_cast<std::uint8_t>((parameter % 10) * multiplier);
 }
+} // namespace
 
-// Overwrites a buffer that held a password before it is freed.
-void wipe(std::string& text)
+void WipeSecret(std::string& text)
 {
     volatile char* p = text.data();
     for (std::size_t i = 0; i < text.size(); ++i)
         p[i] = 0;
     text.clear();
 }
-} // namespace
 
 void ShiftTextBytes(std::string& text, std::int32_t parameter, std::uint8_t multiplier)
 {
@@ -39,7 +38,7 @@ int EncodeCookiePassword(std::string_view password, std::string& out, std::size_
     std::size_t room = size > 0 ? size - 1 : 0;
     const int encoded = Base64Encode(reinterpret_cast<const std::uint8_t*>(work.data()), work.size(), buffer.data(), room);
     out.assign(buffer.data(), encoded < 0 ? 0 : room);
-    wipe(work);
+    WipeSecret(work);
     const bool whole = password.size() <= kMaxCookiePassword && encoded >= 0 &&
                        static_cast<std::size_t>(encoded) == password.size();
     return whole || password.empty() ? 0 : -1;
@@ -52,7 +51,7 @@ std::optional<std::string> EncodeStoredPassword(const char* password, bool nullF
     std::string work(password);
     ShiftTextBytes(work, kStoredShiftParameter, kStoredShiftMultiplier);
     std::string stored = Base64EncodeAll({reinterpret_cast<const std::uint8_t*>(work.data()), work.size()});
-    wipe(work);
+    WipeSecret(work);
     return stored;
 }
 

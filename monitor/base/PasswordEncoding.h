@@ -20,6 +20,9 @@ void ShiftTextBytes(std::string& text, std::int32_t parameter, std::uint8_t mult
 // did not fit (over 255 bytes, or more than the buffer holds), `out` then holding the groups that fit.
 int EncodeCookiePassword(std::string_view password, std::string& out, std::size_t size, std::int32_t serial);
 
+// Overwrites a text that held a secret before its memory is given back, and empties it.
+void WipeSecret(std::string& text);
+
 // The stored form; nullopt for a null password, and for an empty one when nullForEmpty is set.
 std::optional<std::string> EncodeStoredPassword(const char* password, bool nullForEmpty);
 // The password back from its stored form; nullopt for a text that no stored form can be.

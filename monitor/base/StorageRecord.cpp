@@ -1,6 +1,7 @@
 #include "monitor/base/StorageRecord.h"
 
 #include "platform/vcl/AtomicFile.h"
+#include "platform/win32/ByteReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,35 +12,48 @@ namespace storage {
 
 bool StorageInput::Read(std::uint8_t* out, std::size_t n)
 {
-    if (n > Remaining())
+    const auto field = win32::readBytes(bytes_, position_, n);
+    if (!field)
         return false;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), n, out);
+    std::copy(field->begin(), field->end(), out);
     position_ += n;
     return true;
 }
 
+namespace {
+
+// Takes a field decoded by one of the tree's bounds-checked readers and moves past it; nothing is
+// consumed when the field is not all there.
+template <typename Value>
+bool take(std::optional<Value> field, std::size_t size, std::size_t& position, Value& value)
+{
+    if (!field)
+        return false;
+    value = *field;
+    position += size;
+    return true;
+}
+
+} // namespace
+
 bool StorageInput::ReadU8(std::uint8_t& value)
 {
-    return Read(&value, 1);
+    return take(win32::readU8(bytes_, position_), 1, position_, value);
 }
 
 bool StorageInput::ReadU16le(std::uint16_t& value)
 {
-    std::uint8_t b[2];
-    if (!Read(b, 2))
-        return false;
-    value = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-    return true;
+    return take(win32::readU16le(bytes_, position_), 2, position_, value);
+}
+
+bool StorageInput::ReadU16be(std::uint16_t& value)
+{
+    return take(win32::readU16be(bytes_, position_), 2, position_, value);
 }
 
 bool StorageInput::ReadU32le(std::uint32_t& value)
 {
-    std::uint8_t b[4];
-    if (!Read(b, 4))
-        return false;
-    value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-    return true;
+    return take(win32::readU32le(bytes_, position_), 4, position_, value);
 }
 
 void StorageOutput::WriteU16le(std::uint16_t value)

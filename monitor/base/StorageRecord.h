@@ -24,6 +24,7 @@ public:
     bool Read(std::uint8_t* out, std::size_t n);
     bool ReadU8(std::uint8_t& value);
     bool ReadU16le(std::uint16_t& value);
+    bool ReadU16be(std::uint16_t& value);
     bool ReadU32le(std::uint32_t& value);
 
     // Nesting of records; EnterRecord is false past kMaxTreeDepth.

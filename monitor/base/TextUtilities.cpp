@@ -58,24 +58,37 @@ std::optional<std::vector<std::string>> conversions(std::string_view format)
 
 } // namespace
 
-int SprintfCat(std::string& text, const char* format, ...)
+std::string FormatTextV(const char* format, va_list args)
 {
-    va_list args;
-    va_start(args, format);
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
-    if (length <= 0) {
-        va_end(args);
-        return 0;
-    }
-    const std::size_t start = text.size();
-    text.resize(start + static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(text.data() + start, static_cast<std::size_t>(length) + 1, format, args);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+std::string FormatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatTextV(format, args);
     va_end(args);
-    text.resize(start + static_cast<std::size_t>(length));
-    return length;
+    return text;
+}
+
+int SprintfCat(std::string& text, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string added = FormatTextV(format, args);
+    va_end(args);
+    text += added;
+    return static_cast<int>(added.size());
 }
 
 std::string YesNoText(bool value)

@@ -1,11 +1,16 @@
 #pragma once
 // Small text helpers of the monitor: formatted append, yes/no, version words, hexadecimal digits and
 // numbers.
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace monitor {
+
+// printf into a new text of the length it needs; empty for an empty or broken format.
+std::string FormatTextV(const char* format, va_list args);
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Formats at the end of the text; the count of characters added.
 int SprintfCat(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -7,19 +7,6 @@
 
 namespace monitor {
 
-namespace {
-
-// Overwrites a text that held a secret before its memory is given back.
-void wipe(std::string& text)
-{
-    volatile char* bytes = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        bytes[i] = '\0';
-    text.clear();
-}
-
-} // namespace
-
 std::optional<std::string> BuildHttpRequest(const DeviceAddressRecord& record, const char* path, const char* query)
 {
     if (record.clientName.empty() || record.address.empty() || !path || !*path || !query || !*query)
@@ -42,12 +29,12 @@ std::optional<std::string> BuildHttpRequest(const DeviceAddressRecord& record, c
         std::string encoded;
         const std::size_t size = std::max<std::size_t>(CookieBufferSize, (record.password.size() + 2) / 3 * 4 + 1);
         if (EncodeCookiePassword(record.password, encoded, size, static_cast<std::int32_t>(serial)) != 0) {
-            wipe(encoded);
-            wipe(request);
+            WipeSecret(encoded);
+            WipeSecret(request);
             return std::nullopt;
         }
         request += std::string("Cookie: ") + CookieName + "=" + record.userName + ":" + encoded + "\r\n";
-        wipe(encoded);
+        WipeSecret(encoded);
     }
     request += "Connection: keep-alive\r\n\r\n";
     return request;

@@ -1,5 +1,6 @@
 #include "monitor/core/Transacthandler.h"
 
+#include "monitor/base/PasswordEncoding.h"
 #include "monitor/core/DataServerProtocol.h"
 #include "monitor/core/HttpMessage.h"
 #include "monitor/core/Httphandler.h"
@@ -9,14 +10,6 @@
 namespace monitor {
 
 namespace {
-
-void wipe(std::string& text)
-{
-    volatile char* bytes = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        bytes[i] = '\0';
-    text.clear();
-}
 
 int finish(DebugLogClass& log, int result)
 {
@@ -43,7 +36,7 @@ int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, c
     const net::IoResult sent =
         socket.writeAll(request->data(), request->size(), net::Timeout(timeoutMs > 0 ? timeoutMs : 0), waker);
     const std::size_t length = request->size();
-    wipe(*request);
+    WipeSecret(*request);
     if (sent.status != net::IoResult::Status::Ok || sent.count != length) {
         log.Add("SentBytes != HttpReqLength: %d != %d", static_cast<int>(sent.count), static_cast<int>(length));
         return finish(log, TransactionSocketError);

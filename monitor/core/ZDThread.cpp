@@ -1,5 +1,6 @@
 #include "monitor/core/ZDThread.h"
 
+#include "monitor/base/TextUtilities.h"
 #include "monitor/core/DataServerProtocol.h"
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/Socketfunc.h"
@@ -454,60 +455,48 @@ int ZDThread::DownloadDeviceDetails()
     return 0;
 }
 
-int ZDThread::DownloadStatistic(unsigned statistic, unsigned network)
+template <typename Store>
+int ZDThread::DownloadStationValues(const char* tag, const std::string& item, bool hexadecimal, Store store)
 {
-    static constexpr const char* Tag = "DownloadStatistic";
     DebugLogClass log;
-    log.Add("<ZDThread::%s>", Tag);
+    log.Add("<ZDThread::%s>", tag);
     HttpQuery query;
     query.SetCapacity(StepQueryCapacity);
     query.AddGroup(query::Data);
-    query.AddItem(query::Statistics, statistic, network);
+    query.AddItem("%s", item.c_str());
     HttpResponse response;
-    const int result = Exchange(query, response, true, false, log);
+    const int result = Exchange(query, response, true, hexadecimal, log);
     if (result != 0)
-        return Fail(log, Tag, result);
+        return Fail(log, tag, result);
     const HttpResponseGroup& group = response.MajorItems[0];
     if (group.MinorItemCount != 1) {
         log.Add("Response.MajorItems[0].MinorItemCount: %d != %d", group.MinorItemCount, 1);
-        return Fail(log, Tag, 3);
+        return Fail(log, tag, 3);
     }
-    const HttpResponseItem& item = group.MinorItems[0];
-    if (item.DisectedCount != StationValues) {
-        log.Add("Response.MajorItems[0].MinorItems[0].DisectedCount: %d != %d", item.DisectedCount, StationValues);
-        return Fail(log, Tag, 4);
+    const HttpResponseItem& values = group.MinorItems[0];
+    if (values.DisectedCount != StationValues) {
+        log.Add("Response.MajorItems[0].MinorItems[0].DisectedCount: %d != %d", values.DisectedCount, StationValues);
+        return Fail(log, tag, 4);
     }
-    keeper_.PutStatistic(static_cast<int>(network), statistic, item.DisectedValues.data(), StationValues);
-    log.Add("</ZDThread::%s>", Tag);
+    store(values.DisectedValues.data());
+    log.Add("</ZDThread::%s>", tag);
     return 0;
+}
+
+int ZDThread::DownloadStatistic(unsigned statistic, unsigned network)
+{
+    return DownloadStationValues("DownloadStatistic", FormatText(query::Statistics, statistic, network), false,
+                                 [&](const int* values) {
+                                     keeper_.PutStatistic(static_cast<int>(network), statistic, values, StationValues);
+                                 });
 }
 
 int ZDThread::DownloadLivelist(unsigned network)
 {
-    static constexpr const char* Tag = "DownloadLivelist";
-    DebugLogClass log;
-    log.Add("<ZDThread::%s>", Tag);
-    HttpQuery query;
-    query.SetCapacity(StepQueryCapacity);
-    query.AddGroup(query::Data);
-    query.AddItem(query::Livelist, network);
-    HttpResponse response;
-    const int result = Exchange(query, response, true, true, log);
-    if (result != 0)
-        return Fail(log, Tag, result);
-    const HttpResponseGroup& group = response.MajorItems[0];
-    if (group.MinorItemCount != 1) {
-        log.Add("Response.MajorItems[0].MinorItemCount: %d != %d", group.MinorItemCount, 1);
-        return Fail(log, Tag, 3);
-    }
-    const HttpResponseItem& item = group.MinorItems[0];
-    if (item.DisectedCount != StationValues) {
-        log.Add("Response.MajorItems[0].MinorItems[0].DisectedCount: %d != %d", item.DisectedCount, StationValues);
-        return Fail(log, Tag, 4);
-    }
-    keeper_.PutLivelist(static_cast<int>(network), item.DisectedValues.data(), StationValues);
-    log.Add("</ZDThread::%s>", Tag);
-    return 0;
+    return DownloadStationValues("DownloadLivelist", FormatText(query::Livelist, network), true,
+                                 [&](const int* values) {
+                                     keeper_.PutLivelist(static_cast<int>(network), values, StationValues);
+                                 });
 }
 
 int ZDThread::DownloadBargraph(unsigned slot)
@@ -570,24 +559,33 @@ int ZDThread::DownloadBargraph(unsigned slot)
     return 0;
 }
 
+int ZDThread::DownloadSlotTable(const char* tag, const char* item, bool hexadecimal, DebugLogClass& log,
+                                HttpResponse& response)
+{
+    log.Add("<ZDThread::%s>", tag);
+    HttpQuery query;
+    query.SetCapacity(StepQueryCapacity);
+    query.AddGroup(query::Data);
+    query.AddItem("%s", item);
+    const int result = Exchange(query, response, true, hexadecimal, log);
+    if (result != 0)
+        return Fail(log, tag, result);
+    const HttpResponseGroup& group = response.MajorItems[0];
+    if (group.MinorItemCount < static_cast<int>(SlotCount)) {
+        log.Add("Response.MajorItems[0].MinorItemCount: %d < %d", group.MinorItemCount, static_cast<int>(SlotCount));
+        return Fail(log, tag, 3);
+    }
+    return 0;
+}
+
 int ZDThread::DownloadPaMeasurements()
 {
     static constexpr const char* Tag = "DownloadPaMeasurements";
     DebugLogClass log;
-    log.Add("<ZDThread::%s>", Tag);
-    HttpQuery query;
-    query.SetCapacity(StepQueryCapacity);
-    query.AddGroup(query::Data);
-    query.AddItem("%s", query::Measurements);
     HttpResponse response;
-    const int result = Exchange(query, response, true, false, log);
-    if (result != 0)
-        return Fail(log, Tag, result);
+    if (const int failed = DownloadSlotTable(Tag, query::Measurements, false, log, response); failed != 0)
+        return failed;
     const HttpResponseGroup& group = response.MajorItems[0];
-    if (group.MinorItemCount < static_cast<int>(SlotCount)) {
-        log.Add("Response.MajorItems[0].MinorItemCount: %d < %d", group.MinorItemCount, static_cast<int>(SlotCount));
-        return Fail(log, Tag, 3);
-    }
     int done = 0;
     for (unsigned slot = 0; slot < SlotCount; ++slot) {
         const HttpResponseItem& item = group.MinorItems[slot];
@@ -646,20 +644,10 @@ int ZDThread::DownloadClusterInfo()
 {
     static constexpr const char* Tag = "DownloadClusterInfo";
     DebugLogClass log;
-    log.Add("<ZDThread::%s>", Tag);
-    HttpQuery query;
-    query.SetCapacity(StepQueryCapacity);
-    query.AddGroup(query::Data);
-    query.AddItem("%s", query::Clusters);
     HttpResponse response;
-    const int result = Exchange(query, response, true, true, log);
-    if (result != 0)
-        return Fail(log, Tag, result);
+    if (const int failed = DownloadSlotTable(Tag, query::Clusters, true, log, response); failed != 0)
+        return failed;
     const HttpResponseGroup& group = response.MajorItems[0];
-    if (group.MinorItemCount < static_cast<int>(SlotCount)) {
-        log.Add("Response.MajorItems[0].MinorItemCount: %d < %d", group.MinorItemCount, static_cast<int>(SlotCount));
-        return Fail(log, Tag, 3);
-    }
     int successes = 0;
     for (unsigned slot = 0; slot < SlotCount; ++slot) {
         const HttpResponseItem& item = group.MinorItems[slot];

@@ -73,9 +73,16 @@ private:
     int Fail(DebugLogClass& log, const char* tag, int result);
 
     int DownloadDeviceDetails();
+    // One data item that answers with a value per station address; store takes the values.
+    template <typename Store>
+    int DownloadStationValues(const char* tag, const std::string& item, bool hexadecimal, Store store);
     int DownloadStatistic(unsigned statistic, unsigned network);
     int DownloadLivelist(unsigned network);
     int DownloadBargraph(unsigned slot);
+    // Opens the step's log and asks for one data item answered with an item per slot: 0, or the
+    // step's failure result with its log closed.
+    int DownloadSlotTable(const char* tag, const char* item, bool hexadecimal, DebugLogClass& log,
+                          HttpResponse& response);
     int DownloadPaMeasurements();
     int DownloadClusterInfo();
     int ExecuteAcyclicRemoteCommand(std::uint32_t command);

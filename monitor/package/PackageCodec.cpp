@@ -1,5 +1,6 @@
 #include "monitor/package/PackageCodec.h"
 
+#include "monitor/base/Checksum.h"
 #include "monitor/package/PackageFormat.h"
 
 namespace package {
@@ -26,10 +27,7 @@ void scrambleImage(std::span<std::uint8_t> image)
 
 std::uint32_t byteSum32(std::span<const std::uint8_t> bytes)
 {
-    std::uint32_t sum = 0;
-    for (auto b : bytes)
-        sum += b;
-    return sum;
+    return static_cast<std::uint32_t>(monitor::ByteSum(bytes.data(), bytes.size()));
 }
 
 std::uint16_t imageCheckValue(std::span<const std::uint8_t> plainImage)

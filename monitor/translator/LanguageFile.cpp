@@ -45,14 +45,8 @@ std::u16string utf16Units(std::span<const std::uint8_t> bytes, bool bigEndian)
     storage::StorageInput in(bytes);
     for (;;) {
         std::uint16_t unit = 0;
-        if (bigEndian) {
-            std::uint8_t high = 0, low = 0;
-            if (in.Remaining() < 2 || !in.ReadU8(high) || !in.ReadU8(low))
-                break;
-            unit = static_cast<std::uint16_t>((high << 8) | low);
-        } else if (!in.ReadU16le(unit)) {
+        if (!(bigEndian ? in.ReadU16be(unit) : in.ReadU16le(unit)))
             break;  // a last odd byte belongs to no character
-        }
         units.push_back(static_cast<char16_t>(unit));
     }
     return units;
