@@ -33,10 +33,6 @@ std::string Annotate(std::string_view text, const char* format, auto... values)
     return std::string(text) + tail;
 }
 
-constexpr int ScanModeBasic = scan::ModeBasic;
-constexpr int ScanModeAdvanced = scan::ModeAdvanced;
-constexpr int ScanModeTopo = scan::ModeTopo;
-
 } // namespace
 
 QvmHeadStationSession::QvmHeadStationSession(ClientContext& context, win32::Clock& clock)
@@ -116,8 +112,8 @@ void QvmHeadStationSession::OnIdle2()
     // A telegram lost with the connection is never answered; it must not hold the mailbox.
     if (client_->GetTcpState() != HeadStationLink::TcpConnected)
         fdl_.ConnectionDown();
-    StepSlaveScan();
-    StepSetSlaveAddress();
+    scan_.Step();
+    setAddress_.Step();
     connect_.Step();
     detection_.Step();
 }
@@ -271,28 +267,13 @@ void QvmHeadStationSession::ScanSlave(const QVMParser& parser)
     context_.ParameterTree().DeletePath({prmtree::ScanResults, std::to_string(address)});
     const std::string& mode = parser.Result(1);
     if (EqualsNoCase(mode, qvm::ScanModeBasic))
-        StartSlaveScan(address, ScanModeBasic);
+        scan_.Start(address, scan::ModeBasic);
     else if (EqualsNoCase(mode, qvm::ScanModeAdvanced))
-        StartSlaveScan(address, ScanModeAdvanced);
+        scan_.Start(address, scan::ModeAdvanced);
     else if (EqualsNoCase(mode, qvm::ScanModeTopo))
-        StartSlaveScan(address, ScanModeTopo);
+        scan_.Start(address, scan::ModeTopo);
     else
         context_.SendReply(reply::ScanSlaveUnknownMode(address));
-}
-
-void QvmHeadStationSession::StartSlaveScan(unsigned address, int mode)
-{
-    scan_.Start(address, mode);
-}
-
-void QvmHeadStationSession::StepSlaveScan()
-{
-    scan_.Step();
-}
-
-void QvmHeadStationSession::StepSetSlaveAddress()
-{
-    setAddress_.Step();
 }
 
 void QvmHeadStationSession::SetSlaveAddress(const QVMParser& parser)
@@ -306,12 +287,7 @@ void QvmHeadStationSession::SetSlaveAddress(const QVMParser& parser)
     else if (lockType > 1)
         context_.SendReply(reply::SetSlaveAddressIllegalLockType(lockType));
     else
-        StartSetSlaveAddress(oldAddress, newAddress, lockType);
-}
-
-void QvmHeadStationSession::StartSetSlaveAddress(unsigned oldAddress, unsigned newAddress, unsigned lockType)
-{
-    setAddress_.Start(oldAddress, newAddress, lockType);
+        setAddress_.Start(oldAddress, newAddress, lockType);
 }
 
 void QvmHeadStationSession::GetLiveList()
