@@ -259,35 +259,17 @@ void QvmHeadStationSession::C2Abort(const QVMParser& parser)
 
 void QvmHeadStationSession::ScanSlave(const QVMParser& parser)
 {
-    const unsigned address = Arg(parser, 0);
-    if (address > static_cast<unsigned>(qvm::MaxStationAddress)) {
-        context_.SendReply(reply::ScanSlaveIllegalAddress(address));
-        return;
-    }
-    context_.ParameterTree().DeletePath({prmtree::ScanResults, std::to_string(address)});
+    // Address and mode are checked by the dispatcher.
     const std::string& mode = parser.Result(1);
-    if (EqualsNoCase(mode, qvm::ScanModeBasic))
-        scan_.Start(address, scan::ModeBasic);
-    else if (EqualsNoCase(mode, qvm::ScanModeAdvanced))
-        scan_.Start(address, scan::ModeAdvanced);
-    else if (EqualsNoCase(mode, qvm::ScanModeTopo))
-        scan_.Start(address, scan::ModeTopo);
-    else
-        context_.SendReply(reply::ScanSlaveUnknownMode(address));
+    const int scanMode = EqualsNoCase(mode, qvm::ScanModeBasic)      ? scan::ModeBasic
+                         : EqualsNoCase(mode, qvm::ScanModeAdvanced) ? scan::ModeAdvanced
+                                                                      : scan::ModeTopo;
+    scan_.Start(Arg(parser, 0), scanMode);
 }
 
 void QvmHeadStationSession::SetSlaveAddress(const QVMParser& parser)
 {
-    const unsigned oldAddress = Arg(parser, 0), newAddress = Arg(parser, 1), lockType = Arg(parser, 2);
-    const unsigned highest = static_cast<unsigned>(qvm::MaxStationAddress);
-    if (oldAddress > highest)
-        context_.SendReply(reply::SetSlaveAddressIllegalAddress(oldAddress));
-    else if (newAddress > highest)
-        context_.SendReply(reply::SetSlaveAddressIllegalAddress(newAddress));
-    else if (lockType > 1)
-        context_.SendReply(reply::SetSlaveAddressIllegalLockType(lockType));
-    else
-        setAddress_.Start(oldAddress, newAddress, lockType);
+    setAddress_.Start(Arg(parser, 0), Arg(parser, 1), Arg(parser, 2));
 }
 
 void QvmHeadStationSession::GetLiveList()
