@@ -26,13 +26,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return StorageNode::CompareNames(nullptr, a, b) == 0;
 }
 
-std::string Annotate(std::string_view text, const char* format, auto... values)
-{
-    char tail[160];
-    std::snprintf(tail, sizeof tail, format, values...);
-    return std::string(text) + tail;
-}
-
 } // namespace
 
 QvmHeadStationSession::QvmHeadStationSession(ClientContext& context, win32::Clock& clock)
@@ -186,7 +179,7 @@ void QvmHeadStationSession::C2Initiate(const QVMParser& parser)
     record.stationAddress = static_cast<std::uint8_t>(Arg(parser, 1));
     if (client_->SendV1C2Initiate(0, &record) < 0) {
         const std::string text = reply::C2InitiateCrefError(record.userReference);
-        context_.SendReply(text, Annotate(text, " (userref=%u)", record.userReference));
+        context_.SendReply(text, traffic::Annotated(text, " (userref=%u)", record.userReference));
     }
 }
 
@@ -203,7 +196,7 @@ void QvmHeadStationSession::C2ReadReq(const QVMParser& parser)
     const unsigned length = C2ReadLength(cref, Arg(parser, 3));
     const std::string refusal = reply::C2ReadReqNegative(cref, 0, 0, 0);
     if (!crefs_.Owns(static_cast<int>(cref))) {
-        context_.SendReply(refusal, Annotate(refusal, " (cref=%u, slot=unknown, index=unknown, length=unknown)", cref));
+        context_.SendReply(refusal, traffic::Annotated(refusal, " (cref=%u, slot=unknown, index=unknown, length=unknown)", cref));
         return;
     }
     std::array<std::uint8_t, zdclient::C2RecordBytes> record {};
@@ -212,7 +205,7 @@ void QvmHeadStationSession::C2ReadReq(const QVMParser& parser)
     record[4] = static_cast<std::uint8_t>(index);
     record[5] = static_cast<std::uint8_t>(length);
     if (client_->SendV1C2ReadReq(0, record) < 0)
-        context_.SendReply(refusal, Annotate(refusal, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length));
+        context_.SendReply(refusal, traffic::Annotated(refusal, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length));
 }
 
 void QvmHeadStationSession::C2WriteReq(const QVMParser& parser)
@@ -220,13 +213,13 @@ void QvmHeadStationSession::C2WriteReq(const QVMParser& parser)
     const unsigned cref = Arg(parser, 0), slot = Arg(parser, 1), index = Arg(parser, 2), length = Arg(parser, 3);
     const std::vector<std::uint8_t>& data = parser.HexDumpBytes();
     const std::string refusal = reply::C2WriteReqNegative(cref, 0, 0, 0);
-    const std::string numbers = Annotate(refusal, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length);
+    const std::string numbers = traffic::Annotated(refusal, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length);
     if (data.size() != length) {
         context_.SendReply(refusal, numbers);
         return;
     }
     if (!crefs_.Owns(static_cast<int>(cref))) {
-        context_.SendReply(refusal, Annotate(refusal, " (cref=%u, slot=unknown, index=unknown, length=unknown)", cref));
+        context_.SendReply(refusal, traffic::Annotated(refusal, " (cref=%u, slot=unknown, index=unknown, length=unknown)", cref));
         return;
     }
     std::array<std::uint8_t, zdclient::C2RecordBytes> record {};
@@ -245,7 +238,7 @@ void QvmHeadStationSession::C2Abort(const QVMParser& parser)
     const unsigned cref = Arg(parser, 0);
     if (!crefs_.Owns(static_cast<int>(cref))) {
         const std::string text = reply::C2AbortNotOwned(cref);
-        context_.SendReply(text, Annotate(text, " (cref=%u err=NotOwned)", cref));
+        context_.SendReply(text, traffic::Annotated(text, " (cref=%u err=NotOwned)", cref));
         return;
     }
     const std::uint8_t record[zdclient::C2AbortBytes] = {0, static_cast<std::uint8_t>(cref),
@@ -253,7 +246,7 @@ void QvmHeadStationSession::C2Abort(const QVMParser& parser)
                                                          static_cast<std::uint8_t>(Arg(parser, 2))};
     if (client_->SendV1C2Abort(0, record) < 0) {
         const std::string text = reply::C2Abort(cref, 0, 0);
-        context_.SendReply(text, Annotate(text, " (cref=%u)", cref));
+        context_.SendReply(text, traffic::Annotated(text, " (cref=%u)", cref));
     }
 }
 
