@@ -118,8 +118,19 @@ void IdleHandler::DataServer(const xwkip::ReceivedFrame& frame)
     serialCheck_ = {};
 }
 
+void IdleHandler::AbandonSerialCheck()
+{
+    // Every answer received before the end of the connection has been handled by now; left pending,
+    // the check would refuse every later SetSerialNr of this client.
+    if (!serialCheck_.pending)
+        return;
+    serialCheck_ = {};
+    context_.SendReply(reply::SetSerialNrError);
+}
+
 void IdleHandler::ConnectionGone(const xwkip::ReceivedFrame& frame)
 {
+    AbandonSerialCheck();
     context_.SendReply(frame.resultCode() != 0 ? reply::DisconnectFailed : reply::DisconnectOk);
     if (client_.GetCloseFlag())
         context_.SendReply(reply::InterfaceStatusChanged(reason::ConnectionLost));
@@ -127,6 +138,7 @@ void IdleHandler::ConnectionGone(const xwkip::ReceivedFrame& frame)
 
 void IdleHandler::FdlDisconnect(const xwkip::ReceivedFrame& frame)
 {
+    AbandonSerialCheck();
     context_.SendReply(frame.resultCode() != 0 ? reply::DisconnectError : reply::DisconnectOk);
     client_.ExpectDisconnect();
     client_.TcpDisconnect();
