@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace quandrix {
@@ -17,6 +19,14 @@ inline constexpr int FromHeadStation = 3;
 inline constexpr int ToHeadStation = 4;
 // The text after the time of a line of each kind.
 inline constexpr std::string_view KindText[] = {"", "QVM>> ", "QVM<< ", "ZD>> ", "ZD<< "};
+// A reply as the traffic log shows it: the reply followed by its numbers, e.g. " (cref=%u)".
+template <typename... Values>
+std::string Annotated(std::string_view reply, const char* format, Values... values)
+{
+    char tail[160];
+    std::snprintf(tail, sizeof tail, format, values...);
+    return std::string(reply) + tail;
+}
 // Characters of one line, its NUL not counted; a longer line is cut.
 inline constexpr std::size_t MaxLineLength = 1023;
 inline constexpr long MaxLines = 10000;

@@ -29,13 +29,6 @@ constexpr std::size_t FdlAnswerBytes = 5;       // u32 status 0..3, length 4, da
 constexpr std::size_t LiveListBytes = (qvm::MaxStationAddress + 1 + 3) / 4;
 constexpr unsigned StationPresent = 1;
 
-std::string Annotate(std::string_view text, const char* format, auto... values)
-{
-    char tail[160];
-    std::snprintf(tail, sizeof tail, format, values...);
-    return std::string(text) + tail;
-}
-
 } // namespace
 
 IdleHandler::IdleHandler(ClientContext& context, ZD_PB_Client& client, CrefKeeper& crefs, OwnC2Connection& own,
@@ -125,8 +118,19 @@ void IdleHandler::DataServer(const xwkip::ReceivedFrame& frame)
     serialCheck_ = {};
 }
 
+void IdleHandler::AbandonSerialCheck()
+{
+    // Every answer received before the end of the connection has been handled by now; left pending,
+    // the check would refuse every later SetSerialNr of this client.
+    if (!serialCheck_.pending)
+        return;
+    serialCheck_ = {};
+    context_.SendReply(reply::SetSerialNrError);
+}
+
 void IdleHandler::ConnectionGone(const xwkip::ReceivedFrame& frame)
 {
+    AbandonSerialCheck();
     context_.SendReply(frame.resultCode() != 0 ? reply::DisconnectFailed : reply::DisconnectOk);
     if (client_.GetCloseFlag())
         context_.SendReply(reply::InterfaceStatusChanged(reason::ConnectionLost));
@@ -134,6 +138,7 @@ void IdleHandler::ConnectionGone(const xwkip::ReceivedFrame& frame)
 
 void IdleHandler::FdlDisconnect(const xwkip::ReceivedFrame& frame)
 {
+    AbandonSerialCheck();
     context_.SendReply(frame.resultCode() != 0 ? reply::DisconnectError : reply::DisconnectOk);
     client_.ExpectDisconnect();
     client_.TcpDisconnect();
@@ -175,11 +180,11 @@ int IdleHandler::Initiate(const xwkip::ReceivedFrame& frame)
     if (frame.resultCode() != 0) {
         crefs_.Remove(cref);
         const std::string text = reply::C2InitiateNegative(cref32, e1, e2, e3);
-        context_.SendReply(text, Annotate(text, " (cref=%u, err=%u)", cref32, e1));
+        context_.SendReply(text, traffic::Annotated(text, " (cref=%u, err=%u)", cref32, e1));
     } else {
         crefs_.SetMaxLength(cref, static_cast<int>(maxLength));
         const std::string text = reply::C2InitiatePositive(cref32, value);
-        context_.SendReply(text, Annotate(text, " (cref=%u, err=%u, maxsize=%u)", cref32, e1, maxLength));
+        context_.SendReply(text, traffic::Annotated(text, " (cref=%u, err=%u, maxsize=%u)", cref32, e1, maxLength));
     }
     return 1;
 }
@@ -197,7 +202,7 @@ int IdleHandler::Abort(const xwkip::ReceivedFrame& frame)
         own_.aborted = true;
     } else if (crefs_.Owns(cref)) {
         const std::string text = reply::C2Abort(static_cast<unsigned>(cref), *readU8(p, 2), *readU8(p, 3));
-        context_.SendReply(text, Annotate(text, " (cref=%u)", static_cast<unsigned>(cref)));
+        context_.SendReply(text, traffic::Annotated(text, " (cref=%u)", static_cast<unsigned>(cref)));
     } else {
         return Unhandled(frame);
     }
@@ -230,7 +235,7 @@ int IdleHandler::Read(const xwkip::ReceivedFrame& frame)
     const std::string text = positive ? reply::C2ReadReqPositive(cref, slot, index, p.subspan(TransferAnswerBytes, length))
                                       : reply::C2ReadReqNegative(cref, readU8(p, 6).value_or(0),
                                                                  readU8(p, 7).value_or(0), readU8(p, 8).value_or(0));
-    context_.SendReply(text, Annotate(text, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length));
+    context_.SendReply(text, traffic::Annotated(text, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length));
     return 1;
 }
 
@@ -250,7 +255,7 @@ int IdleHandler::Write(const xwkip::ReceivedFrame& frame)
     const std::string text = positive ? reply::C2WriteReqPositive(cref, slot, index, length)
                                       : reply::C2WriteReqNegative(cref, readU8(p, 6).value_or(0),
                                                                   readU8(p, 7).value_or(0), readU8(p, 8).value_or(0));
-    context_.SendReply(text, Annotate(text, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length));
+    context_.SendReply(text, traffic::Annotated(text, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length));
     return 1;
 }
 
@@ -267,20 +272,20 @@ int IdleHandler::InitiateCref(const xwkip::ReceivedFrame& frame)
     }
     if (frame.resultCode() != 0) {
         const std::string text = reply::C2InitiateCrefError(userRef);
-        context_.SendReply(text, Annotate(text, " (userref=%u)", userRef));
+        context_.SendReply(text, traffic::Annotated(text, " (userref=%u)", userRef));
         return 1;
     }
     if (crefs_.Add(cref) < 0) {
         // No room to record it: a cref the client could never use. Refuse it and give the connection
         // back, so it does not occupy the head station for nothing.
         const std::string text = reply::C2InitiateCrefError(userRef);
-        context_.SendReply(text, Annotate(text, " (userref=%u)", userRef));
+        context_.SendReply(text, traffic::Annotated(text, " (userref=%u)", userRef));
         const std::uint8_t abort[zdclient::C2AbortBytes] = {0, static_cast<std::uint8_t>(cref), 0, 0};
         client_.SendV1C2Abort(0, abort);
         return 1;
     }
     const std::string text = reply::C2InitiateCrefOk(userRef, static_cast<unsigned>(cref));
-    context_.SendReply(text, Annotate(text, " (userref=%u, cref=%u)", userRef, static_cast<unsigned>(cref)));
+    context_.SendReply(text, traffic::Annotated(text, " (userref=%u, cref=%u)", userRef, static_cast<unsigned>(cref)));
     return 1;
 }
 

@@ -28,6 +28,8 @@ private:
     int Unhandled(const xwkip::ReceivedFrame& frame);
     void DataServer(const xwkip::ReceivedFrame& frame);
     void ConnectionGone(const xwkip::ReceivedFrame& frame);
+    // A serial-number check still waiting when the connection ends can no longer be answered.
+    void AbandonSerialCheck();
     void FdlDisconnect(const xwkip::ReceivedFrame& frame);
     void LiveList(const xwkip::ReceivedFrame& frame);
     int Initiate(const xwkip::ReceivedFrame& frame);

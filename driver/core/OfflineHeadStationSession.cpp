@@ -2,7 +2,6 @@
 
 #include "driver/common/DriverConfig.h"
 #include "driver/common/QVMParser.h"
-#include "driver/common/StorageNode.h"
 
 #include <string>
 
@@ -13,11 +12,6 @@ namespace {
 unsigned Arg(const QVMParser& parser, int index)
 {
     return static_cast<unsigned>(parser.ResultNumber(index));
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return StorageNode::CompareNames(nullptr, a, b) == 0;
 }
 
 } // namespace
@@ -57,13 +51,14 @@ void OfflineHeadStationSession::OnCommand(const QvmCommandSpec& command, const Q
         context_.SendReply(reply::C2AbortNotOwned(Arg(parser, 0)));
         break;
     case QvmCommandId::ScanSlave:
-        ScanSlave(parser);
+        // Nothing on the bus can answer a driver without a head station.
+        context_.SendReply(reply::ScanSlaveNotPresent(Arg(parser, 0)));
         break;
     case QvmCommandId::GetLiveList:
         context_.SendReply(reply::GetLiveListError);
         break;
     case QvmCommandId::SetSlaveAddress:
-        SetSlaveAddress(parser);
+        context_.SendReply(reply::SetSlaveAddressError(Arg(parser, 0), Arg(parser, 1)));
         break;
     default:
         break;
@@ -76,39 +71,6 @@ void OfflineHeadStationSession::StartWithConfig(std::string_view failedReply)
     const bool addressKnown = config.GetPortNr() >= 0 && config.GetIpNr().has_value();
     context_.SendReply(failedReply);
     context_.SendReply(reply::InterfaceStatusChanged(addressKnown ? reason::NoTcpConnection : reason::InvalidConfigHost));
-}
-
-void OfflineHeadStationSession::ScanSlave(const QVMParser& parser)
-{
-    const unsigned address = Arg(parser, 0);
-    if (address > static_cast<unsigned>(qvm::MaxStationAddress)) {
-        context_.SendReply(reply::ScanSlaveIllegalAddress(address));
-        return;
-    }
-    context_.ParameterTree().DeletePath({prmtree::ScanResults, std::to_string(address)});
-    const std::string& mode = parser.Result(1);
-    if (!EqualsNoCase(mode, qvm::ScanModeBasic) && !EqualsNoCase(mode, qvm::ScanModeAdvanced) &&
-        !EqualsNoCase(mode, qvm::ScanModeTopo)) {
-        context_.SendReply(reply::ScanSlaveUnknownMode(address));
-        return;
-    }
-    context_.SendReply(reply::ScanSlaveNotPresent(address));
-}
-
-void OfflineHeadStationSession::SetSlaveAddress(const QVMParser& parser)
-{
-    const unsigned oldAddress = Arg(parser, 0);
-    const unsigned newAddress = Arg(parser, 1);
-    const unsigned lockType = Arg(parser, 2);
-    const unsigned highest = static_cast<unsigned>(qvm::MaxStationAddress);
-    if (oldAddress > highest)
-        context_.SendReply(reply::SetSlaveAddressIllegalAddress(oldAddress));
-    else if (newAddress > highest)
-        context_.SendReply(reply::SetSlaveAddressIllegalAddress(newAddress));
-    else if (lockType > 1)
-        context_.SendReply(reply::SetSlaveAddressIllegalLockType(lockType));
-    else
-        context_.SendReply(reply::SetSlaveAddressError(oldAddress, newAddress));
 }
 
 } // namespace quandrix

@@ -1,8 +1,7 @@
 #pragma once
 // The session of a driver that has no head-station client: every head-station command gets the answer
-// the command language gives when its request cannot be sent, after the same checks of its arguments a
-// connected driver makes. No request stays pending, so a client never waits for a reply that cannot
-// come.
+// the command language gives when its request cannot be sent (the dispatcher has checked its
+// arguments). No request stays pending, so a client never waits for a reply that cannot come.
 #include "driver/core/HeadStationSession.h"
 
 namespace quandrix {
@@ -15,8 +14,6 @@ public:
 
 private:
     void StartWithConfig(std::string_view failedReply);
-    void ScanSlave(const QVMParser& parser);
-    void SetSlaveAddress(const QVMParser& parser);
 
     ClientContext& context_;
 };

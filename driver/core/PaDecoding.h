@@ -19,6 +19,7 @@ inline constexpr std::uint32_t Unsigned8 = 5;
 inline constexpr std::uint32_t Unsigned16 = 6;
 inline constexpr std::uint32_t Unsigned32 = 7;
 inline constexpr std::uint32_t Float = 8;
+inline constexpr std::uint32_t VisibleString = 9;
 inline constexpr std::uint32_t Integer16Le = 1003;
 inline constexpr std::uint32_t Integer32Le = 1004;
 inline constexpr std::uint32_t Unsigned16Le = 1006;

@@ -172,7 +172,40 @@ void QvmCommandDispatcher::Dispatch(const QvmCommandSpec& command, std::string_v
         SendReply(driverreply::ClientRoleRequired(command.word));
         return;
     }
-    session_->OnCommand(command, parser_, text);
+    if (AcceptedProcedure(command))
+        session_->OnCommand(command, parser_, text);
+}
+
+bool QvmCommandDispatcher::AcceptedProcedure(const QvmCommandSpec& command)
+{
+    const auto arg = [this](int index) { return static_cast<unsigned>(parser_.ResultNumber(index)); };
+    const unsigned highest = static_cast<unsigned>(qvm::MaxStationAddress);
+    if (command.id == QvmCommandId::ScanSlave) {
+        const unsigned address = arg(0);
+        if (address > highest) {
+            SendReply(reply::ScanSlaveIllegalAddress(address));
+            return false;
+        }
+        // The old results go whatever the mode, so a refused scan leaves none behind either.
+        tree_->DeletePath({prmtree::ScanResults, std::to_string(address)});
+        const std::string& mode = parser_.Result(1);
+        if (!EqualsNoCase(mode, qvm::ScanModeBasic) && !EqualsNoCase(mode, qvm::ScanModeAdvanced) &&
+            !EqualsNoCase(mode, qvm::ScanModeTopo)) {
+            SendReply(reply::ScanSlaveUnknownMode(address));
+            return false;
+        }
+    } else if (command.id == QvmCommandId::SetSlaveAddress) {
+        const unsigned oldAddress = arg(0), newAddress = arg(1), lockType = arg(2);
+        if (oldAddress > highest || newAddress > highest) {
+            SendReply(reply::SetSlaveAddressIllegalAddress(oldAddress > highest ? oldAddress : newAddress));
+            return false;
+        }
+        if (lockType > 1) {
+            SendReply(reply::SetSlaveAddressIllegalLockType(lockType));
+            return false;
+        }
+    }
+    return true;
 }
 
 void QvmCommandDispatcher::SetClientRole()

@@ -65,6 +65,8 @@ private:
     void CheckBusPrms();
     void Show();
     void DebugSavePrms();
+    // The argument checks of ScanSlave and SetSlaveAddress; false when the command was answered here.
+    bool AcceptedProcedure(const QvmCommandSpec& command);
 
     std::filesystem::path configPath_;
     MessageWriter writer_;

@@ -26,17 +26,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return StorageNode::CompareNames(nullptr, a, b) == 0;
 }
 
-std::string Annotate(std::string_view text, const char* format, auto... values)
-{
-    char tail[160];
-    std::snprintf(tail, sizeof tail, format, values...);
-    return std::string(text) + tail;
-}
-
-constexpr int ScanModeBasic = scan::ModeBasic;
-constexpr int ScanModeAdvanced = scan::ModeAdvanced;
-constexpr int ScanModeTopo = scan::ModeTopo;
-
 } // namespace
 
 QvmHeadStationSession::QvmHeadStationSession(ClientContext& context, win32::Clock& clock)
@@ -116,8 +105,8 @@ void QvmHeadStationSession::OnIdle2()
     // A telegram lost with the connection is never answered; it must not hold the mailbox.
     if (client_->GetTcpState() != HeadStationLink::TcpConnected)
         fdl_.ConnectionDown();
-    StepSlaveScan();
-    StepSetSlaveAddress();
+    scan_.Step();
+    setAddress_.Step();
     connect_.Step();
     detection_.Step();
 }
@@ -190,7 +179,7 @@ void QvmHeadStationSession::C2Initiate(const QVMParser& parser)
     record.stationAddress = static_cast<std::uint8_t>(Arg(parser, 1));
     if (client_->SendV1C2Initiate(0, &record) < 0) {
         const std::string text = reply::C2InitiateCrefError(record.userReference);
-        context_.SendReply(text, Annotate(text, " (userref=%u)", record.userReference));
+        context_.SendReply(text, traffic::Annotated(text, " (userref=%u)", record.userReference));
     }
 }
 
@@ -207,7 +196,7 @@ void QvmHeadStationSession::C2ReadReq(const QVMParser& parser)
     const unsigned length = C2ReadLength(cref, Arg(parser, 3));
     const std::string refusal = reply::C2ReadReqNegative(cref, 0, 0, 0);
     if (!crefs_.Owns(static_cast<int>(cref))) {
-        context_.SendReply(refusal, Annotate(refusal, " (cref=%u, slot=unknown, index=unknown, length=unknown)", cref));
+        context_.SendReply(refusal, traffic::Annotated(refusal, " (cref=%u, slot=unknown, index=unknown, length=unknown)", cref));
         return;
     }
     std::array<std::uint8_t, zdclient::C2RecordBytes> record {};
@@ -216,7 +205,7 @@ void QvmHeadStationSession::C2ReadReq(const QVMParser& parser)
     record[4] = static_cast<std::uint8_t>(index);
     record[5] = static_cast<std::uint8_t>(length);
     if (client_->SendV1C2ReadReq(0, record) < 0)
-        context_.SendReply(refusal, Annotate(refusal, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length));
+        context_.SendReply(refusal, traffic::Annotated(refusal, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length));
 }
 
 void QvmHeadStationSession::C2WriteReq(const QVMParser& parser)
@@ -224,13 +213,13 @@ void QvmHeadStationSession::C2WriteReq(const QVMParser& parser)
     const unsigned cref = Arg(parser, 0), slot = Arg(parser, 1), index = Arg(parser, 2), length = Arg(parser, 3);
     const std::vector<std::uint8_t>& data = parser.HexDumpBytes();
     const std::string refusal = reply::C2WriteReqNegative(cref, 0, 0, 0);
-    const std::string numbers = Annotate(refusal, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length);
+    const std::string numbers = traffic::Annotated(refusal, " (cref=%u, slot=%u, index=%u, length=%u)", cref, slot, index, length);
     if (data.size() != length) {
         context_.SendReply(refusal, numbers);
         return;
     }
     if (!crefs_.Owns(static_cast<int>(cref))) {
-        context_.SendReply(refusal, Annotate(refusal, " (cref=%u, slot=unknown, index=unknown, length=unknown)", cref));
+        context_.SendReply(refusal, traffic::Annotated(refusal, " (cref=%u, slot=unknown, index=unknown, length=unknown)", cref));
         return;
     }
     std::array<std::uint8_t, zdclient::C2RecordBytes> record {};
@@ -249,7 +238,7 @@ void QvmHeadStationSession::C2Abort(const QVMParser& parser)
     const unsigned cref = Arg(parser, 0);
     if (!crefs_.Owns(static_cast<int>(cref))) {
         const std::string text = reply::C2AbortNotOwned(cref);
-        context_.SendReply(text, Annotate(text, " (cref=%u err=NotOwned)", cref));
+        context_.SendReply(text, traffic::Annotated(text, " (cref=%u err=NotOwned)", cref));
         return;
     }
     const std::uint8_t record[zdclient::C2AbortBytes] = {0, static_cast<std::uint8_t>(cref),
@@ -257,61 +246,23 @@ void QvmHeadStationSession::C2Abort(const QVMParser& parser)
                                                          static_cast<std::uint8_t>(Arg(parser, 2))};
     if (client_->SendV1C2Abort(0, record) < 0) {
         const std::string text = reply::C2Abort(cref, 0, 0);
-        context_.SendReply(text, Annotate(text, " (cref=%u)", cref));
+        context_.SendReply(text, traffic::Annotated(text, " (cref=%u)", cref));
     }
 }
 
 void QvmHeadStationSession::ScanSlave(const QVMParser& parser)
 {
-    const unsigned address = Arg(parser, 0);
-    if (address > static_cast<unsigned>(qvm::MaxStationAddress)) {
-        context_.SendReply(reply::ScanSlaveIllegalAddress(address));
-        return;
-    }
-    context_.ParameterTree().DeletePath({prmtree::ScanResults, std::to_string(address)});
+    // Address and mode are checked by the dispatcher.
     const std::string& mode = parser.Result(1);
-    if (EqualsNoCase(mode, qvm::ScanModeBasic))
-        StartSlaveScan(address, ScanModeBasic);
-    else if (EqualsNoCase(mode, qvm::ScanModeAdvanced))
-        StartSlaveScan(address, ScanModeAdvanced);
-    else if (EqualsNoCase(mode, qvm::ScanModeTopo))
-        StartSlaveScan(address, ScanModeTopo);
-    else
-        context_.SendReply(reply::ScanSlaveUnknownMode(address));
-}
-
-void QvmHeadStationSession::StartSlaveScan(unsigned address, int mode)
-{
-    scan_.Start(address, mode);
-}
-
-void QvmHeadStationSession::StepSlaveScan()
-{
-    scan_.Step();
-}
-
-void QvmHeadStationSession::StepSetSlaveAddress()
-{
-    setAddress_.Step();
+    const int scanMode = EqualsNoCase(mode, qvm::ScanModeBasic)      ? scan::ModeBasic
+                         : EqualsNoCase(mode, qvm::ScanModeAdvanced) ? scan::ModeAdvanced
+                                                                      : scan::ModeTopo;
+    scan_.Start(Arg(parser, 0), scanMode);
 }
 
 void QvmHeadStationSession::SetSlaveAddress(const QVMParser& parser)
 {
-    const unsigned oldAddress = Arg(parser, 0), newAddress = Arg(parser, 1), lockType = Arg(parser, 2);
-    const unsigned highest = static_cast<unsigned>(qvm::MaxStationAddress);
-    if (oldAddress > highest)
-        context_.SendReply(reply::SetSlaveAddressIllegalAddress(oldAddress));
-    else if (newAddress > highest)
-        context_.SendReply(reply::SetSlaveAddressIllegalAddress(newAddress));
-    else if (lockType > 1)
-        context_.SendReply(reply::SetSlaveAddressIllegalLockType(lockType));
-    else
-        StartSetSlaveAddress(oldAddress, newAddress, lockType);
-}
-
-void QvmHeadStationSession::StartSetSlaveAddress(unsigned oldAddress, unsigned newAddress, unsigned lockType)
-{
-    setAddress_.Start(oldAddress, newAddress, lockType);
+    setAddress_.Start(Arg(parser, 0), Arg(parser, 1), Arg(parser, 2));
 }
 
 void QvmHeadStationSession::GetLiveList()

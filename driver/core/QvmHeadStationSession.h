@@ -6,7 +6,6 @@
 // The dispatcher hands it every well-formed head-station command once the client has named its role;
 // the handler thread's idle hooks route the received frames (OnIdle1) and step the procedures (OnIdle2).
 // Everything runs on that one thread, except the master client's own thread and the forms' reads.
-#include "driver/common/FifoHandler.h"
 #include "driver/core/BusPrmDetection.h"
 #include "driver/core/ConnectSequence.h"
 #include "driver/core/CrefKeeper.h"
@@ -38,24 +37,6 @@ public:
     void LogPipeTraffic(int kind, std::string_view text) override;
     unsigned C2ReadLength(unsigned cref, unsigned requested) const override;
     std::shared_ptr<HeadStationLink> Link() override { return client_; }
-
-    ZD_PB_Client& Client() { return *client_; }
-    CrefKeeper& Crefs() { return crefs_; }
-    OwnC2Connection& OwnConnection() { return own_; }
-    IdleHandler& Replies() { return idle_; }
-    // Lines of the reply handler for the pipe test form (unhandled frames, bus-parameter answers): the
-    // driver's one diagnostic log.
-    FifoHandler& Diagnostics() { return DiagnosticLog(); }
-
-protected:
-    // The slave scan and the station-address change, after the checks of their arguments.
-    virtual void StartSlaveScan(unsigned address, int mode);
-    virtual void StartSetSlaveAddress(unsigned oldAddress, unsigned newAddress, unsigned lockType);
-    // Steps of those procedures, run before the connect sequence on every pass.
-    virtual void StepSlaveScan();
-    virtual void StepSetSlaveAddress();
-
-    ClientContext& Context() { return context_; }
 
 private:
     void SetSerialNr(const QVMParser& parser);

@@ -1,6 +1,8 @@
 #pragma once
 // Constants of the slave scan and the station-address change: service access points, FDL statuses,
 // the scan's own DP-V1 connection, its log line and the profile parameter tables of the PA scan.
+#include "driver/core/PaDecoding.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -49,28 +51,24 @@ struct ProfileRow {
     std::size_t length;     // expected length
 };
 
-inline constexpr std::uint32_t TypeUnsigned16 = 6;
-inline constexpr std::uint32_t TypeVisibleString = 9;
-inline constexpr std::uint32_t TypeBlockObject = 0x10320000;
-
 inline constexpr ProfileRow AdvancedRows[] = {
-    {"Tag", 0, 2, Conversion::Value, TypeVisibleString, 32},
-    {"Manufacturer", 0, 10, Conversion::Manufacturer, TypeUnsigned16, 2},
-    {"Device_ID", 0, 11, Conversion::Value, TypeVisibleString, 16},
-    {"Software_Revision", 0, 8, Conversion::Value, TypeVisibleString, 16},
-    {"Hardware_Revision", 0, 9, Conversion::Value, TypeVisibleString, 16},
-    {"Device Ser_Nr", 0, 12, Conversion::Value, TypeVisibleString, 16},
+    {"Tag", 0, 2, Conversion::Value, patype::VisibleString, 32},
+    {"Manufacturer", 0, 10, Conversion::Manufacturer, patype::Unsigned16, 2},
+    {"Device_ID", 0, 11, Conversion::Value, patype::VisibleString, 16},
+    {"Software_Revision", 0, 8, Conversion::Value, patype::VisibleString, 16},
+    {"Hardware_Revision", 0, 9, Conversion::Value, patype::VisibleString, 16},
+    {"Device Ser_Nr", 0, 12, Conversion::Value, patype::VisibleString, 16},
 };
 
 inline constexpr ProfileRow TopoRows[] = {
-    {"ProfilePA", 0, 0, Conversion::Profile, TypeBlockObject, 20},
-    {"ProfileRevisionPA", 0, 0, Conversion::ProfileRevision, TypeBlockObject, 20},
-    {"Manufacturer", 0, 10, Conversion::Value, TypeUnsigned16, 2},
-    {"Device_ID", 0, 11, Conversion::Value, TypeVisibleString, 16},
-    {"Software_Revision", 0, 8, Conversion::Value, TypeVisibleString, 16},
-    {"Hardware_Revision", 0, 9, Conversion::Value, TypeVisibleString, 16},
-    {"Tag", 0, 2, Conversion::None, TypeVisibleString, 16},
-    {"ProfileSpecificTypePA", 1, 0, Conversion::ParentClass, TypeBlockObject, 20},
+    {"ProfilePA", 0, 0, Conversion::Profile, patype::BlockObject, 20},
+    {"ProfileRevisionPA", 0, 0, Conversion::ProfileRevision, patype::BlockObject, 20},
+    {"Manufacturer", 0, 10, Conversion::Value, patype::Unsigned16, 2},
+    {"Device_ID", 0, 11, Conversion::Value, patype::VisibleString, 16},
+    {"Software_Revision", 0, 8, Conversion::Value, patype::VisibleString, 16},
+    {"Hardware_Revision", 0, 9, Conversion::Value, patype::VisibleString, 16},
+    {"Tag", 0, 2, Conversion::None, patype::VisibleString, 16},
+    {"ProfileSpecificTypePA", 1, 0, Conversion::ParentClass, patype::BlockObject, 20},
 };
 
 // The characters a visible string keeps; every other one is shown as '.'.

@@ -134,7 +134,7 @@ bool SlaveScan::Convert(const scan::ProfileRow& row, std::span<const std::uint8_
 {
     switch (row.conversion) {
     case Conversion::Value:
-        if (row.type == scan::TypeVisibleString)
+        if (row.type == patype::VisibleString)
             text = VisibleText(data);
         else if (row.type == patype::Unsigned16)
             text = std::to_string(DecodeInteger(data, row.type));

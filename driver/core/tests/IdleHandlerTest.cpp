@@ -154,3 +154,23 @@ TEST_F(IdleHandlerTest, AnswersTheSerialNumberCheckOnce)
     EXPECT_EQ(Handle(Frame(2, 1, {})), Replies {"#SetSerialNr Error"});
     EXPECT_FALSE(serial.pending);
 }
+
+TEST_F(IdleHandlerTest, ACheckStillWaitingWhenTheConnectionEndsIsAnsweredAndCleared)
+{
+    struct Row {
+        const char* name;
+        xwkip::ReceivedFrame frame;
+        Replies expected;
+    };
+    const Row rows[] = {
+        {"the head station closes", Frame(4, 0, {}), {"#SetSerialNr Error", "#Disconnect Ok"}},
+        {"the master goes offline", Frame(263, 0, {}), {"#SetSerialNr Error", "#Disconnect Ok"}},
+    };
+    for (const Row& row : rows) {
+        serial = {true, "property_SerialNoPad", "1234"};
+        EXPECT_EQ(Handle(row.frame), row.expected) << row.name;
+        EXPECT_FALSE(serial.pending) << row.name;
+        // Nothing waits any more, so a late answer is nobody's.
+        EXPECT_EQ(Handle(Frame(2, 0, {'1', '2', '3', '4', 0})), Replies {}) << row.name;
+    }
+}

@@ -173,6 +173,31 @@ TEST_F(DispatcherTest, HeadStationCommandsNeedTheClientRoleFirst)
                        }));
 }
 
+TEST_F(DispatcherTest, ScanAndAddressChangeReachTheSessionOnlyWithValidArguments)
+{
+    std::vector<std::string> commands;
+    std::vector<std::string> traffic;
+    Start([&](ClientContext&) { return std::make_unique<RecordingSession>(&commands, &traffic); });
+    Send("SetClientRole \"VozaDUD\"");
+    const auto results = [this] { return dispatcher->ParameterTree().FindPath({"ScanResults", "5"}); };
+    dispatcher->ParameterTree().FindOrCreatePath({"ScanResults", "5"})->SetValue("IdentNr", "2093");
+    Run({
+        {"ScanSlave 127,\"Basic\"", {"#ScanSlave illegal address,127"}},
+        {"SetSlaveAddress 127,1,0", {"#SetSlaveAddress illegal address,127"}},
+        {"SetSlaveAddress 1,127,0", {"#SetSlaveAddress illegal address,127"}},
+        {"SetSlaveAddress 1,2,2", {"#SetSlaveAddress illegal lock type,2"}},
+    });
+    EXPECT_NE(results(), nullptr);
+    // An unknown mode is refused after the station's old results are gone.
+    EXPECT_EQ(Send("ScanSlave 5,\"full\""), Replies{"#ScanSlave unknown mode,5"});
+    EXPECT_EQ(results(), nullptr);
+    EXPECT_TRUE(commands.empty());
+
+    EXPECT_TRUE(Send("ScanSlave 126,\"tOpO\"").empty());
+    EXPECT_TRUE(Send("SetSlaveAddress 0,126,1").empty());
+    EXPECT_EQ(commands, (std::vector<std::string>{"ScanSlave 126,\"tOpO\"", "SetSlaveAddress 0,126,1"}));
+}
+
 TEST_F(DispatcherTest, WithoutHeadStationEveryCommandIsAnsweredAtOnce)
 {
     Start();
