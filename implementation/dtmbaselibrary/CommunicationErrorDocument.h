@@ -8,7 +8,7 @@ inline constexpr const char* FdtDataTypesNamespace = "x-schema:FDTDataTypesSchem
 inline constexpr LONG CommunicationErrorUnknown = 10;
 
 // <FDT xmlns:fdt="x-schema:FDTDataTypesSchema.xml"><fdt:CommunicationError communicationError="..."
-// tag="..." [errorCode="..."] [descriptor="..."]/></FDT>, in the XML layer's document form; the root
+// tag="..." [errorCode="..."] [descriptor="..."]/></FDT>, built with CXmlBuilder; the root
 // lies in `rootNamespace` when that is not empty. The communication error text is empty for a value
 // the FDT enumeration does not know.
 _bstr_t BuildCommunicationErrorDocument(LONG communicationError, const _bstr_t& tag, const _bstr_t& errorCode,
