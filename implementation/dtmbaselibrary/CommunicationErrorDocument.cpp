@@ -2,11 +2,12 @@
 
 #include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
 #include "implementation/dtmbaselibrary/XmlBuilder.h"
+#include "implementation/dtmbaselibrary/XmlTexts.h"
 
 _bstr_t BuildCommunicationErrorDocument(LONG communicationError, const _bstr_t& tag, const _bstr_t& errorCode,
                                         const _bstr_t& descriptor, const _bstr_t& rootNamespace)
 {
-    const _bstr_t fdtNamespace(FdtDataTypesNamespace);
+    const _bstr_t fdtNamespace(xmltexts::kFdtDataTypesNamespace);
     CXmlBuilder builder;
     if (rootNamespace.length() != 0)
         builder.AddElementNS(_bstr_t("FDT"), rootNamespace);

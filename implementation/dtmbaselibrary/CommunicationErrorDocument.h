@@ -3,7 +3,6 @@
 #include "platform/com/BstrT.h"
 #include "platform/com/WinTypes.h"
 
-inline constexpr const char* FdtDataTypesNamespace = "x-schema:FDTDataTypesSchema.xml";
 // The communication error value of an answer built from an unexpected failure ("unknownError").
 inline constexpr LONG CommunicationErrorUnknown = 10;
 
