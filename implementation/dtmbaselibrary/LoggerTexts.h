@@ -53,8 +53,8 @@ inline constexpr const char* kOsNameLabel = "OS Name:                  ";
 inline constexpr const char* kOsVersionLabel = "OS Version:               ";
 inline constexpr const char* kFrameApplicationLabel = "FrameApplication:         ";
 inline constexpr const char* kFrameApplicationVersionLabel = "FrameApplication Version: ";
-inline constexpr const char* kProductNameString = "ProductName";
-inline constexpr const char* kProductVersionString = "ProductVersion";
+// The host program, whose version record names the frame application.
+inline constexpr const char* kHostProgramFile = "/proc/self/exe";
 
 // The DTM's log files: this folder inside the vendor's folder of the user's application data.
 inline constexpr const char* kVendorFolder = "VELDQUARN";

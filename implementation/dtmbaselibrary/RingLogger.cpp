@@ -2,13 +2,13 @@
 
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
+#include "implementation/dtmbaselibrary/FileVersionReaderImpl.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
 #include "implementation/dtmbaselibrary/LoggerTexts.h"
 #include "implementation/dtmbaselibrary/PathUtilities.h"
 #include "implementation/dtmbaselibrary/WinOSInfo.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "platform/win32/Shell.h"
-#include "platform/win32/VersionReader.h"
 #include "platform/win32/Win32Error.h"
 
 #include <fcntl.h>
@@ -322,14 +322,10 @@ bool CRingLogger::Configure(const _bstr_t& configuration)
     const CWinOSInfo system;
     Trace(_bstr_t(kOsNameLabel) + system.GetOSName());
     Trace(_bstr_t(kOsVersionLabel) + system.GetOSVersion());
-    win32::VersionRecord host;
-    if (win32::VersionReader::readFile("/proc/self/exe", host) == win32::ERROR_SUCCESS) {
-        const std::string* product = host.string(kProductNameString);
-        std::string version = host.string(kProductVersionString) != nullptr ? *host.string(kProductVersionString) : "";
-        // Version texts are written "1, 2, 3, 4" in some records; the log shows them with full stops.
-        std::replace(version.begin(), version.end(), ',', '.');
-        Trace(_bstr_t(kFrameApplicationLabel) + _bstr_t::fromUtf8(product != nullptr ? *product : std::string()));
-        Trace(_bstr_t(kFrameApplicationVersionLabel) + _bstr_t::fromUtf8(version));
+    CFileVersionReaderImpl host;
+    if (host.ReadFromFile(_bstr_t(kHostProgramFile))) {
+        Trace(_bstr_t(kFrameApplicationLabel) + host.GetProductName());
+        Trace(_bstr_t(kFrameApplicationVersionLabel) + host.GetProductVersion());
     }
     Trace(configuration);
     return nowConfigured;

@@ -1,6 +1,7 @@
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 
 #include "implementation/dtmbaselibrary/Conversions.h"
+#include "platform/win32/ByteReader.h"
 
 #include <algorithm>
 #include <array>
@@ -234,10 +235,7 @@ _bstr_t CStringUtilities::ReadFromStream(IStream* stream)
         failStream("ReadFromStream", hr);
     if (read < 4)
         throw std::runtime_error("CStringUtilities::ReadFromStream: Text is longer than the stream");
-    const std::uint32_t byteCount = static_cast<std::uint32_t>(countBytes[0]) |
-                                    (static_cast<std::uint32_t>(countBytes[1]) << 8) |
-                                    (static_cast<std::uint32_t>(countBytes[2]) << 16) |
-                                    (static_cast<std::uint32_t>(countBytes[3]) << 24);
+    const std::uint32_t byteCount = win32::ByteReader(countBytes).readU32le();
     if (byteCount % 2 != 0)
         throw std::runtime_error("CStringUtilities::ReadFromStream: Odd text byte count");
     try {
@@ -253,9 +251,10 @@ _bstr_t CStringUtilities::ReadFromStream(IStream* stream)
                 throw std::runtime_error("CStringUtilities::ReadFromStream: Text is longer than the stream");
             done += piece;
         }
+        win32::ByteReader reader(bytes);
         std::u16string text(byteCount / 2, u'\0');
-        for (std::size_t i = 0; i < text.size(); ++i)
-            text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        for (char16_t& c : text)
+            c = static_cast<char16_t>(reader.readU16le());
         return _bstr_t(std::u16string_view(text));
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("CStringUtilities::ReadFromStream: Out of memory");

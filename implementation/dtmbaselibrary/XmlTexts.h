@@ -13,9 +13,12 @@ struct NamespaceBinding {
     const char16_t* namespaceUri;
 };
 
+// The namespace of the FDT data types ("fdt:"), used by most FDT documents.
+inline constexpr const char16_t* kFdtDataTypesNamespace = u"x-schema:FDTDataTypesSchema.xml";
+
 // In this order: the selection-namespaces text of the common manager lists them so.
 inline constexpr std::array<NamespaceBinding, 5> kFdtCommonNamespaces{{
-    {u"fdt", u"x-schema:FDTDataTypesSchema.xml"},
+    {u"fdt", kFdtDataTypesNamespace},
     {u"dtmInfo", u"x-schema:DTMInformationSchema.xml"},
     {u"appId", u"x-schema:FDTApplicationIdSchema.xml"},
     {u"func", u"x-schema:DTMFunctionsSchema.xml"},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <filesystem>
@@ -239,6 +240,24 @@ TEST(RingLoggerTest, WritesTheHeaderLines)
     EXPECT_EQ(texts[0], "OS Name:                  " + system.GetOSName().toUtf8());
     EXPECT_EQ(texts[1], "OS Version:               " + system.GetOSVersion().toUtf8());
     EXPECT_EQ(texts[2], text);
+}
+
+TEST(RingLoggerTest, HeaderNamesTheFrameApplicationOfAHostWithAVersionRecord)
+{
+    testsupport::TempDir dir;
+    const fs::path file = dir / "dtm.log";
+    const std::string command = std::string(ZX_LOGGER_HOST) + " '" + file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::vector<std::string> texts;
+    for (const std::string& line : linesOf(file)) {
+        CsvEntry entry;
+        ASSERT_TRUE(parseCsv(line, entry)) << line;
+        texts.push_back(entry.text);
+    }
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[2], "FrameApplication:         Test Frame");
+    EXPECT_EQ(texts[3], "FrameApplication Version: 2. 5");
 }
 
 TEST(RingLoggerTest, RingOfThreeFilesRotatesAndTruncatesTheOldest)
