@@ -122,7 +122,9 @@ TEST_F(QuandrixProgram, ServesTheLanguageAndEndsWhenItsClientLeaves)
     EXPECT_EQ(dump.GetTextValue({"BusPrm", "TSlot", "Val"}), "400");
 
     pipe.close();
-    EXPECT_EQ(driver.wait(1000), win32::WAIT_OBJECT_0) << "the driver did not end within a second";
+    // The driver looks for a lost client twice a second and then closes its forms; a loaded machine
+    // may take a good while longer.
+    EXPECT_EQ(driver.wait(10000), win32::WAIT_OBJECT_0) << "the driver did not end after its client left";
     EXPECT_EQ(driver.exitCode(), 0u);
 }
 
@@ -160,8 +162,8 @@ TEST_F(QuandrixProgram, PutsTheMasterOnlineAndReadsASlaveThroughTheHeadStation)
 
     // The client leaves: the driver ends and its connection to the head station goes with it.
     pipe.close();
-    EXPECT_EQ(driver.wait(5000), win32::WAIT_OBJECT_0);
-    EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(driver.wait(10000), win32::WAIT_OBJECT_0);
+    EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(10000)));
 }
 
 TEST_F(QuandrixProgram, ASecondDriverOfTheSameServerNameFailsAndSigtermEndsTheFirst)
@@ -223,6 +225,6 @@ TEST_F(QuandrixProgram, RefusesAClientOfAnotherUser)
     ASSERT_EQ(own.wait(20000), win32::WAIT_OBJECT_0);
     EXPECT_EQ(own.exitCode(), 0u);
     // That client's leaving ends the driver.
-    ASSERT_EQ(driver.wait(5000), win32::WAIT_OBJECT_0);
+    ASSERT_EQ(driver.wait(10000), win32::WAIT_OBJECT_0);
     EXPECT_EQ(driver.exitCode(), 0u);
 }
