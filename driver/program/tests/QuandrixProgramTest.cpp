@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -20,6 +23,26 @@ using namespace quandrix;
 namespace {
 
 constexpr const char* PipeName = "\\\\.\\pipe\\QVM_TRACE_SERVER_t1";
+
+// Whether a socket listens at the path. The driver binds its pipe's file a moment before it
+// listens, and a client that comes in between is turned away as if there were no pipe, so the
+// file's existence alone does not say the driver is ready.
+bool Listening(const std::filesystem::path& socket)
+{
+    constexpr unsigned long AcceptingConnections = 0x10000;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, path;
+        if (!(fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path))
+            continue;
+        if (path == socket.string() && (std::strtoul(flags.c_str(), nullptr, 16) & AcceptingConnections) != 0)
+            return true;
+    }
+    return false;
+}
 
 std::string Nul(std::string text)
 {
@@ -203,9 +226,10 @@ TEST_F(QuandrixProgram, RefusesAClientOfAnotherUser)
 
     ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1"}, {"ZANDROLIX_PIPE_DIR=" + (dir / "pipes").string()}));
     const auto socket = dir / "pipes" / "QVM_TRACE_SERVER_t1";
-    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+    // Only a listening driver has set its own permissions on the file, which the test then opens up.
+    for (int i = 0; i < 1000 && !Listening(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(socket));
+    ASSERT_TRUE(Listening(socket));
     std::filesystem::permissions(socket, std::filesystem::perms::all & ~std::filesystem::perms::owner_exec &
                                              ~std::filesystem::perms::group_exec & ~std::filesystem::perms::others_exec);
 
