@@ -1,5 +1,9 @@
 // main() of every test program: before each test it points the pipe directory and the registry
-// store at folders of that test's own, so no test sees another's pipes or registry values.
+// store at folders of that test's own, so no test sees another's pipes or registry values. The
+// program's user configuration folder is its own too: Qt keeps the file dialogs' state in one file
+// there under a lock file, and dozens of test programs and the driver processes they start would
+// otherwise queue for that one lock when run in parallel, with Qt's retry pauses growing to
+// seconds each.
 #include "tools/testsupport/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -34,6 +38,8 @@ class PrivateStateListener : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
+    const testsupport::TempDir configHome;
+    const testsupport::ScopedEnv config("XDG_CONFIG_HOME", configHome.path().string());
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PrivateStateListener);
     return RUN_ALL_TESTS();

@@ -49,11 +49,11 @@ headstation::SimulatedDevice Device(int n)
     return device;
 }
 
-// Drains until the condition holds or 5 s pass.
+// Drains until the condition holds or 15 s pass (a loaded machine may be slow to answer).
 bool DrainUntil(DiscoveryClient& client, DeviceList& list, std::vector<ReplyOutcome>& outcomes,
     const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
         client.Drain(list, &outcomes);
         if (done())
@@ -64,10 +64,11 @@ bool DrainUntil(DiscoveryClient& client, DeviceList& list, std::vector<ReplyOutc
 }
 
 // Searches until all three devices answered. The veth link may still be coming up when the first
-// broadcast leaves, so a search that finds nobody within a second is sent again (at most five times).
+// broadcast leaves, so a search that has not found all three within a second is sent again, for
+// at most fifteen seconds: on a loaded machine the link and the replies can take that long.
 bool SearchUntilThreeFound(DiscoveryClient& client, DeviceList& list, std::vector<ReplyOutcome>& outcomes)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 15; ++attempt) {
         if (client.SendSearch() != kSendOk)
             return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -221,6 +222,7 @@ TEST(DiscoveryInPrivateNetwork, AdapterListAndArpProbeSeeTheVethLink)
     EXPECT_EQ(info.Adapter(0)->MacText.size(), 17u);
 
     const auto peer = net::parseDottedQuad("10.77.0.2");
+    // A probe that should be answered returns at the answer; its long bound is for a loaded machine.
     // First without the right to raw sockets (before any ARP traffic): the neighbour table answers.
     net::ArpProbeResult viaTable, silentViaTable;
     bool dropped = false;
@@ -228,7 +230,7 @@ TEST(DiscoveryInPrivateNetwork, AdapterListAndArpProbeSeeTheVethLink)
         dropped = DropRawSocketRight();
         if (!dropped)
             return;
-        viaTable = net::probeArp(*peer, std::chrono::milliseconds(2000));
+        viaTable = net::probeArp(*peer, std::chrono::milliseconds(10000));
         silentViaTable = net::probeArp(*net::parseDottedQuad("10.77.0.98"), std::chrono::milliseconds(200));
     }).join();
     ASSERT_TRUE(dropped);
@@ -236,7 +238,7 @@ TEST(DiscoveryInPrivateNetwork, AdapterListAndArpProbeSeeTheVethLink)
     EXPECT_EQ(viaTable.method, net::ArpMethod::NeighbourTable);
     EXPECT_EQ(silentViaTable.code, -1);
 
-    const net::ArpProbeResult answered = net::probeArp(*peer, std::chrono::milliseconds(1000));
+    const net::ArpProbeResult answered = net::probeArp(*peer, std::chrono::milliseconds(10000));
     EXPECT_EQ(answered.code, 0);
     EXPECT_EQ(answered.method, net::ArpMethod::PacketSocket);
     EXPECT_EQ(answered.hardwareAddress, viaTable.hardwareAddress);

@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -20,6 +23,26 @@ using namespace quandrix;
 namespace {
 
 constexpr const char* PipeName = "\\\\.\\pipe\\QVM_TRACE_SERVER_t1";
+
+// Whether a socket listens at the path. The driver binds its pipe's file a moment before it
+// listens, and a client that comes in between is turned away as if there were no pipe, so the
+// file's existence alone does not say the driver is ready.
+bool Listening(const std::filesystem::path& socket)
+{
+    constexpr unsigned long AcceptingConnections = 0x10000;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, path;
+        if (!(fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path))
+            continue;
+        if (path == socket.string() && (std::strtoul(flags.c_str(), nullptr, 16) & AcceptingConnections) != 0)
+            return true;
+    }
+    return false;
+}
 
 std::string Nul(std::string text)
 {
@@ -122,7 +145,9 @@ TEST_F(QuandrixProgram, ServesTheLanguageAndEndsWhenItsClientLeaves)
     EXPECT_EQ(dump.GetTextValue({"BusPrm", "TSlot", "Val"}), "400");
 
     pipe.close();
-    EXPECT_EQ(driver.wait(1000), win32::WAIT_OBJECT_0) << "the driver did not end within a second";
+    // The driver looks for a lost client twice a second and then closes its forms; a loaded machine
+    // may take a good while longer.
+    EXPECT_EQ(driver.wait(10000), win32::WAIT_OBJECT_0) << "the driver did not end after its client left";
     EXPECT_EQ(driver.exitCode(), 0u);
 }
 
@@ -160,8 +185,8 @@ TEST_F(QuandrixProgram, PutsTheMasterOnlineAndReadsASlaveThroughTheHeadStation)
 
     // The client leaves: the driver ends and its connection to the head station goes with it.
     pipe.close();
-    EXPECT_EQ(driver.wait(5000), win32::WAIT_OBJECT_0);
-    EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(driver.wait(10000), win32::WAIT_OBJECT_0);
+    EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(10000)));
 }
 
 TEST_F(QuandrixProgram, ASecondDriverOfTheSameServerNameFailsAndSigtermEndsTheFirst)
@@ -201,9 +226,10 @@ TEST_F(QuandrixProgram, RefusesAClientOfAnotherUser)
 
     ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1"}, {"ZANDROLIX_PIPE_DIR=" + (dir / "pipes").string()}));
     const auto socket = dir / "pipes" / "QVM_TRACE_SERVER_t1";
-    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+    // Only a listening driver has set its own permissions on the file, which the test then opens up.
+    for (int i = 0; i < 1000 && !Listening(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(socket));
+    ASSERT_TRUE(Listening(socket));
     std::filesystem::permissions(socket, std::filesystem::perms::all & ~std::filesystem::perms::owner_exec &
                                              ~std::filesystem::perms::group_exec & ~std::filesystem::perms::others_exec);
 
@@ -223,6 +249,6 @@ TEST_F(QuandrixProgram, RefusesAClientOfAnotherUser)
     ASSERT_EQ(own.wait(20000), win32::WAIT_OBJECT_0);
     EXPECT_EQ(own.exitCode(), 0u);
     // That client's leaving ends the driver.
-    ASSERT_EQ(driver.wait(5000), win32::WAIT_OBJECT_0);
+    ASSERT_EQ(driver.wait(10000), win32::WAIT_OBJECT_0);
     EXPECT_EQ(driver.exitCode(), 0u);
 }

@@ -260,7 +260,7 @@ TEST_F(ZDmainIfTest, PeerClosingEndsTheConnectionAndAReconnectWorks)
     std::uint16_t minor = 0;
     client.SetReplyTimeUnit(std::chrono::milliseconds(1));
     EXPECT_EQ(client.GetHeadVer(&major, &minor), -200);
-    for (int i = 0; i < 200 && client.IsConnected(); ++i)
+    for (int i = 0; i < 2000 && client.IsConnected(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(client.IsConnected());
     EXPECT_EQ(client.GetHeadVer(&major, &minor), -100);

@@ -147,7 +147,13 @@ TEST_F(Handler, MaintenanceModeOnAndOff)
     handler->EnableMaintenanceMode(actions, log);
     EXPECT_EQ(actions[0].result, ResultOk);
     EXPECT_EQ(station.State().maintenanceMask, 15);
-    EXPECT_EQ(station.Requests().back().query, "action=EnableMaintenanceMode:15&property=Maintenance-Enabled");
+    // The polling thread goes on at once, so the action need not be the last request the station saw.
+    const std::vector<headstation::SimRequest> requests = station.Requests();
+    const auto action = std::find_if(requests.rbegin(), requests.rend(), [](const headstation::SimRequest& r) {
+        return r.query.rfind("action=", 0) == 0;
+    });
+    ASSERT_NE(action, requests.rend());
+    EXPECT_EQ(action->query, "action=EnableMaintenanceMode:15&property=Maintenance-Enabled");
     // The poll step went back to the details, which bring the new state.
     ASSERT_TRUE(waitFor([&] { return handler->GetMaintenanceState(0) == 1; }));
     EXPECT_TRUE(handler->GetGlobalSnapshot().maintenance);

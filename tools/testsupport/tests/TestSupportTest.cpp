@@ -35,3 +35,14 @@ TEST(TestSupport, FakeClockMovesOnlyWhenTold)
     clock.advance(750ms);
     EXPECT_EQ(clock.now() - start, 1s);
 }
+
+TEST(TestSupport, TheProgramHasItsOwnUserConfigurationFolder)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(config));
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') {
+        EXPECT_NE(std::filesystem::path(config), std::filesystem::path(home) / ".config");
+    }
+}
