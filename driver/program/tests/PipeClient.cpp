@@ -3,8 +3,9 @@
 //     opens the pipe, sends the command (when given) and prints the first reply. The exit status is
 //     the result of opening the pipe (0 opened, 5 refused, 2 no such pipe ...).
 //   quandrix_pipe_client <pipe name> <command> <command> ...
-//     sends the commands one after the other and prints every message that arrives for each, until
-//     the driver has been quiet for half a second (four for AutoDetectBusPrms).
+//     sends the commands one after the other and prints every message that arrives for each: it
+//     waits (up to half a minute) for the command's own answer, then until the driver has been quiet
+//     for half a second (four for AutoDetectBusPrms).
 //   quandrix_pipe_client --config <file> <host> <port> [network]
 //     writes a driver configuration file for a head station without login.
 #include "driver/common/DriverConfig.h"
@@ -12,6 +13,9 @@
 #include "platform/win32/MessagePipe.h"
 #include "platform/win32/Win32Error.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +26,33 @@ namespace {
 constexpr std::uint32_t QuietMs = 500;
 // The bus-parameter detection lets the head station listen 2.5 s before it asks.
 constexpr std::uint32_t DetectionQuietMs = 4000;
+
+// How long a command's answer may take on a loaded machine; an idle one answers at once.
+constexpr auto AnswerBound = std::chrono::seconds(30);
+
+// The driver answers a command with a message that starts with '#' and the command's name (or says
+// it did not understand it); events may come before and after that answer. A quiet time alone is
+// not enough to tell that a command is done: a slow scan pauses longer than that between replies.
+bool IsAnswerTo(std::string_view reply, std::string_view command)
+{
+    const std::string_view name = command.substr(0, command.find(' '));
+    const auto sameLetters = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    if (reply.empty() || reply.front() != '#')
+        return false;
+    reply.remove_prefix(1);
+    return sameLetters(reply.substr(0, name.size()), name) || reply.starts_with("UnknownCommand") ||
+           reply.starts_with("Wrongformat");
+}
+
+std::uint32_t MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
+}
 
 int WriteConfig(int argc, char** argv)
 {
@@ -60,8 +91,15 @@ int main(int argc, char** argv)
             return 101;
         std::string reply;
         const bool detection = std::string_view(argv[i]).starts_with("AutoDetectBusPrms");
-        while (pipe.readMessage(reply, detection ? DetectionQuietMs : QuietMs) == win32::ERROR_SUCCESS)
+        const auto deadline = std::chrono::steady_clock::now() + AnswerBound;
+        bool answered = false;
+        for (;;) {
+            const std::uint32_t wait = answered ? (detection ? DetectionQuietMs : QuietMs) : MillisecondsUntil(deadline);
+            if (wait == 0 || pipe.readMessage(reply, wait) != win32::ERROR_SUCCESS)
+                break;
             std::printf("<< %s\n", reply.c_str());
+            answered = answered || IsAnswerTo(reply.c_str(), argv[i]);
+        }
         std::fflush(stdout);
     }
     return 0;
