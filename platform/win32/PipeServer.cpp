@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,8 +21,9 @@ namespace win32 {
 
 class PipeServer::Listener {
 public:
-    Listener(std::filesystem::path path, UniqueFd fd, unsigned maxInstances, dev_t device, ino_t inode)
-        : path_(std::move(path)), fd_(std::move(fd)), maxInstances_(maxInstances), device_(device), inode_(inode)
+    Listener(std::filesystem::path path, UniqueFd fd, UniqueFd lock, unsigned maxInstances, dev_t device, ino_t inode)
+        : path_(std::move(path)), fd_(std::move(fd)), maxInstances_(maxInstances), lock_(std::move(lock)), device_(device),
+          inode_(inode)
     {
     }
     ~Listener()
@@ -37,6 +40,8 @@ public:
     const std::shared_ptr<std::atomic<unsigned>> connected_ = std::make_shared<std::atomic<unsigned>>(0);
 
 private:
+    // Held for the listener's life: it tells other processes that this name is served.
+    const UniqueFd lock_;
     const dev_t device_;
     const ino_t inode_;
 };
@@ -63,15 +68,21 @@ sockaddr_un addressOf(const std::filesystem::path& path)
     return address;
 }
 
-// Whether a process is listening on the socket at `address`.
-bool someoneListens(const sockaddr_un& address)
+// Takes the lock that marks `path` as served by this process. An invalid descriptor with errno
+// EWOULDBLOCK means another process serves it. A lock file, not a trial connection, decides this:
+// a server takes a connection that closes at once for a client that came and went.
+UniqueFd takeServingLock(const std::filesystem::path& path)
 {
-    UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!probe.valid())
-        return false;
-    if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return true;
-    return errno == EAGAIN;
+    const std::string lockPath = path.native() + ".lock";
+    UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock.valid())
+        return lock;
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        lock = UniqueFd();
+        errno = error;
+    }
+    return lock;
 }
 
 void setBufferSizes(int fd)
@@ -107,17 +118,21 @@ std::uint32_t PipeServer::create(std::string_view pipeName, unsigned maxInstance
         listener_ = std::move(existing);
         return ERROR_SUCCESS;
     }
+    UniqueFd servingLock = takeServingLock(path);
+    if (!servingLock.valid()) {
+        if (errno != EWOULDBLOCK)
+            return errorFromErrno(errno);
+        std::fprintf(stderr, "pipes: %s is served by another process\n", path.c_str());
+        return ERROR_ACCESS_DENIED;
+    }
     UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid())
         return errorFromErrno(errno);
     const sockaddr_un address = addressOf(path);
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // Nobody holds the serving lock, so a socket left at the path is a dead server's.
         if (errno != EADDRINUSE)
             return errorFromErrno(errno);
-        if (someoneListens(address)) {
-            std::fprintf(stderr, "pipes: %s is served by another process\n", path.c_str());
-            return ERROR_ACCESS_DENIED;
-        }
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode))
             return ERROR_ACCESS_DENIED;
@@ -135,7 +150,8 @@ std::uint32_t PipeServer::create(std::string_view pipeName, unsigned maxInstance
         ::unlink(path.c_str());
         return errorFromErrno(errno);
     }
-    listener_ = std::make_shared<Listener>(path, std::move(fd), maxInstances == 0 ? 1 : maxInstances, info.st_dev, info.st_ino);
+    listener_ = std::make_shared<Listener>(path, std::move(fd), std::move(servingLock), maxInstances == 0 ? 1 : maxInstances,
+        info.st_dev, info.st_ino);
     listeners()[path.native()] = listener_;
     return ERROR_SUCCESS;
 }
