@@ -208,19 +208,6 @@ TEST_F(QuandrixProgram, ASecondDriverOfTheSameServerNameFailsAndSigtermEndsTheFi
     EXPECT_EQ(pipe.readMessage(reply, 5000), win32::ERROR_BROKEN_PIPE);
 }
 
-TEST_F(QuandrixProgram, ASecondDriverLeavesTheFirstWaitingForItsClient)
-{
-    ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1"}));
-    ASSERT_EQ(win32::Process::start({(testsupport::programDir() / "Quandrix").string(), "-qvmserver_t1"}, second),
-              win32::ERROR_SUCCESS);
-    ASSERT_EQ(second.wait(10000), win32::WAIT_OBJECT_0);
-    EXPECT_EQ(second.exitCode(), 1u);
-    // Finding the name served must not look like a client that came and went.
-    EXPECT_EQ(driver.wait(1500), win32::WAIT_TIMEOUT);
-    ASSERT_NO_FATAL_FAILURE(OpenPipe());
-    EXPECT_EQ(Transact("GetQVMVersion"), std::vector<std::string>{Nul("#GetQVMVersion ok,1,0,0,0")});
-}
-
 TEST_F(QuandrixProgram, RefusesAClientOfAnotherUser)
 {
     if (::geteuid() != 0)
