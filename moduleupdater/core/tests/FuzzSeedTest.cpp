@@ -46,20 +46,20 @@ TEST(FuzzSeeds, ReplyFrames)
 
 TEST(FuzzSeeds, Packages)
 {
-    testing::PackageSpec spec;
-    spec.blocks[0].data = testing::ImageBytes(64);
-    spec.blocks.push_back({});
-    spec.blocks[1].flashType = 3;
-    spec.blocks[1].data = testing::ImageBytes(10, 3);
-    const auto package = testing::BuildPackage(spec);
+    testing::PackageLayout layout;
+    layout.blocks[0].data = testing::ImageBytes(64);
+    layout.blocks.push_back({});
+    layout.blocks[1].flashType = 3;
+    layout.blocks[1].data = testing::ImageBytes(10, 3);
+    const auto package = testing::BuildPackage(layout);
     std::string error;
     std::size_t offset = 0;
     bool needsLogin = false;
     EXPECT_EQ(CheckPackage(package, 0x1234, 0x0042, 0x0102, error, offset, 0, needsLogin), 0) << error;
     Write("package", "two-blocks", package);
-    spec.blocks.resize(1);
-    spec.flags = 1;
-    Write("package", "one-block-login", testing::BuildPackage(spec));
+    layout.blocks.resize(1);
+    layout.flags = 1;
+    Write("package", "one-block-login", testing::BuildPackage(layout));
 }
 
 } // namespace

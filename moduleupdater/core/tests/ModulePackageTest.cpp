@@ -12,7 +12,7 @@ namespace {
 
 using testing::BuildPackage;
 using testing::FixChecksum;
-using testing::PackageSpec;
+using testing::PackageLayout;
 
 constexpr std::uint16_t kVendor = 0x1234;
 constexpr std::uint16_t kModule = 0x0042;
@@ -25,20 +25,20 @@ struct CheckCase {
     const char* text;
 };
 
-PackageSpec TwoBlocks()
+PackageLayout TwoBlocks()
 {
-    PackageSpec spec;
-    spec.blocks[0].data = testing::ImageBytes(300);
-    spec.blocks.push_back({});
-    spec.blocks[1].data = testing::ImageBytes(40, 9);
-    return spec;
+    PackageLayout layout;
+    layout.blocks[0].data = testing::ImageBytes(300);
+    layout.blocks.push_back({});
+    layout.blocks[1].data = testing::ImageBytes(40, 9);
+    return layout;
 }
 
-std::vector<std::uint8_t> With(const std::function<void(PackageSpec&)>& change)
+std::vector<std::uint8_t> With(const std::function<void(PackageLayout&)>& change)
 {
-    PackageSpec spec = TwoBlocks();
-    change(spec);
-    return BuildPackage(spec);
+    PackageLayout layout = TwoBlocks();
+    change(layout);
+    return BuildPackage(layout);
 }
 
 class CheckPackageTest : public ::testing::TestWithParam<CheckCase> {};
@@ -59,40 +59,40 @@ TEST_P(CheckPackageTest, FirstFailingCheckDecides)
 
 INSTANTIATE_TEST_SUITE_P(Checks, CheckPackageTest,
     ::testing::Values(
-        CheckCase {"Valid", [] { return With([](PackageSpec&) {}); }, 0, "untouched"},
-        CheckCase {"LengthOver10MiB", [] { return With([](PackageSpec& s) { s.length = 0xA00001; }); }, -1, kErrFileLength},
+        CheckCase {"Valid", [] { return With([](PackageLayout&) {}); }, 0, "untouched"},
+        CheckCase {"LengthOver10MiB", [] { return With([](PackageLayout& s) { s.length = 0xA00001; }); }, -1, kErrFileLength},
         CheckCase {"LengthBeyondBytesRead", [] {
-                       auto p = With([](PackageSpec&) {});
+                       auto p = With([](PackageLayout&) {});
                        p.resize(p.size() - 1);
                        return p;
                    }, -1, kErrFileLength},
         CheckCase {"ByteChangedAfterLengthField", [] {
-                       auto p = With([](PackageSpec&) {});
+                       auto p = With([](PackageLayout&) {});
                        p[600] ^= 0x01;
                        return p;
                    }, -1, kErrFileChecksum},
         CheckCase {"ChecksumBytesChanged", [] {
-                       auto p = With([](PackageSpec&) {});
+                       auto p = With([](PackageLayout&) {});
                        p[0] ^= 0x80;
                        return p;
                    }, -1, kErrFileChecksum},
-        CheckCase {"HeaderSize", [] { return With([](PackageSpec& s) { s.headerSize = 228; }); }, -1, kErrFileFormat},
-        CheckCase {"FormatVersion", [] { return With([](PackageSpec& s) { s.format = 2; }); }, -1, kErrFileFormat},
-        CheckCase {"Magic", [] { return With([](PackageSpec& s) { s.magic = "ZD_UPD_PKX"; }); }, -1, kErrFileFormat},
+        CheckCase {"HeaderSize", [] { return With([](PackageLayout& s) { s.headerSize = 228; }); }, -1, kErrFileFormat},
+        CheckCase {"FormatVersion", [] { return With([](PackageLayout& s) { s.format = 2; }); }, -1, kErrFileFormat},
+        CheckCase {"Magic", [] { return With([](PackageLayout& s) { s.magic = "ZD_UPD_PKX"; }); }, -1, kErrFileFormat},
         // The vendor check comes first even when module and revision differ too.
-        CheckCase {"VendorBeforeModuleAndRevision", [] { return With([](PackageSpec& s) {
+        CheckCase {"VendorBeforeModuleAndRevision", [] { return With([](PackageLayout& s) {
                        s.vendorId = 0x9999;
                        s.moduleId = 0x7777;
                        s.revisions = {0x0505};
                    }); }, -1, kErrVendorId},
-        CheckCase {"Module", [] { return With([](PackageSpec& s) { s.moduleId = 0x0043; }); }, -1, kErrModuleId},
-        CheckCase {"Revision", [] { return With([](PackageSpec& s) { s.revisions = {0x0101, 0x0201}; }); }, -1, kErrRevision},
-        CheckCase {"BlockHeadSize", [] { return With([](PackageSpec& s) { s.blocks[1].headSize = 1107; }); }, -1, kErrFileFormat},
-        CheckCase {"BlockFormat", [] { return With([](PackageSpec& s) { s.blocks[0].format = 2; }); }, -1, kErrFileFormat},
-        CheckCase {"BlockDataBeyondLength", [] { return With([](PackageSpec& s) { s.blocks[1].dataLength = 41; }); }, -1, kErrFileFormat},
-        CheckCase {"BlockDataLengthHuge", [] { return With([](PackageSpec& s) { s.blocks[0].dataLength = 0xFFFFFFF0u; }); }, -1, kErrFileFormat},
-        CheckCase {"MoreBlocksCountedThanPresent", [] { return With([](PackageSpec& s) { s.blockCount = 3; }); }, -1, kErrFileFormat},
-        CheckCase {"NoBlocks", [] { return With([](PackageSpec& s) { s.blockCount = 0; }); }, -1, kErrFileFormat},
+        CheckCase {"Module", [] { return With([](PackageLayout& s) { s.moduleId = 0x0043; }); }, -1, kErrModuleId},
+        CheckCase {"Revision", [] { return With([](PackageLayout& s) { s.revisions = {0x0101, 0x0201}; }); }, -1, kErrRevision},
+        CheckCase {"BlockHeadSize", [] { return With([](PackageLayout& s) { s.blocks[1].headSize = 1107; }); }, -1, kErrFileFormat},
+        CheckCase {"BlockFormat", [] { return With([](PackageLayout& s) { s.blocks[0].format = 2; }); }, -1, kErrFileFormat},
+        CheckCase {"BlockDataBeyondLength", [] { return With([](PackageLayout& s) { s.blocks[1].dataLength = 41; }); }, -1, kErrFileFormat},
+        CheckCase {"BlockDataLengthHuge", [] { return With([](PackageLayout& s) { s.blocks[0].dataLength = 0xFFFFFFF0u; }); }, -1, kErrFileFormat},
+        CheckCase {"MoreBlocksCountedThanPresent", [] { return With([](PackageLayout& s) { s.blockCount = 3; }); }, -1, kErrFileFormat},
+        CheckCase {"NoBlocks", [] { return With([](PackageLayout& s) { s.blockCount = 0; }); }, -1, kErrFileFormat},
         CheckCase {"ShorterThanHeader", [] {
                        std::vector<std::uint8_t> p(100, 0);
                        testing::putLe(p, 4, 100, 4);
@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(Checks, CheckPackageTest,
 
 TEST(CheckPackage, FindsTheWantedBlockAndTheLoginFlag)
 {
-    PackageSpec spec = TwoBlocks();
-    spec.flags = 0x01;
-    spec.blocks[1].flashType = 3;
-    spec.blocks[1].control[0] = {7, 1, 2};
-    const auto package = BuildPackage(spec);
+    PackageLayout layout = TwoBlocks();
+    layout.flags = 0x01;
+    layout.blocks[1].flashType = 3;
+    layout.blocks[1].control[0] = {7, 1, 2};
+    const auto package = BuildPackage(layout);
     std::string error;
     std::size_t offset = 0;
     bool needsLogin = false;
@@ -121,7 +121,7 @@ TEST(CheckPackage, FindsTheWantedBlockAndTheLoginFlag)
     EXPECT_EQ(block.Version, 0x02050700u);
     EXPECT_EQ(block.Control[0].Index, 7);
     EXPECT_EQ(block.Control[0].Bit, 2);
-    EXPECT_EQ(std::vector<std::uint8_t>(block.Data.begin(), block.Data.end()), spec.blocks[1].data);
+    EXPECT_EQ(std::vector<std::uint8_t>(block.Data.begin(), block.Data.end()), layout.blocks[1].data);
     // A wanted block beyond the count is refused.
     EXPECT_EQ(CheckPackage(package, kVendor, kModule, kRevision, error, offset, 2, needsLogin), -1);
     EXPECT_EQ(error, kErrFileFormat);

@@ -57,8 +57,8 @@ protected:
     // The image block of a package made for the simulated module's layout.
     void MakeBlock(std::size_t size, std::uint32_t flashType)
     {
-        testing::PackageSpec spec;
-        auto& b = spec.blocks[0];
+        testing::PackageLayout layout;
+        auto& b = layout.blocks[0];
         b.flashType = flashType;
         b.version = 0x02050700;
         b.data = testing::ImageBytes(size);
@@ -72,7 +72,7 @@ protected:
             b.control[1] = {module.controlObject, module.controlOffset, 0};
             b.control[2] = {module.doneObject, module.doneOffset, module.doneBit};
         }
-        package = testing::BuildPackage(spec);
+        package = testing::BuildPackage(layout);
         std::string error;
         std::size_t offset = 0;
         bool needsLogin = false;

@@ -21,7 +21,7 @@ struct BlockSpec {
     std::optional<std::uint32_t> dataLength; // written instead of data.size()
 };
 
-struct PackageSpec {
+struct PackageLayout {
     std::uint32_t headerSize = 229;
     std::uint32_t format = 1;
     std::string magic = "ZD_UPD_PKG";
@@ -49,20 +49,20 @@ inline void FixChecksum(std::vector<std::uint8_t>& package)
     putLe(package, 0, sum, 4);
 }
 
-inline std::vector<std::uint8_t> BuildPackage(const PackageSpec& spec)
+inline std::vector<std::uint8_t> BuildPackage(const PackageLayout& layout)
 {
     std::vector<std::uint8_t> bytes(229, 0);
-    putLe(bytes, 8, spec.headerSize, 4);
-    putLe(bytes, 12, spec.format, 4);
-    for (std::size_t i = 0; i < spec.magic.size() && i < 14; ++i)
-        bytes[16 + i] = static_cast<std::uint8_t>(spec.magic[i]);
-    bytes[31] = spec.flags;
-    putLe(bytes, 32, spec.vendorId, 2);
-    putLe(bytes, 98, spec.moduleId, 2);
-    for (std::size_t r = 0; r < spec.revisions.size() && r < 32; ++r)
-        putLe(bytes, 164 + 2 * r, spec.revisions[r], 2);
-    bytes[228] = spec.blockCount.value_or(static_cast<std::uint8_t>(spec.blocks.size()));
-    for (const BlockSpec& block : spec.blocks) {
+    putLe(bytes, 8, layout.headerSize, 4);
+    putLe(bytes, 12, layout.format, 4);
+    for (std::size_t i = 0; i < layout.magic.size() && i < 14; ++i)
+        bytes[16 + i] = static_cast<std::uint8_t>(layout.magic[i]);
+    bytes[31] = layout.flags;
+    putLe(bytes, 32, layout.vendorId, 2);
+    putLe(bytes, 98, layout.moduleId, 2);
+    for (std::size_t r = 0; r < layout.revisions.size() && r < 32; ++r)
+        putLe(bytes, 164 + 2 * r, layout.revisions[r], 2);
+    bytes[228] = layout.blockCount.value_or(static_cast<std::uint8_t>(layout.blocks.size()));
+    for (const BlockSpec& block : layout.blocks) {
         std::vector<std::uint8_t> head(1108, 0);
         putLe(head, 0, block.headSize, 4);
         putLe(head, 4, block.format, 4);
@@ -77,7 +77,7 @@ inline std::vector<std::uint8_t> BuildPackage(const PackageSpec& spec)
         bytes.insert(bytes.end(), head.begin(), head.end());
         bytes.insert(bytes.end(), block.data.begin(), block.data.end());
     }
-    putLe(bytes, 4, spec.length.value_or(static_cast<std::uint32_t>(bytes.size())), 4);
+    putLe(bytes, 4, layout.length.value_or(static_cast<std::uint32_t>(bytes.size())), 4);
     FixChecksum(bytes);
     return bytes;
 }
