@@ -43,15 +43,15 @@ std::optional<std::vector<std::string>> conversions(std::string_view format)
             ++i;
         if (i < format.size() && format[i] == '*')
             return std::nullopt;
-        std::string spec;
+        std::string conversion;
         while (i < format.size() && std::strchr("hlLqjzt", format[i]))
-            spec += format[i++];
+            conversion += format[i++];
         if (i >= format.size())
             return std::nullopt;
         if (format[i] == 'n')
             return std::nullopt;
-        spec += format[i];
-        found.push_back(spec);
+        conversion += format[i];
+        found.push_back(conversion);
     }
     return found;
 }
