@@ -7,7 +7,8 @@ namespace xmltest {
 
 inline std::filesystem::path SchemaDirectory()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "fixtures" / "schemas";
+    // From the build, not from __FILE__: a compiler cache may rewrite source paths to relative ones.
+    return std::filesystem::path(ZX_DTMBASE_TEST_DIR) / "fixtures" / "schemas";
 }
 
 // A parameter document in the default namespace of the parameter schema, with the FDT data types
