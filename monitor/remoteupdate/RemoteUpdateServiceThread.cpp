@@ -64,10 +64,22 @@ RemoteUpdateServiceThread::~RemoteUpdateServiceThread()
 
 void RemoteUpdateServiceThread::SetState(int state, int error)
 {
+    std::function<void(int, int)> observer;
+    {
+        MutexLock lock(ServiceMutex);
+        State = state;
+        Error = error;
+        Progress = 0;
+        observer = StateObserver;
+    }
+    if (observer)
+        observer(state, error);
+}
+
+void RemoteUpdateServiceThread::SetStateObserver(std::function<void(int state, int error)> observer)
+{
     MutexLock lock(ServiceMutex);
-    State = state;
-    Error = error;
-    Progress = 0;
+    StateObserver = std::move(observer);
 }
 
 int RemoteUpdateServiceThread::GetState()

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     int GetError();
     // Sets both and Progress 0.
     void SetState(int state, int error);
+    // Told every state change (on the update thread), for a form that logs them or a test.
+    void SetStateObserver(std::function<void(int state, int error)> observer);
 
     // The trace lines of the last run that ended (for the form's details and for tests).
     std::vector<std::string> LastRunLog();
@@ -67,6 +70,7 @@ private:
     int State = 2;
     int Error = 0;
     std::vector<std::string> LastLog;
+    std::function<void(int, int)> StateObserver;
     XwkIpClient Client;
 };
 
