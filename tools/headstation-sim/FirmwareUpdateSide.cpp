@@ -129,6 +129,12 @@ std::vector<XwkipAnswer> FirmwareUpdateSide::State::serve(const XwkipRequest& re
     std::vector<XwkipAnswer> answers;
     {
         std::lock_guard lock(mutex);
+        // Every block and apply request is counted as it arrives, answered or not.
+        const std::span<const std::uint8_t> payload = request.frame.payload;
+        if (command == kCmdUploadApplication || command == kCmdUploadPackage)
+            blocks.push_back({command, le32At(payload, 0), le32At(payload, 4), payload.size()});
+        else if (command == kCmdApplyPackage)
+            ++applies;
         if (silenced.erase(command) != 0)
             return {};
         if (const auto failure = failures.find(command); failure != failures.end()) {
@@ -166,7 +172,6 @@ std::vector<XwkipAnswer> FirmwareUpdateSide::State::block(const XwkipRequest& re
     const std::span<const std::uint8_t> payload = request.frame.payload;
     const std::uint32_t offset = le32At(payload, 0);
     const std::uint32_t length = le32At(payload, 4);
-    blocks.push_back({command, offset, length, payload.size()});
     if (payload.size() != kBlockRequest || length == 0 || length > kBlockData || offset > kMaxUpload - length)
         return {{command, kUpdateBadRequest, {}}};
     const std::span<const std::uint8_t> scrambled = payload.subspan(kBlockHeader, length);
@@ -195,7 +200,6 @@ AppliedUpdate FirmwareUpdateSide::State::apply(std::span<const std::uint8_t> pay
     applied.accepted = applied.applicationLength == application.data.size()
         && applied.filePackageLength == filePackage.data.size()
         && applied.applicationCrc == crc32(application.data, 0) && applied.filePackageCrc == crc32(filePackage.data, 0);
-    ++applies;
     lastApply = applied;
     // A restarted station starts every transfer afresh.
     application = {};

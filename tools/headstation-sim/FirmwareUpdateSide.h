@@ -71,8 +71,10 @@ public:
     // Called on the station's thread after an apply request was checked (before it is answered).
     void setApplyHandler(std::function<void(const AppliedUpdate&)> handler);
 
+    // Every block request as it arrived (refused and unanswered ones too).
     std::vector<UploadBlockSeen> blocks() const;
     std::optional<AppliedUpdate> lastApply() const;
+    // Apply requests received, answered or not.
     std::size_t applyCount() const;
     std::size_t serialRequests() const;
 
