@@ -182,6 +182,19 @@ protected:
         return true;
     }
 
+    // The run's log, once the run has ended (its state is set just before the log is closed).
+    static std::vector<std::string> runLog(monitor::RemoteUpdateServiceThread& thread)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        std::vector<std::string> log = thread.LastRunLog();
+        while ((log.empty() || log.back() != "</RemoteUpdateServiceThread::ExecuteUpdateSequenceOnce>")
+               && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+            log = thread.LastRunLog();
+        }
+        return log;
+    }
+
     PacedClock clock;
     headstation::XwkipServer station;
     headstation::FirmwareUpdateSide update;
@@ -230,7 +243,7 @@ TEST_F(RemoteUpdate, AFullRunDeliversThePackageIntactAndFinishesWhenTheNewVersio
     EXPECT_EQ(device.Revisions(), std::vector<std::string> {"?"});
 
     // The log tells the story without the login payload.
-    const std::vector<std::string> log = thread->LastRunLog();
+    const std::vector<std::string> log = runLog(*thread);
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1], "<RemoteUpdateServiceThread::ExecuteUpdateSequenceOnce>"); // after the date line
     EXPECT_EQ(log.back(), "</RemoteUpdateServiceThread::ExecuteUpdateSequenceOnce>");
@@ -287,7 +300,7 @@ TEST_F(RemoteUpdate, FailingStepsStopWithTheirErrorAndLogLine)
         thread->RequestStart();
         ASSERT_TRUE(waitFor(*thread, ru::StateError, c.error)) << thread->GetStateText();
         EXPECT_EQ(thread->GetStateText(), c.text);
-        EXPECT_TRUE(contains(thread->LastRunLog(), c.logLine));
+        EXPECT_TRUE(contains(runLog(*thread), c.logLine));
         EXPECT_EQ(!scripted.blocks().empty(), c.uploads);
         EXPECT_EQ(scripted.applyCount() != 0, std::string(c.name) == "apply refused" || std::string(c.name) == "no answer to the apply");
     }
@@ -306,7 +319,7 @@ TEST_F(RemoteUpdate, ATimeOutOfTheRestartIsFollowedByTheIndefiniteWait)
     // Much later it comes back with the package's version.
     device.Restart(1ms, kNewVersion);
     ASSERT_TRUE(waitFor(*thread, ru::StateFinished)) << thread->GetStateText();
-    const std::vector<std::string> log = thread->LastRunLog();
+    const std::vector<std::string> log = runLog(*thread);
     EXPECT_TRUE(contains(log, "Timeout expired while checking reconnect"));
     EXPECT_TRUE(contains(log, "Indefinite wait finished after"));
     const auto changes = states.get();
@@ -329,6 +342,11 @@ TEST_F(RemoteUpdate, AStartRequestEndsTheIndefiniteWaitAndStartsANewRunAtOnce)
     thread->RequestStart();
     ASSERT_TRUE(waitFor(*thread, ru::StateError, ru::ErrorVerification)) << thread->GetStateText();
     EXPECT_EQ(update.applyCount(), 2u);
+    // The first run's log (ended by the start request) is replaced once the second run has ended.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!contains(thread->LastRunLog(), "Package version (1010) does not match the remote version (1009)")
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(contains(thread->LastRunLog(), "Package version (1010) does not match the remote version (1009)"));
 }
 
