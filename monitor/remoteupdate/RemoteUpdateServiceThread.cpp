@@ -455,24 +455,27 @@ int RemoteUpdateServiceThread::UploadData(DebugLogClass& log, const std::uint8_t
     return 0;
 }
 
-bool RemoteUpdateServiceThread::UploadApplication(DebugLogClass& log)
+bool RemoteUpdateServiceThread::UploadPart(DebugLogClass& log, const char* tag, const std::uint8_t* data,
+                                           std::uint32_t length, std::uint16_t command)
 {
-    LogTag tag(log, "RemoteUpdateServiceThread::UploadApplication");
-    if (UploadData(log, Package->GetApplication(), Package->GetApplicationLength(), XWKIP_CMD_UPLOAD_APPLICATION) < 0) {
+    LogTag scope(log, tag);
+    if (UploadData(log, data, length, command) < 0) {
         log.AddText("Uploading failed");
         return false;
     }
     return true;
 }
 
+bool RemoteUpdateServiceThread::UploadApplication(DebugLogClass& log)
+{
+    return UploadPart(log, "RemoteUpdateServiceThread::UploadApplication", Package->GetApplication(),
+                      Package->GetApplicationLength(), XWKIP_CMD_UPLOAD_APPLICATION);
+}
+
 bool RemoteUpdateServiceThread::UploadPackage(DebugLogClass& log)
 {
-    LogTag tag(log, "RemoteUpdateServiceThread::UploadPackage");
-    if (UploadData(log, Package->GetFilePackage(), Package->GetFilePackageLength(), XWKIP_CMD_UPLOAD_PACKAGE) < 0) {
-        log.AddText("Uploading failed");
-        return false;
-    }
-    return true;
+    return UploadPart(log, "RemoteUpdateServiceThread::UploadPackage", Package->GetFilePackage(),
+                      Package->GetFilePackageLength(), XWKIP_CMD_UPLOAD_PACKAGE);
 }
 
 bool RemoteUpdateServiceThread::ApplyPackage(DebugLogClass& log)

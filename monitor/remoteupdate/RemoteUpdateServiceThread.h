@@ -57,6 +57,8 @@ private:
     bool LoginAsAdmin(DebugLogClass& log);
     bool VerifyZanDrolixSerial(DebugLogClass& log);
     int UploadData(DebugLogClass& log, const std::uint8_t* data, std::uint32_t length, std::uint16_t command);
+    bool UploadPart(DebugLogClass& log, const char* tag, const std::uint8_t* data, std::uint32_t length,
+                    std::uint16_t command);
     bool UploadApplication(DebugLogClass& log);
     bool UploadPackage(DebugLogClass& log);
     bool ApplyPackage(DebugLogClass& log);
