@@ -5,6 +5,8 @@
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/TranslatedText.h"
 #include "monitor/core/ZDThread.h"
+#include "monitor/remoteupdate/RemoteUpdateFormat.h"
+#include "monitor/remoteupdate/RemoteUpdateServiceThread.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,6 +58,20 @@ void copyOut(const std::string& text, char* buffer, std::size_t size)
     std::memset(buffer + length, 0, size - length);
 }
 
+// The collector as its update thread sees it.
+class CollectorUpdateDevice final : public RemoteUpdateDevice {
+public:
+    explicit CollectorUpdateDevice(ZDCollector& collector) : collector_(collector) {}
+    UpdateAddress CopyUpdateAddress() override { return collector_.CopyUpdateAddress(); }
+    bool IsConnected() override { return collector_.IsConnected(); }
+    std::uint32_t GetCompletedCycles() override { return collector_.GetCompletedCycles(); }
+    std::uint16_t GetSoftwareVersion() override { return collector_.GetSoftwareVersion(); }
+    void SetSoftwareRevision(const char* text) override { collector_.SetSoftwareRevision(text); }
+
+private:
+    ZDCollector& collector_;
+};
+
 } // namespace
 
 ZDCollector::ZDCollector(const HandlerSettings* settings, OleDateClock& dates, const ZanDrolixConfigStruct& config,
@@ -75,6 +91,10 @@ ZDCollector::ZDCollector(const HandlerSettings* settings, OleDateClock& dates, c
 
 ZDCollector::~ZDCollector()
 {
+    {
+        MutexLock update(updateLock_);
+        updateThread_.reset();
+    }
     MutexLock thread(threadLock_);
     StopThreadLocked();
 }
@@ -508,6 +528,49 @@ std::uint32_t ZDCollector::CheckRemoteResult(DebugLogClass& log)
     log.AddText("Finish bit set for remote action. See separate log file for transaction details.");
     log.AddText("</ZDCollector::CheckRemoteResult>");
     return remoteResult_;
+}
+
+int ZDCollector::StartRemoteUpdate(const package::ZanDrolixPackage* package, bool writeLogFiles)
+{
+    MutexLock update(updateLock_);
+    StopRemoteUpdate();
+    if (!updateDevice_)
+        updateDevice_ = std::make_unique<CollectorUpdateDevice>(*this);
+    updateThread_ = std::make_unique<RemoteUpdateServiceThread>(*updateDevice_, package, writeLogFiles, dates_.Clock());
+    return 0;
+}
+
+int ZDCollector::StopRemoteUpdate()
+{
+    MutexLock update(updateLock_);
+    if (!updateThread_)
+        return 0;
+    updateThread_.reset();
+    return 1;
+}
+
+int ZDCollector::GetRemoteUpdateStateText(char* buffer, std::size_t size)
+{
+    MutexLock update(updateLock_);
+    if (updateThread_)
+        return updateThread_->GetStateText(buffer, size);
+    copyOut(TranslateUiText(remoteupdate::text::NotActive), buffer, size);
+    return 0;
+}
+
+int ZDCollector::RequestRemoteUpdateStart()
+{
+    MutexLock update(updateLock_);
+    if (!updateThread_)
+        return -1;
+    updateThread_->RequestStart();
+    return 0;
+}
+
+UpdateAddress ZDCollector::CopyUpdateAddress()
+{
+    MutexLock data(dataLock_);
+    return {record_.address, record_.userName, record_.password, record_.updatePort, record_.serialNumber};
 }
 
 } // namespace monitor

@@ -4,7 +4,8 @@
 // polling thread. Every accessor takes the data lock for its whole duration, so the collector is
 // where the GUI thread, the handler's sweep and the polling thread meet.
 //
-// Lock order: the handler's table lock, then the thread lock, then the data lock, then the keeper's.
+// Lock order: the handler's table lock, then the update lock or the thread lock, then the data lock,
+// then the keeper's.
 #include "monitor/base/DebugLogClass.h"
 #include "monitor/base/Mutex.h"
 #include "monitor/core/DeviceAddressRecord.h"
@@ -14,15 +15,21 @@
 #include "monitor/core/TrafficLightDataKeeper.h"
 #include "monitor/core/WarningList.h"
 #include "monitor/core/ZanDrolixConfigStruct.h"
+#include "monitor/remoteupdate/RemoteUpdateDevice.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+namespace package {
+class ZanDrolixPackage;
+}
+
 namespace monitor {
 
 class ZDThread;
+class RemoteUpdateServiceThread;
 
 class ZDCollector {
 public:
@@ -107,6 +114,17 @@ public:
     void ExecuteRemoteCommand(std::uint32_t command, DebugLogClass& log);
     std::uint32_t CheckRemoteResult(DebugLogClass& log);
 
+    // Remote firmware update, under the update lock: one update thread while the device is selected
+    // in the remote update form. Start replaces a thread that exists (0); Stop gives 1 when it
+    // destroyed one, else 0; the state text is "Not active" (0) without a thread; a start request
+    // without a thread gives -1.
+    int StartRemoteUpdate(const package::ZanDrolixPackage* package, bool writeLogFiles);
+    int StopRemoteUpdate();
+    int GetRemoteUpdateStateText(char* buffer, std::size_t size);
+    int RequestRemoteUpdateStart();
+    // What an update run needs of the address record, copied under the data lock.
+    UpdateAddress CopyUpdateAddress();
+
     DeviceAddressRecord& AddressRecord() { return record_; }
     TrafficLightDataKeeper& Keeper() { return *keeper_; }
     OleDateClock& Dates() { return dates_; }
@@ -144,6 +162,9 @@ private:
     std::unique_ptr<TrafficLightDataKeeper> keeper_;
     Mutex threadLock_;
     std::unique_ptr<ZDThread> thread_;
+    Mutex updateLock_; // guards the update thread pointer; taken before the data lock
+    std::unique_ptr<RemoteUpdateDevice> updateDevice_;
+    std::unique_ptr<RemoteUpdateServiceThread> updateThread_;
 };
 
 } // namespace monitor

@@ -464,4 +464,39 @@ std::string ZDHandler::ActionResultText(std::uint32_t code)
     return text::UnknownError;
 }
 
+int ZDHandler::StartRemoteUpdate(int index, const package::ZanDrolixPackage* package, bool writeLogFiles)
+{
+    MutexLock table(tableLock_);
+    ZDCollector* collector = Collector(index);
+    return collector ? collector->StartRemoteUpdate(package, writeLogFiles) : -1;
+}
+
+int ZDHandler::StopRemoteUpdate(int index)
+{
+    MutexLock table(tableLock_);
+    ZDCollector* collector = Collector(index);
+    return collector ? collector->StopRemoteUpdate() : -1;
+}
+
+int ZDHandler::GetRemoteUpdateStateText(int index, char* buffer, std::size_t size)
+{
+    MutexLock table(tableLock_);
+    if (ZDCollector* collector = Collector(index))
+        return collector->GetRemoteUpdateStateText(buffer, size);
+    if (buffer && size > 0) {
+        const std::string text = TranslateUiText(text::InvalidHandle);
+        const std::size_t length = std::min(text.size(), size - 1);
+        std::memcpy(buffer, text.data(), length);
+        buffer[length] = '\0';
+    }
+    return 1;
+}
+
+int ZDHandler::RequestRemoteUpdateStart(int index)
+{
+    MutexLock table(tableLock_);
+    ZDCollector* collector = Collector(index);
+    return collector ? collector->RequestRemoteUpdateStart() : -1;
+}
+
 } // namespace monitor

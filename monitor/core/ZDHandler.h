@@ -83,6 +83,15 @@ public:
     std::string GetRemoteActionStateText(int index);
     int GetMaintenanceState(int index);
 
+    // Remote firmware update through the device's collector. Start: 0, -1 when not in use; Stop: 1
+    // a thread was stopped, 0 none, -1 not in use; the state text: the update state (0 and "Not
+    // active" without a thread; 1 and "Error: Invalid handle" when not in use); the start request:
+    // 0, or -1 without a thread or when not in use.
+    int StartRemoteUpdate(int index, const package::ZanDrolixPackage* package, bool writeLogFiles);
+    int StopRemoteUpdate(int index);
+    int GetRemoteUpdateStateText(int index, char* buffer, std::size_t size);
+    int RequestRemoteUpdateStart(int index);
+
     // Settings and time counters.
     int GetResponseTimeout() const;
     void SetResponseTimeout(int milliseconds);
