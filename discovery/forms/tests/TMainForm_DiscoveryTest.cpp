@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -326,4 +327,75 @@ TEST(DiscoveryWindowInPrivateNetwork, ListsThreeDevicesAndShowsOneNotificationFo
                                               "Type 1, Serial: 2998.\nFrom 10.77.0.12 to 10.77.0.22." });
     EXPECT_EQ(window.Devices().Rows()[1].PreviousIpAddress, "10.77.0.12");
     EXPECT_TRUE(window.ListViewDevices->selectionModel()->isRowSelected(1, {}));
+}
+
+TEST_F(LoopbackWindow, SearchRunsTheProgressBarAndHelpOpensItsDialogs)
+{
+    window.HandleReply(Reply("1", "00:00:00:00:00:01", "10.0.0.1"));
+    window.Refresh1Click();
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(window.ListViewDevices->model()->rowCount(), 0);
+    EXPECT_EQ(window.StatusPanel1->text(), "0 devices found.");
+    EXPECT_TRUE(window.ProgressBarTimer->isActive());
+    EXPECT_EQ(window.ProgressBarScan->maximum(), 12);
+    for (int tick = 0; tick < 13; ++tick)
+        window.ProgressBarTimerTimer();
+    EXPECT_FALSE(window.ProgressBarTimer->isActive());
+    EXPECT_EQ(window.ProgressBarScan->value(), 0);
+
+    QStringList titles;
+    prompts.onDialog = [&](QDialog& dialog) {
+        titles << dialog.windowTitle();
+        if (auto* link = dialog.findChild<QLabel*>("LinkFamily"))
+            emit link->linkActivated(QStringLiteral("https://www.zandrolix.com/"));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    window.LocalIPinformation1Click();
+    window.About1Click();
+    EXPECT_EQ(titles, (QStringList { "Local IP address information", "About" }));
+    EXPECT_EQ(prompts.urls, QStringList { "https://www.zandrolix.com/" });
+}
+
+TEST(DiscoveryWindow, WithoutAWorkingSocketEveryRequestSaysSo)
+{
+    // An adapter address this machine does not have: its socket cannot be bound, so the window has
+    // none (and sends nothing anywhere).
+    LocalAdapter adapter;
+    adapter.Address = *net::parseDottedQuad("192.0.2.77");
+    adapter.Mask = 0xFFFFFF00u;
+    TMainForm_Discovery::Network network;
+    network.adapters = std::vector<LocalAdapter> { adapter };
+    network.client.port = FreePort();
+    network.client.target = kLoopback;
+    Prompts prompts;
+    TMainForm_Discovery window(DiscoveryBuild::Tool, nullptr, network);
+    EXPECT_EQ(window.SocketCount(), 0u);
+    EXPECT_FALSE(window.LocalInfo().Adapter(0)->Active);
+    window.Refresh1Click();
+    EXPECT_FALSE(window.ProgressBarTimer->isActive());
+    window.HandleReply(Reply("1", "00:00:00:00:00:01", "10.0.0.1"));
+    window.SelectRows({ 0 });
+    window.FlashLEDonDeviceClick();
+    EXPECT_EQ(prompts.messages, (QStringList { "Error: Unable to communicate over UDP-port.", "Error: Unable to communicate over UDP-port." }));
+}
+
+TEST(DiscoveryWindow, CtrlASelectsAllRowsOnlyInTheLibrarysMultiplePicker)
+{
+    for (const DiscoveryBuild build : { DiscoveryBuild::Library, DiscoveryBuild::Tool }) {
+        TMainForm_Discovery::Network network;
+        network.adapters = std::vector<LocalAdapter> {};
+        network.adapters->push_back(LocalAdapter { kLoopback, 0xFF000000u, {}, {}, {}, false });
+        network.client.port = FreePort();
+        network.client.target = kLoopback;
+        TMainForm_Discovery window(build, nullptr, network);
+        EXPECT_EQ(window.windowTitle(),
+            build == DiscoveryBuild::Library ? "ZanDrolix Discovery Tool - V1.4.6" : "ZanDrolix Discovery Tool - V1.4.5");
+        window.HandleReply(Reply("1", "00:00:00:00:00:01", "10.0.0.1"));
+        window.HandleReply(Reply("2", "00:00:00:00:00:02", "10.0.0.2"));
+        window.ShowSelectionPanel(true);
+        window.SetMultiSelect(true);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+        QApplication::sendEvent(window.ListViewDevices, &press);
+        EXPECT_EQ(window.ListViewDevices->selectionModel()->selectedRows().size(), build == DiscoveryBuild::Library ? 2 : 0);
+    }
 }
