@@ -34,6 +34,16 @@ DeviceIdentityFields AddIdentityRows(QDialog* dialog, QFormLayout* form, const D
     return fields;
 }
 
+DeviceFormParts BeginDeviceForm(QDialog* dialog, const char* objectName, const char* caption, const DiscoveredDevice& device)
+{
+    dialog->setObjectName(QString::fromLatin1(objectName));
+    dialog->setWindowTitle(Tr(caption));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    return { layout, form, AddIdentityRows(dialog, form, device) };
+}
+
 QLineEdit* AddPasswordRow(QDialog* dialog, QFormLayout* form)
 {
     QLineEdit* password = AddEditRow(dialog, form, "EditPassword", texts::kLabelPassword, {});

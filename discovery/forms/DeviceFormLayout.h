@@ -18,6 +18,14 @@ struct DeviceIdentityFields {
     QLineEdit* Mac;
 };
 
+struct DeviceFormParts {
+    QVBoxLayout* layout;
+    QFormLayout* form;
+    DeviceIdentityFields identity;
+};
+
+// The dialog's name, caption and layout with the form holding the identity rows.
+DeviceFormParts BeginDeviceForm(QDialog* dialog, const char* objectName, const char* caption, const DiscoveredDevice& device);
 // A labelled edit in the form, named objectName, holding text.
 QLineEdit* AddEditRow(QDialog* dialog, QFormLayout* form, const char* objectName, const char* label, const std::string& text);
 DeviceIdentityFields AddIdentityRows(QDialog* dialog, QFormLayout* form, const DiscoveredDevice& device);

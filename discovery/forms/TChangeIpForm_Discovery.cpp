@@ -29,16 +29,12 @@ void TChangeIpForm_Discovery::SetLastScanRange(int index) { lastScanRange.store(
 TChangeIpForm_Discovery::TChangeIpForm_Discovery(QWidget* owner, LocalIpInfo& info, const DiscoveredDevice& device)
     : QDialog(owner), info_(info)
 {
-    setObjectName(QStringLiteral("ChangeIpForm_Discovery"));
-    setWindowTitle(Tr(texts::kChangeIpCaption));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    layout->addLayout(form);
-    const DeviceIdentityFields identity = AddIdentityRows(this, form, device);
-    EditStationType = identity.StationType;
-    EditVendor = identity.Vendor;
-    EditSerial = identity.Serial;
-    EditMac = identity.Mac;
+    const DeviceFormParts parts = BeginDeviceForm(this, "ChangeIpForm_Discovery", texts::kChangeIpCaption, device);
+    EditStationType = parts.identity.StationType;
+    EditVendor = parts.identity.Vendor;
+    EditSerial = parts.identity.Serial;
+    EditMac = parts.identity.Mac;
+    QFormLayout* form = parts.form;
 
     // The search button sits beside the address it fills in.
     auto* addressRow = new QHBoxLayout;
@@ -56,7 +52,7 @@ TChangeIpForm_Discovery::TChangeIpForm_Discovery(QWidget* owner, LocalIpInfo& in
     CheckBoxDHCP->setObjectName(QStringLiteral("CheckBoxDHCP"));
     form->addRow(Tr(texts::kLabelDhcp), CheckBoxDHCP);
     EditPassword = AddPasswordRow(this, form);
-    AddOkCancel(this, layout, &ButtonOk, &ButtonCancel);
+    AddOkCancel(this, parts.layout, &ButtonOk, &ButtonCancel);
 
     connect(ButtonScanIp, &QPushButton::clicked, this, &TChangeIpForm_Discovery::ButtonScanIpClick);
     connect(CheckBoxDHCP, &QCheckBox::toggled, this, &TChangeIpForm_Discovery::CheckBoxDHCPClick);

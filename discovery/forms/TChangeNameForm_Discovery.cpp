@@ -12,19 +12,15 @@ namespace discovery {
 
 TChangeNameForm_Discovery::TChangeNameForm_Discovery(QWidget* owner, const DiscoveredDevice& device) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("ChangeNameForm_Discovery"));
-    setWindowTitle(Tr(texts::kChangeNameCaption));
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    layout->addLayout(form);
-    const DeviceIdentityFields identity = AddIdentityRows(this, form, device);
-    EditStationType = identity.StationType;
-    EditVendor = identity.Vendor;
-    EditSerial = identity.Serial;
-    EditMac = identity.Mac;
+    const DeviceFormParts parts = BeginDeviceForm(this, "ChangeNameForm_Discovery", texts::kChangeNameCaption, device);
+    EditStationType = parts.identity.StationType;
+    EditVendor = parts.identity.Vendor;
+    EditSerial = parts.identity.Serial;
+    EditMac = parts.identity.Mac;
+    QFormLayout* form = parts.form;
     EditDeviceName = AddEditRow(this, form, "EditDeviceName", texts::kLabelDeviceName, device.DeviceName);
     EditPassword = AddPasswordRow(this, form);
-    AddOkCancel(this, layout, &ButtonOk, &ButtonCancel);
+    AddOkCancel(this, parts.layout, &ButtonOk, &ButtonCancel);
     TranslateDiscoveryForm(this);
 }
 

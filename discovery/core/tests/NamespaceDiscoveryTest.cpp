@@ -80,12 +80,7 @@ bool DropRawSocketRight()
 
 TEST(DiscoveryInPrivateNetwork, SearchFindsThreeDevicesAndChangesAreAnsweredAndApplied)
 {
-    if (!discoverytest::InPrivateNamespace()) {
-        std::string skipReason;
-        if (discoverytest::RerunThisTestInside(&skipReason))
-            return;
-        GTEST_SKIP() << skipReason;
-    }
+    ZX_RUN_IN_PRIVATE_NETWORK();
     discoverytest::SimulatedNetwork network;
     std::string error;
     ASSERT_TRUE(network.Start(3, &error)) << error;
@@ -153,12 +148,7 @@ TEST(DiscoveryInPrivateNetwork, SearchFindsThreeDevicesAndChangesAreAnsweredAndA
 
 TEST(DiscoveryInPrivateNetwork, AdapterListAndArpProbeSeeTheVethLink)
 {
-    if (!discoverytest::InPrivateNamespace()) {
-        std::string skipReason;
-        if (discoverytest::RerunThisTestInside(&skipReason))
-            return;
-        GTEST_SKIP() << skipReason;
-    }
+    ZX_RUN_IN_PRIVATE_NETWORK();
     discoverytest::SimulatedNetwork network;
     std::string error;
     ASSERT_TRUE(network.Start(3, &error)) << error;

@@ -1,5 +1,7 @@
 #include "discovery/core/tests/SimulatedNetwork.h"
 
+#include "platform/net/UdpSocket.h"
+
 #include <gtest/gtest.h>
 
 namespace discoverytest {
@@ -25,6 +27,14 @@ bool RerunThisTestInside(std::string* skipReason)
         return false;
     EXPECT_EQ(exitCode, 0) << output;
     return true;
+}
+
+std::uint16_t FreeLoopbackPort()
+{
+    int error = 0;
+    net::UdpSocket probe = net::UdpSocket::open(&error);
+    probe.bind(0x7F000001u, 0);
+    return probe.localPort();
 }
 
 SimulatedNetwork::~SimulatedNetwork()

@@ -4,6 +4,7 @@
 #include "discovery/core/tests/PrivateNetwork.h"
 #include "tools/headstation-sim/DiscoveryResponder.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ headstation::SimulatedDevice NumberedDevice(int n);
 // passed. False with the reason when no namespace can be made here (the test then skips).
 bool RerunThisTestInside(std::string* skipReason);
 
+// A UDP port on 127.0.0.1 that was free a moment ago.
+std::uint16_t FreeLoopbackPort();
+
 struct SimulatedNetwork {
     PeerNamespace peer;
     std::unique_ptr<headstation::DiscoveryResponder> responder;
@@ -27,3 +31,15 @@ struct SimulatedNetwork {
 };
 
 } // namespace discoverytest
+
+// First statement of a test that needs a private network: outside, re-runs the test inside one and
+// returns (or skips it where none can be made); inside, the test carries on.
+#define ZX_RUN_IN_PRIVATE_NETWORK()                                              \
+    do {                                                                        \
+        if (!discoverytest::InPrivateNamespace()) {                             \
+            std::string zxSkipReason;                                           \
+            if (discoverytest::RerunThisTestInside(&zxSkipReason))              \
+                return;                                                         \
+            GTEST_SKIP() << zxSkipReason;                                       \
+        }                                                                       \
+    } while (false)

@@ -7,6 +7,7 @@
 #include "discovery/forms/TChangeNameForm_Discovery.h"
 #include "discovery/forms/TFormLocalIpInfo.h"
 #include "discovery/forms/TFormSearchFreeIp.h"
+#include "discovery/forms/tests/WaitFor.h"
 #include "platform/net/Ipv4Text.h"
 #include "tools/testsupport/FakeClock.h"
 
@@ -29,6 +30,7 @@
 #include <thread>
 
 using namespace discovery;
+using discoverytest::WaitFor;
 
 namespace {
 
@@ -74,19 +76,6 @@ DiscoveredDevice Device()
     device.DeviceName = "Press hall";
     device.DhcpState = kDhcpOff;
     return device;
-}
-
-// Processes events until the condition holds or ten seconds pass.
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 QStringList Rows(const QTreeWidget* list)

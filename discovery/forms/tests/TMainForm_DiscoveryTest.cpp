@@ -3,6 +3,7 @@
 // through its own dialog.
 #include "discovery/core/tests/SimulatedNetwork.h"
 #include "discovery/forms/DeviceTableModel.h"
+#include "discovery/forms/tests/WaitFor.h"
 #include "discovery/forms/Prompt.h"
 #include "discovery/forms/TChangeIpForm_Discovery.h"
 #include "discovery/forms/TChangeNameForm_Discovery.h"
@@ -30,32 +31,13 @@
 #include <thread>
 
 using namespace discovery;
+using discoverytest::WaitFor;
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
 constexpr std::uint32_t kLoopback = 0x7F000001u;
-
-std::uint16_t FreePort()
-{
-    int error = 0;
-    net::UdpSocket probe = net::UdpSocket::open(&error);
-    probe.bind(kLoopback, 0);
-    return probe.localPort();
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(15))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::string Reply(const std::string& serial, const std::string& mac, const std::string& ip,
     const std::string& version = "V1.300", const std::string& netmask = "255.255.255.0")
@@ -115,7 +97,7 @@ protected:
         adapter.AdapterName = adapter.Description = "lo";
         TMainForm_Discovery::Network network;
         network.adapters = std::vector<LocalAdapter> { adapter };
-        network.client.port = FreePort();
+        network.client.port = discoverytest::FreeLoopbackPort();
         network.client.target = kLoopback;
         return network;
     }
@@ -284,12 +266,7 @@ TEST_F(LoopbackWindow, SelectionModeHandsOutThePickedRowsInListOrder)
 // broadcast and may come in more than once.
 TEST(DiscoveryWindowInPrivateNetwork, ListsThreeDevicesAndShowsOneNotificationForAnIpChange)
 {
-    std::string skipReason;
-    if (!discoverytest::InPrivateNamespace()) {
-        if (discoverytest::RerunThisTestInside(&skipReason))
-            return;
-        GTEST_SKIP() << skipReason;
-    }
+    ZX_RUN_IN_PRIVATE_NETWORK();
     discoverytest::SimulatedNetwork network;
     std::string error;
     ASSERT_TRUE(network.Start(3, &error)) << error;
@@ -365,7 +342,7 @@ TEST(DiscoveryWindow, WithoutAWorkingSocketEveryRequestSaysSo)
     adapter.Mask = 0xFFFFFF00u;
     TMainForm_Discovery::Network network;
     network.adapters = std::vector<LocalAdapter> { adapter };
-    network.client.port = FreePort();
+    network.client.port = discoverytest::FreeLoopbackPort();
     network.client.target = kLoopback;
     Prompts prompts;
     TMainForm_Discovery window(DiscoveryBuild::Tool, nullptr, network);
@@ -385,7 +362,7 @@ TEST(DiscoveryWindow, CtrlASelectsAllRowsOnlyInTheLibrarysMultiplePicker)
         TMainForm_Discovery::Network network;
         network.adapters = std::vector<LocalAdapter> {};
         network.adapters->push_back(LocalAdapter { kLoopback, 0xFF000000u, {}, {}, {}, false });
-        network.client.port = FreePort();
+        network.client.port = discoverytest::FreeLoopbackPort();
         network.client.target = kLoopback;
         TMainForm_Discovery window(build, nullptr, network);
         EXPECT_EQ(window.windowTitle(),

@@ -145,12 +145,7 @@ TEST_F(Tamberon, SimulationModesAnswerWithoutAWindow)
 // all picked it returns them in list order with the port asked for.
 TEST_F(Tamberon, PickerFindsTheSimulatedDevices)
 {
-    std::string skipReason;
-    if (!discoverytest::InPrivateNamespace()) {
-        if (discoverytest::RerunThisTestInside(&skipReason))
-            return;
-        GTEST_SKIP() << skipReason;
-    }
+    ZX_RUN_IN_PRIVATE_NETWORK();
     discoverytest::SimulatedNetwork network;
     std::string error;
     ASSERT_TRUE(network.Start(3, &error)) << error;

@@ -16,12 +16,7 @@ extern char** environ;
 
 TEST(Sivolant, StartsAndOpensItsDiscoverySocketInAPrivateNetwork)
 {
-    std::string skipReason;
-    if (!discoverytest::InPrivateNamespace()) {
-        if (discoverytest::RerunThisTestInside(&skipReason))
-            return;
-        GTEST_SKIP() << skipReason;
-    }
+    ZX_RUN_IN_PRIVATE_NETWORK();
     discoverytest::SimulatedNetwork network;
     std::string error;
     ASSERT_TRUE(network.Start(3, &error)) << error;
