@@ -376,3 +376,17 @@ TEST(DiscoveryWindow, CtrlASelectsAllRowsOnlyInTheLibrarysMultiplePicker)
         EXPECT_EQ(window.ListViewDevices->selectionModel()->selectedRows().size(), build == DiscoveryBuild::Library ? 2 : 0);
     }
 }
+
+TEST_F(LoopbackWindow, ChangeRepliesWhileHiddenUpdateRowsWithoutABox)
+{
+    window.HandleReply(Reply("1", "00:00:00:00:00:01", "10.0.0.1"));
+    // Not asked: dropped.
+    EXPECT_EQ(window.HandleReply("NAMECHANGE-REPLY;00:00:00:00:00:01;Forged;Changed"), kReplyNotAsked);
+    EXPECT_EQ(Cell(window, 0, 1), "Station 1");
+    ChangeRequestLedger::Process().Record(ChangeKind::Name, "00:00:00:00:00:01");
+    EXPECT_EQ(window.HandleReply("NAMECHANGE-REPLY;00:00:00:00:00:01;Press 7;Changed"), 0);
+    EXPECT_EQ(window.HandleReply("NAMECHANGE-REPLY;00:00:00:00:00:01;Press 7;Changed"), 1); // a repeat
+    EXPECT_EQ(Cell(window, 0, 1), "Press 7");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
