@@ -61,6 +61,27 @@ bool credentialsMatch(const std::string& field, const SimulatedDevice& device)
     return field == "admin:" + device.adminPassword;
 }
 
+// A device takes a request only when its constant fields read as the PC writes them: the number of
+// fields, the empty credentials and target of a search, the constants 5 and 16, the "admin:" prefix
+// and the DHCP flag with its empty address fields. Anything else is not a request it knows.
+bool wellFormed(const std::vector<std::string>& f)
+{
+    const std::string& word = f[0];
+    const bool credentials = f.size() > 1 && f[1].rfind("admin:", 0) == 0;
+    if (word == "VELDQUARN-DISCOVER")
+        return f.size() == 4 && f[1].empty() && f[2].empty() && f[3] == "5";
+    if (word == "VELDQUARN-FLASHLED")
+        return f.size() == 4 && f[1].empty() && !f[2].empty() && f[3] == "16";
+    if (word == "VELDQUARN-IPCHANGE") {
+        if (f.size() != 7 || !credentials || f[2].empty())
+            return false;
+        return f[6] == "0" || (f[6] == "1" && f[3].empty() && f[4].empty() && f[5].empty());
+    }
+    if (word == "VELDQUARN-NAMECHANGE")
+        return f.size() == 4 && credentials && !f[2].empty();
+    return false;
+}
+
 } // namespace
 
 DiscoveryResponder::DiscoveryResponder(Options options) : options_(std::move(options)) { }
@@ -148,15 +169,17 @@ void DiscoveryResponder::handle(const std::string& text, std::uint32_t senderAdd
     {
         std::lock_guard lock(mutex_);
         requestWords_.push_back(word);
-        if (word == "VELDQUARN-DISCOVER" && fields.size() >= 4) {
+        if (!wellFormed(fields)) {
+            // dropped without an answer, as a device does with a request it cannot read
+        } else if (word == "VELDQUARN-DISCOVER") {
             for (const SimulatedDevice& device : devices_)
                 replies.push_back(searchReply(device));
-        } else if (word == "VELDQUARN-FLASHLED" && fields.size() >= 4) {
+        } else if (word == "VELDQUARN-FLASHLED") {
             for (SimulatedDevice& device : devices_) {
                 if (device.mac == fields[2])
                     ++device.ledFlashes;
             }
-        } else if (word == "VELDQUARN-IPCHANGE" && fields.size() >= 7) {
+        } else if (word == "VELDQUARN-IPCHANGE") {
             for (SimulatedDevice& device : devices_) {
                 if (device.mac != fields[2])
                     continue;
@@ -170,7 +193,7 @@ void DiscoveryResponder::handle(const std::string& text, std::uint32_t senderAdd
                     const auto ip = net::parseDottedQuad(fields[3]);
                     const auto mask = net::parseDottedQuad(fields[4]);
                     const auto gateway = net::parseDottedQuad(fields[5]);
-                    if (fields[6] != "0" || !ip || !mask || !gateway) {
+                    if (!ip || !mask || !gateway) {
                         replies.push_back("IPCHANGE-REPLY;Invalid IP settings, settings not changed.");
                         continue;
                     }
@@ -182,7 +205,7 @@ void DiscoveryResponder::handle(const std::string& text, std::uint32_t senderAdd
                 replies.push_back(joinReply("IPCHANGE-REPLY", { device.mac, device.ipAddress, device.netmask,
                     device.gateway, "IP settings changed.", std::to_string(device.dhcp) }));
             }
-        } else if (word == "VELDQUARN-NAMECHANGE" && fields.size() >= 4) {
+        } else if (word == "VELDQUARN-NAMECHANGE") {
             for (SimulatedDevice& device : devices_) {
                 if (device.mac != fields[2])
                     continue;

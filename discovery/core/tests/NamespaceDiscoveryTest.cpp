@@ -1,7 +1,7 @@
 // Discovery over real broadcast: the PC's side and three simulated devices in two private network
 // namespaces joined by a veth pair. Each test re-runs itself inside "unshare -n"; where namespaces
 // cannot be made the tests are skipped.
-#include "PrivateNetwork.h"
+#include "discovery/core/tests/SimulatedNetwork.h"
 
 #include "discovery/core/AddressProber.h"
 #include "discovery/core/DiscoveryClient.h"
@@ -9,7 +9,6 @@
 #include "platform/net/ArpProbe.h"
 #include "platform/net/Ipv4Text.h"
 #include "platform/net/LocalInterfaces.h"
-#include "tools/headstation-sim/DiscoveryResponder.h"
 
 #include <chrono>
 #include <functional>
@@ -23,31 +22,6 @@
 using namespace discovery;
 
 namespace {
-
-// From outside: re-runs the test in a private namespace and reports its result. False with a reason
-// when no namespace can be made here.
-bool RerunInside(std::string* skipReason)
-{
-    int exitCode = 0;
-    std::string output;
-    if (!discoverytest::RerunInPrivateNamespace(&exitCode, &output, skipReason))
-        return false;
-    EXPECT_EQ(exitCode, 0) << output;
-    return true;
-}
-
-headstation::SimulatedDevice Device(int n)
-{
-    headstation::SimulatedDevice device;
-    device.serial = std::to_string(3000 - n); // sorted the other way round than added
-    device.mac = "00:1A:2B:00:00:0" + std::to_string(n);
-    device.ipAddress = "10.77.0.1" + std::to_string(n);
-    device.netmask = "255.255.255.0";
-    device.gateway = "10.77.0.254";
-    device.name = "Station " + std::to_string(n);
-    device.adminPassword = "secret" + std::to_string(n);
-    return device;
-}
 
 // Drains until the condition holds or 15 s pass (a loaded machine may be slow to answer).
 bool DrainUntil(DiscoveryClient& client, DeviceList& list, std::vector<ReplyOutcome>& outcomes,
@@ -102,43 +76,14 @@ bool DropRawSocketRight()
     return syscall(SYS_capset, &header, data) == 0;
 }
 
-struct Network {
-    discoverytest::PeerNamespace peer;
-    std::unique_ptr<headstation::DiscoveryResponder> responder;
-
-    ~Network()
-    {
-        peer.Run([&] { responder.reset(); });
-    }
-
-    bool Start(std::string* error)
-    {
-        if (!discoverytest::JoinWithVeth(peer, error))
-            return false;
-        bool started = false;
-        peer.Run([&] {
-            responder = std::make_unique<headstation::DiscoveryResponder>(headstation::DiscoveryResponder::Options());
-            for (int n = 1; n <= 3; ++n)
-                responder->addDevice(Device(n));
-            started = responder->start(error);
-        });
-        return started;
-    }
-};
-
 } // namespace
 
 TEST(DiscoveryInPrivateNetwork, SearchFindsThreeDevicesAndChangesAreAnsweredAndApplied)
 {
-    if (!discoverytest::InPrivateNamespace()) {
-        std::string skipReason;
-        if (RerunInside(&skipReason))
-            return;
-        GTEST_SKIP() << skipReason;
-    }
-    Network network;
+    ZX_RUN_IN_PRIVATE_NETWORK();
+    discoverytest::SimulatedNetwork network;
     std::string error;
-    ASSERT_TRUE(network.Start(&error)) << error;
+    ASSERT_TRUE(network.Start(3, &error)) << error;
 
     LocalIpInfo info;
     ASSERT_EQ(info.Count(), 1); // loopback is not an adapter
@@ -203,15 +148,10 @@ TEST(DiscoveryInPrivateNetwork, SearchFindsThreeDevicesAndChangesAreAnsweredAndA
 
 TEST(DiscoveryInPrivateNetwork, AdapterListAndArpProbeSeeTheVethLink)
 {
-    if (!discoverytest::InPrivateNamespace()) {
-        std::string skipReason;
-        if (RerunInside(&skipReason))
-            return;
-        GTEST_SKIP() << skipReason;
-    }
-    Network network;
+    ZX_RUN_IN_PRIVATE_NETWORK();
+    discoverytest::SimulatedNetwork network;
     std::string error;
-    ASSERT_TRUE(network.Start(&error)) << error;
+    ASSERT_TRUE(network.Start(3, &error)) << error;
 
     LocalIpInfo info;
     ASSERT_EQ(info.Count(), 1);

@@ -3,6 +3,7 @@
 #include "discovery/core/DiscoveryClient.h"
 #include "discovery/core/UdpBroadcastClass.h"
 #include "platform/net/Ipv4Text.h"
+#include "discovery/core/tests/SimulatedNetwork.h"
 #include "tools/headstation-sim/DiscoveryResponder.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@ using namespace discovery;
 namespace {
 
 const std::uint32_t kLoopback = 0x7F000001u;
-
-std::uint16_t FreePort()
-{
-    int error = 0;
-    net::UdpSocket probe = net::UdpSocket::open(&error);
-    probe.bind(kLoopback, 0);
-    return probe.localPort();
-}
 
 std::vector<UdpMessage> TakeUntil(UdpBroadcastClass& socket, const std::string& last)
 {
@@ -38,7 +31,7 @@ std::vector<UdpMessage> TakeUntil(UdpBroadcastClass& socket, const std::string& 
 
 TEST(UdpBroadcastClass, TakesDatagramsUpTo1499BytesAndItsOwnTest)
 {
-    const std::uint16_t port = FreePort();
+    const std::uint16_t port = discoverytest::FreeLoopbackPort();
     UdpBroadcastClass socket(port, "127.0.0.1", kLoopback);
     ASSERT_NE(socket.Socket(), -1);
     int error = 0;
@@ -58,7 +51,7 @@ TEST(UdpBroadcastClass, TakesDatagramsUpTo1499BytesAndItsOwnTest)
 
 TEST(UdpBroadcastClass, QueueIsBoundedAndCountsWhatItDrops)
 {
-    const std::uint16_t port = FreePort();
+    const std::uint16_t port = discoverytest::FreeLoopbackPort();
     UdpBroadcastClass socket(port, "127.0.0.1", kLoopback);
     socket.SetQueueLimit(8);
     int error = 0;
@@ -88,7 +81,7 @@ TEST(UdpBroadcastClass, WithoutASocketNothingIsSent)
 
 TEST(DiscoveryClient, SearchOverLoopbackFindsEveryDevice)
 {
-    const std::uint16_t port = FreePort();
+    const std::uint16_t port = discoverytest::FreeLoopbackPort();
     headstation::DiscoveryResponder::Options options;
     options.bindAddress = "127.0.0.2";
     options.port = port;

@@ -94,3 +94,24 @@ TEST_F(DiscoveryResponderTest, IpAndNameChangesNeedTheAdminPassword)
     EXPECT_EQ(devices[1].ipAddress, "10.0.0.2");
     EXPECT_EQ(devices[1].name, "Press 4");
 }
+
+TEST_F(DiscoveryResponderTest, RequestsWithOtherConstantFieldsAreNotAnswered)
+{
+    // Each of these differs from a request the PC writes in one constant field; none gets an answer
+    // or changes a device.
+    for (const char* text : { "VELDQUARN-DISCOVER;;;6", "VELDQUARN-DISCOVER;;AA;5", "VELDQUARN-DISCOVER;admin:;;5",
+             "VELDQUARN-DISCOVER;;;5;", "VELDQUARN-DISCOVER", "VELDQUARN-FLASHLED;;BB;15", "VELDQUARN-FLASHLED;;;16",
+             "VELDQUARN-IPCHANGE;pw2;BB;10.0.0.2;255.0.0.0;10.0.0.1;0",
+             "VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.2;255.0.0.0;10.0.0.1;2",
+             "VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.2;;;1", "VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.2;255.0.0.0;10.0.0.1",
+             "VELDQUARN-NAMECHANGE;pw2;BB;Press 4", "VELDQUARN-NAMECHANGE;admin:pw2;BB;Press;4",
+             "veldquarn-discover;;;5" })
+        Send(text);
+    Send("VELDQUARN-DISCOVER;;;5");
+    EXPECT_NE(Reply().find("DISCOVER-REPLY;"), std::string::npos); // the first answer is to the last request
+    EXPECT_NE(Reply().find("DISCOVER-REPLY;"), std::string::npos);
+    const auto devices = responder->devices();
+    EXPECT_EQ(devices[1].ledFlashes, 0);
+    EXPECT_EQ(devices[1].ipAddress, "192.168.1.50");
+    EXPECT_EQ(devices[1].name, "Station");
+}

@@ -1,0 +1,93 @@
+#include "discovery/forms/Prompt.h"
+
+#include "monitor/base/TextTranslation.h"
+#include "monitor/base/TextUtilities.h"
+#include "monitor/translator/TranslateForm.h"
+#include "monitor/translator/Translator.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <cstdarg>
+
+namespace discovery {
+
+namespace {
+
+PromptFunction& currentPrompt()
+{
+    static PromptFunction function;
+    return function;
+}
+
+monitor::Translator* discoveryTranslator = nullptr;
+
+UrlOpener& currentOpener()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+} // namespace
+
+int Prompt(QDialog& dialog)
+{
+    if (currentPrompt())
+        return currentPrompt()(dialog);
+    return dialog.exec();
+}
+
+void SetPromptFunction(PromptFunction function) { currentPrompt() = std::move(function); }
+
+bool OpenUrl(const QUrl& url)
+{
+    if (currentOpener())
+        return currentOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void SetUrlOpener(UrlOpener opener) { currentOpener() = std::move(opener); }
+
+void SetDiscoveryTranslator(monitor::Translator* translator) { discoveryTranslator = translator; }
+
+monitor::Translator* DiscoveryTranslator() { return discoveryTranslator; }
+
+void TranslateDiscoveryForm(QWidget* form)
+{
+    if (discoveryTranslator)
+        monitor::TranslateForm(discoveryTranslator, form);
+}
+
+QString Tr(const char* text)
+{
+    return QString::fromStdString(discoveryTranslator ? discoveryTranslator->TranslateText(text) : std::string(text));
+}
+
+QString TrFormat(const char* format, ...)
+{
+    // A translation whose conversions differ from the built-in format is never handed to the formatter.
+    std::string translated = discoveryTranslator ? discoveryTranslator->TranslateText(format) : std::string(format);
+    if (!monitor::FormatConversionsMatch(format, translated))
+        translated = format;
+    va_list args;
+    va_start(args, format);
+    const std::string text = monitor::FormatTextV(translated.c_str(), args);
+    va_end(args);
+    return QString::fromStdString(text);
+}
+
+void ShowMessage(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    Prompt(box);
+}
+
+bool AskYesNo(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return Prompt(box) == QMessageBox::Yes;
+}
+
+} // namespace discovery
