@@ -156,7 +156,9 @@ void DiscoveryResponder::handle(const std::string& text, std::uint32_t senderAdd
                 if (device.mac == fields[2])
                     ++device.ledFlashes;
             }
-        } else if (word == "VELDQUARN-IPCHANGE" && fields.size() >= 7) {
+        } else if (word == "VELDQUARN-IPCHANGE" && fields.size() >= 6) {
+            // Older PC tools end the request after the gateway: fixed settings.
+            const std::string dhcp = fields.size() >= 7 ? fields[6] : "0";
             for (SimulatedDevice& device : devices_) {
                 if (device.mac != fields[2])
                     continue;
@@ -164,13 +166,13 @@ void DiscoveryResponder::handle(const std::string& text, std::uint32_t senderAdd
                     replies.push_back("IPCHANGE-REPLY;Wrong password, settings not changed.");
                     continue;
                 }
-                if (fields[6] == "1") {
+                if (dhcp == "1") {
                     device.dhcp = 1;
                 } else {
                     const auto ip = net::parseDottedQuad(fields[3]);
                     const auto mask = net::parseDottedQuad(fields[4]);
                     const auto gateway = net::parseDottedQuad(fields[5]);
-                    if (fields[6] != "0" || !ip || !mask || !gateway) {
+                    if (dhcp != "0" || !ip || !mask || !gateway) {
                         replies.push_back("IPCHANGE-REPLY;Invalid IP settings, settings not changed.");
                         continue;
                     }
