@@ -6,7 +6,7 @@
 //   pellucar-demo --port P --package F  a head station already listening on 127.0.0.1:P
 // Every message box is printed and answered with OK. The exit code is 0 when the update reported
 // success (and, with the simulated station, the flash holds the image).
-#include "PackageFixture.h"
+#include "SimModulePackage.h"
 #include "driver/forms/Prompt.h"
 #include "moduleupdater/program/PellucarStart.h"
 #include "tools/headstation-sim/ServiceServer.h"
@@ -33,22 +33,6 @@ namespace {
 using namespace moduleupdater;
 
 constexpr std::size_t kImageBytes = 20000;
-
-std::vector<std::uint8_t> MakePackage(const headstation::SimModuleConfig& module, std::vector<std::uint8_t>* image)
-{
-    testing::PackageLayout layout;
-    layout.vendorId = module.vendorId;
-    layout.moduleId = module.moduleId;
-    layout.revisions = {module.revision};
-    auto& block = layout.blocks[0];
-    block.flashType = 1; // M25P
-    block.data = testing::ImageBytes(kImageBytes);
-    block.control[0] = {module.flashObject, 0, 0};
-    block.control[1] = {module.controlObject, module.controlOffset, 0};
-    block.control[2] = {module.doneObject, module.doneOffset, module.doneBit};
-    *image = block.data;
-    return testing::BuildPackage(layout);
-}
 
 int Usage()
 {
@@ -91,7 +75,8 @@ int main(int argc, char** argv)
         port = std::to_string(station->port());
         temp = std::make_unique<testsupport::TempDir>();
         packagePath = (temp->path() / "ZD12340042_demo.pkg").string();
-        const std::vector<std::uint8_t> package = MakePackage(modules.at(0).second, &image);
+        image = testing::ImageBytes(kImageBytes);
+        const std::vector<std::uint8_t> package = testing::M25PPackageFor(modules.at(0).second, image);
         std::ofstream(packagePath, std::ios::binary).write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
         std::printf("simulated head station: 127.0.0.1:%s (service protocol)\npackage: %zu bytes, image %zu bytes\n",
             port.c_str(), package.size(), image.size());

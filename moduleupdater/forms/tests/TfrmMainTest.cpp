@@ -1,7 +1,7 @@
 // The main form against a simulated head station on loopback: connect with and without login, the
 // module grid, the update of a module from a package, and the refusals, with every dialog answered
 // through the prompt function.
-#include "PackageFixture.h"
+#include "SimModulePackage.h"
 #include "driver/forms/Prompt.h"
 #include "moduleupdater/forms/PellucarForms.h"
 #include "tools/headstation-sim/ServiceServer.h"
@@ -24,23 +24,6 @@ namespace {
 
 using headstation::ServiceServer;
 using headstation::SimModuleConfig;
-
-// The package for the simulated M25P module in slot 0 of the demonstration modules.
-std::vector<std::uint8_t> PackageFor(const SimModuleConfig& module, const std::vector<std::uint8_t>& image, std::uint8_t flags = 0)
-{
-    testing::PackageLayout layout;
-    layout.flags = flags;
-    layout.vendorId = module.vendorId;
-    layout.moduleId = module.moduleId;
-    layout.revisions = {module.revision};
-    auto& block = layout.blocks[0];
-    block.flashType = 1;
-    block.data = image;
-    block.control[0] = {module.flashObject, 0, 0};
-    block.control[1] = {module.controlObject, module.controlOffset, 0};
-    block.control[2] = {module.doneObject, module.doneOffset, module.doneBit};
-    return testing::BuildPackage(layout);
-}
 
 class TfrmMainTest : public ::testing::Test {
 protected:
@@ -133,7 +116,7 @@ TEST_F(TfrmMainTest, SpecificHostConnectsListsTenRowsAndUpdatesTheFirstModule)
 
     const SimModuleConfig module = ServiceServer::demoModules().at(0).second;
     const std::vector<std::uint8_t> image = testing::ImageBytes(3000);
-    WritePackage(PackageFor(module, image));
+    WritePackage(testing::M25PPackageFor(module, image));
     main.btnUpdateModuleClick();
     EXPECT_NE(proposedPackage.find("ZD1234" "0042*.pkg"), std::string::npos) << proposedPackage;
     ASSERT_EQ(messages.size(), 1u);
@@ -193,7 +176,7 @@ TEST_F(TfrmMainTest, LoginPackageIsRefusedOnAnOlderHeadStation)
     forms->frmMain.btnConnectClick();
     EXPECT_NE(Log().find("Login NOT required"), std::string::npos) << Log();
     EXPECT_FALSE(forms->frmMain.LoginRequired());
-    WritePackage(PackageFor(ServiceServer::demoModules().at(0).second, testing::ImageBytes(600), 0x01));
+    WritePackage(testing::M25PPackageFor(ServiceServer::demoModules().at(0).second, testing::ImageBytes(600), 0x01));
     forms->frmMain.btnUpdateModuleClick();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Updating of this module not possible with this Head Station version, use at least version 2.269");
@@ -201,7 +184,7 @@ TEST_F(TfrmMainTest, LoginPackageIsRefusedOnAnOlderHeadStation)
     // A damaged package is refused with the check's text.
     messages.clear();
     captions.clear();
-    auto broken = PackageFor(ServiceServer::demoModules().at(0).second, testing::ImageBytes(600));
+    auto broken = testing::M25PPackageFor(ServiceServer::demoModules().at(0).second, testing::ImageBytes(600));
     broken[300] ^= 0xFF;
     WritePackage(broken);
     forms->frmMain.btnUpdateModuleClick();

@@ -1,7 +1,7 @@
 // Pellucar as a process: its start-up ("SpecificHost 127.0.0.1" with the service port override),
 // driven by the scripted user of pellucar-demo, updates a module of a head station simulated in
 // this test, and the module's emulated flash then holds the package's image.
-#include "PackageFixture.h"
+#include "SimModulePackage.h"
 #include "PrivateNetwork.h"
 #include "tools/headstation-sim/ServiceServer.h"
 #include "tools/testsupport/TempDir.h"
@@ -23,17 +23,8 @@ TEST(PellucarProgram, SpecificHostConnectsListsTenRowsAndUpdatesTheFirstModule)
     std::string error;
     ASSERT_TRUE(station.start(&error)) << error;
 
-    const headstation::SimModuleConfig& module = modules.at(0).second;
-    fixture::PackageLayout layout;
-    layout.vendorId = module.vendorId;
-    layout.moduleId = module.moduleId;
-    layout.revisions = {module.revision};
-    auto& block = layout.blocks[0];
-    block.data = fixture::ImageBytes(5000, 11);
-    block.control[0] = {module.flashObject, 0, 0};
-    block.control[1] = {module.controlObject, module.controlOffset, 0};
-    block.control[2] = {module.doneObject, module.doneOffset, module.doneBit};
-    const std::vector<std::uint8_t> package = fixture::BuildPackage(layout);
+    const std::vector<std::uint8_t> image = fixture::ImageBytes(5000, 11);
+    const std::vector<std::uint8_t> package = fixture::M25PPackageFor(modules.at(0).second, image);
     testsupport::TempDir temp;
     const std::string path = (temp.path() / "module.pkg").string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
@@ -47,8 +38,8 @@ TEST(PellucarProgram, SpecificHostConnectsListsTenRowsAndUpdatesTheFirstModule)
     station.inspectModule(0, [&](const headstation::SimModule* m) {
         ASSERT_NE(m, nullptr);
         const std::vector<std::uint8_t> flash = m->FlashContents();
-        ASSERT_GE(flash.size(), block.data.size());
-        EXPECT_TRUE(std::equal(block.data.begin(), block.data.end(), flash.begin()));
+        ASSERT_GE(flash.size(), image.size());
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
     });
 }
 
