@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,14 @@ protected:
                 return QDialog::Rejected;
             files->selectFile(QString::fromStdString(packagePath));
             return QDialog::Accepted;
+        }
+        if (auto* discovery = qobject_cast<TMainForm_Discovery*>(&dialog)) {
+            // The user picks the one device that answered.
+            discovery->TakeReply("DISCOVER-REPLY;ZANdrolix Head Station Type 2;ZANdrolix;17;V1.300;HW 1;"
+                                 "00:1A:2B:00:00:09;127.0.0.1;255.0.0.0;127.0.0.1;;0d 00:01:00");
+            discovery->ListView1->setCurrentItem(discovery->ListView1->topLevelItem(0));
+            discovery->Button1Click();
+            return discovery->result();
         }
         if (auto* password = qobject_cast<TfrmPassWd*>(&dialog)) {
             ++passwordAsked;
@@ -141,6 +150,16 @@ TEST_F(TfrmMainTest, SpecificHostConnectsListsTenRowsAndUpdatesTheFirstModule)
     EXPECT_FALSE(main.btnGetModInf->isEnabled());
 }
 
+TEST_F(TfrmMainTest, SearchNetworkPutsThePickedAddressIntoTheField)
+{
+    Start({});
+    EXPECT_EQ(forms->frmMain.edZdIpAddr->text(), "192.168.1.254");
+    forms->frmMain.ZDDiscoverButtonClick();
+    EXPECT_EQ(forms->frmMain.edZdIpAddr->text(), "127.0.0.1");
+    forms->frmMain.btnConnectClick();
+    EXPECT_EQ(forms->frmMain.sgModInf->rowCount(), 10);
+}
+
 TEST_F(TfrmMainTest, WrongPasswordClosesTheConnectionAndThePasswordIsNotKept)
 {
     station.setLoginResult(1);
@@ -191,6 +210,16 @@ TEST_F(TfrmMainTest, LoginPackageIsRefusedOnAnOlderHeadStation)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "File Checksum error");
     EXPECT_EQ(captions[0], "Error");
+
+    // A block for a chip the updater does not know is refused by the update with its step's text.
+    messages.clear();
+    auto unknownChip = testing::M25PPackageFor(ServiceServer::demoModules().at(0).second, testing::ImageBytes(600));
+    testing::putLe(unknownChip, 229 + 76, 7, 4); // the flash type of block 0
+    testing::FixChecksum(unknownChip);
+    WritePackage(unknownChip);
+    forms->frmMain.btnUpdateModuleClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Update ERROR: Unknown flash type");
 }
 
 TEST_F(TfrmMainTest, TenEmptySlotsGiveNoModulesFound)
