@@ -137,7 +137,7 @@ ReplyOutcome DeviceList::HandleIpChangeReply(const std::vector<std::string>& fie
     }
     outcome.code = kChangeHandled;
     if (last) {
-        outcome.notification = monitor::FormatText(monitor::TranslateUiFormat("Notification: %s\n%s, Serial: %s.\nFrom %s to %s.").c_str(),
+        outcome.notification = monitor::FormatText(monitor::TranslateUiFormat(ipChangeFormat_).c_str(),
             reply.Message.c_str(), last->StationType.c_str(), last->Serial.c_str(), last->PreviousIpAddress.c_str(),
             last->IpAddress.c_str());
     } else {

@@ -35,6 +35,8 @@ inline constexpr int kChangeHandled = 0;
 inline constexpr int kChangeRepeat = 1;
 inline constexpr int kChangeErrorNotice = -1;
 
+inline constexpr char kIpChangeNotification[] = "Notification: %s\n%s, Serial: %s.\nFrom %s to %s.";
+
 struct ReplyOutcome {
     // Dropped datagrams: kReplyEmpty, kReplyNoField, kReplyUnknownWord. Search replies: -1 too few
     // fields, 1 a row added, 0 a row updated. Change replies: kChangeHandled, kChangeRepeat,
@@ -58,6 +60,9 @@ public:
     ReplyOutcome HandleNameChangeReply(const std::vector<std::string>& fields);
 
     const std::vector<DiscoveredDevice>& Rows() const { return rows_; }
+    // The notification of an applied IP change: message, station type, serial, previous and new IP
+    // address, in this order. The older discovery window writes a ':' after the serial.
+    void SetIpChangeNotificationFormat(const char* format) { ipChangeFormat_ = format; }
     void Clear() { rows_.clear(); }
     // "1 device found." or "%u devices found.", translated.
     std::string StatusText() const;
@@ -72,6 +77,7 @@ private:
     ChangeRequestLedger& ledger_;
     ReplyMemory& memory_;
     std::vector<DiscoveredDevice> rows_;
+    const char* ipChangeFormat_ = kIpChangeNotification;
 };
 
 } // namespace discovery

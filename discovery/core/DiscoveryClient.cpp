@@ -57,9 +57,10 @@ int DiscoveryClient::SendFlashLed(const std::string& mac, std::string* problem)
 }
 
 int DiscoveryClient::ChangeIpSettings(const std::string& password, const std::string& mac,
-    const std::string& ipAddress, const std::string& netmask, const std::string& gateway, std::string* problem)
+    const std::string& ipAddress, const std::string& netmask, const std::string& gateway, std::string* problem,
+    bool dhcpField)
 {
-    const RequestText request = BuildIpChangeRequest(password, mac, ipAddress, netmask, gateway);
+    const RequestText request = BuildIpChangeRequest(password, mac, ipAddress, netmask, gateway, dhcpField);
     // Recorded before sending: a fast device may answer before the send call returns.
     if (request.code == kSendOk)
         ledger_.Record(ChangeKind::IpSettings, mac);

@@ -38,8 +38,9 @@ public:
     // kSendInvalidInput (with *problem set) when a field cannot travel safely or an address does
     // not convert; nothing is sent then.
     int SendFlashLed(const std::string& mac, std::string* problem = nullptr);
+    // dhcpField false: the older request that ends after the gateway.
     int ChangeIpSettings(const std::string& password, const std::string& mac, const std::string& ipAddress,
-        const std::string& netmask, const std::string& gateway, std::string* problem = nullptr);
+        const std::string& netmask, const std::string& gateway, std::string* problem = nullptr, bool dhcpField = true);
     int ChangeToDhcp(const std::string& password, const std::string& mac, std::string* problem = nullptr);
     int ChangeDeviceName(const std::string& password, const std::string& mac, const std::string& name,
         std::string* problem = nullptr);

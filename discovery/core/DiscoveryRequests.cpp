@@ -77,7 +77,7 @@ RequestText BuildFlashLedRequest(std::string_view mac)
 }
 
 RequestText BuildIpChangeRequest(std::string_view password, std::string_view mac, std::string_view ipAddress,
-    std::string_view netmask, std::string_view gateway)
+    std::string_view netmask, std::string_view gateway, bool dhcpField)
 {
     RequestText result;
     if (!checkTarget(password, mac, &result))
@@ -90,7 +90,7 @@ RequestText BuildIpChangeRequest(std::string_view password, std::string_view mac
         addresses += kFieldSeparator;
         addresses += net::formatDottedQuad(*parsed);
     }
-    result.text = commandHead(kIpChangeWord, password, mac) + addresses + ";0";
+    result.text = commandHead(kIpChangeWord, password, mac) + addresses + (dhcpField ? ";0" : "");
     return result;
 }
 

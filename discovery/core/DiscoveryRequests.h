@@ -16,9 +16,10 @@ struct RequestText {
 
 std::string BuildSearchRequest();
 RequestText BuildFlashLedRequest(std::string_view mac);
-// Fixed settings: each address must be a dotted IPv4 address other than 255.255.255.255.
+// Fixed settings: each address must be a dotted IPv4 address other than 255.255.255.255. Without
+// dhcpField the request ends after the gateway, as the older discovery window sends it.
 RequestText BuildIpChangeRequest(std::string_view password, std::string_view mac, std::string_view ipAddress,
-    std::string_view netmask, std::string_view gateway);
+    std::string_view netmask, std::string_view gateway, bool dhcpField = true);
 RequestText BuildDhcpRequest(std::string_view password, std::string_view mac);
 RequestText BuildNameChangeRequest(std::string_view password, std::string_view mac, std::string_view name);
 

@@ -43,6 +43,19 @@ TFormDebug::TFormDebug(std::filesystem::path configPath, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , configPath_(std::move(configPath))
 {
+    Build();
+}
+
+TFormDebug::TFormDebug(LogBookOptions options, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , book_(std::move(options))
+    , driverTraffic_(false)
+{
+    Build();
+}
+
+void TFormDebug::Build()
+{
     setObjectName(QStringLiteral("FormDebug"));
     setWindowTitle(Q(Caption));
 
@@ -114,8 +127,16 @@ TFormDebug::TFormDebug(std::filesystem::path configPath, QWidget* parent)
     connect(Button3, &QPushButton::clicked, this, &TFormDebug::Button3Click);
     connect(CheckBoxSaveToFile, &QCheckBox::clicked, this, &TFormDebug::CheckBoxSaveToFileClick);
 
+    Button1->setVisible(driverTraffic_);
+    Button3->setVisible(driverTraffic_);
     AddHeaderLines();
     Timer1->start();
+}
+
+void TFormDebug::AddLine(std::string line)
+{
+    book_.Add(std::move(line));
+    linesChanged_ = true;
 }
 
 TFormDebug::~TFormDebug() = default;
@@ -124,6 +145,8 @@ QStringList TFormDebug::DisplayedLines() const { return model_->stringList(); }
 
 void TFormDebug::AddHeaderLines()
 {
+    if (!driverTraffic_)
+        return;
     book_.Add(configPath_.string());
     book_.Add(GetVersionText(true));
 }
@@ -133,7 +156,8 @@ void TFormDebug::Timer1Timer()
     // While the viewer is hidden the lines wait in the traffic log (which keeps its newest 10000).
     if (!isVisible())
         return;
-    if (std::shared_ptr<HeadStationLink> link = CurrentHeadStation()) {
+    std::shared_ptr<HeadStationLink> link = driverTraffic_ ? CurrentHeadStation() : nullptr;
+    if (link) {
         std::string line;
         while (link->GetTrafficLine(line) >= 0) {
             if (addDebugForm_ != nullptr)
@@ -150,7 +174,8 @@ void TFormDebug::Timer1Timer()
 
 void TFormDebug::Rebuild()
 {
-    const QString filter = ComboBoxFilter->currentText().toLower();
+    const QString typed = ComboBoxFilter->currentText();
+    const QString filter = book_.Options().exactCaseFilter ? typed.trimmed() : typed.toLower();
     ComboBoxFilter->setStyleSheet(ColourSheet(filter.isEmpty() ? forms::colour::White : forms::colour::FilterActive));
     if (linesChanged_ || filter != shownFilter_) {
         QStringList shown;
@@ -202,7 +227,7 @@ QString TFormDebug::AskFileName(bool save, std::string_view kind)
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        dialog.selectFile(QString::fromStdString(LogFileName(local, kind)));
+        dialog.selectFile(QString::fromStdString(LogFileName(local, kind, book_.Options().fileNamePrefix)));
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
     }

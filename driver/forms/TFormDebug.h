@@ -24,7 +24,12 @@ class TFormAddDebug;
 class TFormDebug : public QWidget {
     Q_OBJECT
 public:
+    // The driver's viewer: the head-station client's traffic, headed by the configuration path and
+    // the version.
     explicit TFormDebug(std::filesystem::path configPath, QWidget* parent = nullptr);
+    // A viewer of another program's lines, kept as options say; the program adds them through
+    // AddLine. Without the driver's pipe test and connection buttons.
+    explicit TFormDebug(LogBookOptions options, QWidget* parent = nullptr);
     ~TFormDebug() override;
 
     void SetPipeTestForm(QWidget* form) { pipeTestForm_ = form; }
@@ -50,6 +55,9 @@ public:
     QLabel* StatusPanel;
     QTimer* Timer1;
 
+    // Appends a line of the program's own; shown at the next tick while the viewer is visible.
+    void AddLine(std::string line);
+
 public slots:
     void Timer1Timer();
     void StringGridLogTopLeftChanged();
@@ -65,6 +73,7 @@ public slots:
     void CheckBoxSaveToFileClick();
 
 private:
+    void Build();
     void AddHeaderLines();
     void RememberFilter();
     void Rebuild();
@@ -79,6 +88,8 @@ private:
     TFormAddDebug* addDebugForm_ = nullptr;
     // Set while the form itself moves the grid, so only the user's scrolling changes "Stick to bottom:".
     bool scrollingItself_ = false;
+    // The driver's viewer takes the head station's traffic and heads the log with its own lines.
+    bool driverTraffic_ = true;
     bool linesChanged_ = true;
     QString shownFilter_;
 };

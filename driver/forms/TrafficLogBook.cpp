@@ -21,17 +21,24 @@ std::string ToLower(std::string_view text)
 
 void TrafficLogBook::Add(std::string line)
 {
-    if (autoSave_.is_open())
+    if (autoSave_.is_open() && options_.autoSaveFollows)
         autoSave_ << line << LineEnd;
-    if (lines_.size() >= MaxLines)
+    if (Full(lines_.size()))
         lines_.pop_front();
     lines_.push_back(std::move(line));
 }
 
 std::vector<std::string> TrafficLogBook::Filtered(std::string_view filter) const
 {
-    const std::string lowerFilter = ToLower(filter);
     std::vector<std::string> shown;
+    if (options_.exactCaseFilter) {
+        const std::string_view trimmedFilter = Trimmed(filter);
+        for (const std::string& line : lines_)
+            if (trimmedFilter.empty() || WildcardMatch(Trimmed(line), trimmedFilter))
+                shown.push_back(line);
+        return shown;
+    }
+    const std::string lowerFilter = ToLower(filter);
     for (const std::string& line : lines_)
         if (lowerFilter.empty() || WildcardMatch(ToLower(line), lowerFilter))
             shown.push_back(line);
@@ -48,7 +55,7 @@ bool TrafficLogBook::Load(const std::filesystem::path& path)
     while (std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (loaded.size() >= MaxLines)
+        if (Full(loaded.size()))
             loaded.pop_front();
         loaded.push_back(std::move(line));
     }
@@ -94,11 +101,20 @@ bool SaveLogFile(const std::filesystem::path& path, const std::vector<std::strin
     return static_cast<bool>(file);
 }
 
-std::string LogFileName(const std::tm& localTime, std::string_view kind)
+std::string LogFileName(const std::tm& localTime, std::string_view kind, std::string_view prefix)
 {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &localTime);
-    return "QVM_driver_" + std::string(stamp) + "_" + std::string(kind);
+    return std::string(prefix) + std::string(stamp) + "_" + std::string(kind);
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 } // namespace quandrix

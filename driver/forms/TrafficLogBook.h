@@ -13,16 +13,31 @@
 
 namespace quandrix {
 
+// How a program's log viewer keeps and shows its lines. The driver's viewer keeps its newest 10000
+// lines, filters without regard to case and writes every new line to the auto-save file; the module
+// updater's keeps every line, filters the trimmed lines with exact case and writes only the lines
+// present when auto-save starts.
+struct LogBookOptions {
+    std::size_t maxLines = 10000; // 0: no limit
+    bool exactCaseFilter = false;
+    bool autoSaveFollows = true;
+    std::string fileNamePrefix = "QVM_driver_";
+};
+
 class TrafficLogBook {
 public:
     static constexpr std::size_t MaxLines = 10000;
+
+    TrafficLogBook() = default;
+    explicit TrafficLogBook(LogBookOptions options) : options_(std::move(options)) { }
+    const LogBookOptions& Options() const { return options_; }
 
     // Appends a line, dropping the oldest when the book is full, and writes it to the auto-save file.
     void Add(std::string line);
     void Clear() { lines_.clear(); }
     const std::deque<std::string>& Lines() const { return lines_; }
     // The lines whose lower-case text matches the lower-case filter (WildcardMatch); all for an
-    // empty filter.
+    // empty filter. With exactCaseFilter: the lines whose trimmed text matches the trimmed filter.
     std::vector<std::string> Filtered(std::string_view filter) const;
 
     // Replaces the lines by those of the file (its last MaxLines lines). False, with the lines kept,
@@ -38,6 +53,9 @@ public:
     void Flush();
 
 private:
+    bool Full(std::size_t count) const { return options_.maxLines != 0 && count >= options_.maxLines; }
+
+    LogBookOptions options_;
     std::deque<std::string> lines_;
     std::ofstream autoSave_;
 };
@@ -46,8 +64,11 @@ private:
 bool SaveLogFile(const std::filesystem::path& path, const std::vector<std::string>& head,
                  const std::vector<std::string>& lines);
 
-// "QVM_driver_YYYY-mm-dd_hh-nn-ss_<kind>" for the given local time.
-std::string LogFileName(const std::tm& localTime, std::string_view kind);
+// "QVM_driver_YYYY-mm-dd_hh-nn-ss_<kind>" for the given local time (another prefix when given).
+std::string LogFileName(const std::tm& localTime, std::string_view kind, std::string_view prefix = "QVM_driver_");
+
+// The text without leading and trailing blanks, tabs and line ends.
+std::string_view Trimmed(std::string_view text);
 
 std::string ToLower(std::string_view text);
 

@@ -175,7 +175,13 @@ void ZD_Socket::Execute()
         if (result.status != net::IoResult::Status::Ok || result.count == 0) {
             Close(socket);
         } else {
+            if (beforeStore_)
+                beforeStore_();
             std::lock_guard lock(mutex_);
+            // The connection may have been closed and a new one opened while this read ran: bytes of
+            // the old connection must never land among the replies of the new one.
+            if (socket_ != socket)
+                continue;
             for (std::size_t i = 0; i < result.count; ++i) {
                 ring_[writeIndex_] = chunk[i];
                 writeIndex_ = (writeIndex_ + 1) % ring_.size();

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,10 @@ public:
     std::size_t Pending() const; // bytes in the ring not read yet
     std::size_t Capacity() const { return ring_.size(); }
 
+    // Called on the receive thread between a socket read and the store of its bytes. Tests hold the
+    // thread there to reconnect under it; set it before connecting.
+    void SetBeforeStoreHook(std::function<void()> hook) { beforeStore_ = std::move(hook); }
+
 protected:
     void Execute() override;
 
@@ -67,6 +72,7 @@ private:
     std::size_t writeIndex_ = 0;
     bool dataEvent_ = true;
     net::Waker waker_;
+    std::function<void()> beforeStore_;
 };
 
 } // namespace moduleupdater

@@ -73,9 +73,10 @@ bool wellFormed(const std::vector<std::string>& f)
     if (word == "VELDQUARN-FLASHLED")
         return f.size() == 4 && f[1].empty() && !f[2].empty() && f[3] == "16";
     if (word == "VELDQUARN-IPCHANGE") {
-        if (f.size() != 7 || !credentials || f[2].empty())
+        // Older PC tools end the request after the gateway: fixed settings, no DHCP flag.
+        if ((f.size() != 6 && f.size() != 7) || !credentials || f[2].empty())
             return false;
-        return f[6] == "0" || (f[6] == "1" && f[3].empty() && f[4].empty() && f[5].empty());
+        return f.size() == 6 || f[6] == "0" || (f[6] == "1" && f[3].empty() && f[4].empty() && f[5].empty());
     }
     if (word == "VELDQUARN-NAMECHANGE")
         return f.size() == 4 && credentials && !f[2].empty();
@@ -180,6 +181,7 @@ void DiscoveryResponder::handle(const std::string& text, std::uint32_t senderAdd
                     ++device.ledFlashes;
             }
         } else if (word == "VELDQUARN-IPCHANGE") {
+            const std::string dhcp = fields.size() == 7 ? fields[6] : "0";
             for (SimulatedDevice& device : devices_) {
                 if (device.mac != fields[2])
                     continue;
@@ -187,7 +189,7 @@ void DiscoveryResponder::handle(const std::string& text, std::uint32_t senderAdd
                     replies.push_back("IPCHANGE-REPLY;Wrong password, settings not changed.");
                     continue;
                 }
-                if (fields[6] == "1") {
+                if (dhcp == "1") {
                     device.dhcp = 1;
                 } else {
                     const auto ip = net::parseDottedQuad(fields[3]);

@@ -12,6 +12,8 @@ TEST(DiscoveryRequests, ExactTexts)
     EXPECT_EQ(BuildFlashLedRequest("00:1A:2B:3C:4D:5E").text, "VELDQUARN-FLASHLED;;00:1A:2B:3C:4D:5E;16");
     EXPECT_EQ(BuildIpChangeRequest("pw", "MAC1", "192.168.1.10", "255.255.255.0", "192.168.1.1").text,
         "VELDQUARN-IPCHANGE;admin:pw;MAC1;192.168.1.10;255.255.255.0;192.168.1.1;0");
+    EXPECT_EQ(BuildIpChangeRequest("pw", "MAC1", "192.168.1.10", "255.255.255.0", "192.168.1.1", false).text,
+        "VELDQUARN-IPCHANGE;admin:pw;MAC1;192.168.1.10;255.255.255.0;192.168.1.1");
     EXPECT_EQ(BuildDhcpRequest("pw", "MAC1").text, "VELDQUARN-IPCHANGE;admin:pw;MAC1;;;;1");
     EXPECT_EQ(BuildNameChangeRequest("", "MAC1", "Hall 3 / line 2").text,
         "VELDQUARN-NAMECHANGE;admin:;MAC1;Hall 3 / line 2");

@@ -76,3 +76,34 @@ TEST(TrafficLogBook, ProposedFileName)
     EXPECT_EQ(LogFileName(time, "complete"), "QVM_driver_2026-12-07_05-04-03_complete");
     EXPECT_EQ(LogFileName(time, "AutoSave"), "QVM_driver_2026-12-07_05-04-03_AutoSave");
 }
+
+// The module updater's variant: every line kept, the trimmed lines filtered with exact case, and an
+// auto-save file that holds the lines present when it started.
+TEST(TrafficLogBook, UpdaterVariantKeepsEveryLineAndFiltersWithExactCase)
+{
+    testsupport::TempDir dir;
+    LogBookOptions options;
+    options.maxLines = 0;
+    options.exactCaseFilter = true;
+    options.autoSaveFollows = false;
+    options.fileNamePrefix = "ZD-Module-updater_";
+    TrafficLogBook book(options);
+    for (int i = 0; i < 10005; ++i)
+        book.Add("line " + std::to_string(i));
+    EXPECT_EQ(book.Lines().size(), 10005u);
+
+    book.Clear();
+    for (const char* line : {"  Login Error  ", "login error", "Error"})
+        book.Add(line);
+    EXPECT_EQ(book.Filtered(" *Error* "), (std::vector<std::string>{"  Login Error  ", "Error"}));
+    EXPECT_EQ(book.Filtered("Login Error"), std::vector<std::string>{"  Login Error  "});
+
+    ASSERT_TRUE(book.StartAutoSave(dir / "auto.log"));
+    book.Add("later");
+    book.Flush();
+    EXPECT_EQ(testsupport::readFile(dir / "auto.log"), "  Login Error  \r\nlogin error\r\nError\r\n");
+    std::tm time{};
+    time.tm_year = 2026 - 1900;
+    time.tm_mday = 1;
+    EXPECT_EQ(LogFileName(time, "filtered", book.Options().fileNamePrefix), "ZD-Module-updater_2026-01-01_00-00-00_filtered");
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -52,6 +54,67 @@ TEST(ZD_Socket, ReadWithoutDataReturnsNothingAfterTheWait)
     std::uint8_t byte = 0;
     EXPECT_EQ(socket.Read(&byte, 1, std::chrono::milliseconds(5)), 0u);
     EXPECT_EQ(socket.Connect("name.invalid", 1, 1), ZD_Socket::kHostNotResolved);
+}
+
+} // namespace
+} // namespace moduleupdater
+
+namespace moduleupdater {
+namespace {
+
+// A reply of the old connection that the receive thread read just before a reconnect is dropped, not
+// stored in the ring that the new connection's replies go to.
+TEST(ZD_Socket, BytesOfAnOldConnectionNeverReachTheNewOne)
+{
+    int error = 0;
+    net::TcpListener first = net::TcpListener::listen("127.0.0.1", 0, 1, &error);
+    net::TcpListener second = net::TcpListener::listen("127.0.0.1", 0, 1, &error);
+    ASSERT_TRUE(first.valid() && second.valid());
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool release = false;
+    ZD_Socket socket(256);
+    socket.SetBeforeStoreHook([&] {
+        std::unique_lock lock(mutex);
+        if (release)
+            return;
+        held = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    });
+    ASSERT_EQ(socket.Connect("127.0.0.1", first.port(), 5), ZD_Socket::kConnected);
+    net::TcpSocket oldPeer = first.accept(std::chrono::seconds(5), nullptr, &error);
+    ASSERT_TRUE(oldPeer.valid());
+    const std::uint8_t stale[] = {0xAA, 0xAA, 0xAA};
+    ASSERT_EQ(oldPeer.writeAll(stale, sizeof stale, std::chrono::seconds(5)).status, net::IoResult::Status::Ok);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return held; }));
+    }
+
+    // The receive thread now holds the old bytes; reconnect under it.
+    ASSERT_EQ(socket.Disconnect(), 0);
+    ASSERT_EQ(socket.Connect("127.0.0.1", second.port(), 5), ZD_Socket::kConnected);
+    net::TcpSocket newPeer = second.accept(std::chrono::seconds(5), nullptr, &error);
+    ASSERT_TRUE(newPeer.valid());
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+
+    const std::uint8_t fresh[] = {0x01, 0x02};
+    ASSERT_EQ(newPeer.writeAll(fresh, sizeof fresh, std::chrono::seconds(5)).status, net::IoResult::Status::Ok);
+    std::vector<std::uint8_t> received;
+    for (int pass = 0; pass < 200 && received.size() < sizeof fresh; ++pass) {
+        std::uint8_t chunk[8];
+        const std::size_t taken = socket.Read(chunk, sizeof chunk, std::chrono::milliseconds(50));
+        received.insert(received.end(), chunk, chunk + taken);
+    }
+    EXPECT_EQ(received, (std::vector<std::uint8_t> {0x01, 0x02}));
+    socket.Disconnect();
 }
 
 } // namespace

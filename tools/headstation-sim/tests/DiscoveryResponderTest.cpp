@@ -81,6 +81,11 @@ TEST_F(DiscoveryResponderTest, IpAndNameChangesNeedTheAdminPassword)
     EXPECT_EQ(Reply(), "IPCHANGE-REPLY;BB;10.0.0.2;255.0.0.0;10.0.0.1;IP settings changed.;0");
     Send("VELDQUARN-IPCHANGE;admin:admin;AA;;;;1");
     EXPECT_EQ(Reply(), "IPCHANGE-REPLY;AA;192.168.1.50;255.255.255.0;192.168.1.1;IP settings changed.;1");
+    // The older request without the DHCP field sets fixed settings.
+    Send("VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.3;255.0.0.0;10.0.0.1");
+    EXPECT_EQ(Reply(), "IPCHANGE-REPLY;BB;10.0.0.3;255.0.0.0;10.0.0.1;IP settings changed.;0");
+    Send("VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.2;255.0.0.0;10.0.0.1");
+    EXPECT_EQ(Reply(), "IPCHANGE-REPLY;BB;10.0.0.2;255.0.0.0;10.0.0.1;IP settings changed.;0");
     Send("VELDQUARN-IPCHANGE;admin:admin;AA;10.0.0.300;255.0.0.0;10.0.0.1;0");
     EXPECT_EQ(Reply(), "IPCHANGE-REPLY;Invalid IP settings, settings not changed.");
     Send("VELDQUARN-NAMECHANGE;admin:pw2;BB;Press 4");
@@ -103,7 +108,7 @@ TEST_F(DiscoveryResponderTest, RequestsWithOtherConstantFieldsAreNotAnswered)
              "VELDQUARN-DISCOVER;;;5;", "VELDQUARN-DISCOVER", "VELDQUARN-FLASHLED;;BB;15", "VELDQUARN-FLASHLED;;;16",
              "VELDQUARN-IPCHANGE;pw2;BB;10.0.0.2;255.0.0.0;10.0.0.1;0",
              "VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.2;255.0.0.0;10.0.0.1;2",
-             "VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.2;;;1", "VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.2;255.0.0.0;10.0.0.1",
+             "VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.2;;;1", "VELDQUARN-IPCHANGE;admin:pw2;BB;10.0.0.2;255.0.0.0",
              "VELDQUARN-NAMECHANGE;pw2;BB;Press 4", "VELDQUARN-NAMECHANGE;admin:pw2;BB;Press;4",
              "veldquarn-discover;;;5" })
         Send(text);
