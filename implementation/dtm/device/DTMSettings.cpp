@@ -327,7 +327,7 @@ _bstr_t CDTMSettings::GetDTMInformationTemplateText() const
 {
     const msxml::XmlNode node = LoadDTMInformationTemplate();
     if (!node)
-        RaiseXmlComError(E_POINTER, "The settings hold no DTM information template.");
+        throw _com_error(E_POINTER);
     return _bstr_t(XmlCall([&] { return node.xml16(); }));
 }
 
