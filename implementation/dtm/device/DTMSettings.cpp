@@ -5,6 +5,7 @@
 #include "implementation/dtmbaselibrary/FileVersionReader.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
 #include "implementation/dtmbaselibrary/Logger.h"
+#include "implementation/dtmbaselibrary/LoggerTexts.h"
 #include "implementation/dtmbaselibrary/PathUtilities.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "implementation/dtmbaselibrary/XMLUtilities.h"
@@ -141,7 +142,7 @@ _bstr_t CDTMSettings::GetHelpFilePath(const _bstr_t& language) const
 
 _bstr_t CDTMSettings::GetLogRootFolder() const
 {
-    return CombinePath(GetAppDataFolder(), kVendorFolder);
+    return CombinePath(GetAppDataFolder(), loggertexts::kVendorFolder);
 }
 
 const msxml::XmlDocument& CDTMSettings::Document() const
@@ -373,7 +374,7 @@ void CDTMSettings::ConfigureLogger()
             logTruncate = kLogTruncateDefault;
         maxSizeInBytes = GetProperty(kLoggerSection, kMaxSizeKey, kMaxSizeDefault);
         numberOfMaxLogFiles = GetProperty(kLoggerSection, kFileCountKey, kFileCountDefault);
-        logFolder = CombinePath(GetLogRootFolder(), kLogFolder);
+        logFolder = CombinePath(GetLogRootFolder(), loggertexts::kLogFolder);
 
         const _bstr_t configuration = _bstr_t(kLoggerConfigurationStart) +
                                       attributeText(CombinePath(logFolder, logFile)) + kLoggerLevelAttribute +

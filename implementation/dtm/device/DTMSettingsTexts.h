@@ -12,9 +12,7 @@ inline constexpr const char* kNlsFolder = "NLS";
 inline constexpr const char* kLanguageFileSeparator = "_";
 inline constexpr const char* kLanguageFileExtension = ".xml";
 inline constexpr const char* kLogExtension = ".log";
-// The log files: DtmLogging in the vendor's folder of the user's application data.
-inline constexpr const char* kVendorFolder = "VELDQUARN";
-inline constexpr const char* kLogFolder = "DtmLogging";
+// The log files lie in the logger's folder (loggertexts::kVendorFolder, loggertexts::kLogFolder).
 
 // Selections in the settings document (XPath).
 inline constexpr const char* kPropertiesPath = "//Properties/";
