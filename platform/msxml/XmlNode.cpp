@@ -452,6 +452,17 @@ XmlNode XmlNode::setDeclarationNode(xmlNs* declaration) {
         tree_->markExplicit(existing);
         return replaced;
     }
+    // The element and its attributes may already use the prefix from an outer declaration; a
+    // different URI here would give the element two declarations of one prefix.
+    const auto conflicts = [&](const xmlNs* used) {
+        return used != nullptr && prefixOf(used) == prefixOf(declaration) &&
+               !xmlStrEqual(used->href, declaration->href);
+    };
+    bool conflict = conflicts(node_->ns);
+    for (const xmlAttr* a = node_->properties; a != nullptr && !conflict; a = a->next) conflict = conflicts(a->ns);
+    if (conflict)
+        throw XmlError(kResultFail, "The prefix '" + std::string(prefixOf(declaration)) +
+                                        "' is used here for another namespace.");
     xmlNs** end = &node_->nsDef;
     while (*end != nullptr) end = &(*end)->next;
     declaration->next = nullptr;

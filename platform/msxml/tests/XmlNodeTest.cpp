@@ -244,6 +244,12 @@ TEST(XmlNodeTest, DeclarationsAreRemovedClonedAndMovedLikeAttributes) {
     r.setAttributeNode(foreign);
     EXPECT_EQ(r.getAttribute("xmlns:g"), "urn:g");
     EXPECT_EQ(other.documentElement().getAttribute("xmlns:g"), "urn:g");
+    // A prefix the element already uses from an outer declaration is not declared again for another
+    // namespace (the element would carry two declarations of it); for the same one it is.
+    XmlNode inner = r.appendChild(doc.createElement("f:d"));
+    EXPECT_THROW(inner.setAttribute("xmlns:f", "urn:other"), XmlError);
+    inner.setAttribute("xmlns:f", "urn:f");
+    EXPECT_EQ(inner.xml(), "<f:d xmlns:f=\"urn:f\"/>");
     // Dropping the document leaves the handles usable.
     doc = XmlDocument();
     EXPECT_EQ(declaration.nodeValue(), "urn:f");
