@@ -37,16 +37,19 @@ function(zx_add_fuzz name)
   add_test(NAME ${name}.corpus COMMAND ${name} ${ARG_CORPUS})
 endfunction()
 
-# zx_add_bench(<name> SOURCES <files...> LIBS <targets...>)
-# A Google Benchmark program; built, not run by ctest.
+# zx_add_bench(<name> [OWN_MAIN] SOURCES <files...> LIBS <targets...>)
+# A Google Benchmark program; built, not run by ctest. OWN_MAIN: the sources define main().
 function(zx_add_bench name)
   if(NOT ZANDROLIX_BENCH)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark_main)
+  endif()
 endfunction()
 
 # zx_version_record(<target> [FILE_VERSION <a.b.c.d>] [PRODUCT_VERSION <a.b.c.d>]

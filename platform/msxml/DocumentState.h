@@ -3,7 +3,9 @@
 #include "platform/msxml/XmlParseError.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -13,6 +15,10 @@ namespace msxml {
 
 class XdrSchemaCollection;
 struct DocumentShared;
+
+// The prefix a namespace-declaration attribute declares: "xmlns" -> "", "xmlns:p" -> "p"; none
+// for any other name.
+std::optional<std::string_view> declaredPrefix(std::string_view attributeName);
 
 // Settings of one document; they outlive a reload, so every tree the document ever held sees them.
 struct DocumentProperties {
@@ -40,6 +46,18 @@ public:
     // A node that is not in the tree (new, removed or replaced) is owned here until it is linked again.
     void keepDetached(xmlNode* node);
     void linked(xmlNode* node);
+    // The same for a namespace declaration that stands on no element (new or removed). A removed
+    // declaration may still be the namespace of nodes, so it lives as long as the tree.
+    void keepDetached(xmlNs* declaration);
+    void linked(xmlNs* declaration);
+    // A new declaration on no element, owned here until it is linked.
+    xmlNs* newDeclaration(std::string_view prefix, std::string_view uri);
+    bool isDetached(xmlNs* declaration) const { return detachedDeclarations_.count(declaration) != 0; }
+    // Declarations that createNode added so the element carries its namespace; they are written,
+    // but are not among the element's attributes until they are set as one.
+    void markImplicit(const xmlNs* declaration) { implicitDeclarations_.insert(declaration); }
+    void markExplicit(const xmlNs* declaration) { implicitDeclarations_.erase(declaration); }
+    bool isImplicit(const xmlNs* declaration) const { return implicitDeclarations_.count(declaration) != 0; }
 
     bool hasDeclaration = false;
     std::string standalone;
@@ -50,6 +68,8 @@ private:
     XmlDocHandle doc_;
     std::shared_ptr<DocumentProperties> props_;
     std::unordered_set<xmlNode*> detached_;
+    std::unordered_set<xmlNs*> detachedDeclarations_;
+    std::unordered_set<const xmlNs*> implicitDeclarations_;
 };
 
 struct DocumentShared {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -158,7 +159,34 @@ bool isDateTime(std::string_view v, bool zone) {
     return v.size() > 11 && isDate(v.substr(0, 10)) && v[10] == 'T' && isTime(v.substr(11), zone);
 }
 
+// UTF-16 code units of UTF-8 text: one per character, two for those beyond the basic plane.
+std::size_t utf16Units(std::string_view v) {
+    std::size_t units = 0;
+    for (char c : v) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::size_t base64Bytes(std::string_view v) {
+    std::size_t symbols = 0, padding = 0;
+    for (char c : v) {
+        if (c == '=') ++padding;
+        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') ++symbols;
+    }
+    return (symbols + padding) / 4 * 3 - std::min<std::size_t>(padding, 2);
+}
+
 } // namespace
+
+std::optional<std::size_t> XdrDataType::length(std::string_view type, std::string_view raw) {
+    if (type.empty() || type == "string") return utf16Units(raw);
+    if (type == "number") return trim(raw).size();
+    if (type == "bin.hex") return trim(raw).size() / 2;
+    if (type == "bin.base64") return base64Bytes(raw);
+    return std::nullopt;
+}
 
 bool XdrDataType::isValid(std::string_view type, std::string_view raw, const std::vector<std::string>& enumValues) {
     if (type.empty() || type == "string") return true;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,10 @@ namespace msxml {
 class XdrDataType {
 public:
     static bool isValid(std::string_view type, std::string_view value, const std::vector<std::string>& enumValues);
+    // The length that dt:minLength and dt:maxLength bound, for the types that have one: the
+    // characters (UTF-16 code units) of a "string" or untyped value and of a "number", the bytes
+    // of a "bin.hex" or "bin.base64" value. None for every other type. Expects a valid value.
+    static std::optional<std::size_t> length(std::string_view type, std::string_view value);
 };
 
 } // namespace msxml

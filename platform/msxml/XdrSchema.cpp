@@ -3,6 +3,8 @@
 #include "platform/msxml/XmlConstants.h"
 #include "platform/msxml/XmlHandles.h"
 
+#include <charconv>
+
 namespace msxml {
 namespace {
 
@@ -11,7 +13,7 @@ bool is(const xmlNode* n, const char* local) {
 }
 
 // An attribute of a schema element: plain ones without namespace, data-type ones (dt:type,
-// dt:values) in the data-types namespace.
+// dt:values, dt:minLength, dt:maxLength) in the data-types namespace.
 std::optional<std::string> attr(const xmlNode* n, const char* local, bool dataTypeNs = false) {
     for (xmlAttr* a = n->properties; a != nullptr; a = a->next) {
         if (!xmlStrEqual(a->name, asXml(local))) continue;
@@ -78,18 +80,37 @@ public:
         return true;
     }
 
+    bool length(const xmlNode* n, const char* local, std::optional<std::size_t>& out) {
+        const auto text = attr(n, local, true);
+        if (!text) return true;
+        std::size_t value = 0;
+        const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (text->empty() || ec != std::errc() || end != text->data() + text->size())
+            return fail(n, std::string("dt:") + local + " must be a whole number, not '" + *text + "'.");
+        out = value;
+        return true;
+    }
+
+    // The dt: attributes of an AttributeType, ElementType or datatype element; those it does not
+    // carry keep what `out` holds.
+    bool valueType(const xmlNode* n, XdrValueType& out) {
+        if (const auto type = attr(n, "type", true)) out.dataType = *type;
+        if (const auto values = attr(n, "values", true)) out.values = splitValues(*values);
+        return length(n, kXdrMinLength, out.minLength) && length(n, kXdrMaxLength, out.maxLength);
+    }
+
     bool attributeType(const xmlNode* n, XdrAttributeType& out) {
         const auto name = attr(n, "name");
         if (!name || name->empty()) return fail(n, "An AttributeType has no name.");
         out.name = *name;
-        out.dataType = attr(n, "type", true).value_or("");
+        if (!valueType(n, out.value)) return false;
         for (const xmlNode* c = n->children; c != nullptr; c = c->next)
-            if (is(c, kXdrDatatype)) out.dataType = attr(c, "type", true).value_or(out.dataType);
-        out.values = splitValues(attr(n, "values", true).value_or(""));
+            if (is(c, kXdrDatatype) && !valueType(c, out.value)) return false;
         const auto required = attr(n, "required");
         out.required = required && *required == "yes";
         out.defaultValue = attr(n, "default");
-        if (out.dataType == "enumeration" && out.values.empty()) return fail(n, "The enumeration '" + *name + "' has no dt:values.");
+        if (out.value.dataType == "enumeration" && out.value.values.empty())
+            return fail(n, "The enumeration '" + *name + "' has no dt:values.");
         return true;
     }
 
@@ -116,10 +137,9 @@ public:
         const auto name = attr(n, "name");
         if (!name || name->empty()) return fail(n, "An ElementType has no name.");
         out.name = *name;
-        out.dataType = attr(n, "type", true).value_or("");
-        out.values = splitValues(attr(n, "values", true).value_or(""));
+        if (!valueType(n, out.value)) return false;
         const auto content = attr(n, "content");
-        if (!content) out.content = out.dataType.empty() ? XdrContent::Mixed : XdrContent::TextOnly;
+        if (!content) out.content = out.value.dataType.empty() ? XdrContent::Mixed : XdrContent::TextOnly;
         else if (*content == "empty") out.content = XdrContent::Empty;
         else if (*content == "textOnly") out.content = XdrContent::TextOnly;
         else if (*content == "eltOnly") out.content = XdrContent::EltOnly;
@@ -148,7 +168,7 @@ public:
                 if (!particle(c, item)) return false;
                 out.model.items.push_back(std::move(item));
             } else if (is(c, kXdrDatatype)) {
-                out.dataType = attr(c, "type", true).value_or(out.dataType);
+                if (!valueType(c, out.value)) return false;
                 if (!content) out.content = XdrContent::TextOnly;
             }
         }

@@ -20,10 +20,19 @@ struct XdrName {
     bool operator<(const XdrName& o) const { return ns != o.ns ? ns < o.ns : local < o.local; }
 };
 
+// What a value of an attribute or a text-only element may be: its data type (dt:type, empty for
+// string), the allowed values of an enumeration (dt:values) and the length bounds (dt:minLength,
+// dt:maxLength) for the data types that have a length.
+struct XdrValueType {
+    std::string dataType;
+    std::vector<std::string> values;
+    std::optional<std::size_t> minLength;
+    std::optional<std::size_t> maxLength;
+};
+
 struct XdrAttributeType {
     std::string name;
-    std::string dataType; // dt:type, empty for string
-    std::vector<std::string> values;
+    XdrValueType value;
     bool required = false;
     std::optional<std::string> defaultValue;
 };
@@ -49,8 +58,7 @@ struct XdrElementType {
     std::string name;
     XdrContent content = XdrContent::Mixed;
     bool open = true;
-    std::string dataType;
-    std::vector<std::string> values;
+    XdrValueType value;
     XdrParticle model; // a group with the ElementType's order
     std::vector<XdrAttributeUse> attributes;
     std::map<std::string, XdrAttributeType> localAttributeTypes;

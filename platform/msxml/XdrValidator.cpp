@@ -41,7 +41,8 @@ public:
     XmlParseError run() {
         xmlNode* root = xmlDocGetRootElement(tree_.doc());
         if (root != nullptr && walk(root)) checkIdRefs();
-        tree_.validatedNamespaces.assign(used_.begin(), used_.end());
+        // Only a document that passed names the schemas it was validated against.
+        if (!error_.failed()) tree_.validatedNamespaces = used_;
         return error_;
     }
 
@@ -55,11 +56,13 @@ private:
         return false;
     }
 
+    // The schema of a namespace; every schema consulted is recorded, in the order first used.
     std::shared_ptr<const XdrSchema> schemaFor(const std::string& ns) {
         auto it = cache_.find(ns);
         if (it != cache_.end()) return it->second;
         auto schema = schemas_.get(ns);
         cache_[ns] = schema;
+        if (schema) used_.push_back(ns);
         return schema;
     }
 
@@ -67,7 +70,6 @@ private:
         const std::string ns = nsOf(element);
         if (!ns.empty()) {
             if (auto schema = schemaFor(ns)) {
-                used_.insert(ns);
                 const XdrElementType* type = schema->elementType(asChars(element->name));
                 if (type == nullptr)
                     return fail(element, "The element '" + displayName(element) + "' is used but not declared in the schema '" + ns + "'.");
@@ -92,13 +94,23 @@ private:
         return other ? other->attributeType(name.local) : nullptr;
     }
 
-    bool checkValue(const xmlNode* at, const std::string& what, const std::string& dataType,
-                    const std::vector<std::string>& values, const std::string& value) {
-        if (!XdrDataType::isValid(dataType, value, values)) {
+    bool checkValue(const xmlNode* at, const std::string& what, const XdrValueType& type, const std::string& value) {
+        const std::string& dataType = type.dataType;
+        if (!XdrDataType::isValid(dataType, value, type.values)) {
             if (dataType == "enumeration")
                 return fail(at, what + " has the value '" + value + "', which is not one of the allowed values (" +
-                                    joinValues(values) + ").");
+                                    joinValues(type.values) + ").");
             return fail(at, what + " has the value '" + value + "', which is not valid for the data type '" + dataType + "'.");
+        }
+        if (type.minLength || type.maxLength) {
+            if (const auto length = XdrDataType::length(dataType, value)) {
+                if (type.maxLength && *length > *type.maxLength)
+                    return fail(at, what + " has the value '" + value + "', which is longer than its maximum length of " +
+                                        std::to_string(*type.maxLength) + ".");
+                if (type.minLength && *length < *type.minLength)
+                    return fail(at, what + " has the value '" + value + "', which is shorter than its minimum length of " +
+                                        std::to_string(*type.minLength) + ".");
+            }
         }
         if (dataType == "id") {
             if (!ids_.insert(value).second) return fail(at, "The ID '" + value + "' is used more than once.");
@@ -136,7 +148,7 @@ private:
             declared.insert(found);
             XmlCharHandle value(xmlNodeListGetString(element->doc, found->children, 1));
             if (!checkValue(element, "The attribute '" + displayName(found->name, found->ns) + "' of element '" + elementName + "'",
-                            attrType->dataType, attrType->values, value ? asChars(value.get()) : ""))
+                            attrType->value, value ? asChars(value.get()) : ""))
                 return false;
         }
         for (xmlAttr* a = element->properties; a != nullptr; a = a->next) {
@@ -148,7 +160,7 @@ private:
                     if (const XdrAttributeType* global = other->attributeType(asChars(a->name))) {
                         XmlCharHandle value(xmlNodeListGetString(element->doc, a->children, 1));
                         if (!checkValue(element, "The attribute '" + displayName(a->name, a->ns) + "' of element '" + elementName + "'",
-                                        global->dataType, global->values, value ? asChars(value.get()) : ""))
+                                        global->value, value ? asChars(value.get()) : ""))
                             return false;
                         continue;
                     }
@@ -253,16 +265,13 @@ private:
         case XdrContent::Empty:
             if (!elements.empty() || hasText) return fail(element, "The element '" + elementName + "' must be empty according to its schema.");
             return true;
-        case XdrContent::TextOnly:
+        case XdrContent::TextOnly: {
             if (!elements.empty())
                 return fail(elements.front(), "The element '" + displayName(elements.front()) + "' is not allowed in element '" +
                                                   elementName + "', which holds text only.");
-            if (!type.dataType.empty()) {
-                XmlCharHandle text(xmlNodeGetContent(element));
-                return checkValue(element, "The element '" + elementName + "'", type.dataType, type.values,
-                                  text ? asChars(text.get()) : "");
-            }
-            return true;
+            XmlCharHandle text(xmlNodeGetContent(element));
+            return checkValue(element, "The element '" + elementName + "'", type.value, text ? asChars(text.get()) : "");
+        }
         case XdrContent::EltOnly:
             if (hasText) return fail(element, "Text is not allowed in element '" + elementName + "', which holds elements only.");
             break;
@@ -311,7 +320,7 @@ private:
     const XdrSchemaCollection& schemas_;
     XmlParseError error_;
     std::map<std::string, std::shared_ptr<const XdrSchema>> cache_;
-    std::set<std::string> used_;
+    std::vector<std::string> used_;
     std::set<std::string> ids_;
     std::vector<std::pair<std::string, const xmlNode*>> idrefs_;
     std::vector<XdrName> children_;

@@ -36,11 +36,14 @@ inline constexpr const char* kPropertySelectionNamespaces = "SelectionNamespaces
 inline constexpr const char* kLanguageXslPattern = "XSLPattern";
 inline constexpr const char* kLanguageXPath = "XPath";
 
+// The namespace of namespace-declaration attributes ("xmlns", "xmlns:p").
+inline constexpr const char* kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
 // Namespaces named by schema references: "x-schema:" followed by the schema's file name.
 inline constexpr const char* kSchemaNamespacePrefix = "x-schema:";
 
 // The XDR schema language: element and attribute names of a schema file, and the namespace of
-// its data-type attributes (dt:type, dt:values).
+// its data-type attributes (dt:type, dt:values, dt:minLength, dt:maxLength).
 inline constexpr const char* kXdrDataTypesNamespace = "urn:schemas-microsoft-com:datatypes";
 inline constexpr const char* kXdrSchema = "Schema";
 inline constexpr const char* kXdrElementType = "ElementType";
@@ -49,5 +52,7 @@ inline constexpr const char* kXdrElement = "element";
 inline constexpr const char* kXdrAttribute = "attribute";
 inline constexpr const char* kXdrGroup = "group";
 inline constexpr const char* kXdrDatatype = "datatype";
+inline constexpr const char* kXdrMinLength = "minLength";
+inline constexpr const char* kXdrMaxLength = "maxLength";
 
 } // namespace msxml

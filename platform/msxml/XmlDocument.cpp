@@ -183,6 +183,9 @@ XmlNode XmlDocument::createNode(XmlNodeType type, std::string_view qualifiedName
         if (n == nullptr) throw XmlError(kResultFail, "Out of memory.");
         d.tree->keepDetached(n);
         xmlNs* ns = xmlNewNs(n, asXml(std::string(namespaceUri).c_str()), prefix.empty() ? nullptr : asXml(prefix.c_str()));
+        if (ns == nullptr) throw XmlError(kResultFail, "The prefix '" + prefix + "' cannot be declared.");
+        // Not an attribute the caller set: the element only carries its namespace with it.
+        d.tree->markImplicit(ns);
         xmlSetNs(n, ns);
         return XmlNode(d.tree, n);
     }
@@ -198,6 +201,7 @@ XmlNode XmlDocument::createNode(XmlNodeType type, std::string_view qualifiedName
 XmlNode XmlDocument::createAttribute(std::string_view qualifiedName) {
     checkName(qualifiedName);
     DocumentShared& d = require(shared_);
+    if (const auto prefix = declaredPrefix(qualifiedName)) return XmlNode(d.tree, d.tree->newDeclaration(*prefix, ""));
     xmlAttr* a = xmlNewDocProp(d.tree->doc(), asXml(std::string(qualifiedName).c_str()), asXml(""));
     if (a == nullptr) throw XmlError(kResultFail, "Out of memory.");
     d.tree->keepDetached(reinterpret_cast<xmlNode*>(a));
@@ -269,29 +273,6 @@ std::string XmlDocument::getProperty(std::string_view name) const {
     throw XmlError(kResultInvalidArg, "Unknown property '" + std::string(name) + "'.");
 }
 
-std::vector<std::string> XmlDocument::namespaces() const {
-    const DocumentShared& d = require(shared_);
-    std::vector<std::string> out;
-    auto add = [&](const std::string& uri) {
-        for (const auto& u : out)
-            if (u == uri) return;
-        out.push_back(uri);
-    };
-    xmlNode* root = xmlDocGetRootElement(d.tree->doc());
-    std::vector<xmlNode*> stack;
-    if (root) stack.push_back(root);
-    while (!stack.empty()) {
-        xmlNode* n = stack.back();
-        stack.pop_back();
-        for (xmlNs* ns = n->nsDef; ns != nullptr; ns = ns->next)
-            if (ns->href && *ns->href) add(asChars(ns->href));
-        std::vector<xmlNode*> children;
-        for (xmlNode* c = n->children; c != nullptr; c = c->next)
-            if (c->type == XML_ELEMENT_NODE) children.push_back(c);
-        stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    for (const auto& uri : d.tree->validatedNamespaces) add(uri);
-    return out;
-}
+std::vector<std::string> XmlDocument::namespaces() const { return require(shared_).tree->validatedNamespaces; }
 
 } // namespace msxml

@@ -73,8 +73,9 @@ public:
     void setProperty(std::string_view name, std::string_view value);
     std::string getProperty(std::string_view name) const;
 
-    // The namespaces this document declares together with those of the schemas it was validated
-    // against, each once, in document order.
+    // The namespaces of the schemas the document was validated against (on load or by a
+    // successful validate()), each once, in the order validation first used them. A document
+    // loaded or built without validation has none, whatever namespaces it declares.
     std::vector<std::string> namespaces() const;
 
     const std::shared_ptr<DocumentShared>& shared() const { return shared_; }

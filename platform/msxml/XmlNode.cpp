@@ -54,9 +54,21 @@ xmlAttr* findAttribute(const xmlNode* element, std::string_view name) {
     return nullptr;
 }
 
-std::string_view declaredPrefix(std::string_view name, bool& isDeclaration) {
-    isDeclaration = name == "xmlns" || name.substr(0, 6) == "xmlns:";
-    return isDeclaration && name.size() > 6 ? name.substr(6) : std::string_view();
+std::string_view prefixOf(const xmlNs* ns) { return ns->prefix ? asChars(ns->prefix) : ""; }
+
+// The declaration of `prefix` ("" for the default namespace) on `element`; with `visibleOnly` not
+// one that createNode added without its being set.
+xmlNs* findDeclaration(const TreeState& tree, const xmlNode* element, std::string_view prefix, bool visibleOnly) {
+    for (xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next)
+        if (prefixOf(ns) == prefix && !(visibleOnly && tree.isImplicit(ns))) return ns;
+    return nullptr;
+}
+
+void setUri(xmlNs* ns, std::string_view uri) {
+    xmlChar* copy = xmlStrndup(asXml(std::string(uri).c_str()), static_cast<int>(uri.size()));
+    if (copy == nullptr) throw XmlError(kResultFail, "Out of memory.");
+    xmlFree(const_cast<xmlChar*>(ns->href));
+    ns->href = copy;
 }
 
 // A name written "p:local" that was created without a namespace takes the namespace bound to
@@ -98,11 +110,21 @@ XmlNode::XmlNode(std::shared_ptr<TreeState> tree, xmlNode* node) : tree_(std::mo
     if (!tree_) node_ = nullptr;
 }
 
+XmlNode::XmlNode(std::shared_ptr<TreeState> tree, xmlNs* declaration) : tree_(std::move(tree)), declaration_(declaration) {
+    if (!tree_) declaration_ = nullptr;
+}
+
 void XmlNode::requireNode() const {
-    if (node_ == nullptr) throw XmlError(kResultPointer, "The node is null.");
+    if (node_ == nullptr && declaration_ == nullptr) throw XmlError(kResultPointer, "The node is null.");
+}
+
+void XmlNode::requireElement(const char* message) const {
+    requireNode();
+    if (!isElement(node_)) throw XmlError(kResultFail, message);
 }
 
 XmlNodeType XmlNode::nodeType() const {
+    if (declaration_ != nullptr) return XmlNodeType::Attribute;
     if (node_ == nullptr) return XmlNodeType::Invalid;
     switch (node_->type) {
     case XML_ELEMENT_NODE: return XmlNodeType::Element;
@@ -120,6 +142,7 @@ XmlNodeType XmlNode::nodeType() const {
 
 std::string XmlNode::nodeName() const {
     requireNode();
+    if (declaration_ != nullptr) return declaration_->prefix ? "xmlns:" + std::string(prefixOf(declaration_)) : "xmlns";
     switch (node_->type) {
     case XML_TEXT_NODE: return "#text";
     case XML_CDATA_SECTION_NODE: return "#cdata-section";
@@ -133,6 +156,7 @@ std::string XmlNode::nodeName() const {
 
 std::string XmlNode::baseName() const {
     requireNode();
+    if (declaration_ != nullptr) return declaration_->prefix ? std::string(prefixOf(declaration_)) : "xmlns";
     if (node_->type != XML_ELEMENT_NODE && node_->type != XML_ATTRIBUTE_NODE && node_->type != XML_PI_NODE) return "";
     const std::string name = node_->name ? asChars(node_->name) : "";
     const auto colon = name.find(':');
@@ -141,6 +165,7 @@ std::string XmlNode::baseName() const {
 
 std::string XmlNode::prefix() const {
     requireNode();
+    if (declaration_ != nullptr) return declaration_->prefix ? "xmlns" : "";
     if (node_->type != XML_ELEMENT_NODE && node_->type != XML_ATTRIBUTE_NODE) return "";
     const std::string q = qualifiedName(node_);
     const auto colon = q.find(':');
@@ -149,6 +174,7 @@ std::string XmlNode::prefix() const {
 
 std::string XmlNode::namespaceURI() const {
     requireNode();
+    if (declaration_ != nullptr) return kXmlnsNamespace;
     if ((node_->type == XML_ELEMENT_NODE || node_->type == XML_ATTRIBUTE_NODE) && node_->ns && node_->ns->href)
         return asChars(node_->ns->href);
     return "";
@@ -156,6 +182,7 @@ std::string XmlNode::namespaceURI() const {
 
 std::optional<std::string> XmlNode::nodeValue() const {
     requireNode();
+    if (declaration_ != nullptr) return std::string(declaration_->href ? asChars(declaration_->href) : "");
     switch (node_->type) {
     case XML_ATTRIBUTE_NODE:
     case XML_TEXT_NODE:
@@ -168,6 +195,10 @@ std::optional<std::string> XmlNode::nodeValue() const {
 
 void XmlNode::setNodeValue(std::string_view value) {
     requireNode();
+    if (declaration_ != nullptr) {
+        setUri(declaration_, value);
+        return;
+    }
     switch (node_->type) {
     case XML_ATTRIBUTE_NODE:
         setAttributeText(reinterpret_cast<xmlAttr*>(node_), value);
@@ -185,7 +216,8 @@ void XmlNode::setNodeValue(std::string_view value) {
 
 std::string XmlNode::text() const {
     requireNode();
-    if (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE) return nodeValue().value_or("");
+    if (declaration_ != nullptr || (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE))
+        return nodeValue().value_or("");
     std::string out;
     for (xmlNode* n = node_->children; n != nullptr;) {
         if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
@@ -204,6 +236,10 @@ std::string XmlNode::text() const {
 
 void XmlNode::setText(std::string_view value) {
     requireNode();
+    if (declaration_ != nullptr) {
+        setNodeValue(value);
+        return;
+    }
     if (node_->type == XML_DOCUMENT_NODE) throw XmlError(kResultFail, "The text of a document cannot be set.");
     if (node_->type != XML_ELEMENT_NODE) {
         setNodeValue(value);
@@ -221,12 +257,13 @@ void XmlNode::setText(std::string_view value) {
 
 std::string XmlNode::xml() const {
     requireNode();
+    if (declaration_ != nullptr) return XmlSerializer::writeDeclaration(declaration_);
     return XmlSerializer::write(*tree_, node_);
 }
 
 XmlDocument XmlNode::ownerDocument() const {
     requireNode();
-    if (node_->type == XML_DOCUMENT_NODE) return XmlDocument(nullptr);
+    if (node_ != nullptr && node_->type == XML_DOCUMENT_NODE) return XmlDocument(nullptr);
     std::shared_ptr<DocumentShared> owner = tree_->owner.lock();
     if (!owner || owner->tree != tree_) {
         // The document moved on to another tree (or is gone); this tree gets a document of its own.
@@ -240,27 +277,32 @@ XmlDocument XmlNode::ownerDocument() const {
 
 XmlNode XmlNode::parentNode() const {
     requireNode();
+    if (declaration_ != nullptr) return {};
     if (node_->type == XML_ATTRIBUTE_NODE) return {};
     return wrap(node_->parent);
 }
 
 XmlNode XmlNode::firstChild() const {
     requireNode();
+    if (declaration_ != nullptr) return {};
     return node_->type == XML_ATTRIBUTE_NODE ? XmlNode() : wrap(node_->children);
 }
 
 XmlNode XmlNode::lastChild() const {
     requireNode();
+    if (declaration_ != nullptr) return {};
     return node_->type == XML_ATTRIBUTE_NODE ? XmlNode() : wrap(node_->last);
 }
 
 XmlNode XmlNode::previousSibling() const {
     requireNode();
+    if (declaration_ != nullptr) return {};
     return node_->type == XML_ATTRIBUTE_NODE ? XmlNode() : wrap(node_->prev);
 }
 
 XmlNode XmlNode::nextSibling() const {
     requireNode();
+    if (declaration_ != nullptr) return {};
     return node_->type == XML_ATTRIBUTE_NODE ? XmlNode() : wrap(node_->next);
 }
 
@@ -275,22 +317,21 @@ XmlNodeList XmlNode::childNodes() const {
 XmlNodeList XmlNode::attributes() const {
     requireNode();
     std::vector<XmlNode> nodes;
-    if (isElement(node_))
+    if (isElement(node_)) {
+        for (xmlNs* ns = node_->nsDef; ns != nullptr; ns = ns->next)
+            if (!tree_->isImplicit(ns)) nodes.emplace_back(tree_, ns);
         for (xmlAttr* a = node_->properties; a != nullptr; a = a->next) nodes.push_back(wrap(reinterpret_cast<xmlNode*>(a)));
+    }
     return XmlNodeList(std::move(nodes));
 }
 
 std::optional<std::string> XmlNode::getAttribute(std::string_view name) const {
     requireNode();
     if (!isElement(node_)) return std::nullopt;
-    bool isDeclaration = false;
-    const std::string_view declared = declaredPrefix(name, isDeclaration);
-    if (isDeclaration) {
-        for (xmlNs* ns = node_->nsDef; ns != nullptr; ns = ns->next) {
-            const std::string_view p = ns->prefix ? asChars(ns->prefix) : "";
-            if (p == declared) return std::string(ns->href ? asChars(ns->href) : "");
-        }
-        return std::nullopt;
+    if (const auto declared = declaredPrefix(name)) {
+        const xmlNs* ns = findDeclaration(*tree_, node_, *declared, true);
+        if (ns == nullptr) return std::nullopt;
+        return std::string(ns->href ? asChars(ns->href) : "");
     }
     xmlAttr* a = findAttribute(node_, name);
     if (a == nullptr) return std::nullopt;
@@ -299,27 +340,27 @@ std::optional<std::string> XmlNode::getAttribute(std::string_view name) const {
 
 XmlNode XmlNode::getAttributeNode(std::string_view name) const {
     requireNode();
+    if (const auto declared = declaredPrefix(name)) {
+        if (!isElement(node_)) return {};
+        xmlNs* ns = findDeclaration(*tree_, node_, *declared, true);
+        return ns ? XmlNode(tree_, ns) : XmlNode();
+    }
     return wrap(reinterpret_cast<xmlNode*>(findAttribute(node_, name)));
 }
 
 void XmlNode::setAttribute(std::string_view name, std::string_view value) {
-    requireNode();
-    if (!isElement(node_)) throw XmlError(kResultFail, "Attributes can only be set on elements.");
+    requireElement("Attributes can only be set on elements.");
     const std::string qname(name);
     if (xmlValidateQName(asXml(qname.c_str()), 0) != 0) throw XmlError(kResultFail, "Invalid attribute name '" + qname + "'.");
-    bool isDeclaration = false;
-    const std::string declared(declaredPrefix(name, isDeclaration));
     const std::string text(value);
-    if (isDeclaration) {
-        for (xmlNs* ns = node_->nsDef; ns != nullptr; ns = ns->next) {
-            const std::string_view p = ns->prefix ? asChars(ns->prefix) : "";
-            if (p == declared) {
-                xmlFree(const_cast<xmlChar*>(ns->href));
-                ns->href = xmlStrdup(asXml(text.c_str()));
-                return;
-            }
+    if (const auto declared = declaredPrefix(name)) {
+        if (xmlNs* ns = findDeclaration(*tree_, node_, *declared, false)) {
+            setUri(ns, value);
+            tree_->markExplicit(ns);
+            return;
         }
-        xmlNewNs(node_, asXml(text.c_str()), declared.empty() ? nullptr : asXml(declared.c_str()));
+        xmlNs* ns = tree_->newDeclaration(*declared, value);
+        setDeclarationNode(ns);
         return;
     }
     if (xmlAttr* existing = findAttribute(node_, name)) {
@@ -338,8 +379,17 @@ void XmlNode::setAttribute(std::string_view name, std::string_view value) {
 }
 
 void XmlNode::removeAttribute(std::string_view name) {
-    requireNode();
-    if (!isElement(node_)) throw XmlError(kResultFail, "Attributes can only be removed from elements.");
+    requireElement("Attributes can only be removed from elements.");
+    if (const auto declared = declaredPrefix(name)) {
+        // Nodes in the namespace keep it; their text declares it where they need it.
+        xmlNs* ns = findDeclaration(*tree_, node_, *declared, true);
+        if (ns == nullptr) return;
+        xmlNs** link = &node_->nsDef;
+        while (*link != ns) link = &(*link)->next;
+        *link = ns->next;
+        tree_->keepDetached(ns);
+        return;
+    }
     if (xmlAttr* a = findAttribute(node_, name)) {
         xmlUnlinkNode(reinterpret_cast<xmlNode*>(a));
         tree_->keepDetached(reinterpret_cast<xmlNode*>(a));
@@ -347,9 +397,15 @@ void XmlNode::removeAttribute(std::string_view name) {
 }
 
 XmlNode XmlNode::setAttributeNode(const XmlNode& attribute) {
-    requireNode();
-    if (!isElement(node_)) throw XmlError(kResultFail, "Attributes can only be set on elements.");
+    requireElement("Attributes can only be set on elements.");
     if (!attribute) throw XmlError(kResultPointer, "The attribute is null.");
+    if (xmlNs* declaration = attribute.declaration_) {
+        if (attribute.tree_ != tree_)
+            declaration = tree_->newDeclaration(prefixOf(declaration), declaration->href ? asChars(declaration->href) : "");
+        else if (!tree_->isDetached(declaration))
+            throw XmlError(kResultFail, "The attribute already belongs to an element.");
+        return setDeclarationNode(declaration);
+    }
     if (attribute.node_->type != XML_ATTRIBUTE_NODE) throw XmlError(kResultInvalidArg, "The node is not an attribute.");
     auto* attr = reinterpret_cast<xmlAttr*>(attribute.node_);
     if (attr->parent != nullptr) throw XmlError(kResultFail, "The attribute already belongs to an element.");
@@ -381,13 +437,48 @@ XmlNode XmlNode::setAttributeNode(const XmlNode& attribute) {
     return replaced;
 }
 
+void XmlNode::requireSelectionContext() const {
+    requireNode();
+    if (declaration_ != nullptr) throw XmlError(kResultFail, "A selection cannot start at a namespace declaration.");
+}
+
+XmlNode XmlNode::setDeclarationNode(xmlNs* declaration) {
+    if (xmlNs* existing = findDeclaration(*tree_, node_, prefixOf(declaration), false)) {
+        // The declaration standing keeps its place, so the nodes in its namespace follow the new URI.
+        XmlNode replaced;
+        if (!tree_->isImplicit(existing))
+            replaced = XmlNode(tree_, tree_->newDeclaration(prefixOf(existing), existing->href ? asChars(existing->href) : ""));
+        setUri(existing, declaration->href ? asChars(declaration->href) : "");
+        tree_->markExplicit(existing);
+        return replaced;
+    }
+    // The element and its attributes may already use the prefix from an outer declaration; a
+    // different URI here would give the element two declarations of one prefix.
+    const auto conflicts = [&](const xmlNs* used) {
+        return used != nullptr && prefixOf(used) == prefixOf(declaration) &&
+               !xmlStrEqual(used->href, declaration->href);
+    };
+    bool conflict = conflicts(node_->ns);
+    for (const xmlAttr* a = node_->properties; a != nullptr && !conflict; a = a->next) conflict = conflicts(a->ns);
+    if (conflict)
+        throw XmlError(kResultFail, "The prefix '" + std::string(prefixOf(declaration)) +
+                                        "' is used here for another namespace.");
+    xmlNs** end = &node_->nsDef;
+    while (*end != nullptr) end = &(*end)->next;
+    declaration->next = nullptr;
+    *end = declaration;
+    tree_->linked(declaration);
+    resolvePrefixes(node_);
+    return {};
+}
+
 xmlNode* XmlNode::prepareForInsert(const XmlNode& child) const {
     requireNode();
     if (!child) throw XmlError(kResultPointer, "The child node is null.");
-    if (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE)
+    if (node_ == nullptr || (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE))
         throw XmlError(kResultFail, "This node cannot have children.");
     xmlNode* c = child.node_;
-    if (c->type == XML_ATTRIBUTE_NODE || c->type == XML_DOCUMENT_NODE || c->type == XML_DTD_NODE)
+    if (c == nullptr || c->type == XML_ATTRIBUTE_NODE || c->type == XML_DOCUMENT_NODE || c->type == XML_DTD_NODE)
         throw XmlError(kResultFail, "A node of type '" + child.nodeName() + "' cannot be inserted here.");
     if (child.tree_ != tree_) {
         // A node of another document is inserted as a copy; the original stays where it is.
@@ -442,7 +533,7 @@ XmlNode XmlNode::insertBefore(const XmlNode& child, const XmlNode& reference) {
         linkBefore(c, nullptr);
         return wrap(c);
     }
-    if (reference.node_->parent != node_) throw XmlError(kResultInvalidArg, "The reference node is not a child of this node.");
+    if (reference.node_ == nullptr || reference.node_->parent != node_) throw XmlError(kResultInvalidArg, "The reference node is not a child of this node.");
     if (reference.node_ != c) linkBefore(c, reference.node_);
     return wrap(c);
 }
@@ -450,7 +541,7 @@ XmlNode XmlNode::insertBefore(const XmlNode& child, const XmlNode& reference) {
 XmlNode XmlNode::removeChild(const XmlNode& child) {
     requireNode();
     if (!child) throw XmlError(kResultPointer, "The child node is null.");
-    if (child.node_->parent != node_ || child.node_->type == XML_ATTRIBUTE_NODE)
+    if (node_ == nullptr || child.node_ == nullptr || child.node_->parent != node_ || child.node_->type == XML_ATTRIBUTE_NODE)
         throw XmlError(kResultInvalidArg, "The node is not a child of this node.");
     xmlUnlinkNode(child.node_);
     tree_->keepDetached(child.node_);
@@ -460,7 +551,7 @@ XmlNode XmlNode::removeChild(const XmlNode& child) {
 XmlNode XmlNode::replaceChild(const XmlNode& newChild, const XmlNode& oldChild) {
     requireNode();
     if (!oldChild) throw XmlError(kResultPointer, "The old child node is null.");
-    if (oldChild.node_->parent != node_ || oldChild.node_->type == XML_ATTRIBUTE_NODE)
+    if (node_ == nullptr || oldChild.node_ == nullptr || oldChild.node_->parent != node_ || oldChild.node_->type == XML_ATTRIBUTE_NODE)
         throw XmlError(kResultInvalidArg, "The node to replace is not a child of this node.");
     if (newChild == oldChild) return oldChild;
     if (node_->type == XML_DOCUMENT_NODE && oldChild.node_->type == XML_ELEMENT_NODE && newChild &&
@@ -487,6 +578,8 @@ XmlNode XmlNode::replaceChild(const XmlNode& newChild, const XmlNode& oldChild) 
 
 XmlNode XmlNode::cloneNode(bool deep) const {
     requireNode();
+    if (declaration_ != nullptr)
+        return XmlNode(tree_, tree_->newDeclaration(prefixOf(declaration_), declaration_->href ? asChars(declaration_->href) : ""));
     xmlNode* copy = nullptr;
     if (node_->type == XML_DOCUMENT_NODE) throw XmlError(kResultFail, "A document is cloned by loading its xml.");
     if (node_->type == XML_ATTRIBUTE_NODE) {
@@ -501,14 +594,14 @@ XmlNode XmlNode::cloneNode(bool deep) const {
 }
 
 XmlNodeList XmlNode::selectNodes(std::string_view expression) const {
-    requireNode();
+    requireSelectionContext();
     std::vector<XmlNode> nodes;
     for (xmlNode* n : XmlSelector::select(*tree_, node_, expression)) nodes.push_back(wrap(n));
     return XmlNodeList(std::move(nodes));
 }
 
 XmlNode XmlNode::selectSingleNode(std::string_view expression) const {
-    requireNode();
+    requireSelectionContext();
     const std::vector<xmlNode*> nodes = XmlSelector::select(*tree_, node_, expression);
     return nodes.empty() ? XmlNode() : wrap(nodes.front());
 }
@@ -538,7 +631,7 @@ XmlNode XmlNode::selectSingleNode16(std::u16string_view expression) const { retu
 
 long XmlNode::sourceLine() const {
     requireNode();
-    return node_->type == XML_ELEMENT_NODE ? xmlGetLineNo(node_) : 0;
+    return node_ != nullptr && node_->type == XML_ELEMENT_NODE ? xmlGetLineNo(node_) : 0;
 }
 
 } // namespace msxml

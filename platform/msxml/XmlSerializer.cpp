@@ -172,4 +172,11 @@ std::string XmlSerializer::write(const TreeState& tree, xmlNode* node) {
     return out;
 }
 
+std::string XmlSerializer::writeDeclaration(const xmlNs* declaration) {
+    std::string out = declaration->prefix ? "xmlns:" + std::string(asChars(declaration->prefix)) + "=\"" : "xmlns=\"";
+    escapeAttribute(out, declaration->href ? asChars(declaration->href) : "");
+    out += '"';
+    return out;
+}
+
 } // namespace msxml

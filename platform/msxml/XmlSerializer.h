@@ -16,6 +16,8 @@ class TreeState;
 class XmlSerializer {
 public:
     static std::string write(const TreeState& tree, xmlNode* node);
+    // A namespace declaration as an attribute: xmlns="uri" or xmlns:p="uri".
+    static std::string writeDeclaration(const xmlNs* declaration);
 };
 
 } // namespace msxml

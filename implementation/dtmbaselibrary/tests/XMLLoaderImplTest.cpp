@@ -274,6 +274,20 @@ TEST_F(XMLLoaderImplTest, CheckNamespaceAcceptsOnlyTheSchemasTheDocumentWasValid
         loader.LoadFromString(_bstr_t(kUserInformationDocument), true, GetNullNamespaceManager());
     EXPECT_NO_THROW(loader.CheckNamespace(user, _bstr_t("x-schema:FDTUserInformationSchema.xml")));
 
+    // Declaring a namespace is not enough: a document loaded without validation, or before the
+    // schema cache existed, passes no namespace check.
+    const msxml::XmlDocument unvalidated =
+        loader.LoadFromString(_bstr_t(kParameterDocument), false, GetNullNamespaceManager());
+    EXPECT_EQ(raised([&] { loader.CheckNamespace(unvalidated, _bstr_t("x-schema:DTMParameterSchema.xml")); })
+                  .GetErrorId(),
+              FrameworkError::InvalidXmlFormat);
+    CXMLLoaderImpl withoutCache;
+    const msxml::XmlDocument parsedOnly =
+        withoutCache.LoadFromString(_bstr_t(kParameterDocument), true, GetNullNamespaceManager());
+    EXPECT_EQ(raised([&] { withoutCache.CheckNamespace(parsedOnly, _bstr_t("x-schema:DTMParameterSchema.xml")); })
+                  .GetErrorId(),
+              FrameworkError::InvalidXmlFormat);
+
     try {
         loader.CheckNamespace(msxml::XmlDocument(nullptr), _bstr_t("x-schema:FDTUserInformationSchema.xml"));
         FAIL() << "no COM error";

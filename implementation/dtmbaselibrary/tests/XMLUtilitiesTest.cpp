@@ -173,6 +173,25 @@ TEST(XMLUtilitiesTest, SettingValuesAndAttributes)
               FrameworkError::InvalidFunctionArgument);
 }
 
+TEST(XMLUtilitiesTest, SettingANamespaceDeclarationDeclaresIt)
+{
+    msxml::XmlDocument document = load("<BusInformation xmlns='x-schema:DTMParameterSchema.xml'><MasterSlaveBus/></BusInformation>");
+    const msxml::XmlNode root = document.documentElement();
+    CXMLUtilities::SetAttributeValue(root, _bstr_t(), _bstr_t("xmlns:fdt"), _bstr_t("x-schema:FDTDataTypesSchema.xml"));
+    CXMLUtilities::SetAttributeValue(root, _bstr_t("./MasterSlaveBus"), _bstr_t("fdt:readAccess"), _bstr_t("1"));
+    EXPECT_EQ(CXMLUtilities::GetAttributeValue(root, _bstr_t(), _bstr_t("xmlns:fdt"), true),
+              _bstr_t("x-schema:FDTDataTypesSchema.xml"));
+    EXPECT_EQ(root.firstChild().getAttributeNode("fdt:readAccess").namespaceURI(), "x-schema:FDTDataTypesSchema.xml");
+    // Setting it again changes the declaration instead of adding a second one.
+    CXMLUtilities::SetAttributeValue(root, _bstr_t(), _bstr_t("xmlns:fdt"), _bstr_t("x-schema:FDTDataTypesSchema.xml"));
+    EXPECT_EQ(document.xml(), "<BusInformation xmlns=\"x-schema:DTMParameterSchema.xml\" "
+                              "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><MasterSlaveBus fdt:readAccess=\"1\"/>"
+                              "</BusInformation>\r\n");
+    const msxml::XmlDocument reloaded = load(document.xml().c_str(), GetFdtCommonNamespaceManager());
+    EXPECT_EQ(CXMLUtilities::GetNodeValue(reloaded.asNode(), _bstr_t("//MasterSlaveBus/@fdt:readAccess"), true),
+              _bstr_t("1"));
+}
+
 TEST(XMLUtilitiesTest, RemovingAndReplacing)
 {
     msxml::XmlDocument document = load("<r><a x='1' y='2'/><b/></r>");
@@ -256,6 +275,13 @@ TEST(XMLUtilitiesTest, CloneNodeCopiesUnderAnotherName)
     EXPECT_EQ(copy.getAttribute("a"), "1");
     EXPECT_EQ(copy.getAttribute("f:b"), "2");
     EXPECT_EQ(copy.attributes().length(), 2u);
+    // Declarations the source carries are copied as declarations.
+    msxml::XmlNode declaring = document.selectSingleNode("//StandardFunction");
+    declaring.setAttribute("xmlns:g", "urn:g");
+    declaring.setAttribute("g:c", "3");
+    const msxml::XmlNode declaringCopy = CXMLUtilities::CloneNode(declaring, _bstr_t("Function"));
+    EXPECT_EQ(declaringCopy.getAttribute("xmlns:g"), "urn:g");
+    EXPECT_EQ(declaringCopy.getAttributeNode("g:c").namespaceURI(), "urn:g");
     EXPECT_EQ(copy.firstChild().xml(), "<StandardFunction xmlns=\"urn:d\" id=\"x\"><Sub/></StandardFunction>");
     EXPECT_EQ(copy.lastChild().xml(), "<f:StandardFunction xmlns:f=\"urn:f\" id=\"y\">t</f:StandardFunction>");
     // The source is unchanged.

@@ -7,8 +7,7 @@ namespace xmltest {
 
 inline std::filesystem::path SchemaDirectory()
 {
-    // From the build, not from __FILE__: a compiler cache may rewrite source paths to relative ones.
-    return std::filesystem::path(ZX_DTMBASE_TEST_DIR) / "fixtures" / "schemas";
+    return std::filesystem::path(ZX_SCHEMA_FIXTURES);
 }
 
 // A parameter document in the default namespace of the parameter schema, with the FDT data types

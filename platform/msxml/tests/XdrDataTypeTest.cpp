@@ -45,3 +45,29 @@ TEST(XdrDataTypeTest, ValuesAreCheckedByType) {
     EXPECT_FALSE(XdrDataType::isValid("enumeration", "B", {"a", "b"}));
     EXPECT_FALSE(XdrDataType::isValid("enumeration", "", {"a", "b"}));
 }
+
+TEST(XdrDataTypeTest, LengthsOfTheTypesThatHaveOne) {
+    struct Case {
+        const char* type;
+        const char* value;
+        std::optional<std::size_t> length;
+    };
+    const Case cases[] = {
+        {"", "abc", 3},
+        {"string", " a b ", 5},           // a string keeps its blanks
+        {"string", "\xC3\xA4\xE2\x82\xAC", 2}, // two characters of two and three bytes
+        {"string", "\xF0\x9F\x99\x82", 2},     // beyond the basic plane: two UTF-16 units
+        {"number", " -1.5 ", 4},
+        {"bin.hex", "01AF", 2},
+        {"bin.base64", "QUJD", 3},
+        {"bin.base64", "QUI=", 2},
+        {"bin.base64", "QQ==\r\n", 1},
+        {"int", "12345", std::nullopt},
+        {"date", "2026-03-01", std::nullopt},
+        {"enumeration", "a", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " '" + c.value + "'");
+        EXPECT_EQ(XdrDataType::length(c.type, c.value), c.length);
+    }
+}

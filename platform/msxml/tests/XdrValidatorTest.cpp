@@ -149,6 +149,82 @@ TEST(XdrValidatorTest, NonConformingDocumentsFailWithAReadableReason) {
     EXPECT_TRUE(doc.validate().failed());
 }
 
+TEST(XdrValidatorTest, NamespacesAreTheSchemasTheDocumentWasValidatedAgainst) {
+    const std::vector<std::string> validated{"x-schema:DTMParameterSchema.xml", "x-schema:FDTDataTypesSchema.xml"};
+    const std::string withForeignDeclaration = replaced(kConforming, "<FDT ", "<FDT xmlns:q='urn:q' ");
+    XmlDocument doc;
+    doc.setSchemas(schemas());
+    ASSERT_TRUE(doc.loadXml(withForeignDeclaration)) << doc.parseError().reason;
+    EXPECT_EQ(doc.namespaces(), validated); // urn:q is declared, but no schema of it was used
+
+    // A document that failed validation, or was not validated, names none.
+    EXPECT_FALSE(doc.loadXml(replaced(kConforming, "busAddress='5'", "busAddress='300'")));
+    EXPECT_TRUE(doc.namespaces().empty());
+    doc.setValidateOnParse(false);
+    ASSERT_TRUE(doc.loadXml(replaced(kConforming, "busAddress='5'", "busAddress='300'")));
+    EXPECT_TRUE(doc.namespaces().empty());
+    EXPECT_TRUE(doc.validate().failed());
+    EXPECT_TRUE(doc.namespaces().empty());
+    // A successful validate() of an unvalidated document names its schemas.
+    ASSERT_TRUE(doc.loadXml(withForeignDeclaration));
+    EXPECT_TRUE(doc.namespaces().empty());
+    EXPECT_FALSE(doc.validate().failed());
+    EXPECT_EQ(doc.namespaces(), validated);
+}
+
+TEST(XdrValidatorTest, LengthBoundsOfTheDataTypesThatCarryThem) {
+    const char* const schema = R"(<Schema xmlns="urn:schemas-microsoft-com:xml-data" xmlns:dt="urn:schemas-microsoft-com:datatypes">
+	<AttributeType name="tag" dt:type="string" dt:minLength="2" dt:maxLength="4"/>
+	<AttributeType name="key" dt:type="bin.hex" dt:maxLength="2"/>
+	<AttributeType name="count" dt:type="int" dt:maxLength="1"/>
+	<ElementType name="Name" content="textOnly"><datatype dt:type="string" dt:maxLength="3"/></ElementType>
+	<ElementType name="Code" content="textOnly" dt:maxLength="2"/>
+	<ElementType name="Item" content="eltOnly" model="closed">
+		<attribute type="tag"/><attribute type="key"/><attribute type="count"/>
+		<element type="Name" minOccurs="0"/><element type="Code" minOccurs="0"/>
+	</ElementType>
+</Schema>)";
+    auto collection = std::make_shared<XdrSchemaCollection>();
+    collection->addText("x-schema:Item.xml", schema);
+    struct Case {
+        const char* what;
+        const char* item;
+        std::vector<std::string> reasonParts; // none: the document is valid
+    };
+    const Case cases[] = {
+        {"lengths at their bounds", "<Item tag='ab' key='01AF'><Name>\xC3\xA4" "bc</Name><Code>xy</Code></Item>", {}},
+        {"longest tag", "<Item tag='abcd'/>", {}},
+        {"string too long", "<Item tag='abcde'/>", {"tag", "abcde", "maximum length of 4"}},
+        {"string too short", "<Item tag='a'/>", {"tag", "'a'", "minimum length of 2"}},
+        {"empty string below its minimum", "<Item tag=''/>", {"tag", "minimum length of 2"}},
+        {"bytes of bin.hex counted", "<Item key='01AF02'/>", {"key", "maximum length of 2"}},
+        {"types without a length ignore the bounds", "<Item count='12345'/>", {}},
+        {"element through its datatype child", "<Item><Name>abcd</Name></Item>", {"Name", "abcd", "maximum length of 3"}},
+        {"untyped text-only element", "<Item><Code>xyz</Code></Item>", {"Code", "xyz", "maximum length of 2"}},
+    };
+    XmlDocument doc;
+    doc.setSchemas(collection);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool loaded = doc.loadXml(std::string("<Item xmlns='x-schema:Item.xml'") + (c.item + 5));
+        EXPECT_EQ(loaded, c.reasonParts.empty()) << doc.parseError().reason;
+        for (const auto& part : c.reasonParts)
+            EXPECT_NE(doc.parseError().reason.find(part), std::string::npos) << doc.parseError().reason;
+    }
+}
+
+TEST(XdrValidatorTest, SchemaWithMalformedLengthIsRefused) {
+    XdrSchemaCollection collection;
+    try {
+        collection.addText("x-schema:Bad.xml", "<Schema xmlns='urn:schemas-microsoft-com:xml-data' "
+                                               "xmlns:dt='urn:schemas-microsoft-com:datatypes'>"
+                                               "<AttributeType name='a' dt:maxLength='-1'/></Schema>");
+        ADD_FAILURE() << "accepted";
+    } catch (const XmlError& e) {
+        EXPECT_NE(std::string(e.what()).find("dt:maxLength"), std::string::npos) << e.what();
+    }
+}
+
 TEST(XdrValidatorTest, DuplicateIdsAreRefused) {
     XmlDocument doc;
     doc.setSchemas(schemas());

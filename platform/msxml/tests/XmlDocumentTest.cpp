@@ -22,11 +22,15 @@ TEST(XmlDocumentTest, PropertiesKeepTheirValuesAcrossLoads) {
     EXPECT_EQ(doc.selectNodes("//fdt:i").length(), 1u);
 }
 
-TEST(XmlDocumentTest, NamespacesListsDeclaredAndValidatedNamespaces) {
+TEST(XmlDocumentTest, DeclaredNamespacesAloneAreNotTheDocumentsNamespaces) {
+    // Without validation a document names no namespaces, whatever it declares: a kind check on
+    // its namespaces must not pass on the declarations alone.
     XmlDocument doc;
-    ASSERT_TRUE(doc.loadXml("<FDT xmlns='x-schema:P.xml' xmlns:fdt='x-schema:D.xml'><a xmlns:q='urn:q' "
-                            "xmlns:fdt='x-schema:D.xml'/></FDT>"));
-    EXPECT_EQ(doc.namespaces(), (std::vector<std::string>{"x-schema:P.xml", "x-schema:D.xml", "urn:q"}));
+    ASSERT_TRUE(doc.loadXml("<FDT xmlns='x-schema:P.xml' xmlns:fdt='x-schema:D.xml'><a xmlns:q='urn:q'/></FDT>"));
+    EXPECT_TRUE(doc.namespaces().empty());
+    XmlDocument built;
+    built.setDocumentElement(built.createNode(XmlNodeType::Element, "FDT", "x-schema:P.xml"));
+    EXPECT_TRUE(built.namespaces().empty());
 }
 
 TEST(XmlDocumentTest, BuildingFromAnEmptyDocument) {

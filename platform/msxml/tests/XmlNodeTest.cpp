@@ -14,11 +14,13 @@ XmlDocument loaded(const char* text) {
     return doc;
 }
 
-std::string childNames(const XmlNode& node) {
+std::string names(const XmlNodeList& nodes) {
     std::string out;
-    for (const XmlNode& c : node.childNodes()) out += (out.empty() ? "" : ",") + c.nodeName();
+    for (const XmlNode& n : nodes) out += (out.empty() ? "" : ",") + n.nodeName();
     return out;
 }
+
+std::string childNames(const XmlNode& node) { return names(node.childNodes()); }
 
 } // namespace
 
@@ -42,6 +44,8 @@ TEST(XmlNodeTest, NamesPrefixesAndNamespacesOfEachNodeKind) {
         {item, XmlNodeType::Element, "fdt:Item", "Item", "fdt", "x-schema:B.xml", std::nullopt},
         {root.getAttributeNode("fdt:tag"), XmlNodeType::Attribute, "fdt:tag", "tag", "fdt", "x-schema:B.xml", "t"},
         {root.getAttributeNode("plain"), XmlNodeType::Attribute, "plain", "plain", "", "", "p"},
+        {root.getAttributeNode("xmlns"), XmlNodeType::Attribute, "xmlns", "xmlns", "", kXmlnsNamespace, "x-schema:A.xml"},
+        {root.getAttributeNode("xmlns:fdt"), XmlNodeType::Attribute, "xmlns:fdt", "fdt", "xmlns", kXmlnsNamespace, "x-schema:B.xml"},
         {item.childNodes().item(0), XmlNodeType::Text, "#text", "", "", "", "text"},
         {item.childNodes().item(1), XmlNodeType::CData, "#cdata-section", "", "", "", "cd"},
         {item.childNodes().item(2), XmlNodeType::Comment, "#comment", "", "", "", "c"},
@@ -60,7 +64,7 @@ TEST(XmlNodeTest, NamesPrefixesAndNamespacesOfEachNodeKind) {
     EXPECT_EQ(root.text(), "textcd");
     EXPECT_EQ(root.getAttribute("xmlns:fdt"), "x-schema:B.xml");
     EXPECT_EQ(root.getAttribute("xmlns"), "x-schema:A.xml");
-    EXPECT_EQ(root.attributes().length(), 2u);
+    EXPECT_EQ(names(root.attributes()), "xmlns,xmlns:fdt,fdt:tag,plain");
     EXPECT_EQ(root.getAttributeNode("fdt:tag").parentNode(), XmlNode());
     EXPECT_EQ(item.parentNode(), root);
     EXPECT_EQ(root.parentNode(), doc.asNode());
@@ -146,7 +150,7 @@ TEST(XmlNodeTest, AttributesAreSetOnceAndKeptAsPlainText) {
     r.setAttribute("a", "2");
     r.setAttribute("b", "x & <y>");
     r.setAttribute("fdt:tag", "t");
-    EXPECT_EQ(r.attributes().length(), 3u);
+    EXPECT_EQ(names(r.attributes()), "xmlns:fdt,a,b,fdt:tag");
     EXPECT_EQ(r.getAttribute("a"), "2");
     EXPECT_EQ(r.getAttribute("b"), "x & <y>");
     EXPECT_EQ(r.getAttributeNode("fdt:tag").namespaceURI(), "x-schema:B.xml");
@@ -164,6 +168,92 @@ TEST(XmlNodeTest, AttributesAreSetOnceAndKeptAsPlainText) {
     EXPECT_FALSE(r.getAttribute("a"));
     EXPECT_EQ(attr.nodeValue(), "3");
     EXPECT_EQ(r.xml(), "<r xmlns:fdt=\"x-schema:B.xml\" b=\"&amp;amp;\" fdt:tag=\"t\"/>");
+}
+
+TEST(XmlNodeTest, ACreatedDeclarationSetAsAnAttributeNodeDeclaresTheNamespace) {
+    XmlDocument doc;
+    XmlNode bus = doc.setDocumentElement(doc.createNode(XmlNodeType::Element, "BusInformation", "x-schema:P.xml"));
+    // The declaration createNode makes for the element's own namespace is written, but was not set
+    // as an attribute.
+    EXPECT_EQ(names(bus.attributes()), "");
+    EXPECT_FALSE(bus.getAttribute("xmlns"));
+    // An attribute set before its prefix is declared takes the namespace once it is.
+    XmlNode early = doc.createAttribute("fdt:readAccess");
+    early.setNodeValue("1");
+    bus.setAttributeNode(early);
+    XmlNode declaration = doc.createAttribute("xmlns:fdt");
+    EXPECT_EQ(declaration.nodeType(), XmlNodeType::Attribute);
+    declaration.setNodeValue("x-schema:D.xml");
+    EXPECT_FALSE(bus.setAttributeNode(declaration));
+    EXPECT_EQ(bus.getAttributeNode("xmlns:fdt"), declaration);
+    XmlNode late = doc.createAttribute("fdt:writeAccess");
+    late.setNodeValue("2");
+    bus.setAttributeNode(late);
+    EXPECT_EQ(early.namespaceURI(), "x-schema:D.xml");
+    EXPECT_EQ(late.namespaceURI(), "x-schema:D.xml");
+    EXPECT_EQ(names(bus.attributes()), "xmlns:fdt,fdt:readAccess,fdt:writeAccess");
+    EXPECT_EQ(doc.xml(), "<BusInformation xmlns=\"x-schema:P.xml\" xmlns:fdt=\"x-schema:D.xml\" fdt:readAccess=\"1\" "
+                         "fdt:writeAccess=\"2\"/>\r\n");
+    EXPECT_EQ(declaration.xml(), "xmlns:fdt=\"x-schema:D.xml\"");
+    EXPECT_THROW(bus.setAttributeNode(declaration), XmlError); // already on an element
+    EXPECT_THROW(bus.appendChild(declaration), XmlError);
+    EXPECT_THROW(declaration.selectNodes("."), XmlError);
+    EXPECT_FALSE(declaration.parentNode());
+    EXPECT_EQ(declaration.ownerDocument(), doc);
+
+    // Setting the default namespace as an attribute makes it one, still declared once.
+    bus.setAttribute("xmlns", "x-schema:P.xml");
+    EXPECT_EQ(names(bus.attributes()), "xmlns,xmlns:fdt,fdt:readAccess,fdt:writeAccess");
+    EXPECT_EQ(doc.xml().find("xmlns=", doc.xml().find("xmlns=") + 1), std::string::npos);
+
+    // A declaration of a prefix already declared there replaces its URI; the answer is the old one.
+    XmlNode other = doc.createAttribute("xmlns:fdt");
+    other.setNodeValue("x-schema:E.xml");
+    EXPECT_EQ(bus.setAttributeNode(other).nodeValue(), "x-schema:D.xml");
+    EXPECT_EQ(bus.getAttribute("xmlns:fdt"), "x-schema:E.xml");
+    EXPECT_EQ(late.namespaceURI(), "x-schema:E.xml");
+
+    // The text is a real declaration: it reloads with its prefixes bound.
+    XmlDocument reloaded;
+    reloaded.setProperty("SelectionNamespaces", "xmlns:f='x-schema:E.xml'");
+    ASSERT_TRUE(reloaded.loadXml(doc.xml())) << reloaded.parseError().reason;
+    EXPECT_EQ(reloaded.selectSingleNode("//@f:writeAccess").nodeValue(), "2");
+}
+
+TEST(XmlNodeTest, DeclarationsAreRemovedClonedAndMovedLikeAttributes) {
+    XmlDocument doc = loaded("<r xmlns:f='urn:f' a='1'><f:c/></r>");
+    XmlNode r = doc.documentElement();
+    XmlNode declaration = r.attributes().item(0);
+    ASSERT_EQ(declaration.nodeName(), "xmlns:f");
+    // Removed while in use: the element keeps its namespace and its text still declares it.
+    r.removeAttribute("xmlns:f");
+    EXPECT_EQ(names(r.attributes()), "a");
+    EXPECT_EQ(r.firstChild().namespaceURI(), "urn:f");
+    EXPECT_EQ(doc.xml(), "<r a=\"1\"><f:c xmlns:f=\"urn:f\"/></r>\r\n");
+    // The removed declaration can stand on another element, as can a copy.
+    XmlNode c = r.firstChild();
+    c.setAttributeNode(declaration);
+    EXPECT_EQ(c.getAttribute("xmlns:f"), "urn:f");
+    XmlNode copy = declaration.cloneNode(true);
+    EXPECT_NE(copy, declaration);
+    r.setAttributeNode(copy);
+    EXPECT_EQ(doc.xml(), "<r xmlns:f=\"urn:f\" a=\"1\"><f:c/></r>\r\n"); // declared once in scope
+    // One from another document is set as a copy.
+    XmlDocument other = loaded("<o xmlns:g='urn:g'/>");
+    XmlNode foreign = other.documentElement().getAttributeNode("xmlns:g");
+    r.setAttributeNode(foreign);
+    EXPECT_EQ(r.getAttribute("xmlns:g"), "urn:g");
+    EXPECT_EQ(other.documentElement().getAttribute("xmlns:g"), "urn:g");
+    // A prefix the element already uses from an outer declaration is not declared again for another
+    // namespace (the element would carry two declarations of it); for the same one it is.
+    XmlNode inner = r.appendChild(doc.createElement("f:d"));
+    EXPECT_THROW(inner.setAttribute("xmlns:f", "urn:other"), XmlError);
+    inner.setAttribute("xmlns:f", "urn:f");
+    EXPECT_EQ(inner.xml(), "<f:d xmlns:f=\"urn:f\"/>");
+    // Dropping the document leaves the handles usable.
+    doc = XmlDocument();
+    EXPECT_EQ(declaration.nodeValue(), "urn:f");
+    EXPECT_EQ(c.xml(), "<f:c xmlns:f=\"urn:f\"/>");
 }
 
 TEST(XmlNodeTest, NodesOfAnotherDocumentAreInsertedAsCopies) {

@@ -1,6 +1,7 @@
 // Every selection expression the DTM's documents are queried with, run on fixtures written with
 // and without a default namespace; the results are those of MSXML 3.0's XSL Patterns (and of its
 // XPath where the reader switches to XPath).
+#include "platform/msxml/XmlConstants.h"
 #include "platform/msxml/XmlDocument.h"
 #include "platform/msxml/XmlError.h"
 
@@ -413,8 +414,9 @@ std::string describe(const XmlNode& node) {
     if (!node) return "";
     if (node.nodeType() != XmlNodeType::Element) return node.nodeValue().value_or("?");
     std::string out = node.nodeName();
-    XmlNode first = node.attributes().item(0);
-    if (first) out += "@" + first.nodeValue().value_or("");
+    // The first attribute that is not a namespace declaration.
+    for (const XmlNode& attribute : node.attributes())
+        if (attribute.namespaceURI() != kXmlnsNamespace) return out + "@" + attribute.nodeValue().value_or("");
     return out;
 }
 
