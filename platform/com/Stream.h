@@ -67,6 +67,6 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** st
 
 // Hands an interface to another thread of this process: the stream carries the pointer, and
 // CoGetInterfaceAndReleaseStream on the other thread takes it out (once) and releases the stream.
-// Calls through the pointer are direct; an object that must run on its own thread posts to it.
+// The pointer is marshalled as the global interface table does it (a proxy in another apartment).
 HRESULT CoMarshalInterThreadInterfaceInStream(REFIID iid, IUnknown* object, IStream** stream);
 HRESULT CoGetInterfaceAndReleaseStream(IStream* stream, REFIID iid, void** object);
