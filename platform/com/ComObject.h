@@ -37,24 +37,7 @@ struct InterfaceMap {};
 namespace detail {
 
 template <class Entry>
-struct MapEntry {
-    using Table = Entry;
-    template <class T>
-    static IUnknown* table(T* object)
-    {
-        return static_cast<Entry*>(object);
-    }
-    template <class T>
-    static HRESULT query(T* object, REFIID iid, void** out)
-    {
-        if (iid != uuidOf<Entry>())
-            return S_FALSE;
-        IUnknown* found = static_cast<Entry*>(object);
-        found->AddRef();
-        *out = found;
-        return S_OK;
-    }
-};
+struct MapEntry;
 
 template <class Interface, class Via>
 struct MapEntry<As<Interface, Via>> {
@@ -75,6 +58,10 @@ struct MapEntry<As<Interface, Via>> {
         return S_OK;
     }
 };
+
+// A plain entry answers its interface with its own table.
+template <class Entry>
+struct MapEntry : MapEntry<As<Entry, Entry>> {};
 
 template <auto Function>
 struct MapEntry<QueryFunction<Function>> {

@@ -103,6 +103,7 @@ struct HostSlot {
 
 HostSlot& hostSlot()
 {
+    currentQueue(); // made first, so the thread's queue and windows outlive its host at the thread's end
     thread_local HostSlot slot;
     return slot;
 }

@@ -238,7 +238,7 @@ public:
 protected:
     // Carries one call of `method` with `args` to the object's thread.
     template <class C, class... P>
-    HRESULT call(HRESULT (C::*method)(P...), P... args)
+    HRESULT call(HRESULT (C::*method)(P...), std::type_identity_t<P>... args)
     {
         static_assert(std::is_base_of_v<C, I>);
         using Args = std::tuple<detail::Arg<P>...>;

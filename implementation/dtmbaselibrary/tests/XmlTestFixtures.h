@@ -7,7 +7,7 @@ namespace xmltest {
 
 inline std::filesystem::path SchemaDirectory()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "fixtures" / "schemas";
+    return std::filesystem::path(ZX_DTMBASE_TEST_DIR) / "fixtures" / "schemas";
 }
 
 // A parameter document in the default namespace of the parameter schema, with the FDT data types

@@ -12,6 +12,26 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+// A dual interface derived from another one, declared as the FDT interfaces are.
+class ITestDual : public IDispatch {
+public:
+    virtual HRESULT Get(LONG* value) = 0;
+};
+ZX_COM_INTERFACE_ID(ITestDual, "{5C1E8F20-2B7D-4E61-9A3C-7D0B4F1E2A92}");
+class ITestDual2 : public ITestDual {
+public:
+    virtual HRESULT Put(LONG value) = 0;
+    virtual HRESULT Offers(REFIID iid, VARIANT_BOOL* offered) = 0;
+};
+ZX_COM_INTERFACE_ID(ITestDual2, "{5C1E8F20-2B7D-4E61-9A3C-7D0B4F1E2A93}");
+
+ZX_COM_PROXY_BEGIN(ITestDual2)
+    ZX_COM_PROXY_DISPATCH
+    ZX_COM_PROXY_METHOD(Get, 1)
+    ZX_COM_PROXY_METHOD(Put, 1)
+    ZX_COM_PROXY_METHOD(Offers, 2)
+ZX_COM_PROXY_END(ITestDual2)
+
 namespace {
 
 using comtest::runWhileServing;
@@ -274,6 +294,62 @@ TEST(Proxies, MultithreadedAndAgileObjectsAreHandedOutAsTheyAre)
         ASSERT_EQ(com::unmarshalInterface(packet, IID_IUnknown, unknown.putVoid()), S_OK);
         EXPECT_TRUE(com::isProxy(unknown.get()));
     });
+}
+
+class Dual : public ITestDual2 {
+public:
+    using Interfaces = com::InterfaceMap<ITestDual2, com::As<ITestDual, ITestDual2>, com::As<IDispatch, ITestDual2>>;
+    HRESULT Get(LONG* value) override { return *value = value_, S_OK; }
+    HRESULT Put(LONG value) override
+    {
+        value_ = value;
+        thread_ = threadHash();
+        return S_OK;
+    }
+    HRESULT Offers(REFIID iid, VARIANT_BOOL* offered) override
+    {
+        com::ComPtr<IUnknown> found;
+        *offered = SUCCEEDED(QueryInterface(iid, found.putVoid())) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
+    static inline std::atomic<std::size_t> thread_{0};
+
+protected:
+    ~Dual() = default;
+
+private:
+    LONG value_ = 0;
+};
+
+TEST(Proxies, ADualInterfaceWithABaseCrossesWithAllItsMethods)
+{
+    DWORD cookie = 0;
+    StaThread owner([&] {
+        auto dual = com::makeObject<Dual>();
+        EXPECT_EQ(table()->RegisterInterfaceInGlobal(dual.get(), com::uuidOf<ITestDual2>(), &cookie), S_OK);
+    });
+    runWhileServing([&] {
+        com::ComPtr<ITestDual2> dual;
+        ASSERT_EQ(table()->GetInterfaceFromGlobal(cookie, com::uuidOf<ITestDual2>(), dual.putVoid()), S_OK);
+        ASSERT_EQ(dual->Put(7), S_OK);
+        EXPECT_EQ(Dual::thread_.load(), threadHash(owner.id()));
+        LONG value = 0;
+        ASSERT_EQ(dual->Get(&value), S_OK);
+        EXPECT_EQ(value, 7);
+        VARIANT_BOOL offered = VARIANT_FALSE;
+        ASSERT_EQ(dual->Offers(com::uuidOf<ITestDual>(), &offered), S_OK);
+        EXPECT_EQ(offered, VARIANT_TRUE);
+        UINT count = 1;
+        EXPECT_EQ(dual->GetTypeInfoCount(&count), S_OK);
+        EXPECT_EQ(count, 0u);
+        // Each interface asked for across apartments needs a proxy of its own, a base interface too.
+        com::ComPtr<ITestDual> base;
+        EXPECT_EQ(dual.as(base), E_NOINTERFACE);
+        com::ComPtr<IDispatch> dispatch;
+        EXPECT_EQ(dual.as(dispatch), S_OK);
+    });
+    table()->RevokeInterfaceFromGlobal(cookie);
 }
 
 } // namespace
