@@ -21,7 +21,7 @@ struct SharedBytes {
 
 class MemoryStream : public IStream {
 public:
-    using Interfaces = com::InterfaceMap<IStream, com::As<ISequentialStream, IStream>>;
+    using Interfaces = com::InterfaceMap<IStream, com::As<ISequentialStream, IStream>, com::As<IAgileObject, IStream>>;
 
     explicit MemoryStream(std::shared_ptr<SharedBytes> data, ULONGLONG position = 0)
         : data_(std::move(data)), position_(position)
@@ -175,7 +175,8 @@ namespace {
 
 class MarshalStream : public MemoryStream, public IMarshalledInterface {
 public:
-    using Interfaces = com::InterfaceMap<IStream, com::As<ISequentialStream, IStream>, IMarshalledInterface>;
+    using Interfaces =
+        com::InterfaceMap<IStream, com::As<ISequentialStream, IStream>, com::As<IAgileObject, IStream>, IMarshalledInterface>;
 
     explicit MarshalStream(com::Marshalled object) : MemoryStream(std::make_shared<SharedBytes>()), object_(std::move(object)) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 // IStream, the byte stream through which the frame application hands the DTM its data set, and a
-// stream over memory (CreateStreamOnHGlobal).
-#include "platform/com/Unknown.h"
+// stream over memory (CreateStreamOnHGlobal), whose methods may run on any thread (it is agile).
+#include "platform/com/Proxy.h"
 
 struct FILETIME {
     DWORD dwLowDateTime;
@@ -54,6 +54,25 @@ protected:
     ~IStream() = default;
 };
 ZX_COM_INTERFACE_ID(IStream, "{0000000C-0000-0000-C000-000000000046}");
+
+ZX_COM_PROXY_BEGIN(ISequentialStream)
+    ZX_COM_PROXY_METHOD(Read, 3)
+    ZX_COM_PROXY_METHOD(Write, 3)
+ZX_COM_PROXY_END(ISequentialStream)
+
+ZX_COM_PROXY_BEGIN(IStream)
+    ZX_COM_PROXY_METHOD(Read, 3)
+    ZX_COM_PROXY_METHOD(Write, 3)
+    ZX_COM_PROXY_METHOD(Seek, 3)
+    ZX_COM_PROXY_METHOD(SetSize, 1)
+    ZX_COM_PROXY_METHOD(CopyTo, 4)
+    ZX_COM_PROXY_METHOD(Commit, 1)
+    ZX_COM_PROXY_METHOD(Revert, 0)
+    ZX_COM_PROXY_METHOD(LockRegion, 3)
+    ZX_COM_PROXY_METHOD(UnlockRegion, 3)
+    ZX_COM_PROXY_METHOD(Stat, 2)
+    ZX_COM_PROXY_METHOD(Clone, 1)
+ZX_COM_PROXY_END(IStream)
 
 inline constexpr IID IID_ISequentialStream = com::uuidOf<ISequentialStream>();
 inline constexpr IID IID_IStream = com::uuidOf<IStream>();

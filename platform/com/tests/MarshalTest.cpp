@@ -3,7 +3,6 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/GlobalInterfaceTable.h"
-#include "platform/com/Persist.h"
 #include "platform/com/Stream.h"
 #include "platform/com/VariantT.h"
 #include "platform/com/tests/ApartmentThreads.h"
@@ -31,6 +30,12 @@ ZX_COM_PROXY_BEGIN(ITestDual2)
     ZX_COM_PROXY_METHOD(Put, 1)
     ZX_COM_PROXY_METHOD(Offers, 2)
 ZX_COM_PROXY_END(ITestDual2)
+
+class ITestUnproxied : public IUnknown {
+public:
+    virtual HRESULT Nothing() = 0;
+};
+ZX_COM_INTERFACE_ID(ITestUnproxied, "{5C1E8F20-2B7D-4E61-9A3C-7D0B4F1E2A94}");
 
 namespace {
 
@@ -256,10 +261,10 @@ public:
     using Interfaces = com::InterfaceMap<ITestProbe, com::As<IAgileObject, ITestProbe>>;
 };
 
-class NoProxyObject : public IPersist {
+class NoProxyObject : public ITestUnproxied {
 public:
-    using Interfaces = com::InterfaceMap<IPersist>;
-    HRESULT GetClassID(CLSID* clsid) override { return *clsid = GUID_NULL, S_OK; }
+    using Interfaces = com::InterfaceMap<ITestUnproxied>;
+    HRESULT Nothing() override { return S_OK; }
 };
 
 TEST(Proxies, MultithreadedAndAgileObjectsAreHandedOutAsTheyAre)
@@ -286,10 +291,10 @@ TEST(Proxies, MultithreadedAndAgileObjectsAreHandedOutAsTheyAre)
     com::ApartmentScope apartment;
     auto persist = com::makeObject<NoProxyObject>();
     com::Marshalled packet;
-    ASSERT_EQ(com::marshalInterface(com::uuidOf<IPersist>(), persist.get(), packet), S_OK);
+    ASSERT_EQ(com::marshalInterface(com::uuidOf<ITestUnproxied>(), persist.get(), packet), S_OK);
     runWhileServing([&] {
-        com::ComPtr<IPersist> opened;
-        EXPECT_EQ(com::unmarshalInterface(packet, com::uuidOf<IPersist>(), opened.putVoid()), E_NOINTERFACE);
+        com::ComPtr<ITestUnproxied> opened;
+        EXPECT_EQ(com::unmarshalInterface(packet, com::uuidOf<ITestUnproxied>(), opened.putVoid()), E_NOINTERFACE);
         com::ComPtr<IUnknown> unknown;
         ASSERT_EQ(com::unmarshalInterface(packet, IID_IUnknown, unknown.putVoid()), S_OK);
         EXPECT_TRUE(com::isProxy(unknown.get()));
