@@ -1,0 +1,3 @@
+#include "tools/qvmhost/QvmHost.h"
+#include <gtest/gtest.h>
+TEST(QvmHost, Placeholder) {}
