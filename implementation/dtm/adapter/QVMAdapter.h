@@ -179,11 +179,19 @@ private:
     // Resets the answer's event, makes the request and waits for the answer; a copy of it in `answer`.
     void AwaitAnswer(Answer slot, std::uint32_t limitMs, const _bstr_t& operation, const std::function<void()>& request,
                      _bstr_t& answer);
+    // False (nothing sent) when the pipe is not open or no factory is set; otherwise the answer with
+    // its command word stripped.
+    bool Request(Answer slot, std::uint32_t limitMs, std::u16string_view word, std::u16string_view operation,
+                 const std::function<void(IQvmJobHandler&)>& request, _bstr_t& answer);
     [[noreturn]] void HandleOperationTimeOutWhileWaitingForResponse();
     [[noreturn]] void HandleUnexpectedErrorWhileWaitingForResponse(const _bstr_t& operation);
     void LeaveInterfaceStatusState();
 
     void StoreAndSignal(Answer slot, const _bstr_t& answer);
+    // The rows an answer and an echoed command share: store and signal, or hand to a parser.
+    enum class Dispatched { Done, InvalidGetPrm, InvalidSetPrm, NoRow };
+    Dispatched DispatchByWord(const _bstr_t& text, const _bstr_t& path, const _bstr_t& answer);
+    void ParseMinusAnswer(const _bstr_t& answer, std::u16string_view word, void (IQvmJobHandler::*create)(std::uint16_t));
     void HandleInterfaceStatusChanged(const _bstr_t& stripped, const _bstr_t& answer);
     void HandleSignalledDisconnect();
     // The value text of a C2 answer split into fields; false (and the too-few line) below `minimum`.

@@ -64,26 +64,44 @@ void CQVMAdapter::StoreAndSignal(Answer slot, const _bstr_t& answer)
     answerEvents_[static_cast<std::size_t>(slot)]->Set();
 }
 
-void CQVMAdapter::HandleResponse(const _bstr_t& answer)
-{
-    const CallSite site = QVM_ADAPTER_SITE("CQVMAdapter::HandleResponse");
-    if (!Begins(answer, u"#")) {
-        Log(LOG_LEVEL_ERROR, site, Placeholders(LogMissingHash, answer));
-        return;
-    }
-    const _bstr_t stripped = CStringUtilities::ReplaceFirst(answer, "#", "");
-    IQvmJobHandler* factory = jobFactory_;
+namespace {
 
-    if (Begins(stripped, CmdGetQVMVersion)) {
-        StoreAndSignal(Answer::QvmVersion, answer);
-    } else if (Begins(stripped, CmdSetClientRole)) {
-        StoreAndSignal(Answer::SetClientRole, answer);
-    } else if (Begins(stripped, CmdGetInterfaceList)) {
-        StoreAndSignal(Answer::GetInterfaceList, answer);
-    } else if (Begins(stripped, CmdSetInterface)) {
-        StoreAndSignal(Answer::SetInterface, answer);
-    } else if (Begins(stripped, CmdGetPrm)) {
-        const _bstr_t path = SecondField(stripped);
+// The answers stored for a waiting operation, by their leading word. No word is the beginning of
+// another, so the order does not decide between them.
+struct StoredRow {
+    std::u16string_view word;
+    CQVMAdapter::Answer slot;
+};
+constexpr StoredRow StoredRows[] = {
+    {CmdGetQVMVersion, CQVMAdapter::Answer::QvmVersion},
+    {CmdSetClientRole, CQVMAdapter::Answer::SetClientRole},
+    {CmdGetInterfaceList, CQVMAdapter::Answer::GetInterfaceList},
+    {CmdSetInterface, CQVMAdapter::Answer::SetInterface},
+    {CmdCheckBusPrms, CQVMAdapter::Answer::CheckBusPrms},
+    {CmdAutoDetectBusPrms, CQVMAdapter::Answer::AutoDetectBusPrms},
+    {CmdAbortAutoDetectBusPrms, CQVMAdapter::Answer::AbortAutoDetectBusPrms},
+    {CmdShow, CQVMAdapter::Answer::Show},
+    {CmdConnect, CQVMAdapter::Answer::Connect},
+    {CmdDisconnect, CQVMAdapter::Answer::Disconnect},
+    {CmdSetSlaveAddress, CQVMAdapter::Answer::SetSlaveAddress},
+    {EventInterfaceListChanged, CQVMAdapter::Answer::InterfaceListChanged},
+};
+
+} // namespace
+
+CQVMAdapter::Dispatched CQVMAdapter::DispatchByWord(const _bstr_t& text, const _bstr_t& path, const _bstr_t& answer)
+{
+    for (const StoredRow& row : StoredRows) {
+        if (!Begins(text, row.word))
+            continue;
+        StoreAndSignal(row.slot, answer);
+        // The driver's connection to the head station is gone: so are the FDT connections over it.
+        if (row.slot == Answer::Disconnect)
+            if (IQvmJobHandler* factory = jobFactory_)
+                factory->CloseAllConnections(true);
+        return Dispatched::Done;
+    }
+    if (Begins(text, CmdGetPrm)) {
         if (Begins(path, BlockBusPrm))
             StoreAndSignal(Answer::GetBusPrm, answer);
         else if (Begins(path, BlockChkBusPrm))
@@ -93,74 +111,82 @@ void CQVMAdapter::HandleResponse(const _bstr_t& answer)
         else if (Begins(path, BlockScanResults))
             HandleGetPrmScanResultsResponse(answer);
         else
-            Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidGetPrm, stripped));
-    } else if (Begins(stripped, CmdSetPrm)) {
-        const _bstr_t path = SecondField(stripped);
+            return Dispatched::InvalidGetPrm;
+        return Dispatched::Done;
+    }
+    if (Begins(text, CmdSetPrm)) {
         if (Begins(path, BlockBusPrm))
             StoreAndSignal(Answer::SetBusPrm, answer);
         else if (Begins(path, BlockChkBusPrm))
             StoreAndSignal(Answer::SetChkBusPrm, answer);
         else
-            Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidSetPrm, stripped));
-    } else if (Begins(stripped, CmdCheckBusPrms) || Begins(stripped, u"CheckBusPrm")) {
-        StoreAndSignal(Answer::CheckBusPrms, answer);
-    } else if (Begins(stripped, CmdAutoDetectBusPrms)) {
-        StoreAndSignal(Answer::AutoDetectBusPrms, answer);
-    } else if (Begins(stripped, CmdAbortAutoDetectBusPrms)) {
-        StoreAndSignal(Answer::AbortAutoDetectBusPrms, answer);
-    } else if (Begins(stripped, CmdShow)) {
-        StoreAndSignal(Answer::Show, answer);
-    } else if (Begins(stripped, CmdConnect)) {
-        StoreAndSignal(Answer::Connect, answer);
-    } else if (Begins(stripped, CmdDisconnect)) {
-        StoreAndSignal(Answer::Disconnect, answer);
-        if (factory != nullptr)
-            factory->CloseAllConnections(true);
-    } else if (Begins(stripped, CmdC2Initiate)) {
-        if (Begins(stripped, AnswerC2InitiateCref))
-            HandleC2InitiateCrefResponse(answer);
-        else if (Begins(stripped, AnswerC2InitiatePlus))
-            HandleC2InitiatePlusResponse(answer);
-        else if (Begins(stripped, AnswerC2InitiateMinus))
-            HandleC2InitiateMinusResponse(answer);
-        else
-            Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidC2Initiate, stripped));
-    } else if (Begins(stripped, CmdC2ReadReq)) {
-        if (Begins(stripped, AnswerC2ReadReqPlus))
-            HandleC2ReadPlusResponse(answer);
-        else if (Begins(stripped, AnswerC2ReadReqMinus))
-            HandleC2ReadMinusResponse(answer);
-        else
-            Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidC2ReadReq, stripped));
-    } else if (Begins(stripped, CmdC2WriteReq)) {
-        if (Begins(stripped, AnswerC2WriteReqPlus))
-            HandleC2WritePlusResponse(answer);
-        else if (Begins(stripped, AnswerC2WriteReqMinus))
-            HandleC2WriteMinusResponse(answer);
-        else
-            Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidC2WriteReq, stripped));
-    } else if (Begins(stripped, CmdC2Abort)) {
-        HandleC2AbortResponse(answer);
-    } else if (Begins(stripped, CmdGetLiveList)) {
-        HandleGetLiveListResponse(answer);
-    } else if (Begins(stripped, CmdScanSlave)) {
-        HandleScanSlaveResponse(answer);
-    } else if (Begins(stripped, CmdSetSlaveAddress)) {
-        StoreAndSignal(Answer::SetSlaveAddress, answer);
-    } else if (Begins(stripped, EventInterfaceListChanged)) {
-        StoreAndSignal(Answer::InterfaceListChanged, answer);
-    } else if (Begins(stripped, EventInterfaceStatusChanged)) {
-        HandleInterfaceStatusChanged(stripped, answer);
-    } else if (Begins(stripped, ReplyUnknownCommand)) {
-        HandleResponseUnknownCommandOrWrongFormat(Text(ReplyUnknownCommand), stripped, answer);
-    } else if (Begins(stripped, ReplyWrongFormat)) {
-        HandleResponseUnknownCommandOrWrongFormat(Text(ReplyWrongFormat), stripped, answer);
-    } else if (Begins(stripped, u"Wrongformat")) {
-        // Our driver spells its reply so; its waiter wakes as for the other spelling.
-        HandleResponseUnknownCommandOrWrongFormat("Wrongformat", stripped, answer);
-    } else {
-        Log(LOG_LEVEL_ERROR, site, LogNotSupported, stripped);
+            return Dispatched::InvalidSetPrm;
+        return Dispatched::Done;
     }
+    using Parser = void (CQVMAdapter::*)(const _bstr_t&);
+    const std::pair<std::u16string_view, Parser> parsers[] = {
+        {AnswerC2InitiateCref, &CQVMAdapter::HandleC2InitiateCrefResponse},
+        {AnswerC2InitiatePlus, &CQVMAdapter::HandleC2InitiatePlusResponse},
+        {AnswerC2InitiateMinus, &CQVMAdapter::HandleC2InitiateMinusResponse},
+        {AnswerC2ReadReqPlus, &CQVMAdapter::HandleC2ReadPlusResponse},
+        {AnswerC2ReadReqMinus, &CQVMAdapter::HandleC2ReadMinusResponse},
+        {AnswerC2WriteReqPlus, &CQVMAdapter::HandleC2WritePlusResponse},
+        {AnswerC2WriteReqMinus, &CQVMAdapter::HandleC2WriteMinusResponse},
+        {CmdC2Abort, &CQVMAdapter::HandleC2AbortResponse},
+        {CmdGetLiveList, &CQVMAdapter::HandleGetLiveListResponse},
+        {CmdScanSlave, &CQVMAdapter::HandleScanSlaveResponse},
+    };
+    for (const auto& [word, parser] : parsers) {
+        if (Begins(text, word)) {
+            (this->*parser)(answer);
+            return Dispatched::Done;
+        }
+    }
+    return Dispatched::NoRow;
+}
+
+void CQVMAdapter::HandleResponse(const _bstr_t& answer)
+{
+    const CallSite site = QVM_ADAPTER_SITE("CQVMAdapter::HandleResponse");
+    if (!Begins(answer, u"#")) {
+        Log(LOG_LEVEL_ERROR, site, Placeholders(LogMissingHash, answer));
+        return;
+    }
+    const _bstr_t stripped = CStringUtilities::ReplaceFirst(answer, "#", "");
+    // The driver's singular spelling counts as the check's answer as well.
+    if (Begins(stripped, u"CheckBusPrm")) {
+        StoreAndSignal(Answer::CheckBusPrms, answer);
+        return;
+    }
+    switch (DispatchByWord(stripped, SecondField(stripped), answer)) {
+    case Dispatched::Done:
+        return;
+    case Dispatched::InvalidGetPrm:
+        Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidGetPrm, stripped));
+        return;
+    case Dispatched::InvalidSetPrm:
+        Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidSetPrm, stripped));
+        return;
+    case Dispatched::NoRow:
+        break;
+    }
+    if (Begins(stripped, CmdC2Initiate))
+        Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidC2Initiate, stripped));
+    else if (Begins(stripped, CmdC2ReadReq))
+        Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidC2ReadReq, stripped));
+    else if (Begins(stripped, CmdC2WriteReq))
+        Log(LOG_LEVEL_ERROR, site, Placeholders(LogInvalidC2WriteReq, stripped));
+    else if (Begins(stripped, EventInterfaceStatusChanged))
+        HandleInterfaceStatusChanged(stripped, answer);
+    else if (Begins(stripped, ReplyUnknownCommand))
+        HandleResponseUnknownCommandOrWrongFormat(Text(ReplyUnknownCommand), stripped, answer);
+    else if (Begins(stripped, ReplyWrongFormat))
+        HandleResponseUnknownCommandOrWrongFormat(Text(ReplyWrongFormat), stripped, answer);
+    else if (Begins(stripped, u"Wrongformat"))
+        // Our driver spells its reply so; the command's waiter wakes as for the other spelling.
+        HandleResponseUnknownCommandOrWrongFormat("Wrongformat", stripped, answer);
+    else
+        Log(LOG_LEVEL_ERROR, site, LogNotSupported, stripped);
 }
 
 void CQVMAdapter::HandleInterfaceStatusChanged(const _bstr_t& stripped, const _bstr_t& answer)
@@ -201,85 +227,20 @@ void CQVMAdapter::HandleSignalledDisconnect()
 void CQVMAdapter::HandleResponseUnknownCommandOrWrongFormat(const _bstr_t& word, const _bstr_t& stripped,
                                                             const _bstr_t& answer)
 {
-    const CallSite site = QVM_ADAPTER_SITE("CQVMAdapter::HandleResponseUnknownCommandOrWrongFormat");
     // UnknownCommand: 'Show "QVM config"' gives Show "QVM config".
     _bstr_t echoed = CStringUtilities::ReplaceFirst(stripped, word, "");
     echoed = CStringUtilities::ReplaceFirst(echoed, ":", "");
     echoed = CStringUtilities::TrimLeft(echoed);
     echoed = CStringUtilities::ReplaceFirst(echoed, "'", "");
     echoed = CStringUtilities::ReplaceFirst(echoed, "'", "");
-    IQvmJobHandler* factory = jobFactory_;
-
-    if (Begins(echoed, CmdGetQVMVersion)) {
-        StoreAndSignal(Answer::QvmVersion, answer);
-    } else if (Begins(echoed, CmdSetClientRole)) {
-        StoreAndSignal(Answer::SetClientRole, answer);
-    } else if (Begins(echoed, CmdGetInterfaceList)) {
-        StoreAndSignal(Answer::GetInterfaceList, answer);
-    } else if (Begins(echoed, CmdSetInterface)) {
-        StoreAndSignal(Answer::SetInterface, answer);
-    } else if (Begins(echoed, CmdGetPrm)) {
-        // The echoed command has its path after the blank: "GetPrm BusPrm.X".
-        const _bstr_t path = CStringUtilities::TrimLeft(CStringUtilities::ReplaceFirst(echoed, Text(CmdGetPrm), ""));
-        if (Begins(path, BlockBusPrm))
-            StoreAndSignal(Answer::GetBusPrm, answer);
-        else if (Begins(path, BlockChkBusPrm))
-            StoreAndSignal(Answer::GetChkBusPrm, answer);
-        else if (Begins(path, BlockDefBusPrm))
-            StoreAndSignal(Answer::GetDefBusPrm, answer);
-        else if (Begins(path, BlockScanResults))
-            HandleGetPrmScanResultsResponse(answer);
-        else
-            Log(LOG_LEVEL_ERROR, site, LogUnhandledGetPrm, answer);
-    } else if (Begins(echoed, CmdSetPrm)) {
-        const _bstr_t path = CStringUtilities::TrimLeft(CStringUtilities::ReplaceFirst(echoed, Text(CmdSetPrm), ""));
-        if (Begins(path, BlockBusPrm))
-            StoreAndSignal(Answer::SetBusPrm, answer);
-        else if (Begins(path, BlockChkBusPrm))
-            StoreAndSignal(Answer::SetChkBusPrm, answer);
-        else
-            Log(LOG_LEVEL_ERROR, site, LogUnhandled, answer);
-    } else if (Begins(echoed, CmdCheckBusPrms)) {
-        StoreAndSignal(Answer::CheckBusPrms, answer);
-    } else if (Begins(echoed, CmdAutoDetectBusPrms)) {
-        StoreAndSignal(Answer::AutoDetectBusPrms, answer);
-    } else if (Begins(echoed, CmdAbortAutoDetectBusPrms)) {
-        StoreAndSignal(Answer::AbortAutoDetectBusPrms, answer);
-    } else if (Begins(echoed, CmdShow)) {
-        StoreAndSignal(Answer::Show, answer);
-    } else if (Begins(echoed, CmdConnect)) {
-        StoreAndSignal(Answer::Connect, answer);
-    } else if (Begins(echoed, CmdDisconnect)) {
-        StoreAndSignal(Answer::Disconnect, answer);
-        if (factory != nullptr)
-            factory->CloseAllConnections(true);
-    } else if (Begins(echoed, AnswerC2InitiateCref)) {
-        HandleC2InitiateCrefResponse(answer);
-    } else if (Begins(echoed, AnswerC2InitiatePlus)) {
-        HandleC2InitiatePlusResponse(answer);
-    } else if (Begins(echoed, AnswerC2InitiateMinus)) {
-        HandleC2InitiateMinusResponse(answer);
-    } else if (Begins(echoed, AnswerC2ReadReqPlus)) {
-        HandleC2ReadPlusResponse(answer);
-    } else if (Begins(echoed, AnswerC2ReadReqMinus)) {
-        HandleC2ReadMinusResponse(answer);
-    } else if (Begins(echoed, AnswerC2WriteReqPlus)) {
-        HandleC2WritePlusResponse(answer);
-    } else if (Begins(echoed, AnswerC2WriteReqMinus)) {
-        HandleC2WriteMinusResponse(answer);
-    } else if (Begins(echoed, CmdC2Abort)) {
-        HandleC2AbortResponse(answer);
-    } else if (Begins(echoed, CmdGetLiveList)) {
-        HandleGetLiveListResponse(answer);
-    } else if (Begins(echoed, CmdScanSlave)) {
-        HandleScanSlaveResponse(answer);
-    } else if (Begins(echoed, CmdSetSlaveAddress)) {
-        StoreAndSignal(Answer::SetSlaveAddress, answer);
-    } else if (Begins(echoed, EventInterfaceListChanged)) {
-        StoreAndSignal(Answer::InterfaceListChanged, answer);
-    } else {
-        Log(LOG_LEVEL_ERROR, site, LogUnhandled, answer);
-    }
+    // The parameter path of an echoed GetPrm or SetPrm stands after its blank.
+    const std::u16string_view view = echoed.view();
+    const std::size_t blank = view.find(u' ');
+    const _bstr_t path = blank == std::u16string_view::npos ? _bstr_t() : _bstr_t(view.substr(blank + 1));
+    const Dispatched dispatched = DispatchByWord(echoed, path, answer);
+    if (dispatched != Dispatched::Done)
+        Log(LOG_LEVEL_ERROR, QVM_ADAPTER_SITE("CQVMAdapter::HandleResponseUnknownCommandOrWrongFormat"),
+            dispatched == Dispatched::InvalidGetPrm ? LogUnhandledGetPrm : LogUnhandled, answer);
 }
 
 bool CQVMAdapter::SplitC2Answer(const _bstr_t& answer, std::u16string_view word, std::size_t minimum, _bstr_t& values,
@@ -317,16 +278,7 @@ void CQVMAdapter::HandleC2InitiatePlusResponse(const _bstr_t& answer)
 
 void CQVMAdapter::HandleC2InitiateMinusResponse(const _bstr_t& answer)
 {
-    QVM_PARSER_GUARD("CQVMAdapter::HandleC2InitiateMinusResponse", {
-        _bstr_t values;
-        std::vector<_bstr_t> fields;
-        if (!SplitC2Answer(answer, AnswerC2InitiateMinus, 4, values, fields))
-            return;
-        LogNotOkDetails(AnswerC2InitiateMinus, values, fields);
-        const std::uint16_t reference = U16(fields[0]);
-        if (IQvmJobHandler* factory = jobFactory_)
-            factory->CreateJobC2InitiateMinus(reference);
-    });
+    ParseMinusAnswer(answer, AnswerC2InitiateMinus, &IQvmJobHandler::CreateJobC2InitiateMinus);
 }
 
 void CQVMAdapter::HandleC2ReadPlusResponse(const _bstr_t& answer)
@@ -347,16 +299,7 @@ void CQVMAdapter::HandleC2ReadPlusResponse(const _bstr_t& answer)
 
 void CQVMAdapter::HandleC2ReadMinusResponse(const _bstr_t& answer)
 {
-    QVM_PARSER_GUARD("CQVMAdapter::HandleC2ReadMinusResponse", {
-        _bstr_t values;
-        std::vector<_bstr_t> fields;
-        if (!SplitC2Answer(answer, AnswerC2ReadReqMinus, 4, values, fields))
-            return;
-        LogNotOkDetails(AnswerC2ReadReqMinus, values, fields);
-        const std::uint16_t reference = U16(fields[0]);
-        if (IQvmJobHandler* factory = jobFactory_)
-            factory->CreateJobC2ReadReqMinus(reference);
-    });
+    ParseMinusAnswer(answer, AnswerC2ReadReqMinus, &IQvmJobHandler::CreateJobC2ReadReqMinus);
 }
 
 void CQVMAdapter::HandleC2WritePlusResponse(const _bstr_t& answer)
@@ -377,15 +320,22 @@ void CQVMAdapter::HandleC2WritePlusResponse(const _bstr_t& answer)
 
 void CQVMAdapter::HandleC2WriteMinusResponse(const _bstr_t& answer)
 {
-    QVM_PARSER_GUARD("CQVMAdapter::HandleC2WriteMinusResponse", {
+    ParseMinusAnswer(answer, AnswerC2WriteReqMinus, &IQvmJobHandler::CreateJobC2WriteReqMinus);
+}
+
+void CQVMAdapter::ParseMinusAnswer(const _bstr_t& answer, std::u16string_view word,
+                                   void (IQvmJobHandler::*create)(std::uint16_t))
+{
+    // A refusal: the connection reference and three error values, which go to the log.
+    QVM_PARSER_GUARD("CQVMAdapter::HandleResponse", {
         _bstr_t values;
         std::vector<_bstr_t> fields;
-        if (!SplitC2Answer(answer, AnswerC2WriteReqMinus, 4, values, fields))
+        if (!SplitC2Answer(answer, word, 4, values, fields))
             return;
-        LogNotOkDetails(AnswerC2WriteReqMinus, values, fields);
+        LogNotOkDetails(word, values, fields);
         const std::uint16_t reference = U16(fields[0]);
         if (IQvmJobHandler* factory = jobFactory_)
-            factory->CreateJobC2WriteReqMinus(reference);
+            (factory->*create)(reference);
     });
 }
 

@@ -95,6 +95,17 @@ void CQVMAdapter::AwaitAnswer(Answer slot, std::uint32_t limitMs, const _bstr_t&
     answer = GetStoredAnswer(slot);
 }
 
+bool CQVMAdapter::Request(Answer slot, std::uint32_t limitMs, std::u16string_view word, std::u16string_view operation,
+                          const std::function<void(IQvmJobHandler&)>& request, _bstr_t& answer)
+{
+    IQvmJobHandler* factory = jobFactory_;
+    if (!pipeOpen_ || factory == nullptr)
+        return false;
+    AwaitAnswer(slot, limitMs, Text(operation), [&] { request(*factory); }, answer);
+    StripCommandWord(answer, Text(word));
+    return true;
+}
+
 void CQVMAdapter::HandleOperationTimeOutWhileWaitingForResponse()
 {
     const CallSite site = QVM_ADAPTER_SITE("CQVMAdapter::HandleOperationTimeOutWhileWaitingForResponse");
@@ -135,40 +146,29 @@ void CQVMAdapter::PerformSetClientRole()
 
 void CQVMAdapter::PerformGetInterfaceList(_bstr_t& list)
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return;
     _bstr_t answer;
-    AwaitAnswer(Answer::GetInterfaceList, dataExchangeTimeout_, Text(CmdGetInterfaceList),
-                [&] { factory->CreateJobGetInterfaceList(); }, answer);
-    const _bstr_t whole = answer;
-    StripCommandWord(answer, Text(CmdGetInterfaceList));
-    list = IsOkResponse(answer, Text(CmdGetInterfaceList)) ? answer : whole;
+    if (!Request(Answer::GetInterfaceList, dataExchangeTimeout_, CmdGetInterfaceList, CmdGetInterfaceList,
+                 [](IQvmJobHandler& f) { f.CreateJobGetInterfaceList(); }, answer))
+        return;
+    list = IsOkResponse(answer, Text(CmdGetInterfaceList)) ? answer : GetStoredAnswer(Answer::GetInterfaceList);
 }
 
 bool CQVMAdapter::PerformSetInterface(const _bstr_t& name)
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return false;
     _bstr_t answer;
-    AwaitAnswer(Answer::SetInterface, dataExchangeTimeout_, Text(CmdSetInterface),
-                [&] { factory->CreateJobSetInterface(name); }, answer);
-    StripCommandWord(answer, Text(CmdSetInterface));
+    if (!Request(Answer::SetInterface, dataExchangeTimeout_, CmdSetInterface, CmdSetInterface,
+                 [&](IQvmJobHandler& f) { f.CreateJobSetInterface(name); }, answer))
+        return false;
     answer = CStringUtilities::TrimLeft(CStringUtilities::ReplaceFirst(answer, "List", ""));
     return IsOkResponse(answer, Text(CmdSetInterface));
 }
 
 bool CQVMAdapter::PerformGetPrm(const _bstr_t& pathTail, _bstr_t& value)
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return false;
     _bstr_t answer;
-    AwaitAnswer(Answer::GetBusPrm, dataExchangeTimeout_, Text(HeadGetPrmBusPrm),
-                [&] { factory->CreateJobGetPrmBusPrm(pathTail); }, answer);
-    StripCommandWord(answer, Text(CmdGetPrm));
-    if (!IsOkResponse(answer, Text(CmdGetPrm)))
+    if (!Request(Answer::GetBusPrm, dataExchangeTimeout_, CmdGetPrm, HeadGetPrmBusPrm,
+                 [&](IQvmJobHandler& f) { f.CreateJobGetPrmBusPrm(pathTail); }, answer) ||
+        !IsOkResponse(answer, Text(CmdGetPrm)))
         return false;
     answer = CStringUtilities::ReplaceFirst(answer, Text(BlockBusPrm), "");
     answer = CStringUtilities::ReplaceFirst(answer, pathTail, "");
@@ -178,18 +178,15 @@ bool CQVMAdapter::PerformGetPrm(const _bstr_t& pathTail, _bstr_t& value)
 
 void CQVMAdapter::PerformGetPrmDefBusPrm(std::uint32_t baudRate, std::map<_bstr_t, std::uint32_t>& values)
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return;
     const _bstr_t block = Text(BlockDefBusPrm) + "." + CConversions::to_string(static_cast<unsigned long>(baudRate));
     std::vector<_bstr_t> keys;
     for (const auto& [key, value] : values)
         keys.push_back(key);
     for (const _bstr_t& key : keys) {
         _bstr_t answer;
-        AwaitAnswer(Answer::GetDefBusPrm, dataExchangeTimeout_, Text(HeadGetPrmDefBusPrm),
-                    [&] { factory->CreateJobGetPrmDefBusPrm(baudRate, key); }, answer);
-        StripCommandWord(answer, Text(CmdGetPrm));
+        if (!Request(Answer::GetDefBusPrm, dataExchangeTimeout_, CmdGetPrm, HeadGetPrmDefBusPrm,
+                     [&](IQvmJobHandler& f) { f.CreateJobGetPrmDefBusPrm(baudRate, key); }, answer))
+            return;
         if (!IsOkResponse(answer, Text(CmdGetPrm)))
             continue;
         answer = CStringUtilities::ReplaceFirst(answer, block, "");
@@ -203,25 +200,18 @@ void CQVMAdapter::PerformGetPrmDefBusPrm(std::uint32_t baudRate, std::map<_bstr_
 
 bool CQVMAdapter::PerformSetPrm(const _bstr_t& pathTail, const _bstr_t& value)
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return false;
     _bstr_t answer;
-    AwaitAnswer(Answer::SetBusPrm, dataExchangeTimeout_, Text(HeadSetPrmBusPrm),
-                [&] { factory->CreateJobSetPrmBusPrm(pathTail, value); }, answer);
-    StripCommandWord(answer, Text(CmdSetPrm));
-    return IsOkResponse(answer, Text(CmdSetPrm));
+    return Request(Answer::SetBusPrm, dataExchangeTimeout_, CmdSetPrm, HeadSetPrmBusPrm,
+                   [&](IQvmJobHandler& f) { f.CreateJobSetPrmBusPrm(pathTail, value); }, answer) &&
+           IsOkResponse(answer, Text(CmdSetPrm));
 }
 
 bool CQVMAdapter::PerformCheckBusPrms()
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return false;
     _bstr_t answer;
-    AwaitAnswer(Answer::CheckBusPrms, dataExchangeTimeout_, Text(CmdCheckBusPrms),
-                [&] { factory->CreateJobCheckBusParams(); }, answer);
-    StripCommandWord(answer, Text(CmdCheckBusPrms));
+    if (!Request(Answer::CheckBusPrms, dataExchangeTimeout_, CmdCheckBusPrms, CmdCheckBusPrms,
+                 [](IQvmJobHandler& f) { f.CreateJobCheckBusParams(); }, answer))
+        return false;
     // Both answer words, CheckBusPrms and CheckBusPrm, are taken.
     answer = CStringUtilities::TrimLeft(CStringUtilities::ReplaceFirst(answer, "CheckBusPrm", ""));
     return IsOkResponse(answer, Text(CmdCheckBusPrms));
@@ -229,79 +219,58 @@ bool CQVMAdapter::PerformCheckBusPrms()
 
 bool CQVMAdapter::PerformAutoDetectBusPrms()
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return false;
     _bstr_t answer;
-    AwaitAnswer(Answer::AutoDetectBusPrms, LongOperationTimeoutMs, Text(CmdAutoDetectBusPrms),
-                [&] { factory->CreateJobAutoDetectBusPrms(); }, answer);
-    StripCommandWord(answer, Text(CmdAutoDetectBusPrms));
-    return IsOkResponse(answer, Text(CmdAutoDetectBusPrms));
+    return Request(Answer::AutoDetectBusPrms, LongOperationTimeoutMs, CmdAutoDetectBusPrms, CmdAutoDetectBusPrms,
+                   [](IQvmJobHandler& f) { f.CreateJobAutoDetectBusPrms(); }, answer) &&
+           IsOkResponse(answer, Text(CmdAutoDetectBusPrms));
 }
 
 bool CQVMAdapter::PerformAbortAutoDetectBusPrms()
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return false;
     _bstr_t answer;
-    AwaitAnswer(Answer::AbortAutoDetectBusPrms, LongOperationTimeoutMs, Text(CmdAbortAutoDetectBusPrms),
-                [&] { factory->CreateJobAbortAutoDetectBusPrms(); }, answer);
-    StripCommandWord(answer, Text(CmdAbortAutoDetectBusPrms));
-    return IsOkResponse(answer, Text(CmdAbortAutoDetectBusPrms));
+    return Request(Answer::AbortAutoDetectBusPrms, LongOperationTimeoutMs, CmdAbortAutoDetectBusPrms,
+                   CmdAbortAutoDetectBusPrms, [](IQvmJobHandler& f) { f.CreateJobAbortAutoDetectBusPrms(); }, answer) &&
+           IsOkResponse(answer, Text(CmdAbortAutoDetectBusPrms));
 }
 
 bool CQVMAdapter::PerformShow(const _bstr_t& formName)
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return false;
     _bstr_t answer;
-    AwaitAnswer(Answer::Show, LongOperationTimeoutMs, Text(CmdShow), [&] { factory->CreateJobShowForm(formName); }, answer);
-    StripCommandWord(answer, Text(CmdShow));
-    return IsOkResponse(answer, Text(CmdShow));
+    return Request(Answer::Show, LongOperationTimeoutMs, CmdShow, CmdShow,
+                   [&](IQvmJobHandler& f) { f.CreateJobShowForm(formName); }, answer) &&
+           IsOkResponse(answer, Text(CmdShow));
 }
 
 bool CQVMAdapter::PerformConnect()
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return false;
     _bstr_t answer;
-    AwaitAnswer(Answer::Connect, connectTimeout_, Text(CmdConnect), [&] { factory->CreateJobConnect(); }, answer);
-    StripCommandWord(answer, Text(CmdConnect));
-    const bool ok = IsOkResponse(answer, Text(CmdConnect));
-    if (ok)
-        LeaveInterfaceStatusState();
-    return ok;
+    if (!Request(Answer::Connect, connectTimeout_, CmdConnect, CmdConnect, [](IQvmJobHandler& f) { f.CreateJobConnect(); },
+                 answer) ||
+        !IsOkResponse(answer, Text(CmdConnect)))
+        return false;
+    LeaveInterfaceStatusState();
+    return true;
 }
 
 void CQVMAdapter::PerformDisconnect()
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return;
     _bstr_t answer;
-    AwaitAnswer(Answer::Disconnect, disconnectTimeout_, Text(CmdDisconnect), [&] { factory->CreateJobDisconnect(); },
-                answer);
-    const _bstr_t whole = answer;
-    StripCommandWord(answer, Text(CmdDisconnect));
+    if (!Request(Answer::Disconnect, disconnectTimeout_, CmdDisconnect, CmdDisconnect,
+                 [](IQvmJobHandler& f) { f.CreateJobDisconnect(); }, answer))
+        return;
     if (IsOkResponse(answer, Text(CmdDisconnect)))
         LeaveInterfaceStatusState();
     else
-        LogWithoutLocation(LOG_LEVEL_WARNING, LogDisconnectError, whole);
+        LogWithoutLocation(LOG_LEVEL_WARNING, LogDisconnectError, GetStoredAnswer(Answer::Disconnect));
 }
 
 bool CQVMAdapter::PerformSetSlaveAddress(std::uint32_t oldAddress, std::uint32_t newAddress, _bstr_t& result,
                                          std::uint8_t lockType)
 {
-    IQvmJobHandler* factory = jobFactory_;
-    if (!pipeOpen_ || factory == nullptr)
-        return false;
     _bstr_t answer;
-    AwaitAnswer(Answer::SetSlaveAddress, dataExchangeTimeout_, Text(CmdSetSlaveAddress),
-                [&] { factory->CreateJobSetSlaveAddress(oldAddress, newAddress, lockType); }, answer);
-    StripCommandWord(answer, Text(CmdSetSlaveAddress));
+    if (!Request(Answer::SetSlaveAddress, dataExchangeTimeout_, CmdSetSlaveAddress, CmdSetSlaveAddress,
+                 [&](IQvmJobHandler& f) { f.CreateJobSetSlaveAddress(oldAddress, newAddress, lockType); }, answer))
+        return false;
     if (IsOkResponse(answer, Text(CmdSetSlaveAddress))) {
         result = Text(AnswerOk);
         return true;

@@ -31,8 +31,9 @@ void Register(const std::string& program, const std::string& config, const std::
     ASSERT_EQ(win32::RegistryKey::create(win32::Hive::LocalMachine, RegistryKey, key), win32::ERROR_SUCCESS);
     ASSERT_EQ(key.setString(ValueDriverProgram, program), win32::ERROR_SUCCESS);
     ASSERT_EQ(key.setString(ValueDriverConfigFile, config), win32::ERROR_SUCCESS);
-    if (!server.empty())
+    if (!server.empty()) {
         ASSERT_EQ(key.setString(ValueServerName, server), win32::ERROR_SUCCESS);
+    }
 }
 
 } // namespace

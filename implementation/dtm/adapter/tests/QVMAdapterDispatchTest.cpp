@@ -113,8 +113,9 @@ TEST_F(QVMAdapterDispatch, AnswerTable)
                 EXPECT_EQ(now, before[i]) << "slot " << i << " changed";
         }
         EXPECT_EQ(factory.calls(), row.calls);
-        if (row.logged != nullptr)
+        if (row.logged != nullptr) {
             EXPECT_TRUE(logger.has(row.logged)) << row.logged;
+        }
     }
 }
 

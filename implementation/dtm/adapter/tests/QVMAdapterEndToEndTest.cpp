@@ -22,6 +22,10 @@ using namespace adaptertest;
 namespace {
 
 constexpr const char* ServerName = "adaptere2e";
+// The names the host and the driver derive from the server name.
+constexpr const char* DriverPipeName = "QVM_TRACE_SERVER_adaptere2e";
+constexpr const char* DriverOption = "-qvmserver_adaptere2e";
+constexpr const char* HostAnswerList = "\"adaptere2e\"";
 
 bool Contains(const std::vector<std::string>& calls, const std::string& call)
 {
@@ -29,7 +33,7 @@ bool Contains(const std::vector<std::string>& calls, const std::string& call)
 }
 
 // Whether a running process has `argument` on its command line.
-bool ProcessWithArgumentRuns(const std::string& argument)
+bool ProcessWithArgumentRuns(std::string_view argument)
 {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream in(entry.path() / "cmdline", std::ios::binary);
@@ -40,7 +44,7 @@ bool ProcessWithArgumentRuns(const std::string& argument)
     return false;
 }
 
-bool PipeServed(const std::string& name)
+bool PipeServed(const char* name)
 {
     win32::MessagePipe probe;
     return win32::MessagePipe::open(name, probe, 0) != win32::ERROR_FILE_NOT_FOUND;
@@ -91,7 +95,7 @@ TEST(QVMAdapterEndToEnd, ConnectsReadsTheLiveListAndARecordThroughHostAndDriver)
 
         _bstr_t list;
         adapter.PerformGetInterfaceList(list);
-        EXPECT_EQ(list, _bstr_t("\"") + ServerName + "\"") << "answered by the host";
+        EXPECT_EQ(list, HostAnswerList) << "answered by the host";
         _bstr_t value;
         EXPECT_TRUE(adapter.PerformGetPrm(".TSlot.Val", value));
         EXPECT_EQ(value, "\"300\"");
@@ -111,8 +115,8 @@ TEST(QVMAdapterEndToEnd, ConnectsReadsTheLiveListAndARecordThroughHostAndDriver)
     }
     // The host ends with its client, and the driver with the host's pipe.
     EXPECT_TRUE(WaitUntil([] { return !PipeServed("QVM_PB_DRV"); }, std::chrono::seconds(20)));
-    EXPECT_TRUE(WaitUntil([] { return !PipeServed(std::string("QVM_TRACE_SERVER_") + ServerName); }, std::chrono::seconds(20)));
-    EXPECT_TRUE(WaitUntil([] { return !ProcessWithArgumentRuns(std::string("-qvmserver_") + ServerName); },
+    EXPECT_TRUE(WaitUntil([] { return !PipeServed(DriverPipeName); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitUntil([] { return !ProcessWithArgumentRuns(DriverOption); },
                           std::chrono::seconds(20)));
     EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(20000)));
     EXPECT_TRUE(owner.errors().empty());

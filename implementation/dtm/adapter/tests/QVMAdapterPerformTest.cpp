@@ -103,7 +103,7 @@ TEST_F(QVMAdapterPerform, ConnectLeavesTheInterfaceStatusErrorOnlyWhenOk)
 
     Answer("Disconnect", {"#Disconnect Connection not active"});
     adapter->PerformDisconnect();
-    EXPECT_TRUE(logger.has(std::string(qvm_adapter::LogDisconnectError) + " | #Disconnect Connection not active"));
+    EXPECT_TRUE(logger.has("Disconnect returned with an error! | #Disconnect Connection not active"));
 }
 
 TEST_F(QVMAdapterPerform, OtherOperationsJudgeTheirAnswers)

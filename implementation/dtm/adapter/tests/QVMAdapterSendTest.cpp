@@ -116,5 +116,5 @@ TEST_F(QVMAdapterSend, WriteOnAClosedPipeRaises)
         EXPECT_EQ(error.GetDescription(), qvm_adapter::ErrorWrite);
     }
     EXPECT_NE(adapter.GetLastPipeError(), 0u);
-    EXPECT_TRUE(logger.has(std::string(qvm_adapter::ErrorWrite) + " | Connect"));
+    EXPECT_TRUE(logger.has("Error while writing to pipe | Connect"));
 }
