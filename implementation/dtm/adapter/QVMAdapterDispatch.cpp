@@ -53,6 +53,19 @@ std::uint32_t U32(const _bstr_t& field)
     return CConversions::to_unsigned_int(field);
 }
 
+// The first four fields of a positive read or write answer: reference, slot, index, length.
+struct RecordFields {
+    std::uint16_t reference;
+    std::uint8_t slot;
+    std::uint8_t index;
+    std::uint32_t length;
+};
+
+RecordFields ReadRecordFields(const std::vector<_bstr_t>& fields)
+{
+    return {U16(fields[0]), U8(fields[1]), U8(fields[2]), U32(fields[3])};
+}
+
 } // namespace
 
 void CQVMAdapter::StoreAndSignal(Answer slot, const _bstr_t& answer)
@@ -288,12 +301,9 @@ void CQVMAdapter::HandleC2ReadPlusResponse(const _bstr_t& answer)
         std::vector<_bstr_t> fields;
         if (!SplitC2Answer(answer, AnswerC2ReadReqPlus, 5, values, fields))
             return;
-        const std::uint16_t reference = U16(fields[0]);
-        const std::uint8_t slot = U8(fields[1]);
-        const std::uint8_t index = U8(fields[2]);
-        const std::uint32_t length = U32(fields[3]);
+        const RecordFields record = ReadRecordFields(fields);
         if (IQvmJobHandler* factory = jobFactory_)
-            factory->CreateJobC2ReadReqPlus(reference, slot, index, length, fields[4]);
+            factory->CreateJobC2ReadReqPlus(record.reference, record.slot, record.index, record.length, fields[4]);
     });
 }
 
@@ -309,12 +319,9 @@ void CQVMAdapter::HandleC2WritePlusResponse(const _bstr_t& answer)
         std::vector<_bstr_t> fields;
         if (!SplitC2Answer(answer, AnswerC2WriteReqPlus, 4, values, fields))
             return;
-        const std::uint16_t reference = U16(fields[0]);
-        const std::uint8_t slot = U8(fields[1]);
-        const std::uint8_t index = U8(fields[2]);
-        const std::uint32_t length = U32(fields[3]);
+        const RecordFields record = ReadRecordFields(fields);
         if (IQvmJobHandler* factory = jobFactory_)
-            factory->CreateJobC2WriteReqPlus(reference, slot, index, length);
+            factory->CreateJobC2WriteReqPlus(record.reference, record.slot, record.index, record.length);
     });
 }
 

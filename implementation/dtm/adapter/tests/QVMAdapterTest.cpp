@@ -51,6 +51,14 @@ protected:
         ASSERT_EQ(key.setString("Path", folder), win32::ERROR_SUCCESS);
     }
 
+    // Opens the pipe the way the device core does, with a factory that sends each command at once.
+    void Open(CQVMAdapter& adapter)
+    {
+        factory.Attach(&adapter);
+        adapter.SetCallbacks(&factory, nullptr);
+        adapter.OpenPipe(qvm_adapter::DefaultRetries, qvm_adapter::DefaultRetryTimeOutMs);
+    }
+
     AdapterLanguage language;
     LockedLogger logger;
     RecordingNotification owner;
@@ -65,9 +73,7 @@ TEST_F(QVMAdapterOpen, FirstMessageOnAnOpenedPipeIsTheClientRole)
     FakeDriverPeer driver;
     ASSERT_TRUE(driver.serving());
     CQVMAdapter adapter(&owner, Generous, Generous, Generous, Generous);
-    factory.Attach(&adapter);
-    adapter.SetCallbacks(&factory, nullptr);
-    adapter.OpenPipe(qvm_adapter::DefaultRetries, qvm_adapter::DefaultRetryTimeOutMs);
+    Open(adapter);
 
     EXPECT_TRUE(adapter.IsPipeOpen());
     EXPECT_EQ(adapter.GetPipeErrorState(), 0);
@@ -155,9 +161,7 @@ TEST_F(QVMAdapterOpen, PeerCloseIsReportedOnceAsABrokenPipe)
 {
     FakeDriverPeer driver;
     CQVMAdapter adapter(&owner, Generous, Generous, Generous, Generous);
-    factory.Attach(&adapter);
-    adapter.SetCallbacks(&factory, nullptr);
-    adapter.OpenPipe(1, 250);
+    Open(adapter);
     ASSERT_TRUE(adapter.IsPipeOpen());
 
     driver.closeClient();
@@ -183,9 +187,7 @@ TEST_F(QVMAdapterOpen, ReaderDispatchesEachMessageWholeAndInOrder)
 {
     FakeDriverPeer driver;
     CQVMAdapter adapter(&owner, Generous, Generous, Generous, Generous);
-    factory.Attach(&adapter);
-    adapter.SetCallbacks(&factory, nullptr);
-    adapter.OpenPipe(1, 250);
+    Open(adapter);
     ASSERT_TRUE(adapter.IsPipeOpen());
     factory.clear();
 
@@ -210,9 +212,7 @@ TEST_F(QVMAdapterOpen, PeekSeesAWaitingMessageAndLeavesIt)
 {
     FakeDriverPeer driver;
     CQVMAdapter adapter(&owner, Generous, Generous, Generous, Generous);
-    factory.Attach(&adapter);
-    adapter.SetCallbacks(&factory, nullptr);
-    adapter.OpenPipe(1, 250);
+    Open(adapter);
     adapter.StopListening();
     EXPECT_EQ(adapter.CheckPipeForResponse(50), 0u) << "an idle pipe";
 
