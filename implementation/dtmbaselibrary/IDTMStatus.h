@@ -1,0 +1,20 @@
+#pragma once
+// The DTM's state as its device part sees it: read the state, and move it through the state machine.
+#include "platform/com/BstrT.h"
+
+// The state ids the device part uses.
+enum DtmStateId : long {
+    DTM_STATE_GOING_OFFLINE = 6,
+    DTM_STATE_ONLINE = 7,
+    DTM_STATE_GOING_ONLINE = 8,
+    DTM_STATE_COMMUNICATION_SET = 10,
+};
+
+class IDTMStatus {
+public:
+    virtual ~IDTMStatus() = default;
+    virtual long GetState() = 0;
+    // Does nothing when the state is already `state`. A transition the state machine refuses raises
+    // CBaseException 518 unless `forced`; the state observers are told of every change.
+    virtual void SetState(long state, bool forced, const _bstr_t& extra) = 0;
+};
