@@ -86,7 +86,9 @@ int AddFlexWarning(QWidget* window, QWidget* container, unsigned number, const Q
     panel->show();
     warn->show();
     value->show();
-    container->resize(container->width(), top + panel->height());
+    // A container that fills its parent takes its height from there; ArrangeFlexWarnings grows it.
+    if (!FillsParent(container))
+        container->resize(container->width(), top + panel->height());
     return ArrangeFlexWarnings(container);
 }
 
@@ -109,15 +111,17 @@ int ArrangeFlexWarnings(QWidget* container)
         total += height;
     });
     if (FillsParent(container)) {
+        // The first ancestor of fixed size grows by the difference; the filling ones between follow it.
+        const int growth = total - container->height();
         QWidget* ancestor = container->parentWidget();
-        while (ancestor && FillsParent(ancestor))
+        while (ancestor && FillsParent(ancestor)) {
+            ancestor->resize(ancestor->width(), ancestor->height() + growth);
             ancestor = ancestor->parentWidget();
+        }
         if (ancestor)
-            ancestor->resize(ancestor->width(), ancestor->height() + total - container->height());
-        container->resize(container->width(), total);
-    } else {
-        container->resize(container->width(), total);
+            ancestor->resize(ancestor->width(), ancestor->height() + growth);
     }
+    container->resize(container->width(), total);
     container->setVisible(total > 0);
     return total;
 }
