@@ -2,19 +2,12 @@
 #include "driverconfig/core/ConfigTree.h"
 
 #include "tools/testsupport/TempDir.h"
+#include "TreeKeys.h"
 
 #include <gtest/gtest.h>
 
 namespace rostavel {
 namespace {
-
-std::vector<std::string> Keys(const StorageNode& root)
-{
-    std::vector<std::string> keys;
-    for (std::size_t i = 0; i < root.ChildCount(); ++i)
-        keys.push_back(root.ChildAt(i)->GetName());
-    return keys;
-}
 
 TEST(ConfigTree, IntValuesAndTheErrorFlag)
 {

@@ -6,6 +6,7 @@
 #include "driver/common/DriverConfig.h"
 #include "driver/common/SyntaxParser.h"
 #include "tools/testsupport/TempDir.h"
+#include "TreeKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ namespace rostavel {
 namespace {
 
 namespace key = quandrix::configkey;
-
-std::vector<std::string> Keys(const StorageNode& root)
-{
-    std::vector<std::string> keys;
-    for (std::size_t i = 0; i < root.ChildCount(); ++i)
-        keys.push_back(root.ChildAt(i)->GetName());
-    return keys;
-}
 
 struct CheckCase {
     const char* what;
