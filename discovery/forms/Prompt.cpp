@@ -5,7 +5,6 @@
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -16,39 +15,9 @@ namespace discovery {
 
 namespace {
 
-PromptFunction& currentPrompt()
-{
-    static PromptFunction function;
-    return function;
-}
-
 monitor::Translator* discoveryTranslator = nullptr;
 
-UrlOpener& currentOpener()
-{
-    static UrlOpener opener;
-    return opener;
-}
-
 } // namespace
-
-int Prompt(QDialog& dialog)
-{
-    if (currentPrompt())
-        return currentPrompt()(dialog);
-    return dialog.exec();
-}
-
-void SetPromptFunction(PromptFunction function) { currentPrompt() = std::move(function); }
-
-bool OpenUrl(const QUrl& url)
-{
-    if (currentOpener())
-        return currentOpener()(url);
-    return QDesktopServices::openUrl(url);
-}
-
-void SetUrlOpener(UrlOpener opener) { currentOpener() = std::move(opener); }
 
 void SetDiscoveryTranslator(monitor::Translator* translator) { discoveryTranslator = translator; }
 

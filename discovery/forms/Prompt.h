@@ -2,6 +2,8 @@
 // Every modal dialog of the discovery window (its settings dialogs, message boxes and questions) runs
 // through Prompt, and every web page it opens through OpenUrl, so a test can answer the dialogs and
 // see the pages; the defaults run the dialog for the user and hand the page to the desktop.
+#include "platform/ui/Prompt.h"
+
 #include <functional>
 #include <string>
 
@@ -16,15 +18,14 @@ class Translator;
 
 namespace discovery {
 
-// Runs the dialog modally and gives its result (QDialog::Accepted, QDialog::Rejected or a button).
-using PromptFunction = std::function<int(QDialog& dialog)>;
-int Prompt(QDialog& dialog);
-// An empty function brings the default back.
-void SetPromptFunction(PromptFunction function);
+// The process-wide dialog hook (platform/ui).
+using ui::Prompt;
+using ui::PromptFunction;
+using ui::SetPromptFunction;
 
-using UrlOpener = std::function<bool(const QUrl& url)>;
-bool OpenUrl(const QUrl& url);
-void SetUrlOpener(UrlOpener opener);
+using ui::OpenUrl;
+using ui::SetUrlOpener;
+using ui::UrlOpener;
 
 // The translator of the discovery code's windows, created by the discovery window (the discovery code
 // loads no language file into it, so its texts appear as written); null when there is none. It is not

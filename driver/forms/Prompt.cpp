@@ -10,12 +10,6 @@ namespace quandrix {
 
 namespace {
 
-PromptFunction& currentPrompt()
-{
-    static PromptFunction function;
-    return function;
-}
-
 DocumentOpener& currentOpener()
 {
     static DocumentOpener opener;
@@ -23,15 +17,6 @@ DocumentOpener& currentOpener()
 }
 
 } // namespace
-
-int Prompt(QDialog& dialog)
-{
-    if (currentPrompt())
-        return currentPrompt()(dialog);
-    return dialog.exec();
-}
-
-void SetPromptFunction(PromptFunction function) { currentPrompt() = std::move(function); }
 
 void ShowFileError(QWidget* parent, const QString& path, const QString& reason)
 {

@@ -2,6 +2,8 @@
 // Every modal dialog of the driver's forms (the confirmation before shut-down, the file dialogs) runs
 // through Prompt, and every file the forms hand to the desktop (a saved log) through OpenDocument, so
 // a test can answer the one and watch the other.
+#include "platform/ui/Prompt.h"
+
 #include <functional>
 
 class QDialog;
@@ -10,12 +12,10 @@ class QWidget;
 
 namespace quandrix {
 
-// Runs the dialog modally and gives its result (QDialog::Accepted / Rejected, or the button of a
-// message box).
-using PromptFunction = std::function<int(QDialog& dialog)>;
-int Prompt(QDialog& dialog);
-// Replaces the function in use; an empty function brings the default back.
-void SetPromptFunction(PromptFunction function);
+// The process-wide dialog hook (platform/ui).
+using ui::Prompt;
+using ui::PromptFunction;
+using ui::SetPromptFunction;
 
 // Tells the user that a file could not be written or read (a warning box through Prompt).
 void ShowFileError(QWidget* parent, const QString& path, const QString& reason);

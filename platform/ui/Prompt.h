@@ -1,0 +1,26 @@
+#pragma once
+// Every modal dialog of the programs' windows (message boxes, questions, file dialogs, settings dialogs)
+// runs through Prompt, and every web page they hand to the desktop through OpenUrl, so a test can answer
+// the dialogs and see the pages. One hook for the whole process: a program built from several folders'
+// windows is answered in one place.
+#include <functional>
+
+class QDialog;
+class QUrl;
+
+namespace ui {
+
+// Runs the dialog modally and gives its result (QDialog::Accepted / Rejected, or the button of a
+// message box).
+using PromptFunction = std::function<int(QDialog& dialog)>;
+int Prompt(QDialog& dialog);
+// Replaces the function in use; an empty function brings the default back.
+void SetPromptFunction(PromptFunction function);
+
+// Hands the address to the desktop's program for it; false when that failed.
+using UrlOpener = std::function<bool(const QUrl& url)>;
+bool OpenUrl(const QUrl& url);
+// An empty opener brings the default back.
+void SetUrlOpener(UrlOpener opener);
+
+} // namespace ui
