@@ -3,6 +3,7 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/CallGuard.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
+#include "implementation/dtmbaselibrary/Location.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/XmlCall.h"
 #include "implementation/dtmbaselibrary/documents/DocumentTexts.h"
