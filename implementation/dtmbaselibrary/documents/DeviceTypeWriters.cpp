@@ -34,6 +34,34 @@ void putFirst(const msxml::XmlNode& parent, const msxml::XmlNode& child)
     CXMLUtilities::AppendXmlChild(parent, child, false, true);
 }
 
+// File content in the system's 8-bit code page: UTF-8 here; a file that is not valid UTF-8 (a
+// description written in a Western Windows code page) is taken byte for byte as Latin-1.
+bool isUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || (length == 2 && lead < 0xC2) || i + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+_bstr_t textOfFile(std::string_view bytes)
+{
+    if (isUtf8(bytes))
+        return _bstr_t::fromUtf8(bytes);
+    std::u16string text(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+    return _bstr_t(std::u16string_view(text));
+}
+
 std::vector<_bstr_t> names(std::initializer_list<const char*> list)
 {
     return std::vector<_bstr_t>(list.begin(), list.end());
@@ -95,7 +123,7 @@ void CDeviceType::SetDeviceTypeInformationFromFile(const _bstr_t& path)
             // The text ends at the first zero byte.
             std::string_view text(content.data(), content.size());
             text = text.substr(0, text.find('\0'));
-            WriteAttribute(texts::kDeviceTypeInformation, _bstr_t::fromUtf8(text));
+            WriteAttribute(texts::kDeviceTypeInformation, textOfFile(text));
         }
         if (owner != nullptr && owner->IsFdt121())
             WriteAttribute(texts::kDeviceTypeInformationPath, path);

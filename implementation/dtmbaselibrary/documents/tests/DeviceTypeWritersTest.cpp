@@ -176,6 +176,8 @@ TEST_F(DeviceTypeWritersTest, InformationFromFile)
     testsupport::TempDir dir;
     const std::string content = dir.write("device.gsd", std::string("#Profibus_DP\0tail", 17)).string();
     const std::string empty = dir.write("empty.gsd", "").string();
+    const std::string latin1 = dir.write("latin1.gsd", "Ger\xE4t").string();
+    const std::string utf8 = dir.write("utf8.gsd", "Ger\xC3\xA4t").string();
     doctest::FakeDtmStatus fdt12(false);
     doctest::FakeDtmStatus fdt121(true);
 
@@ -192,6 +194,8 @@ TEST_F(DeviceTypeWritersTest, InformationFromFile)
         {"content under 1.2", content, &fdt12, "#Profibus_DP", false},
         {"content without owner", content, nullptr, "#Profibus_DP", false},
         {"content under 1.2.1", content, &fdt121, "#Profibus_DP", true},
+        {"Latin-1 content", latin1, nullptr, "Ger\xC3\xA4t", false},
+        {"UTF-8 content", utf8, nullptr, "Ger\xC3\xA4t", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
