@@ -1,22 +1,25 @@
 #pragma once
-// The DTM base's status as the framework's documents, channel, jobs and filters see it. The holders
+// The DTM's state as its device part, its documents and its channel see it: read the state, move it
+// through the state machine, and ask which FDT version the frame application speaks. The holders
 // keep a pointer to it and never own the DTM base.
 #include "platform/com/BstrT.h"
-#include "platform/com/WinTypes.h"
+
+// The state ids the device part uses.
+enum DtmStateId : long {
+    DTM_STATE_GOING_OFFLINE = 6,
+    DTM_STATE_ONLINE = 7,
+    DTM_STATE_GOING_ONLINE = 8,
+    DTM_STATE_COMMUNICATION_SET = 10,
+};
 
 class IDTMStatus {
 public:
     virtual ~IDTMStatus() = default;
-    // Changes the DTM state through the state machine (nothing happens when it is the current one).
-    virtual void SetState(LONG newState, bool force, LONG extra) = 0;
-    virtual LONG GetState() = 0;
-    // 0 default, 1 validModified, 2 invalidModified, 3 allDataLoaded.
-    virtual LONG GetDataSetState() = 0;
-    // Raises 525 when the state machine refuses the condition in the current state.
-    virtual void VerifyCondition(LONG conditionId) = 0;
-    virtual _bstr_t GetTag() = 0;
-    virtual _bstr_t GetSystemTag() = 0;
-    // True while the DTM runs with the FDT 1.2.1 version extender.
-    virtual bool IsFdt121() = 0;
-    virtual bool GetIsModifiedInDevice() = 0;
+    virtual long GetState() = 0;
+    // Does nothing when the state is already `state`. A transition the state machine refuses raises
+    // CBaseException 518 unless `forced`; the state observers are told of every change.
+    virtual void SetState(long state, bool forced, const _bstr_t& extra) = 0;
+    // True while the DTM runs with the FDT 1.2.1 version extender; a status without a version
+    // extender speaks FDT 1.2.
+    virtual bool IsFdt121() { return false; }
 };

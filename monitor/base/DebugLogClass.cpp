@@ -35,19 +35,25 @@ std::filesystem::path defaultLogFolder()
 }
 } // namespace
 
-DebugLogClass::DebugLogClass() : created_(std::time(nullptr)), runningNumber_(nextRunningNumber++)
+DebugLogClass::DebugLogClass() : DebugLogClass(true) {}
+
+DebugLogClass::DebugLogClass(bool recording)
+    : recording_(recording), created_(std::time(nullptr)), runningNumber_(nextRunningNumber++)
 {
-    lines_.push_back(formatLocalTime(created_, "Date & time: %Y-%m-%d %H:%M:%S"));
+    if (recording_)
+        lines_.push_back(formatLocalTime(created_, "Date & time: %Y-%m-%d %H:%M:%S"));
 }
 
 DebugLogClass::~DebugLogClass()
 {
-    if (writeToFile_)
+    if (writeToFile_ && recording_)
         WriteFile();
 }
 
 void DebugLogClass::Add(const char* format, ...)
 {
+    if (!recording_)
+        return;
     va_list args;
     va_start(args, format);
     lines_.push_back(FormatTextV(format, args));
@@ -56,7 +62,8 @@ void DebugLogClass::Add(const char* format, ...)
 
 void DebugLogClass::AddText(std::string_view text)
 {
-    lines_.emplace_back(text);
+    if (recording_)
+        lines_.emplace_back(text);
 }
 
 std::filesystem::path DebugLogClass::FilePath() const

@@ -15,10 +15,14 @@ namespace monitor {
 class DebugLogClass {
 public:
     DebugLogClass();
+    // A log that is not recording keeps no lines and writes no file: the polling threads' logs of
+    // each step, which only a failure with LogToFile on would write, cost nothing while it is off.
+    explicit DebugLogClass(bool recording);
     ~DebugLogClass();
     DebugLogClass(const DebugLogClass&) = delete;
     DebugLogClass& operator=(const DebugLogClass&) = delete;
 
+    bool Recording() const { return recording_; }
     void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void AddText(std::string_view text);
     void SetWriteToFile(bool write) { writeToFile_ = write; }
@@ -38,6 +42,7 @@ private:
 
     std::vector<std::string> lines_;
     bool writeToFile_ = false;
+    bool recording_ = true;
     std::time_t created_;
     unsigned runningNumber_;
 };

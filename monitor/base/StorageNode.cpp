@@ -98,8 +98,9 @@ int StorageNode::ReadTree(StorageInput& in)
         auto child = CreateChild(StorageReadTag(in));
         if (!child || child->ReadTree(in) != 0)
             return -1;
-        if (AddChild(std::move(child)) != 0)
-            return -1;
+        // A child this node refuses (its limit reached, or its name taken under unique names) was
+        // read whole, so the file stays in step: it is dropped and the next child is read.
+        AddChild(std::move(child));
     }
     return 0;
 }

@@ -51,7 +51,8 @@ public:
     // nesting deeper than the format allows).
     virtual int WriteTree(storage::StorageOutput& out) const;
     // The rest of a record after its type byte. A failure before the child count leaves the node
-    // unchanged; a child that fails is dropped and the children read before it stay. 0 or -1.
+    // unchanged; a child that fails is dropped and the children read before it stay; a child this
+    // node refuses (AddChild) is dropped and the next one read. 0 or -1.
     virtual int ReadTree(storage::StorageInput& in);
     // Replaces the children by the file's content. -1 for an empty path, a file that cannot be read or
     // whose first byte is not TypeCode() (the node is then left without children); otherwise 0, also

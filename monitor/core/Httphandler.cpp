@@ -24,16 +24,13 @@ std::optional<std::string> BuildHttpRequest(const DeviceAddressRecord& record, c
     request += std::string("Accept: ") + HttpAccept + "\r\n";
     const std::uint32_t serial = record.serialNumber.load();
     if (serial != 0) {
-        // The buffer is sized from the password, so a long password is never cut short silently; one
-        // too long for the cookie form at all makes no request.
+        // The buffer is sized from the password, so a long password is never cut short silently. One
+        // too long for the cookie form at all is not sent: the status reads need no login, so polling
+        // goes on without the cookie, and the device's system warnings say why (LightRules.h).
         std::string encoded;
         const std::size_t size = std::max<std::size_t>(CookieBufferSize, (record.password.size() + 2) / 3 * 4 + 1);
-        if (EncodeCookiePassword(record.password, encoded, size, static_cast<std::int32_t>(serial)) != 0) {
-            WipeSecret(encoded);
-            WipeSecret(request);
-            return std::nullopt;
-        }
-        request += std::string("Cookie: ") + CookieName + "=" + record.userName + ":" + encoded + "\r\n";
+        if (EncodeCookiePassword(record.password, encoded, size, static_cast<std::int32_t>(serial)) == 0)
+            request += std::string("Cookie: ") + CookieName + "=" + record.userName + ":" + encoded + "\r\n";
         WipeSecret(encoded);
     }
     request += "Connection: keep-alive\r\n\r\n";

@@ -1,5 +1,6 @@
 #include "monitor/core/LightRules.h"
 
+#include "monitor/base/PasswordConstants.h"
 #include "monitor/base/TextTranslation.h"
 #include "monitor/base/TextUtilities.h"
 #include "monitor/core/TranslatedText.h"
@@ -52,6 +53,12 @@ int GetSystemWarnings(const TrafficLightDataKeeper& keeper, const PollingCounter
         if (list)
             list->AddWarningText(WarningIconSystem, ignoreSystemWarnings,
                                  FormatTranslated(text::FailedTransactions, counters.failedSteps));
+    }
+    if (counters.passwordTooLong) {
+        ++count;
+        if (list)
+            list->AddWarningText(WarningIconSystem, ignoreSystemWarnings,
+                                 FormatTranslated(text::PasswordTooLong, static_cast<unsigned>(kMaxCookiePassword)));
     }
     if (counters.cyclesSinceClear > 1 && keeper.CountRepeaterSlots() != keeper.CountBargraphSlots()) {
         ++count;

@@ -16,6 +16,7 @@ struct PollingCounters {
     std::uint32_t completedCycles = 0;
     std::uint8_t cyclesSinceClear = 0;
     bool connected = false;
+    bool passwordTooLong = false; // the configured password does not fit the login cookie
 };
 
 // The colour LightGrey..LightRed. With a list: the maintenance warning, and unless the device is in

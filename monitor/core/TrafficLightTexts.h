@@ -69,6 +69,8 @@ constexpr const char* PaDcCurrentAbove = "PA DC-Current above upper limit";
 constexpr const char* MaintenanceMode = "This device is in maintenance mode: Profibus diagnostics disabled.";
 constexpr const char* UnableToConnect = "Unable to connect to the device (%u attempts)";
 constexpr const char* FailedTransactions = "Some transactions with the ZanDrolix failed: %u since last connect.";
+constexpr const char* PasswordTooLong =
+    "The configured password is longer than %u bytes: the ZanDrolix is polled without logging in.";
 constexpr const char* RepeatersWithoutMeasurement = "Not all repeaters have physical measurement capabilities.";
 } // namespace text
 

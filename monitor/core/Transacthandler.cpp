@@ -58,8 +58,10 @@ int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, c
             result = TransactionSocketError;
             break;
         }
-        const net::IoResult got =
-            socket.readSome(buffer + total, room, net::Timeout(ReceivePassMilliseconds), waker);
+        // The answer takes a while: wait for it first, then read what is there.
+        net::IoResult got = socket.waitReadable(net::Timeout(ReceivePassMilliseconds), waker);
+        if (got.status == net::IoResult::Status::Ok)
+            got = socket.readSome(buffer + total, room, net::Timeout(ReceivePassMilliseconds), waker);
         if (got.status == net::IoResult::Status::TimedOut)
             continue;
         if (got.status == net::IoResult::Status::Closed) {

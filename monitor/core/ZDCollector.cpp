@@ -1,5 +1,6 @@
 #include "monitor/core/ZDCollector.h"
 
+#include "monitor/base/PasswordConstants.h"
 #include "monitor/base/TextTranslation.h"
 #include "monitor/base/TextUtilities.h"
 #include "monitor/core/PollingProtocol.h"
@@ -348,6 +349,7 @@ PollingCounters ZDCollector::CountersLocked() const
     counters.completedCycles = completedCycles_;
     counters.cyclesSinceClear = cyclesSinceClear_;
     counters.connected = connected_;
+    counters.passwordTooLong = record_.password.size() > kMaxCookiePassword;
     return counters;
 }
 

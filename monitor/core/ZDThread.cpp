@@ -17,7 +17,7 @@ namespace {
 
 // A wait sleeps in slices of at most this much: a stop is heard within it, and a thousand idle
 // polling threads do not wake a hundred times a second each.
-constexpr int WaitSliceMs = 100;
+constexpr int WaitSliceMs = 200;
 
 constexpr int StationValues = 128;
 constexpr unsigned DetailGroups = 9;
@@ -286,6 +286,7 @@ void ZDThread::CloseSocket()
 void ZDThread::Execute()
 {
     win32::Clock& clock = collector_.Dates().Clock();
+    bool polled = false; // the previous loop ran a step
     while (!Terminated) {
         bool connected;
         {
@@ -315,7 +316,9 @@ void ZDThread::Execute()
             }
         }
         if (connected) {
-            Wait(-1);
+            // The loop's pause after the previous step is taken here together with the poll pause: one
+            // sleep between two steps instead of two, with the same time between them.
+            Wait(polled ? static_cast<int>(collector_.GetPollPause()) + LoopSleepMs : -1);
             if (Terminated)
                 break;
             const int result = Poll();
@@ -329,7 +332,9 @@ void ZDThread::Execute()
                     collector_.CountSuccessfulStep();
             }
         }
-        clock.sleepFor(std::chrono::milliseconds(LoopSleepMs));
+        polled = connected;
+        if (!polled)
+            clock.sleepFor(std::chrono::milliseconds(LoopSleepMs));
     }
     CloseSocket();
     Finished = true;
@@ -423,7 +428,7 @@ int ZDThread::Fail(DebugLogClass& log, const char* tag, int result)
 int ZDThread::DownloadDeviceDetails()
 {
     static constexpr const char* Tag = "DownloadDeviceDetails";
-    DebugLogClass log;
+    DebugLogClass log(collector_.GetLogToFile());
     log.Add("<ZDThread::%s>", Tag);
     HttpQuery query;
     query.SetCapacity(StepQueryCapacity);
@@ -458,7 +463,7 @@ int ZDThread::DownloadDeviceDetails()
 template <typename Store>
 int ZDThread::DownloadStationValues(const char* tag, const std::string& item, bool hexadecimal, Store store)
 {
-    DebugLogClass log;
+    DebugLogClass log(collector_.GetLogToFile());
     log.Add("<ZDThread::%s>", tag);
     HttpQuery query;
     query.SetCapacity(StepQueryCapacity);
@@ -502,7 +507,7 @@ int ZDThread::DownloadLivelist(unsigned network)
 int ZDThread::DownloadBargraph(unsigned slot)
 {
     static constexpr const char* Tag = "DownloadBargraph";
-    DebugLogClass log;
+    DebugLogClass log(collector_.GetLogToFile());
     log.Add("<ZDThread::%s>", Tag);
     HttpQuery query;
     query.SetCapacity(StepQueryCapacity);
@@ -581,7 +586,7 @@ int ZDThread::DownloadSlotTable(const char* tag, const char* item, bool hexadeci
 int ZDThread::DownloadPaMeasurements()
 {
     static constexpr const char* Tag = "DownloadPaMeasurements";
-    DebugLogClass log;
+    DebugLogClass log(collector_.GetLogToFile());
     HttpResponse response;
     if (const int failed = DownloadSlotTable(Tag, query::Measurements, false, log, response); failed != 0)
         return failed;
@@ -643,7 +648,7 @@ int ZDThread::DownloadPaMeasurements()
 int ZDThread::DownloadClusterInfo()
 {
     static constexpr const char* Tag = "DownloadClusterInfo";
-    DebugLogClass log;
+    DebugLogClass log(collector_.GetLogToFile());
     HttpResponse response;
     if (const int failed = DownloadSlotTable(Tag, query::Clusters, true, log, response); failed != 0)
         return failed;
@@ -667,7 +672,7 @@ int ZDThread::DownloadClusterInfo()
 
 int ZDThread::ExecuteAcyclicRemoteCommand(std::uint32_t command)
 {
-    DebugLogClass log;
+    DebugLogClass log(collector_.GetLogToFile());
     log.AddText("<ZDThread::ExecuteAcyclicRemoteCommand>");
     log.Add("Function request command: %u", command);
     std::uint32_t result = 0;

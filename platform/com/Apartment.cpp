@@ -80,8 +80,12 @@ void CoUninitialize()
     auto& state = apartment();
     if (state.initCount == 0)
         return;
-    if (--state.initCount == 0)
-        state.kind = com::ApartmentKind::None;
+    if (--state.initCount > 0)
+        return;
+    const bool singleThreaded = state.kind == com::ApartmentKind::SingleThreaded;
+    state.kind = com::ApartmentKind::None;
+    if (singleThreaded)
+        com::detail::closeApartment();
 }
 
 extern "C" HRESULT CoGetCurrentLogicalThreadId(GUID* id)

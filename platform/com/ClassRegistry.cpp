@@ -21,6 +21,7 @@ struct ServerLibrary {
     DllGetClassObjectFunction getClassObject = nullptr;
     DllCanUnloadNowFunction canUnloadNow = nullptr;
     int callsInProgress = 0; // a library is never unloaded while a call into it runs
+    bool pinned = false;     // stays loaded until the process ends
 };
 
 struct RegisteredClass {
@@ -213,7 +214,7 @@ void CoFreeUnusedLibraries()
         Runtime& rt = runtime();
         std::lock_guard guard(rt.lock);
         for (auto it = rt.libraries.begin(); it != rt.libraries.end();) {
-            if (it->second.callsInProgress == 0 && it->second.canUnloadNow != nullptr &&
+            if (!it->second.pinned && it->second.callsInProgress == 0 && it->second.canUnloadNow != nullptr &&
                 it->second.canUnloadNow() == S_OK) {
                 unload.push_back(it->second.handle);
                 it = rt.libraries.erase(it);
@@ -227,6 +228,24 @@ void CoFreeUnusedLibraries()
 }
 
 namespace com {
+namespace detail {
+HRESULT pinLibrary(const std::string& path)
+{
+    std::error_code ec;
+    const std::string canonical = std::filesystem::canonical(path, ec).string();
+    if (ec)
+        return E_INVALIDARG;
+    // RTLD_NODELETE on a library already loaded: no dlclose unmaps it any more.
+    if (dlopen(canonical.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) == nullptr)
+        return E_INVALIDARG;
+    Runtime& rt = runtime();
+    std::lock_guard guard(rt.lock);
+    if (const auto it = rt.libraries.find(canonical); it != rt.libraries.end())
+        it->second.pinned = true;
+    return S_OK;
+}
+} // namespace detail
+
 HRESULT registerServerLibrary(const std::string& absolutePath, bool unregister)
 {
     if (absolutePath.empty() || !std::filesystem::path(absolutePath).is_absolute())

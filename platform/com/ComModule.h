@@ -23,6 +23,16 @@ ZX_COM_MODULE_LOCAL HRESULT moduleCanUnloadNow();
 // Absolute path of the binary this module belongs to (the program or the server library).
 ZX_COM_MODULE_LOCAL std::string modulePath();
 
+namespace detail {
+HRESULT pinLibrary(const std::string& path);
+}
+// Keeps this binary loaded until the process ends, whatever DllCanUnloadNow answers later: for a
+// thread that may still be leaving code of the binary after the last object is gone.
+inline ZX_COM_MODULE_LOCAL HRESULT pinModule()
+{
+    return detail::pinLibrary(modulePath());
+}
+
 using ClassFactoryCreator = HRESULT (*)(REFIID iid, void** object);
 
 // One creatable class of this binary, for DllGetClassObject.

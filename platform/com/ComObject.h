@@ -9,7 +9,10 @@
 //   com::ComPtr<IFoo> foo = com::makeObject<Sample>(arguments...);
 //
 // QueryInterface compares the requested identifier with the entries in the order given; IUnknown is
-// answered with the first entry; com::As<I, Via> answers I with the table of Via. Each live object
+// answered with the first entry; com::As<I, Via> answers I with the table of Via;
+// com::QueryFunction<&Sample::Query> asks a member `HRESULT Query(REFIID, void**)` at its place in
+// the order: S_OK (with a reference) answers, S_FALSE goes on with the next entry, a failure ends
+// the query with it (interfaces offered by the object's state). Each live object
 // holds one count of its binary's module (DllCanUnloadNow). A class may define
 // `HRESULT FinalConstruct()`, run once the object holds its first reference (a failure destroys the
 // object and is returned to the creator), and `void FinalRelease()`, run before destruction.
@@ -25,30 +28,47 @@ namespace com {
 template <class Interface, class Via>
 struct As {};
 
+template <auto Function>
+struct QueryFunction {};
+
 template <class... Entries>
 struct InterfaceMap {};
 
 namespace detail {
 
 template <class Entry>
-struct MapEntry {
-    using Table = Entry;
-    static constexpr const IID& id() { return uuidOf<Entry>(); }
-    template <class T>
-    static IUnknown* table(T* object)
-    {
-        return static_cast<Entry*>(object);
-    }
-};
+struct MapEntry;
 
 template <class Interface, class Via>
 struct MapEntry<As<Interface, Via>> {
     using Table = Via;
-    static constexpr const IID& id() { return uuidOf<Interface>(); }
     template <class T>
     static IUnknown* table(T* object)
     {
         return static_cast<Via*>(object);
+    }
+    template <class T>
+    static HRESULT query(T* object, REFIID iid, void** out)
+    {
+        if (iid != uuidOf<Interface>())
+            return S_FALSE;
+        IUnknown* found = static_cast<Via*>(object);
+        found->AddRef();
+        *out = found;
+        return S_OK;
+    }
+};
+
+// A plain entry answers its interface with its own table.
+template <class Entry>
+struct MapEntry : MapEntry<As<Entry, Entry>> {};
+
+template <auto Function>
+struct MapEntry<QueryFunction<Function>> {
+    template <class T>
+    static HRESULT query(T* object, REFIID iid, void** out)
+    {
+        return (object->*Function)(iid, out);
     }
 };
 
@@ -58,15 +78,21 @@ struct MapLookup;
 template <class T, class First, class... Rest>
 struct MapLookup<T, InterfaceMap<First, Rest...>> {
     using FirstEntry = First;
-    static IUnknown* find(T* object, REFIID iid)
+    // S_OK with a reference, or E_NOINTERFACE (or what a query function answered).
+    static HRESULT query(T* object, REFIID iid, void** out)
     {
-        if (iid == uuidOf<IUnknown>())
-            return MapEntry<First>::table(object);
-        IUnknown* found = nullptr;
-        ((found == nullptr && iid == MapEntry<First>::id() ? (found = MapEntry<First>::table(object)) : nullptr),
-         ...,
-         (found == nullptr && iid == MapEntry<Rest>::id() ? (found = MapEntry<Rest>::table(object)) : nullptr));
-        return found;
+        if (iid == uuidOf<IUnknown>()) {
+            IUnknown* found = identity(object);
+            found->AddRef();
+            *out = found;
+            return S_OK;
+        }
+        HRESULT hr = S_FALSE;
+        ((hr = hr == S_FALSE ? MapEntry<First>::query(object, iid, out) : hr), ...,
+         (hr = hr == S_FALSE ? MapEntry<Rest>::query(object, iid, out) : hr));
+        if (hr != S_OK)
+            *out = nullptr;
+        return hr == S_FALSE ? E_NOINTERFACE : hr;
     }
     static IUnknown* identity(T* object) { return MapEntry<First>::table(object); }
 };
@@ -88,12 +114,8 @@ public:
     {
         if (object == nullptr)
             return E_POINTER;
-        IUnknown* found = detail::MapLookup<T, typename T::Interfaces>::find(this, iid);
-        *object = found;
-        if (found == nullptr)
-            return E_NOINTERFACE;
-        found->AddRef();
-        return S_OK;
+        *object = nullptr;
+        return detail::MapLookup<T, typename T::Interfaces>::query(this, iid, object);
     }
     ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
     ULONG Release() override

@@ -2,12 +2,13 @@
 
 #include "platform/com/BstrT.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/Marshal.h"
 
 namespace {
 
 class ErrorObject : public ICreateErrorInfo, public IErrorInfo {
 public:
-    using Interfaces = com::InterfaceMap<IErrorInfo, ICreateErrorInfo>;
+    using Interfaces = com::InterfaceMap<IErrorInfo, ICreateErrorInfo, com::As<IAgileObject, IErrorInfo>>;
 
     HRESULT SetGUID(REFGUID guid) override
     {

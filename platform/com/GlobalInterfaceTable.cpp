@@ -1,6 +1,7 @@
 #include "platform/com/GlobalInterfaceTable.h"
 
 #include "platform/com/ComObject.h"
+#include "platform/com/Marshal.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -9,7 +10,7 @@ namespace {
 
 class GlobalInterfaceTable : public IGlobalInterfaceTable {
 public:
-    using Interfaces = com::InterfaceMap<IGlobalInterfaceTable>;
+    using Interfaces = com::InterfaceMap<IGlobalInterfaceTable, com::As<IAgileObject, IGlobalInterfaceTable>>;
 
     HRESULT RegisterInterfaceInGlobal(IUnknown* object, REFIID iid, DWORD* cookie) override
     {
@@ -18,9 +19,9 @@ public:
         *cookie = 0;
         if (object == nullptr)
             return E_INVALIDARG;
-        // The entry holds the interface that was asked for, as a marshalled one would.
-        com::ComPtr<IUnknown> held;
-        const HRESULT hr = object->QueryInterface(iid, held.putVoid());
+        // The entry holds the interface marshalled from the registering thread's apartment.
+        com::Marshalled held;
+        const HRESULT hr = com::marshalInterface(iid, object, held);
         if (FAILED(hr))
             return hr;
         std::lock_guard lock(lock_);
@@ -34,7 +35,7 @@ public:
 
     HRESULT RevokeInterfaceFromGlobal(DWORD cookie) override
     {
-        com::ComPtr<IUnknown> released;
+        com::Marshalled released;
         {
             std::lock_guard lock(lock_);
             const auto it = entries_.find(cookie);
@@ -43,7 +44,7 @@ public:
             released = std::move(it->second);
             entries_.erase(it);
         }
-        // Released outside the lock: the object's destructor may use the table.
+        // Released outside the lock (on the object's own thread): its destructor may use the table.
         return S_OK;
     }
 
@@ -52,7 +53,7 @@ public:
         if (object == nullptr)
             return E_INVALIDARG;
         *object = nullptr;
-        com::ComPtr<IUnknown> held;
+        com::Marshalled held;
         {
             std::lock_guard lock(lock_);
             const auto it = entries_.find(cookie);
@@ -60,7 +61,7 @@ public:
                 return E_INVALIDARG;
             held = it->second;
         }
-        return held->QueryInterface(iid, object);
+        return com::unmarshalInterface(held, iid, object);
     }
 
 protected:
@@ -69,7 +70,7 @@ protected:
 private:
     std::mutex lock_;
     DWORD next_ = 0x100;
-    std::unordered_map<DWORD, com::ComPtr<IUnknown>> entries_;
+    std::unordered_map<DWORD, com::Marshalled> entries_;
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The process's global interface table: an interface registered by one thread is fetched by a
-// cookie on any other. Calls through the fetched pointer go straight to the object; an object
-// that must run on its own apartment thread posts to that thread itself.
+// cookie on any other. The entry is marshalled from the registering thread's apartment (Marshal.h):
+// fetched in another apartment, an object of a single-threaded apartment comes back as a proxy whose
+// calls run on the object's thread; fetched in its own apartment, it comes back as itself.
 #include "platform/com/Unknown.h"
 
 class IGlobalInterfaceTable : public IUnknown {

@@ -39,6 +39,7 @@ inline constexpr HRESULT CO_E_ERRORINDLL = makeHresultValue(0x800401F9u);
 inline constexpr HRESULT CO_E_OBJNOTCONNECTED = makeHresultValue(0x800401FDu);
 
 inline constexpr HRESULT RPC_E_CHANGED_MODE = makeHresultValue(0x80010106u);
+inline constexpr HRESULT RPC_E_SERVERFAULT = makeHresultValue(0x80010105u);
 inline constexpr HRESULT RPC_E_DISCONNECTED = makeHresultValue(0x80010108u);
 inline constexpr HRESULT RPC_E_WRONG_THREAD = makeHresultValue(0x8001010Eu);
 inline constexpr HRESULT RPC_S_CALLPENDING = makeHresultValue(0x80010115u);

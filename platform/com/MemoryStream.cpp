@@ -1,4 +1,5 @@
 #include "platform/com/ComObject.h"
+#include "platform/com/Marshal.h"
 #include "platform/com/Stream.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ struct SharedBytes {
 
 class MemoryStream : public IStream {
 public:
-    using Interfaces = com::InterfaceMap<IStream, com::As<ISequentialStream, IStream>>;
+    using Interfaces = com::InterfaceMap<IStream, com::As<ISequentialStream, IStream>, com::As<IAgileObject, IStream>>;
 
     explicit MemoryStream(std::shared_ptr<SharedBytes> data, ULONGLONG position = 0)
         : data_(std::move(data)), position_(position)
@@ -174,20 +175,21 @@ namespace {
 
 class MarshalStream : public MemoryStream, public IMarshalledInterface {
 public:
-    using Interfaces = com::InterfaceMap<IStream, com::As<ISequentialStream, IStream>, IMarshalledInterface>;
+    using Interfaces =
+        com::InterfaceMap<IStream, com::As<ISequentialStream, IStream>, com::As<IAgileObject, IStream>, IMarshalledInterface>;
 
-    explicit MarshalStream(IUnknown* object) : MemoryStream(std::make_shared<SharedBytes>()), object_(object) {}
+    explicit MarshalStream(com::Marshalled object) : MemoryStream(std::make_shared<SharedBytes>()), object_(std::move(object)) {}
 
     HRESULT TakeInterface(REFIID iid, void** object) override
     {
-        com::ComPtr<IUnknown> held;
+        com::Marshalled held;
         {
             std::lock_guard lock(lock_);
-            held = std::move(object_);
+            std::swap(held, object_);
         }
-        if (!held)
+        if (held.empty())
             return CO_E_OBJNOTCONNECTED;
-        return held->QueryInterface(iid, object);
+        return com::unmarshalInterface(held, iid, object);
     }
 
 protected:
@@ -195,7 +197,7 @@ protected:
 
 private:
     std::mutex lock_;
-    com::ComPtr<IUnknown> object_;
+    com::Marshalled object_;
 };
 
 } // namespace
@@ -217,11 +219,11 @@ HRESULT CoMarshalInterThreadInterfaceInStream(REFIID iid, IUnknown* object, IStr
     *stream = nullptr;
     if (object == nullptr)
         return E_INVALIDARG;
-    com::ComPtr<IUnknown> typed;
-    const HRESULT hr = object->QueryInterface(iid, typed.putVoid());
+    com::Marshalled marshalled;
+    const HRESULT hr = com::marshalInterface(iid, object, marshalled);
     if (FAILED(hr))
         return hr;
-    return com::createObject<MarshalStream>(IID_IStream, reinterpret_cast<void**>(stream), typed.get());
+    return com::createObject<MarshalStream>(IID_IStream, reinterpret_cast<void**>(stream), std::move(marshalled));
 }
 
 HRESULT CoGetInterfaceAndReleaseStream(IStream* stream, REFIID iid, void** object)

@@ -67,3 +67,9 @@ bool handleSentMessages();
 GUID currentLogicalThread();
 
 } // namespace com::detail
+
+namespace com::detail {
+// Ends the calling thread's apartment for marshalling: its objects held for other apartments are
+// released here, and calls still coming for them answer RPC_E_DISCONNECTED.
+void closeApartment();
+} // namespace com::detail

@@ -39,3 +39,24 @@ ZX_COM_INTERFACE_ID(IPersistStreamInit, "{7FD52380-4E07-101B-AE2D-08002B2EC713}"
 inline constexpr IID IID_IPersist = com::uuidOf<IPersist>();
 inline constexpr IID IID_IPersistStream = com::uuidOf<IPersistStream>();
 inline constexpr IID IID_IPersistStreamInit = com::uuidOf<IPersistStreamInit>();
+
+ZX_COM_PROXY_BEGIN(IPersist)
+    ZX_COM_PROXY_METHOD(GetClassID, 1)
+ZX_COM_PROXY_END(IPersist)
+
+ZX_COM_PROXY_BEGIN(IPersistStream)
+    ZX_COM_PROXY_METHOD(GetClassID, 1)
+    ZX_COM_PROXY_METHOD(IsDirty, 0)
+    ZX_COM_PROXY_METHOD(Load, 1)
+    ZX_COM_PROXY_METHOD(Save, 2)
+    ZX_COM_PROXY_METHOD(GetSizeMax, 1)
+ZX_COM_PROXY_END(IPersistStream)
+
+ZX_COM_PROXY_BEGIN(IPersistStreamInit)
+    ZX_COM_PROXY_METHOD(GetClassID, 1)
+    ZX_COM_PROXY_METHOD(IsDirty, 0)
+    ZX_COM_PROXY_METHOD(Load, 1)
+    ZX_COM_PROXY_METHOD(Save, 2)
+    ZX_COM_PROXY_METHOD(GetSizeMax, 1)
+    ZX_COM_PROXY_METHOD(InitNew, 0)
+ZX_COM_PROXY_END(IPersistStreamInit)

@@ -1,7 +1,7 @@
 #pragma once
 // IStream, the byte stream through which the frame application hands the DTM its data set, and a
-// stream over memory (CreateStreamOnHGlobal).
-#include "platform/com/Unknown.h"
+// stream over memory (CreateStreamOnHGlobal), whose methods may run on any thread (it is agile).
+#include "platform/com/Proxy.h"
 
 struct FILETIME {
     DWORD dwLowDateTime;
@@ -55,6 +55,25 @@ protected:
 };
 ZX_COM_INTERFACE_ID(IStream, "{0000000C-0000-0000-C000-000000000046}");
 
+ZX_COM_PROXY_BEGIN(ISequentialStream)
+    ZX_COM_PROXY_METHOD(Read, 3)
+    ZX_COM_PROXY_METHOD(Write, 3)
+ZX_COM_PROXY_END(ISequentialStream)
+
+ZX_COM_PROXY_BEGIN(IStream)
+    ZX_COM_PROXY_METHOD(Read, 3)
+    ZX_COM_PROXY_METHOD(Write, 3)
+    ZX_COM_PROXY_METHOD(Seek, 3)
+    ZX_COM_PROXY_METHOD(SetSize, 1)
+    ZX_COM_PROXY_METHOD(CopyTo, 4)
+    ZX_COM_PROXY_METHOD(Commit, 1)
+    ZX_COM_PROXY_METHOD(Revert, 0)
+    ZX_COM_PROXY_METHOD(LockRegion, 3)
+    ZX_COM_PROXY_METHOD(UnlockRegion, 3)
+    ZX_COM_PROXY_METHOD(Stat, 2)
+    ZX_COM_PROXY_METHOD(Clone, 1)
+ZX_COM_PROXY_END(IStream)
+
 inline constexpr IID IID_ISequentialStream = com::uuidOf<ISequentialStream>();
 inline constexpr IID IID_IStream = com::uuidOf<IStream>();
 
@@ -67,6 +86,6 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** st
 
 // Hands an interface to another thread of this process: the stream carries the pointer, and
 // CoGetInterfaceAndReleaseStream on the other thread takes it out (once) and releases the stream.
-// Calls through the pointer are direct; an object that must run on its own thread posts to it.
+// The pointer is marshalled as the global interface table does it (a proxy in another apartment).
 HRESULT CoMarshalInterThreadInterfaceInStream(REFIID iid, IUnknown* object, IStream** stream);
 HRESULT CoGetInterfaceAndReleaseStream(IStream* stream, REFIID iid, void** object);

@@ -192,6 +192,18 @@ IoResult TcpSocket::readSome(void* buffer, std::size_t size, Timeout timeout, co
     }
 }
 
+IoResult TcpSocket::waitReadable(Timeout timeout, const Waker* waker)
+{
+    IoResult result;
+    if (fd_ < 0) {
+        result.status = IoResult::Status::Error;
+        result.error = EBADF;
+        return result;
+    }
+    waitUntilReady(fd_, POLLIN, timeout, waker, result);
+    return result;
+}
+
 IoResult TcpSocket::readAll(void* buffer, std::size_t size, Timeout timeout, const Waker* waker)
 {
     const auto start = Clock::now();

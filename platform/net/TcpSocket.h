@@ -53,6 +53,10 @@ public:
     // Reads what is there, at most size bytes, waiting for the first byte. Closed when the peer
     // ended the stream.
     IoResult readSome(void* buffer, std::size_t size, Timeout timeout, const Waker* waker = nullptr);
+    // Waits until a read would not block (bytes, the end of the stream or an error are there): Ok,
+    // TimedOut, WokenUp or Error. For a reader that expects to wait, this saves the read that would
+    // only have found nothing.
+    IoResult waitReadable(Timeout timeout, const Waker* waker = nullptr);
     // Reads exactly size bytes unless the stream ends, the time-out passes or the waker fires.
     IoResult readAll(void* buffer, std::size_t size, Timeout timeout, const Waker* waker = nullptr);
     // Writes all bytes, waiting for room as needed, within the time-out as a whole.

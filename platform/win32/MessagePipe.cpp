@@ -25,13 +25,10 @@ int remainingMs(SteadyClock::time_point deadline)
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
-pid_t peerPidOf(int fd)
+bool peerCredentialsOf(int fd, ucred& credentials)
 {
-    ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return -1;
-    return credentials.pid;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0;
 }
 
 } // namespace
@@ -60,7 +57,10 @@ std::uint32_t pollWithWakeUp(int fd, short events, std::uint32_t timeoutMs, cons
 
 MessagePipe::MessagePipe(UniqueFd fd, std::shared_ptr<void> slot) : fd_(std::move(fd)), slot_(std::move(slot))
 {
-    peerPid_ = peerPidOf(fd_.get());
+    if (ucred credentials{}; peerCredentialsOf(fd_.get(), credentials)) {
+        peerPid_ = credentials.pid;
+        peerUid_ = credentials.uid;
+    }
 }
 
 std::uint32_t MessagePipe::open(std::string_view pipeName, MessagePipe& pipe, std::uint32_t waitMs)
@@ -116,6 +116,7 @@ void MessagePipe::close()
     fd_.reset();
     slot_.reset();
     peerPid_ = -1;
+    peerUid_ = static_cast<uid_t>(-1);
 }
 
 std::uint32_t MessagePipe::nextLength(std::size_t& length, bool& ended)
@@ -148,6 +149,28 @@ std::uint32_t MessagePipe::peek(std::size_t& nextMessageBytes)
         return ERROR_INVALID_HANDLE;
     bool ended = false;
     return nextLength(nextMessageBytes, ended);
+}
+
+std::uint32_t MessagePipe::peekMessage(std::vector<std::uint8_t>& bytes, std::size_t maxBytes)
+{
+    bytes.clear();
+    std::size_t length = 0;
+    if (const std::uint32_t result = peek(length); result != ERROR_SUCCESS || length == 0)
+        return result;
+    bytes.resize(std::min(length, maxBytes));
+    for (;;) {
+        const ssize_t n = ::recv(fd_.get(), bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
+        if (n >= 0) {
+            bytes.resize(std::min(static_cast<std::size_t>(n), bytes.size()));
+            return ERROR_SUCCESS;
+        }
+        if (errno == EINTR)
+            continue;
+        bytes.clear();
+        if (errno == EAGAIN)
+            return ERROR_SUCCESS; // another reader took the message first
+        return errno == ECONNRESET ? ERROR_BROKEN_PIPE : errorFromErrno(errno);
+    }
 }
 
 std::uint32_t MessagePipe::waitForMessage(std::uint32_t timeoutMs, const WakeUp* wake)

@@ -46,6 +46,10 @@ public:
     // The length of the next message without taking it (0 when none waits), as PeekNamedPipe
     // tells it; ERROR_BROKEN_PIPE when nothing waits and the other end is gone.
     std::uint32_t peek(std::size_t& nextMessageBytes);
+    // Copies up to `maxBytes` of the next message into `bytes` without taking it (PeekNamedPipe with
+    // a buffer); `bytes` is empty when none waits. ERROR_BROKEN_PIPE when nothing waits and the other
+    // end is gone.
+    std::uint32_t peekMessage(std::vector<std::uint8_t>& bytes, std::size_t maxBytes);
     // Waits until a message waits or the other end is gone (then ERROR_BROKEN_PIPE).
     std::uint32_t waitForMessage(std::uint32_t timeoutMs, const WakeUp* wake = nullptr);
 
@@ -58,6 +62,8 @@ public:
     void close();
     // The process at the other end (GetNamedPipeClientProcessId / ServerProcessId); -1 when unknown.
     pid_t peerProcessId() const { return peerPid_; }
+    // The user id of the process at the other end, taken from the connection itself; -1 when unknown.
+    uid_t peerUserId() const { return peerUid_; }
     // For callers that poll the pipe together with other descriptors.
     int fd() const { return fd_.get(); }
 
@@ -68,6 +74,7 @@ private:
 
     UniqueFd fd_;
     pid_t peerPid_ = -1;
+    uid_t peerUid_ = static_cast<uid_t>(-1);
     // Held while this end is connected; the server counts its instances by it.
     std::shared_ptr<void> slot_;
 };

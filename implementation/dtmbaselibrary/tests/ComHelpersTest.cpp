@@ -6,6 +6,7 @@
 #include "implementation/dtmbaselibrary/tests/RecordingLogger.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/Proxy.h"
 #include "platform/win32/Event.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@ protected:
     ~ITestValue() = default;
 };
 ZX_COM_INTERFACE_ID(ITestValue, "{5B0E2F1A-7D43-4C8E-9A61-2F3B4C5D6E71}");
+
+ZX_COM_PROXY_BEGIN(ITestValue)
+    ZX_COM_PROXY_METHOD(Get, 1)
+ZX_COM_PROXY_END(ITestValue)
 
 namespace {
 
@@ -52,12 +57,21 @@ TEST(GIT, RegisteredOnOneApartmentFetchedAndCalledOnAnother)
     EXPECT_EQ(git.GetRegistrationCount(), registrations + 1);
 
     LONG seen = 0;
+    win32::Event done;
     std::thread other([&] {
-        com::ApartmentScope otherApartment;
-        com::ComPtr<ITestValue> fetched = GetGIT().GetInterface<ITestValue>(cookie);
-        ASSERT_TRUE(fetched);
-        fetched->Get(&seen);
+        {
+            com::ApartmentScope otherApartment;
+            com::ComPtr<ITestValue> fetched = GetGIT().GetInterface<ITestValue>(cookie);
+            EXPECT_TRUE(fetched);
+            if (fetched)
+                fetched->Get(&seen);
+        }
+        done.set();
     });
+    // The call through the other apartment's proxy runs here, on the object's own thread.
+    win32::Waitable* waits[] = {&done};
+    DWORD index = 0;
+    EXPECT_EQ(CoWaitForMultipleHandles(0, 10000, 1, waits, &index), S_OK);
     other.join();
     EXPECT_EQ(seen, 42);
 

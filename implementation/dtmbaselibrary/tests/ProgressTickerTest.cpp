@@ -28,6 +28,8 @@ class Target : public IDTMNotification, public IProgressCompletion {
 public:
     void SignalScanResponse(const _bstr_t&, const _bstr_t&) override {}
     void SignalError(const _bstr_t&) override {}
+    void SignalFunctionChanged() override {}
+    void SignalOnlineStateChanged(bool) override {}
     void SignalProgress(const _bstr_t& title, std::uint16_t percent, bool show) override
     {
         std::lock_guard guard(lock_);

@@ -32,6 +32,19 @@ TEST_F(DebugLog, LogWithoutTheFlagWritesNothing)
     EXPECT_TRUE(filesIn(dir_ / "logs").empty());
 }
 
+TEST_F(DebugLog, ALogNotRecordingKeepsNoLinesAndWritesNoFile)
+{
+    {
+        monitor::DebugLogClass log(false);
+        log.AddText("<ZDThread::DownloadStatistic>");
+        log.Add("Result %d", 3);
+        log.SetWriteToFile(true);
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_FALSE(log.Recording());
+    }
+    EXPECT_TRUE(filesIn(dir_ / "logs").empty());
+}
+
 TEST_F(DebugLog, TwoLogsInOneSecondGiveTwoFilesWithTheirLines)
 {
     std::set<std::filesystem::path> expected;

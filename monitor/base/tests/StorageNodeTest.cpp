@@ -113,6 +113,33 @@ TEST(StorageNode, FileBrokenOffKeepsTheChildrenReadBeforeTheBreak)
     EXPECT_STREQ(root.GetLastChild()->GetFirstChild()->GetName(), "1");
 }
 
+// A child the parent refuses was read whole: it is dropped and the children after it are read.
+TEST(StorageNode, ChildrenAfterARefusedChildAreStillRead)
+{
+    testsupport::TempDir dir;
+    Bytes bytes;
+    appendRecord(bytes, "", 4);
+    for (const char* key : {"IpNr", "IPNR", "PortNr", "Networknr"}) {
+        appendRecord(bytes, key, 1);
+        appendRecord(bytes, "1", 0);
+    }
+    writeBytes(dir / "dup.bin", bytes);
+
+    StorageNode unique;
+    unique.SetUniqueNames(true);
+    ASSERT_EQ(unique.LoadFromFile(dir / "dup.bin"), 0);
+    ASSERT_EQ(unique.GetChildCount(), 3);
+    EXPECT_STREQ(unique.GetFirstChild()->GetName(), "IpNr");
+    EXPECT_STREQ(unique.GetLastChild()->GetName(), "Networknr");
+    EXPECT_STREQ(unique.GetLastChild()->GetFirstChild()->GetName(), "1");
+
+    StorageNode limited;
+    limited.SetMaxChildren(1);
+    ASSERT_EQ(limited.LoadFromFile(dir / "dup.bin"), 0);
+    ASSERT_EQ(limited.GetChildCount(), 1);
+    EXPECT_STREQ(limited.GetFirstChild()->GetName(), "IpNr");
+}
+
 TEST(StorageNode, EveryTruncationLoadsSafely)
 {
     testsupport::TempDir dir;

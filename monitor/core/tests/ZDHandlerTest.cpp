@@ -201,6 +201,34 @@ TEST_F(Handler, AWrongPasswordIsReportedAndKeepsTheConnection)
     EXPECT_EQ(station.ConnectionsAccepted(), 1u);
 }
 
+// A password the login cookie cannot take stops only the actions that need the login: the status
+// is polled without the cookie, and the device's system warnings say why.
+TEST_F(Handler, APasswordTooLongForTheCookieIsPolledWithoutLoginAndWarned)
+{
+    HttpDataServer& station = Station();
+    station.UpdateState([](SimDeviceState& s) { s.deviceName = "Long password"; });
+    const std::string password(300, 'p');
+    ASSERT_EQ(Add(station.Port(), password.c_str()), 0);
+    ASSERT_TRUE(waitFor([&] { return handler->GetCompletedCycles(0) >= 2; }));
+    char name[64] = {};
+    ASSERT_EQ(handler->GetDeviceName(0, name, sizeof name), 0);
+    EXPECT_STREQ(name, "Long password");
+    EXPECT_EQ(station.ConnectionsAccepted(), 1u);
+    for (const auto& request : station.Requests())
+        EXPECT_FALSE(request.hadCookie) << request.query;
+
+    WarningList warnings;
+    ASSERT_EQ(handler->GetSystemWarnings(0, warnings), 1);
+    EXPECT_EQ(warnings.Item(0).text,
+              "The configured password is longer than 255 bytes: the ZanDrolix is polled without logging in.");
+    EXPECT_TRUE(handler->GetDeviceSnapshot(0, nullptr).warnings);
+
+    ActionResponseList actions = AllDevices();
+    DebugLogClass log;
+    handler->EnableMaintenanceMode(actions, log);
+    EXPECT_EQ(actions[0].result, ResultForbidden);
+}
+
 TEST_F(Handler, AResponseTimeoutBelowOnePassWaitsForNobody)
 {
     HttpDataServer& station = Station();

@@ -107,3 +107,52 @@ TEST(ComObject, FactoryCreatesRefusesAggregationAndLocksTheModule)
 }
 
 } // namespace
+
+namespace {
+
+// Offers ISecond only in some states, through a query function between fixed entries.
+class Channel : public IFirst, public ISecond, public IMissing {
+public:
+    HRESULT QueryByState(REFIID iid, void** out)
+    {
+        if (iid == com::uuidOf<ISecond>()) {
+            if (!offersSecond)
+                return E_NOINTERFACE; // ends the query: the fixed entry below is not reached
+            auto* second = static_cast<ISecond*>(this);
+            second->AddRef();
+            *out = second;
+            return S_OK;
+        }
+        return S_FALSE;
+    }
+    using Interfaces = com::InterfaceMap<IFirst, com::QueryFunction<&Channel::QueryByState>, ISecond, IMissing>;
+
+    HRESULT First(LONG* out) override { return *out = 1, S_OK; }
+    HRESULT Second(LONG* out) override { return *out = 2, S_OK; }
+    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
+
+    bool offersSecond = false;
+
+protected:
+    ~Channel() = default;
+};
+
+TEST(ComObject, AQueryFunctionAnswersByTheObjectsStateInItsPlaceInTheOrder)
+{
+    auto* channel = new com::Object<Channel>();
+    com::ComPtr<IFirst> first(channel);
+    com::ComPtr<ISecond> second;
+    com::ComPtr<IMissing> missing;
+    EXPECT_EQ(first.as(second), E_NOINTERFACE);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(first.as(missing), S_OK) << "ids the function passes on reach the entries after it";
+    channel->offersSecond = true;
+    ASSERT_EQ(first.as(second), S_OK);
+    LONG value = 0;
+    second->Second(&value);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(first->AddRef(), 4u) << "first, second, missing and this one";
+    first->Release();
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/GlobalInterfaceTable.h"
+#include "platform/com/tests/ApartmentThreads.h"
 #include "platform/com/tests/TestCounter.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,8 @@ TEST(GlobalInterfaceTable, ACookieServesAnotherThreadUntilRevoked)
     } // the table keeps the object alive
 
     LONG value = 0;
-    std::thread other([&] {
-        com::ApartmentScope otherApartment;
+    // The other apartment's calls are served by this thread while it waits.
+    comtest::runWhileServing([&] {
         com::ComPtr<ITestCounter> fetched;
         ASSERT_EQ(table()->GetInterfaceFromGlobal(cookie, com::uuidOf<ITestCounter>(), fetched.putVoid()), S_OK);
         fetched->Increment(&value);
@@ -51,8 +52,7 @@ TEST(GlobalInterfaceTable, ACookieServesAnotherThreadUntilRevoked)
         EXPECT_EQ(table()->GetInterfaceFromGlobal(cookie, IID_IUnknown, asUnknown.putVoid()), S_OK);
         EXPECT_EQ(table()->GetInterfaceFromGlobal(cookie, IID_IGlobalInterfaceTable, asUnknown.putVoid()),
                   E_NOINTERFACE);
-    });
-    other.join();
+    }, COINIT_APARTMENTTHREADED);
     EXPECT_EQ(value, 2);
 
     EXPECT_EQ(table()->RevokeInterfaceFromGlobal(cookie), S_OK);

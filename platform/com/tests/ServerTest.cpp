@@ -14,6 +14,7 @@
 namespace {
 
 const std::string serverPath = std::filesystem::canonical(ZX_COM_TEST_SERVER).string();
+const std::string pinnedServerPath = std::filesystem::canonical(ZX_COM_TEST_SERVER_PINNED).string();
 
 std::string classesRootText(const std::string& path, const std::string& name = "")
 {
@@ -30,9 +31,9 @@ bool keyExists(const std::string& path)
     return win32::RegistryKey::open(win32::Hive::ClassesRoot, path, key) == win32::ERROR_SUCCESS;
 }
 
-bool libraryLoaded()
+bool libraryLoaded(const std::string& path = serverPath)
 {
-    void* handle = dlopen(serverPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle != nullptr)
         dlclose(handle);
     return handle != nullptr;
@@ -121,6 +122,32 @@ TEST(Server, CreationNeedsAnApartment)
         EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_ALL, com::uuidOf<ITestCounter>(), &object),
                   CO_E_NOTINITIALIZED);
     }).join();
+}
+
+// Last in this file: the pinned copy of the server stays loaded for the rest of the process.
+TEST(Server, APinnedLibrarySurvivesFreeUnusedLibraries)
+{
+    com::ApartmentScope apartment;
+    ASSERT_EQ(com::registerServerLibrary(pinnedServerPath), S_OK);
+    {
+        com::ComPtr<ITestCounter> counter;
+        ASSERT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_ALL, com::uuidOf<ITestCounter>(), counter.putVoid()),
+                  S_OK);
+        void* handle = dlopen(pinnedServerPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(handle, nullptr);
+        const auto pin = reinterpret_cast<HRESULT (*)()>(dlsym(handle, "ZxComTestPinModule"));
+        dlclose(handle);
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(pin(), S_OK);
+    }
+    // No object is left, DllCanUnloadNow agrees, and still the library stays.
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(libraryLoaded(pinnedServerPath));
+    EXPECT_EQ(com::loadedServerLibraries(), std::vector<std::string>{pinnedServerPath});
+    com::ComPtr<ITestCounter> again;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_ALL, com::uuidOf<ITestCounter>(), again.putVoid()),
+              S_OK);
+    EXPECT_EQ(com::registerServerLibrary(pinnedServerPath, true), S_OK);
 }
 
 } // namespace

@@ -69,3 +69,9 @@ ZX_COM_EXPORT HRESULT DllUnregisterServer()
 {
     return com::unregisterEntries(script(), {{"%MODULE%", com::modulePath()}});
 }
+
+// What a library does before it leaves a thread of its own running past its last object.
+ZX_COM_EXPORT HRESULT ZxComTestPinModule()
+{
+    return com::pinModule();
+}

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 using namespace win32;
 
@@ -64,6 +65,35 @@ TEST(MessagePipeTest, MessagesKeepTheirBoundariesBothWays)
         EXPECT_EQ(to->peek(waiting), ERROR_SUCCESS);
         EXPECT_EQ(waiting, 0u);
     }
+}
+
+TEST(MessagePipeTest, PeekShowsTheNextMessagesBytesWithoutTakingThem)
+{
+    Connected c;
+    ASSERT_NO_FATAL_FAILURE(c.connect());
+    EXPECT_EQ(c.clientEnd.peerUserId(), ::getuid());
+    EXPECT_EQ(c.serverEnd.peerUserId(), ::getuid());
+
+    std::vector<std::uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(c.clientEnd.peekMessage(bytes, 4096), ERROR_SUCCESS);
+    EXPECT_TRUE(bytes.empty()) << "nothing waits";
+
+    ASSERT_EQ(c.serverEnd.write("#InterfaceListChanged", 1000), ERROR_SUCCESS);
+    ASSERT_EQ(c.serverEnd.write("second", 1000), ERROR_SUCCESS);
+    EXPECT_EQ(c.clientEnd.peekMessage(bytes, 10), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#Interface");
+    EXPECT_EQ(c.clientEnd.peekMessage(bytes, 4096), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#InterfaceListChanged");
+
+    std::string text;
+    ASSERT_EQ(c.clientEnd.readMessage(text, 1000), ERROR_SUCCESS);
+    EXPECT_EQ(text, "#InterfaceListChanged") << "the peek left the message whole";
+    ASSERT_EQ(c.clientEnd.readMessage(text, 1000), ERROR_SUCCESS);
+    EXPECT_EQ(text, "second");
+
+    c.serverEnd.close();
+    EXPECT_EQ(c.clientEnd.peekMessage(bytes, 4096), ERROR_BROKEN_PIPE);
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST(MessagePipeTest, MessageLongerThanTheBufferIsReportedAndKeptWhole)

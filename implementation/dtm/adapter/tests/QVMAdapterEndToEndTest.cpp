@@ -1,0 +1,123 @@
+// The whole road: adapter -> host stand-in QVM.exe -> the real driver Quandrix -> the simulated head
+// station, on loopback, with this test's own pipe folder and registry store.
+#include "driver/common/DriverConfig.h"
+#include "driver/common/StorageNode.h"
+#include "implementation/dtm/adapter/QVMAdapter.h"
+#include "implementation/dtm/adapter/tests/AdapterTestSupport.h"
+#include "platform/win32/MessagePipe.h"
+#include "platform/win32/RegistryKey.h"
+#include "platform/win32/Win32Error.h"
+#include "tools/headstation-sim/ProfibusMaster.h"
+#include "tools/headstation-sim/XwkipServer.h"
+#include "tools/testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace adaptertest;
+
+namespace {
+
+constexpr const char* ServerName = "adaptere2e";
+// The names the host and the driver derive from the server name.
+constexpr const char* DriverPipeName = "QVM_TRACE_SERVER_adaptere2e";
+constexpr const char* DriverOption = "-qvmserver_adaptere2e";
+constexpr const char* HostAnswerList = "\"adaptere2e\"";
+
+bool Contains(const std::vector<std::string>& calls, const std::string& call)
+{
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// Whether a running process has `argument` on its command line.
+bool ProcessWithArgumentRuns(std::string_view argument)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.find(argument) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool PipeServed(const char* name)
+{
+    win32::MessagePipe probe;
+    return win32::MessagePipe::open(name, probe, 0) != win32::ERROR_FILE_NOT_FOUND;
+}
+
+} // namespace
+
+TEST(QVMAdapterEndToEnd, ConnectsReadsTheLiveListAndARecordThroughHostAndDriver)
+{
+    headstation::XwkipServer station;
+    ASSERT_TRUE(station.start());
+    headstation::ProfibusMaster master(station);
+    headstation::SimSlave slave;
+    slave.records[{0, 1}] = {{0x0A, 0x0B}, false};
+    master.addSlave(5, slave);
+
+    testsupport::TempDir dir;
+    quandrix::StorageNode config;
+    config.SetValue("IpNr", "127.0.0.1");
+    config.SetIntValue("PortNr", station.port());
+    config.SetIntValue("UsePassword", 0);
+    config.SetIntValue("Networknr", 1);
+    ASSERT_EQ(quandrix::SaveDriverConfig(config, dir / "Driver.cfg"), 0);
+    {
+        win32::RegistryKey key;
+        ASSERT_EQ(win32::RegistryKey::create(win32::Hive::LocalMachine, "SOFTWARE\\VELDQUARN\\QVM", key), win32::ERROR_SUCCESS);
+        ASSERT_EQ(key.setString("Path", ZX_QVM_HOST_DIR), win32::ERROR_SUCCESS);
+        ASSERT_EQ(key.setString("DriverProgram", ZX_QUANDRIX), win32::ERROR_SUCCESS);
+        ASSERT_EQ(key.setString("DriverConfigFile", (dir / "Driver.cfg").string()), win32::ERROR_SUCCESS);
+        ASSERT_EQ(key.setString("ServerName", ServerName), win32::ERROR_SUCCESS);
+    }
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+
+    AdapterLanguage language;
+    LockedLogger logger;
+    RecordingNotification owner;
+    RecordingJobFactory factory;
+    {
+        // Time-outs long enough for the driver to come up on a loaded machine.
+        CQVMAdapter adapter(&owner, 10000, 10000, 10000, 10000);
+        factory.Attach(&adapter);
+        adapter.SetCallbacks(&factory, nullptr);
+        // The pipe is missing: the adapter starts the host, which starts the driver. Extra starts of
+        // the host find the pipe served and end at once.
+        adapter.OpenPipe(40, 250);
+        ASSERT_TRUE(adapter.IsPipeOpen()) << "state " << adapter.GetPipeErrorState();
+        EXPECT_EQ(adapter.GetStoredAnswer(CQVMAdapter::Answer::SetClientRole), "#SetClientRole ok,\"VozaDUD\"");
+
+        _bstr_t list;
+        adapter.PerformGetInterfaceList(list);
+        EXPECT_EQ(list, HostAnswerList) << "answered by the host";
+        _bstr_t value;
+        EXPECT_TRUE(adapter.PerformGetPrm(".TSlot.Val", value));
+        EXPECT_EQ(value, "\"300\"");
+
+        EXPECT_TRUE(adapter.PerformConnect());
+        factory.CreateJobGetLiveList();
+        EXPECT_TRUE(WaitUntil([&] { return Contains(factory.calls(), "GetLiveListResponse(5,1)"); }));
+        factory.CreateJobC2Initiate(0, 5, "");
+        EXPECT_TRUE(WaitUntil([&] { return Contains(factory.calls(), "C2InitiatePlus(1)"); }));
+        EXPECT_TRUE(Contains(factory.calls(), "C2InitiateCref(1,0,1)"));
+        factory.CreateJobC2ReadRequest(1, 0, 1, 254);
+        EXPECT_TRUE(WaitUntil([&] { return Contains(factory.calls(), "C2ReadReqPlus(1,0,1,2,0x0A0B)"); }));
+        EXPECT_EQ(adapter.GetPipeErrorState(), 0);
+
+        adapter.StopListening();
+        adapter.ClosePipe();
+    }
+    // The host ends with its client, and the driver with the host's pipe.
+    EXPECT_TRUE(WaitUntil([] { return !PipeServed("QVM_PB_DRV"); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitUntil([] { return !PipeServed(DriverPipeName); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitUntil([] { return !ProcessWithArgumentRuns(DriverOption); },
+                          std::chrono::seconds(20)));
+    EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(owner.errors().empty());
+}

@@ -1,0 +1,92 @@
+#include "monitor/forms/Prompt.h"
+
+#include "monitor/forms/FormTexts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace monitor::forms {
+
+namespace {
+
+template <typename Function>
+Function& Hook()
+{
+    static Function function;
+    return function;
+}
+
+int Box(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+        const char* name)
+{
+    QMessageBox box(icon, QString::fromUtf8(ProgramName), QString::fromStdString(text), buttons, parent);
+    box.setObjectName(QString::fromUtf8(name));
+    return Prompt(box);
+}
+
+} // namespace
+
+int Prompt(QDialog& dialog)
+{
+    if (Hook<PromptFunction>())
+        return Hook<PromptFunction>()(dialog);
+    return dialog.exec();
+}
+
+void SetPromptFunction(PromptFunction function) { Hook<PromptFunction>() = std::move(function); }
+
+void ShowError(QWidget* parent, const std::string& text)
+{
+    Box(parent, QMessageBox::Critical, text, QMessageBox::Ok, "ErrorBox");
+}
+
+void ShowInformation(QWidget* parent, const std::string& text)
+{
+    Box(parent, QMessageBox::Information, text, QMessageBox::Ok, "InformationBox");
+}
+
+bool AskYesNo(QWidget* parent, const std::string& text)
+{
+    return Box(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, "QuestionBox") ==
+           QMessageBox::Yes;
+}
+
+bool OpenUrl(const std::string& url)
+{
+    if (Hook<UrlOpener>())
+        return Hook<UrlOpener>()(url);
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void SetUrlOpener(UrlOpener opener) { Hook<UrlOpener>() = std::move(opener); }
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    if (Hook<ProgramStarter>())
+        return Hook<ProgramStarter>()(program, arguments);
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list << QString::fromStdString(argument);
+    return QProcess::startDetached(QString::fromStdString(program), list);
+}
+
+void SetProgramStarter(ProgramStarter starter) { Hook<ProgramStarter>() = std::move(starter); }
+
+void PlayAlertSound()
+{
+    if (Hook<SoundPlayer>()) {
+        Hook<SoundPlayer>()();
+        return;
+    }
+    QApplication::beep();
+}
+
+void SetSoundPlayer(SoundPlayer player) { Hook<SoundPlayer>() = std::move(player); }
+
+} // namespace monitor::forms

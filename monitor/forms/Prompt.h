@@ -1,0 +1,42 @@
+#pragma once
+// Every modal dialog of the monitor's windows runs through Prompt, every address handed to the
+// desktop through OpenUrl, every program started through StartProgram, and the alert sound through
+// PlayAlertSound, so a test can answer, watch or silence each of them.
+#include <functional>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace monitor::forms {
+
+// Runs the dialog modally and gives its result (QDialog::Accepted / Rejected, or the button of a
+// message box).
+using PromptFunction = std::function<int(QDialog& dialog)>;
+int Prompt(QDialog& dialog);
+// An empty function brings the default (exec) back.
+void SetPromptFunction(PromptFunction function);
+
+// Message boxes; the texts are shown as given (callers translate what must be translated).
+void ShowError(QWidget* parent, const std::string& text);
+void ShowInformation(QWidget* parent, const std::string& text);
+bool AskYesNo(QWidget* parent, const std::string& text);
+
+// Hands the address to the desktop's browser (Qt's URL opener).
+using UrlOpener = std::function<bool(const std::string& url)>;
+bool OpenUrl(const std::string& url);
+void SetUrlOpener(UrlOpener opener);
+
+// Starts a program with an argument vector, not waiting for it; false when it could not be started.
+using ProgramStarter = std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+void SetProgramStarter(ProgramStarter starter);
+
+// The alert of a traffic light turning orange or red. The program has no sound files of its own, so
+// the desktop's bell (QApplication::beep) sounds it; a test counts the calls instead.
+using SoundPlayer = std::function<void()>;
+void PlayAlertSound();
+void SetSoundPlayer(SoundPlayer player);
+
+} // namespace monitor::forms

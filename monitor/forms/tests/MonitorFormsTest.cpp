@@ -1,0 +1,374 @@
+// The monitor's windows on the offscreen platform against simulated head stations: the main window's
+// rows and light, its settings file, the maintenance dialog with its results, the details, debug,
+// minimized and action result windows.
+//
+// The simulator's device state has a member named "slots", which Qt's keyword macro (already defined
+// by the precompiled header) would replace: the macro is lifted around its header.
+#undef slots
+#include "tools/headstation-sim/HttpDataServer.h"
+#define slots Q_SLOTS
+
+#include "monitor/base/PasswordEncoding.h"
+#include "monitor/core/PollingProtocol.h"
+#include "monitor/core/ZDHandler.h"
+#include "monitor/forms/DeviceListModel.h"
+#include "monitor/forms/Prompt.h"
+#include "monitor/forms/TDebugForm.h"
+#include "monitor/forms/TFormActionResult.h"
+#include "monitor/forms/TFormDetails.h"
+#include "monitor/forms/TFormMain.h"
+#include "monitor/forms/TFormMaintenance.h"
+#include "monitor/forms/TFormMinimized.h"
+#include "monitor/forms/TSettingsForm.h"
+#include "platform/vcl/IniFile.h"
+#include "tools/testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace monitor;
+using namespace monitor::forms;
+using headstation::HttpDataServer;
+using headstation::SimDeviceState;
+
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 15000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QString Cell(TFormMain& form, int row, int column)
+{
+    DeviceListModel* model = form.Devices();
+    return model->data(model->index(row, column), Qt::DisplayRole).toString();
+}
+
+// The texts of every dialog the windows run, in order; a handler per dialog class answers it.
+class Dialogs {
+public:
+    using Handler = std::function<int(QDialog&)>;
+    Dialogs()
+    {
+        SetPromptFunction([this](QDialog& dialog) {
+            if (auto* result = qobject_cast<TFormActionResult*>(&dialog))
+                results.push_back(result->LabelMessage->text().toStdString());
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+                boxes.push_back(box->text().toStdString());
+            for (auto& [name, handler] : handlers)
+                if (dialog.objectName() == name)
+                    return handler(dialog);
+            return static_cast<int>(QDialog::Rejected);
+        });
+        SetUrlOpener([this](const std::string& url) {
+            urls.push_back(url);
+            return true;
+        });
+    }
+    ~Dialogs()
+    {
+        SetPromptFunction({});
+        SetUrlOpener({});
+    }
+    void On(const char* objectName, Handler handler) { handlers.emplace_back(QString::fromUtf8(objectName), handler); }
+
+    std::vector<std::pair<QString, Handler>> handlers;
+    std::vector<std::string> results;
+    std::vector<std::string> boxes;
+    std::vector<std::string> urls;
+};
+
+class MonitorWindows : public testing::Test {
+protected:
+    HttpDataServer& Station(const std::string& name)
+    {
+        stations.push_back(std::make_unique<HttpDataServer>());
+        EXPECT_TRUE(stations.back()->Start());
+        stations.back()->UpdateState([&](SimDeviceState& s) { s.deviceName = name; });
+        return *stations.back();
+    }
+
+    // config.ini with one entry per station; the password "secret" stored unless another is given.
+    void WriteConfig(const std::vector<std::string>& passwords = {}, const std::string& extra = "")
+    {
+        std::string text = "[RemoteHosts]\r\n";
+        for (std::size_t n = 0; n < stations.size(); ++n) {
+            const std::string password = n < passwords.size() ? passwords[n] : "secret";
+            text += "Host" + std::to_string(n) + "=127.0.0.1\r\nPort" + std::to_string(n) + "=" +
+                    std::to_string(stations[n]->Port()) + "\r\nUser" + std::to_string(n) + "=admin\r\n";
+            if (!password.empty())
+                text += "Pass" + std::to_string(n) + "=" + EncodeStoredPassword(password.c_str(), true).value() + "\r\n";
+        }
+        dir.write("config.ini", text + extra);
+    }
+
+    std::unique_ptr<TFormMain> Open()
+    {
+        paths.folder = dir.path();
+        paths.file = dir / "config.ini";
+        paths.alternative = dir / "config_20261217_080000.ini";
+        return std::make_unique<TFormMain>(&paths);
+    }
+
+    bool NamesShown(TFormMain& form)
+    {
+        return WaitUntil([&] {
+            for (std::size_t n = 0; n < stations.size(); ++n)
+                if (Cell(form, static_cast<int>(n), 0).toStdString() != stations[n]->State().deviceName)
+                    return false;
+            return true;
+        });
+    }
+
+    testsupport::TempDir dir;
+    SettingsPaths paths;
+    std::vector<std::unique_ptr<HttpDataServer>> stations;
+};
+
+TEST_F(MonitorWindows, RowsShowTheStationsTheLightFollowsThemAndClosingRewritesTheSettings)
+{
+    Station("Station A");
+    Station("Station B");
+    WriteConfig({"p=ss wörd", ""});
+    const std::string storedBefore = vcl::IniFile(dir / "config.ini").ReadString("RemoteHosts", "Pass0", "");
+    int sounds = 0;
+    SetSoundPlayer([&] { ++sounds; });
+    auto form = Open();
+    ASSERT_EQ(form->Devices()->rowCount(), 2);
+    ASSERT_TRUE(NamesShown(*form));
+    EXPECT_EQ(Cell(*form, 0, 4).toStdString(), "127.0.0.1 (port " + std::to_string(stations[0]->Port()) + ")");
+    EXPECT_EQ(Cell(*form, 1, 2).toStdString(), stations[1]->State().softwareVersion);
+
+    SettingsRecord record = form->SettingsForm()->Settings().Record();
+    record.enableSound = true;
+    form->SettingsForm()->Settings().SetRecord(record);
+    form->StartUpdates();
+    ASSERT_TRUE(WaitUntil([&] { return form->ShownImageIndex() == LightGreen; }));
+    EXPECT_EQ(form->TrayIconIndex(), LightGreen);
+    EXPECT_EQ(sounds, 0);
+    stations[1]->UpdateState([](SimDeviceState& s) { s.statistics[0][0][3] = 1; }); // slaves lost: red
+    ASSERT_TRUE(WaitUntil([&] { return form->ShownImageIndex() == LightRed; }));
+    // Staying red plays nothing further.
+    WaitUntil([] { return false; }, 600);
+    EXPECT_EQ(sounds, 1);
+    SetSoundPlayer({});
+
+    form->close();
+    const vcl::IniFile saved(dir / "config.ini");
+    EXPECT_EQ(saved.ReadString("RemoteHosts", "Pass0", ""), storedBefore);
+    EXPECT_FALSE(saved.ValueExists("RemoteHosts", "Pass1")); // an empty password is not written
+    EXPECT_EQ(saved.ReadInteger("RemoteHosts", "Port1", 0), stations[1]->Port());
+    EXPECT_TRUE(saved.ReadBool("Options", "EnableSound", false));
+    EXPECT_EQ(MonitorSettings::ReadDevices(saved)[0].password, "p=ss wörd");
+}
+
+TEST_F(MonitorWindows, MaintenanceForAllSelectedDevicesSucceeds)
+{
+    HttpDataServer& a = Station("Station A");
+    HttpDataServer& b = Station("Station B");
+    b.UpdateState([](SimDeviceState& s) { s.reportMaintenance = false; }); // "Not supported": listed unchecked
+    WriteConfig();
+    auto form = Open();
+    ASSERT_TRUE(WaitUntil([&] {
+        return form->Handler()->GetCompletedCycles(0) >= 1 && form->Handler()->GetCompletedCycles(1) >= 1;
+    }));
+    Dialogs dialogs;
+    bool uncheckedBefore = false;
+    dialogs.On("FormMaintenance", [&](QDialog& dialog) {
+        auto& maintenance = static_cast<TFormMaintenance&>(dialog);
+        uncheckedBefore = maintenance.ListViewDevices->topLevelItem(1)->checkState(0) == Qt::Unchecked;
+        EXPECT_EQ(maintenance.ListViewDevices->topLevelItem(1)->text(3).toStdString(), "Not supported");
+        maintenance.findChild<QAction*>(QStringLiteral("SelectAll1"))->trigger();
+        maintenance.ButtonEnableMaintenanceMode->click();
+        return maintenance.result();
+    });
+    form->Maintenancemode1Click();
+    EXPECT_TRUE(uncheckedBefore);
+    ASSERT_EQ(dialogs.results.size(), 1u);
+    EXPECT_EQ(dialogs.results[0], "Successfully executed: Enable maintenance mode.");
+    EXPECT_EQ(a.State().maintenanceMask, 15);
+    EXPECT_EQ(b.State().maintenanceMask, 15);
+}
+
+TEST_F(MonitorWindows, AWrongPasswordGivesTheFailureSentence)
+{
+    HttpDataServer& station = Station("Station A");
+    WriteConfig({"not the password"});
+    auto form = Open();
+    ASSERT_TRUE(WaitUntil([&] { return form->Handler()->GetCompletedCycles(0) >= 1; }));
+    Dialogs dialogs;
+    dialogs.On("FormMaintenance", [](QDialog& dialog) {
+        static_cast<TFormMaintenance&>(dialog).ButtonEnableMaintenanceMode->click();
+        return dialog.result();
+    });
+    form->Maintenancemode1Click();
+    ASSERT_EQ(dialogs.results.size(), 1u);
+    EXPECT_EQ(dialogs.results[0],
+              "Failure while executing: Enable maintenance mode.\n\nReason: Configured password is incorrect.");
+    EXPECT_EQ(station.State().maintenanceMask, 0);
+
+    // Closing the dialog by its window button is Cancel: nothing sent, no result shown.
+    dialogs.handlers.clear();
+    form->Maintenancemode1Click();
+    EXPECT_EQ(dialogs.results.size(), 1u);
+}
+
+TEST_F(MonitorWindows, DetailsListTheWarningsAndFollowMaintenance)
+{
+    HttpDataServer& station = Station("Station A");
+    station.UpdateState([](SimDeviceState& s) { s.statistics[0][0][3] = 1; });
+    WriteConfig();
+    auto form = Open();
+    auto* details = new TFormDetails(form.get(), 0, *form->Handler());
+    QPointer<TFormDetails> guard(details);
+    details->show();
+    ASSERT_TRUE(WaitUntil([&] { return details->ListViewProfibus->topLevelItemCount() >= 1; }));
+    EXPECT_EQ(details->LabelDeviceNameValue->text().toStdString(), "Station A");
+    EXPECT_EQ(details->LabelMacAddressValue->text().toStdString(), station.State().macAddress);
+    ASSERT_TRUE(WaitUntil([&] { return details->ShownImageIndex() == LightRed; }));
+    EXPECT_FALSE(details->ButtonMaintenanceDisable->isVisible());
+
+    station.UpdateState([](SimDeviceState& s) { s.maintenanceMask = 15; });
+    ASSERT_TRUE(WaitUntil([&] { return details->ButtonMaintenanceDisable->isVisible(); }));
+    // In maintenance the list holds only the maintenance warning.
+    ASSERT_TRUE(WaitUntil([&] { return details->ListViewProfibus->topLevelItemCount() == 1; }));
+
+    Dialogs dialogs;
+    details->ButtonMaintenanceDisableClick(); // succeeds: no result dialog
+    EXPECT_TRUE(dialogs.results.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !details->ButtonMaintenanceDisable->isVisible(); }));
+    details->ButtonBrowseClick();
+    ASSERT_EQ(dialogs.urls.size(), 1u);
+    EXPECT_EQ(dialogs.urls[0], "http://127.0.0.1:" + std::to_string(station.Port()) + "/");
+
+    details->close();
+    WaitUntil([&]() -> bool { return guard.isNull(); }, 2000);
+    EXPECT_TRUE(guard.isNull()); // the window frees itself
+}
+
+TEST_F(MonitorWindows, DebugWindowTweaksReachTheEngineAndTheSummary)
+{
+    Station("Station A");
+    WriteConfig();
+    auto form = Open();
+    TDebugForm* debug = form->DebugForm();
+    EXPECT_EQ(debug->UpDownTransactionTimeout->value(), 5);
+    debug->UpDownTransactionTimeout->setValue(7);
+    EXPECT_EQ(form->Handler()->GetResponseTimeout(), 7000);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !debug->ListBoxSettings->findItems(QStringLiteral("ResponseTimeout: 7000 millisecond(s)"),
+                                                  Qt::MatchExactly)
+                    .isEmpty();
+    }));
+    ASSERT_TRUE(WaitUntil([&] { return debug->ListView1->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return debug->ListView1->topLevelItem(0)->text(8) == QStringLiteral("Green/No warnings/Active/Maintenance off");
+    }));
+    EXPECT_EQ(debug->ListView1->topLevelItem(0)->text(7), QStringLiteral("Yes"));
+    form->close();
+    EXPECT_EQ(vcl::IniFile(dir / "config.ini").ReadInteger("Options", "ResponseTimeout", 0), 7000);
+}
+
+TEST_F(MonitorWindows, MinimizedViewKeepsStayOnTopAndResetsWithTheMainWindowHidden)
+{
+    WriteConfig();
+    auto form = Open();
+    form->show();
+    Dialogs dialogs;
+    bool mainHidden = false;
+    dialogs.On("FormMinimized", [&](QDialog& dialog) {
+        auto& minimized = static_cast<TFormMinimized&>(dialog);
+        EXPECT_FALSE(minimized.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        minimized.Stayontop1->trigger();
+        minimized.ResetAll1Click();
+        mainHidden = !form->isVisible() && form->MinimizedViewActive();
+        minimized.Normalview1Click();
+        return 0;
+    });
+    form->Minimizedview1Click();
+    EXPECT_TRUE(mainHidden);
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(dialogs.results.size(), 1u); // the reset's result, with no devices: handle invalid
+    EXPECT_EQ(dialogs.results[0],
+              "Failure while executing: Resetting the measurements.\n\nReason: Invalid ZanDrolix handle.");
+    EXPECT_TRUE(form->SettingsForm()->Settings().MinimizedStayOnTop());
+
+    bool onTop = false;
+    dialogs.handlers.clear();
+    dialogs.On("FormMinimized", [&](QDialog& dialog) {
+        onTop = dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        return 0;
+    });
+    form->Minimizedview1Click();
+    EXPECT_TRUE(onTop);
+    form->close();
+    EXPECT_TRUE(vcl::IniFile(dir / "config.ini").ReadBool("Options", "MinimizedStayOnTop", false));
+}
+
+TEST(ActionResultDialog, ShownOnlyWhenNeededAndFoldsItsDetails)
+{
+    Dialogs dialogs;
+    EXPECT_EQ(ShowActionResults(nullptr, {}, true), -1);
+    EXPECT_EQ(ShowActionResults("Reset", {{0, "a", "1", "u", ResultOk}}, false), 0);
+    EXPECT_TRUE(dialogs.results.empty());
+    EXPECT_EQ(ShowActionResults("Reset", {{0, "a", "1", "u", ResultForbidden}}, false), 1);
+    ASSERT_EQ(dialogs.results.size(), 1u);
+
+    const ActionResponseList three = {{0, "a", "1", "u", ResultOk}, {1, "b", "2", "v", 1010}, {2, "c", "3", "w", ResultOk}};
+    TFormActionResult dialog(nullptr, three, QStringLiteral("Clear all data"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Clear all data"));
+    EXPECT_FALSE(dialog.ButtonDetails->isHidden());
+    EXPECT_EQ(dialog.ListViewResponses->topLevelItemCount(), 3);
+    EXPECT_EQ(dialog.ListViewResponses->topLevelItem(1)->text(3).toStdString(), "Received data is inconsistent");
+    EXPECT_FALSE(dialog.Expanded());
+    EXPECT_EQ(dialog.ButtonDetails->text(), QStringLiteral("Details >>"));
+    const int folded = dialog.height();
+    dialog.ButtonDetailsClick();
+    EXPECT_TRUE(dialog.Expanded());
+    EXPECT_EQ(dialog.ButtonDetails->text(), QStringLiteral("Details <<"));
+    EXPECT_GT(dialog.height(), folded);
+    dialog.ButtonDetailsClick();
+    EXPECT_EQ(dialog.height(), folded);
+
+    TFormActionResult single(nullptr, {{0, "a", "1", "u", 1005}}, QStringLiteral("Reset"));
+    EXPECT_TRUE(single.ButtonDetails->isHidden());
+}
+
+TEST(MaintenanceDialog, WithoutDevicesBothActionsAreDisabled)
+{
+    HandlerSettings settings;
+    ZDHandler handler(&settings, "test");
+    TFormMaintenance dialog(nullptr, handler);
+    EXPECT_EQ(dialog.ListViewDevices->topLevelItemCount(), 0);
+    EXPECT_FALSE(dialog.ButtonEnableMaintenanceMode->isEnabled());
+    EXPECT_FALSE(dialog.ButtonDisableMaintenanceMode->isEnabled());
+    Dialogs dialogs; // answers Cancel
+    ActionResponseList list{{}};
+    const auto [command, title] = dialog.Run(list);
+    EXPECT_EQ(command, MaintenanceCancelled);
+    EXPECT_EQ(title, "Cancelled");
+    EXPECT_TRUE(list.empty());
+}
+
+} // namespace
