@@ -1,5 +1,7 @@
 #pragma once
-// The DTM's state as its device part sees it: read the state, and move it through the state machine.
+// The DTM's state as its device part, its documents and its channel see it: read the state, move it
+// through the state machine, and ask which FDT version the frame application speaks. The holders
+// keep a pointer to it and never own the DTM base.
 #include "platform/com/BstrT.h"
 
 // The state ids the device part uses.
@@ -17,4 +19,7 @@ public:
     // Does nothing when the state is already `state`. A transition the state machine refuses raises
     // CBaseException 518 unless `forced`; the state observers are told of every change.
     virtual void SetState(long state, bool forced, const _bstr_t& extra) = 0;
+    // True while the DTM runs with the FDT 1.2.1 version extender; a status without a version
+    // extender speaks FDT 1.2.
+    virtual bool IsFdt121() { return false; }
 };
