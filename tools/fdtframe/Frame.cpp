@@ -94,16 +94,47 @@ void Frame::setScript(FrameScript script)
     script_ = std::move(script);
 }
 
-HRESULT Frame::createDtm(const std::u16string& progId, IDtm** dtm)
+namespace {
+
+template <class I>
+HRESULT createByProgId(const std::u16string& progId, I** object)
 {
-    if (dtm == nullptr)
+    if (object == nullptr)
         return E_POINTER;
-    *dtm = nullptr;
+    *object = nullptr;
     CLSID clsid{};
     const HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
     if (FAILED(hr))
         return hr;
-    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, com::uuidOf<IDtm>(), reinterpret_cast<void**>(dtm));
+    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, com::uuidOf<I>(), reinterpret_cast<void**>(object));
+}
+
+} // namespace
+
+HRESULT Frame::createDtm(const std::u16string& progId, IDtm** dtm)
+{
+    return createByProgId(progId, dtm);
+}
+
+HRESULT Frame::openControl(const std::u16string& progId, const std::u16string& invokeId,
+                           const std::u16string& functionCall, IUnknown* dtm, IDtmActiveXControl** control,
+                           VARIANT_BOOL* initialised)
+{
+    if (initialised == nullptr || control == nullptr)
+        return E_POINTER;
+    *initialised = VARIANT_FALSE;
+    *control = nullptr;
+    com::ComPtr<IDtmActiveXControl> created;
+    HRESULT hr = createByProgId(progId, created.put());
+    if (FAILED(hr))
+        return hr;
+    BSTR id = allocate(invokeId), call = allocate(functionCall);
+    hr = created->Init(id, call, dtm, initialised);
+    SysFreeString(id);
+    SysFreeString(call);
+    if (SUCCEEDED(hr))
+        *control = created.detach();
+    return hr;
 }
 
 HRESULT Frame::environment(IDtm* dtm, const std::u16string& systemTag, VARIANT_BOOL* result)

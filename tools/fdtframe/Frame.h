@@ -9,6 +9,7 @@
 // it through proxies and run on that thread, which must keep serving its messages meanwhile.
 #include "platform/com/ComObject.h"
 #include "platform/fdt/IDtm.h"
+#include "platform/fdt/IDtmActiveXControl.h"
 #include "platform/fdt/IDtmAuditTrailEvents.h"
 #include "platform/fdt/IDtmEvents.h"
 #include "platform/fdt/IFdtFrameExtension.h"
@@ -58,6 +59,12 @@ public:
 
     // Creates the DTM class registered under progId (CoCreateInstance in the calling apartment).
     static HRESULT createDtm(const std::u16string& progId, IDtm** dtm);
+    // Creates the user-interface control registered under progId and initialises it for the DTM
+    // with IDtmActiveXControl::Init (invoke id, FDTFunctionCall document); `initialised` is Init's
+    // answer. The control belongs to the calling apartment.
+    static HRESULT openControl(const std::u16string& progId, const std::u16string& invokeId,
+                               const std::u16string& functionCall, IUnknown* dtm, IDtmActiveXControl** control,
+                               VARIANT_BOOL* initialised);
     // IDtm::Environment with this frame as the container.
     HRESULT environment(IDtm* dtm, const std::u16string& systemTag, VARIANT_BOOL* result);
 

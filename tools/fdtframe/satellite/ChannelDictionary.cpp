@@ -1,8 +1,7 @@
 // Stand-in for the framework satellite server: its channel dictionary, the collection each DTM
 // instance hands the frame as its channels. Channels are kept by name in the order they were added
 // (a name added again replaces its channel in place) and are found by index from 1 or by name.
-#include "platform/com/ClassFactory.h"
-#include "platform/com/Registrar.h"
+#include "platform/com/ServerExports.h"
 #include "platform/fdt/FdtIds.h"
 #include "platform/fdt/IDtmChannel.h"
 
@@ -111,22 +110,4 @@ std::vector<com::RegistryEntry> script()
 
 } // namespace
 
-ZX_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
-{
-    return com::moduleGetClassObject(clsid, iid, object);
-}
-
-ZX_COM_EXPORT HRESULT DllCanUnloadNow()
-{
-    return com::moduleCanUnloadNow();
-}
-
-ZX_COM_EXPORT HRESULT DllRegisterServer()
-{
-    return com::registerEntries(script(), {{"%MODULE%", com::modulePath()}});
-}
-
-ZX_COM_EXPORT HRESULT DllUnregisterServer()
-{
-    return com::unregisterEntries(script(), {{"%MODULE%", com::modulePath()}});
-}
+ZX_COM_SERVER_EXPORTS(script)

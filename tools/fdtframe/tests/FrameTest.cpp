@@ -95,6 +95,27 @@ TEST_F(FdtFrameTest, RecordsAWorkersCallsOnItsOwnThreadAndAnswersAsScripted)
     }
 }
 
+TEST_F(FdtFrameTest, OpensARegisteredControlForItsDtm)
+{
+    auto [container, frame] = Frame::create();
+    auto dtm = hostedDtm(frame);
+    ASSERT_TRUE(dtm);
+    com::ComPtr<IDtmActiveXControl> control;
+    VARIANT_BOOL initialised = VARIANT_FALSE;
+    ASSERT_EQ(Frame::openControl(frameTestControlProgId, u"invoke-1", u"<FDTFunctionCall/>", dtm.get(), control.put(),
+                                 &initialised),
+              S_OK);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(initialised, VARIANT_TRUE);
+    // Without a DTM the control declines, and the frame still hands it over to be released.
+    com::ComPtr<IDtmActiveXControl> orphan;
+    ASSERT_EQ(Frame::openControl(frameTestControlProgId, u"invoke-2", u"", nullptr, orphan.put(), &initialised), S_OK);
+    EXPECT_EQ(initialised, VARIANT_FALSE);
+    VARIANT_BOOL released = VARIANT_FALSE;
+    EXPECT_EQ(control->PrepareToRelease(&released), S_OK);
+    EXPECT_EQ(dtm->PrepareToRelease(&released), S_OK);
+}
+
 TEST_F(FdtFrameTest, OffersTheInterfacesOfItsFdtVersionAndScript)
 {
     struct Case {

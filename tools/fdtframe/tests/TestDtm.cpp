@@ -3,15 +3,14 @@
 // as a DTM's jobs do.
 #include "platform/com/Apartment.h"
 #include "platform/com/BstrT.h"
-#include "platform/com/ClassFactory.h"
 #include "platform/com/GlobalInterfaceTable.h"
-#include "platform/com/Registrar.h"
+#include "platform/com/ServerExports.h"
 #include "platform/fdt/FdtIds.h"
 #include "platform/fdt/IDtm.h"
+#include "platform/fdt/IDtmActiveXControl.h"
 #include "platform/fdt/IDtmEvents.h"
 #include "tools/fdtframe/tests/TestDtm.h"
 
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -110,37 +109,59 @@ private:
     std::thread worker_;
 };
 
+// A control that is initialised only for a DTM (Init with a DTM that answers IDtm).
+class TestControl : public IDtmActiveXControl {
+public:
+    using Interfaces = com::InterfaceMap<IDtmActiveXControl, com::As<IDispatch, IDtmActiveXControl>>;
+    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
+
+    HRESULT Init(BSTR, BSTR, IUnknown* dtm, VARIANT_BOOL* result) override
+    {
+        if (result == nullptr)
+            return E_POINTER;
+        com::ComPtr<IDtm> asDtm;
+        *result = dtm != nullptr && SUCCEEDED(dtm->QueryInterface(com::uuidOf<IDtm>(), asDtm.putVoid()))
+                      ? VARIANT_TRUE
+                      : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT PrepareToRelease(VARIANT_BOOL* result) override { return done(result); }
+
+protected:
+    ~TestControl() = default;
+
+private:
+    static HRESULT done(VARIANT_BOOL* result)
+    {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }
+};
+
 ZX_COM_CLASS(CLSID_FrameTestDtm, TestDtm);
+ZX_COM_CLASS(CLSID_FrameTestControl, TestControl);
 
 std::vector<com::RegistryEntry> script()
 {
-    com::ClassRegistration registration;
-    registration.clsid = CLSID_FrameTestDtm;
-    registration.description = "FrameTestDtm Class";
-    registration.progId = "ZxFdtFrameTest.Dtm.1";
-    registration.versionIndependentProgId = "ZxFdtFrameTest.Dtm";
-    registration.implementedCategories = {fdt::CATID_FdtDtm};
-    return com::classEntries(registration);
+    com::ClassRegistration dtm;
+    dtm.clsid = CLSID_FrameTestDtm;
+    dtm.description = "FrameTestDtm Class";
+    dtm.progId = "ZxFdtFrameTest.Dtm.1";
+    dtm.versionIndependentProgId = "ZxFdtFrameTest.Dtm";
+    dtm.implementedCategories = {fdt::CATID_FdtDtm};
+    com::ClassRegistration control;
+    control.clsid = CLSID_FrameTestControl;
+    control.description = "FrameTestControl Class";
+    control.progId = "ZxFdtFrameTest.UICtrl.1";
+    control.versionIndependentProgId = "ZxFdtFrameTest.UICtrl";
+    auto entries = com::classEntries(dtm);
+    for (auto& entry : com::classEntries(control))
+        entries.push_back(std::move(entry));
+    return entries;
 }
 
 } // namespace
 
-ZX_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
-{
-    return com::moduleGetClassObject(clsid, iid, object);
-}
-
-ZX_COM_EXPORT HRESULT DllCanUnloadNow()
-{
-    return com::moduleCanUnloadNow();
-}
-
-ZX_COM_EXPORT HRESULT DllRegisterServer()
-{
-    return com::registerEntries(script(), {{"%MODULE%", com::modulePath()}});
-}
-
-ZX_COM_EXPORT HRESULT DllUnregisterServer()
-{
-    return com::unregisterEntries(script(), {{"%MODULE%", com::modulePath()}});
-}
+ZX_COM_SERVER_EXPORTS(script)
