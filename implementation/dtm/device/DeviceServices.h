@@ -60,3 +60,17 @@ public:
     // A proxy of the child with that system tag (the framework's CDTMProxy (container, tag)).
     virtual std::unique_ptr<IChildDtmProxy> CreateProxy(const _bstr_t& systemTag) = 0;
 };
+
+// The persistence manager: the objects whose texts the DTM data set holds, in registration order.
+class IPersistenceRegistry {
+public:
+    virtual ~IPersistenceRegistry() = default;
+    virtual void AddPersistence(IDevicePersistence& object) = 0;
+};
+
+// The DTM base's publication of its data set (lock, publish, unlock).
+class IDataSetPublisher {
+public:
+    virtual ~IDataSetPublisher() = default;
+    virtual void LockPublishUnlockSequence() = 0;
+};
