@@ -140,10 +140,12 @@ bool CBusParameters::CheckStatus(const std::vector<std::uint32_t>& ids)
         _bstr_t status;
         bool ok = false;
         try {
-            ok = adapter->PerformGetPrm(_bstr_t(kNames[id].driverKey) + _bstr_t(kStatusSuffix), status);
-            // A refused query leaves no value; the driver's answer itself carries the text.
-            if (!ok)
-                status = adapter->GetStoredAnswer(CQVMAdapter::Answer::GetBusPrm);
+            _bstr_t value;
+            // The driver answers the status of its last check: "Ok", or the text of what failed.
+            ok = adapter->PerformGetPrm(_bstr_t(kNames[id].driverKey) + _bstr_t(kStatusSuffix), value) &&
+                 CStringUtilities::IsEqual(CQVMAdapter::RemoveQuotes(value), _bstr_t(kStatusOk), true);
+            // The whole answer carries the text, also when the query was refused.
+            status = adapter->GetStoredAnswer(CQVMAdapter::Answer::GetBusPrm);
         } catch (const CBaseException&) {
             ok = false;
         }
@@ -153,6 +155,7 @@ bool CBusParameters::CheckStatus(const std::vector<std::uint32_t>& ids)
         _bstr_t driverText;
         for (std::size_t i = kStatusTextField; i < fields.size(); ++i)
             driverText = driverText + fields[i];
+        driverText = CQVMAdapter::RemoveQuotes(driverText);
         _bstr_t text = WithPlaceholder(kCheckStatFailed, kPlaceholder0, LabelText(id));
         text = CStringUtilities::ReplaceFirst(text, _bstr_t(kPlaceholder1), driverText);
         return RestoreAndWarn(text);

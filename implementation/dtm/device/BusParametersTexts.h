@@ -127,8 +127,10 @@ inline constexpr const char* kPlaceholder1 = "{1}";
 inline constexpr const char* kLogComponent = "BusParameters";
 inline constexpr const char* kWarningTitle = "DTM";
 inline constexpr long kMessageExclamation = 0;
-// The driver's status answer: the fields from the third on are its text.
+// The driver's status answer: the fields from the third on are its text; "Ok" when the value passed
+// the driver's last check.
 inline constexpr std::size_t kStatusTextField = 2;
+inline constexpr const char* kStatusOk = "Ok";
 
 // A stored payload of another length is refused.
 inline constexpr const char* kPayloadLengthError = "The stored bus parameters are not 60 bytes long";

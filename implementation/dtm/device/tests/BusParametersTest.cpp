@@ -242,17 +242,25 @@ TEST_F(BusParameters, ARefusedCheckRestoresAndWarns)
     EXPECT_EQ(container.dialogs, (std::vector<std::string>{"0 DTM: The driver's check failed."}));
 }
 
-TEST_F(BusParameters, AMissingStatusCarriesTheDriversText)
+TEST_F(BusParameters, AStatusOtherThanOkCarriesTheDriversText)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithDriver());
     rig.SetValue("TQuiet.Stat", "Ok");
-    rig.Script("GetPrm BusPrm.MinTsdr.Stat", {"#GetPrm error,BusPrm.MinTsdr.Stat,Min. Tsdr too high,above Max. Tsdr"});
+    rig.SetValue("MinTsdr.Stat", "Min. Tsdr above Max. Tsdr");
     set->SetEngineeringValue(7, "5");
     set->SetEngineeringValue(10, "12");
     EXPECT_FALSE(set->VerifyChanges());
     EXPECT_EQ(rig.commands(), Then({"SetPrm BusPrm.TQuiet.Val,5", "SetPrm BusPrm.MinTsdr.Val,12", "CheckBusPrms",
                                     "GetPrm BusPrm.TQuiet.Stat", "GetPrm BusPrm.MinTsdr.Stat"},
                                    kRestore));
+    EXPECT_EQ(container.dialogs,
+              (std::vector<std::string>{
+                  "0 DTM: No status of label PARAMETER_MINIMUM_STATION_DELAY_LABEL: Min. Tsdr above Max. Tsdr"}));
+
+    // A refused status query: the fields of the driver's answer from the third on, joined.
+    rig.Script("GetPrm BusPrm.MinTsdr.Stat", {"#GetPrm error,BusPrm.MinTsdr.Stat,Min. Tsdr too high,above Max. Tsdr"});
+    container.dialogs.clear();
+    EXPECT_FALSE(set->VerifyChanges());
     EXPECT_EQ(container.dialogs,
               (std::vector<std::string>{
                   "0 DTM: No status of label PARAMETER_MINIMUM_STATION_DELAY_LABEL: Min. Tsdr too highabove Max. Tsdr"}));
