@@ -103,8 +103,7 @@ inline constexpr std::u16string_view AnswerC2WriteReqMinus = u"C2WriteReq-";
 inline constexpr std::u16string_view ReplyUnknownCommand = u"UnknownCommand";
 inline constexpr std::u16string_view ReplyWrongFormat = u"WrongFormat";
 
-// Defaults of the settings QVMConfigurationFormName and QVMExtendedDiagnosticFormName, with quotes.
-inline constexpr std::u16string_view FormQvmConfig = u"\"QVM config\"";
-inline constexpr std::u16string_view FormAdvancedDiag = u"\"Advanced diag\"";
+// The form names the Show command takes, and their defaults, are settings of the DTM
+// (implementation/dtm/device/DTMSettingsTexts.h).
 
 } // namespace qvm_constants

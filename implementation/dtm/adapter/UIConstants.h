@@ -1,7 +1,8 @@
 #pragma once
 // Names the device part of the DTM and its user-interface controls share: the controls' ProgIDs,
-// the protocol name of the topology, the product's registry key, the help file and its topics, and
-// two XML names. Never changed at run time.
+// the protocol name of the topology, the product's registry key, the help topics, and two XML
+// names. Never changed at run time. Defaults of the settings file (driver version, help file, form
+// names) are in implementation/dtm/device/DTMSettingsTexts.h.
 #include <string_view>
 
 namespace ui_constants {
@@ -12,13 +13,9 @@ inline constexpr std::u16string_view ProgIdCorvisel = u"OsmarelCorvisel.UICtrl";
 inline constexpr std::u16string_view ProgIdDantrevo = u"OsmarelDantrevo.UICtrl";
 inline constexpr std::u16string_view ProgIdElmquiss = u"OsmarelElmquiss.UICtrl";
 inline constexpr std::u16string_view ProtocolProfibusDpv1 = u"PROFIBUS DPV1";
-// Default of the setting QVMVersion (section QVMConfig).
-inline constexpr std::u16string_view DefaultQvmVersion = u"*";
 // The product's registry key; the adapter reads the host program's folder from the key of
 // HostRegistryKey (QVMConstants.h), which the registry compares without regard to case.
 inline constexpr std::u16string_view ProductRegistryKey = u"Software\\VELDQUARN\\QVM";
-// Default of the setting QVMHelpFileName (section QVMConfig).
-inline constexpr std::u16string_view DefaultHelpFileName = u"XWK_VozaDUD.chm";
 inline constexpr std::u16string_view HelpTopicConfigBusPrm = u"/DTM_config_busprm.htm";
 inline constexpr std::u16string_view HelpTopicEditStationAddress = u"/DTM_edit_station_address.htm";
 inline constexpr std::u16string_view HelpTopicShowLiveList = u"/DTM_show_livelist.htm";

@@ -374,6 +374,8 @@ void FakeDriverPeer::serve()
                 commands_.push_back(message);
                 if (const auto found = script_.find(message); found != script_.end())
                     replies = found->second;
+                else if (fallback_)
+                    replies = fallback_(message);
             }
             for (const std::string& reply : replies)
                 client.write(reply + std::string(1, '\0'), 1000);
@@ -407,6 +409,18 @@ void FakeDriverPeer::closeClient()
 {
     std::lock_guard guard(lock_);
     closeRequested_ = true;
+}
+
+void FakeDriverPeer::setFallback(std::function<std::vector<std::string>(const std::string&)> fallback)
+{
+    std::lock_guard guard(lock_);
+    fallback_ = std::move(fallback);
+}
+
+void FakeDriverPeer::clearCommands()
+{
+    std::lock_guard guard(lock_);
+    commands_.clear();
 }
 
 void FakeDriverPeer::setScript(const std::string& command, std::vector<std::string> replies)

@@ -179,6 +179,9 @@ public:
     // Closes the DTM's pipe end from the driver's side.
     void closeClient();
     void setScript(const std::string& command, std::vector<std::string> replies);
+    // Answers the commands the script does not name (called on the driver's thread, under its lock).
+    void setFallback(std::function<std::vector<std::string>(const std::string&)> fallback);
+    void clearCommands();
 
 private:
     void serve();
@@ -189,6 +192,7 @@ private:
     mutable std::mutex lock_;
     std::vector<std::string> commands_;
     Script script_;
+    std::function<std::vector<std::string>(const std::string&)> fallback_;
     std::deque<std::string> outbox_;
     bool closeRequested_ = false;
     std::unique_ptr<win32::Thread> thread_;

@@ -1,0 +1,112 @@
+#pragma once
+// CBusParameters: the PROFIBUS bus parameters of the DTM's own master station as fifteen parameters
+// of one parameter set (interface, station address, baud rate, highest station address, timing,
+// scan range), mirrored with the driver through the pipe adapter. The user interfaces edit a working
+// copy that is verified with the driver before it is committed; the set is stored in the DTM data
+// set as the hexadecimal text of its 60 value bytes and printed in the DTM documentation.
+//
+// Threads: the frame's and the user interfaces' calls and the autodetection worker all reach the
+// set; one lock serialises every access to the working copy and its flags. The lock is held across
+// driver round trips, so a second caller waits for the first one's answers.
+#include "implementation/dtm/device/DeviceServices.h"
+#include "implementation/dtm/device/MiniModel/ParameterDescriptionBuilder.h"
+#include "implementation/dtm/device/MiniModel/VirtualMemory.h"
+#include "implementation/dtm/device/PersistentText.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+class CQVMAdapter;
+class CEnum32Parameter;
+class CNumericParameter;
+class CPrimitiveParameter;
+
+class CBusParameters : public IDevicePersistence {
+public:
+    using DefaultsTable = std::map<_bstr_t, std::uint32_t>;
+
+    // Neither argument is owned; both outlive the set.
+    CBusParameters(IDeviceContainer* container, CQVMAdapter* adapter);
+    ~CBusParameters() override;
+    CBusParameters(const CBusParameters&) = delete;
+    CBusParameters& operator=(const CBusParameters&) = delete;
+
+    // ---- Persistence (the payload is the hexadecimal text of the 60 value bytes).
+    // Refuses a text that is not hexadecimal or not 60 bytes long; the previous values stay.
+    void ReadFromXML(const _bstr_t& text) override;
+    _bstr_t WriteToXML() override;
+    bool IsModified() override;
+    void ResetModified() override;
+    void Print(IDeviceDocumentation& documentation);
+
+    // ---- Construction, driver round trips, values.
+    void Initialize(bool queryDriver, IUserControlNotifier* uiManager);
+    void BuildParameters(bool queryDriver);
+    void LoadDriverDefaults();
+    void SendCommittedToDriver();
+    _bstr_t GetDescription(std::uint32_t id);
+    _bstr_t SetEngineeringValue(std::uint32_t id, const _bstr_t& text);
+    void RebuildHsaChoices(std::uint8_t start);
+    void RebuildStationAddressChoices(const _bstr_t& usedAddresses);
+
+    std::uint32_t GetStationAddress() const;
+    std::uint32_t GetWorkingStationAddress() const;
+    std::uint32_t GetHighestStationAddress() const;
+    std::uint32_t GetWorkingHighestStationAddress() const;
+    std::uint32_t GetScanRangeBegin() const;
+    std::uint32_t GetScanRangeEnd() const;
+    std::uint8_t GetHsaUpperBound() const;
+    CPersistentText& GetBoardNameObject() { return boardName; }
+    _bstr_t GetSelectedBoardName() const;
+    bool IsKnownBoardName(const _bstr_t& name) const;
+    bool IsSelectedBoardKnown() const;
+
+    // ---- Checks with the driver.
+    void CheckStoredBoardName();
+    bool VerifyChanges();
+    bool SendChangedForCheck(const std::vector<std::uint32_t>& ids);
+    bool CheckWithDriver();
+    bool CheckStatus(const std::vector<std::uint32_t>& ids);
+
+    // The parameter set, for the checks and the tests; callers outside the set hold no lock.
+    const CVirtualMemory& GetMemory() const { return memory; }
+    const std::vector<_bstr_t>& GetBoardNames() const { return boardNames; }
+
+private:
+    using Lock = std::lock_guard<std::recursive_mutex>;
+
+    // The driver's answer to key + suffix, its quotes removed; false when it gave none.
+    bool AskDriver(const char* key, const char* suffix, _bstr_t& answer);
+    void ApplyDriverLimits(bool queryDriver, const char* key, std::uint32_t builtInDefault, CNumericParameter& parameter);
+    void FillAddressChoices(CEnum32Parameter& parameter, const _bstr_t& usedAddresses, std::uint32_t lo, std::uint32_t hi);
+    // Replaces boardNames and the choices of parameter 0 by the driver's list; false (nothing
+    // changed) when the driver lists nothing.
+    bool TakeInterfaceList(const _bstr_t& list, bool clearFirst);
+    void RefreshInterfaceChoices();
+    void MarkBoardNameMissing(_bstr_t& description) const;
+    void Notify(std::uint32_t notificationId);
+    // Logs at level 3 and, for a warning, shows the text to the user.
+    void Report(const _bstr_t& text, bool show);
+    bool RestoreAndWarn(const _bstr_t& text);
+    _bstr_t LabelText(std::uint32_t id) const;
+    _bstr_t ValueText(std::uint32_t id, bool fromWorking) const;
+    std::uint32_t Value(std::uint32_t id, bool fromWorking) const;
+    CEnum32Parameter& Enum(std::uint32_t id) const;
+    CPrimitiveParameter& Primitive(std::uint32_t id) const;
+
+    IDeviceContainer* container;
+    CQVMAdapter* adapter;
+    CVirtualMemory memory;
+    CParameterDescriptionBuilder descriptionBuilder{&memory};
+    IUserControlNotifier* uiManager = nullptr;
+    bool built = false;
+    bool loaded = false;
+    std::uint8_t hsaUpperBound = 0;
+    std::vector<_bstr_t> boardNames;
+    CPersistentText boardName;
+    std::uint32_t masterAddressMinimum = 0xFFFFFFFF;
+    std::uint32_t masterAddressMaximum = 0xFFFFFFFF;
+    mutable std::recursive_mutex lock;
+};

@@ -1,0 +1,111 @@
+#pragma once
+// Stand-ins for the framework services of the device core (container with its user messages, UI
+// manager, documentation), and a driver for the bus-parameter set: the real pipe adapter against a
+// fake driver on the real pipe that answers from a table of bus parameters.
+#include "implementation/dtm/adapter/QVMAdapter.h"
+#include "implementation/dtm/adapter/tests/AdapterTestSupport.h"
+#include "implementation/dtm/device/DeviceServices.h"
+#include "implementation/dtmbaselibrary/tests/RecordingLogger.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace devicetest {
+
+std::string Utf8(const _bstr_t& text);
+
+// Records (progId, id) of every notification as "OsmarelArdelune.UICtrl FF0000D2".
+class RecordingNotifier : public IUserControlNotifier {
+public:
+    void NotifyUserControl(const _bstr_t& progId, std::uint32_t notificationId, const _bstr_t& text) override;
+    std::vector<std::string> notifications;
+};
+
+class RecordingDocumentation : public IDeviceDocumentation {
+public:
+    void PushVariableList(const _bstr_t& name) override { lines.push_back("push " + Utf8(name)); }
+    void AddDocumentVariable(const _bstr_t& name, const _bstr_t& value) override
+    {
+        lines.push_back(Utf8(name) + " = " + Utf8(value));
+    }
+    void AddRange(const _bstr_t& minimum, const _bstr_t& maximum) override
+    {
+        lines.push_back("range " + Utf8(minimum) + ".." + Utf8(maximum));
+    }
+    void PopVariableList() override { lines.push_back("pop"); }
+    std::vector<std::string> lines;
+};
+
+// A child DTM held by the fake container: its parameter document, and whether it refuses a new one.
+struct StubChild {
+    std::string document;
+    bool refuseWrite = false;
+    int reads = 0;
+    int writes = 0;
+};
+
+class FakeContainer : public IDeviceContainer {
+public:
+    void ShowDialog(long messageType, const _bstr_t& title, const _bstr_t& text) override;
+    void GetChildren(const _bstr_t& channelId, std::vector<_bstr_t>& systemTags) override;
+    std::unique_ptr<IChildDtmProxy> CreateProxy(const _bstr_t& systemTag) override;
+
+    // "<type> <title>: <text>" per message.
+    std::vector<std::string> dialogs;
+    std::map<std::string, StubChild> children;
+    // The frame's list below the channel, in its order.
+    std::vector<std::string> frameChildren;
+    std::vector<std::string> channelsAsked;
+};
+
+// A parameter document of a child as the frame's DTMs give it.
+std::string ChildDocument(const std::string& tag, const std::string& name, const std::string& address);
+
+// The real adapter on an open pipe to a fake driver that answers from `values` ("HSA.Val" -> "126"),
+// `defaults` ("1500000.TSlot" -> "300") and `interfaces` (the interface list as the driver sends it);
+// a SetPrm of a name in `refused` is refused, CheckBusPrms answers `checkOk`.
+class DriverRig {
+public:
+    DriverRig();
+    ~DriverRig();
+    // Opens the pipe (the driver serves it); false when it could not.
+    bool Open();
+    CQVMAdapter& adapter() { return *adapter_; }
+    // Commands since the last clear, without the opening SetClientRole.
+    std::vector<std::string> commands() const;
+    void clear() { driver.clearCommands(); }
+
+    void SetValue(const std::string& name, const std::string& value);
+    void SetDefault(const std::string& name, const std::string& value);
+    void SetInterfaces(const std::string& list);
+    void Refuse(const std::string& name);
+    void SetCheckOk(bool ok);
+    // Fixed replies to one command, before the table is asked.
+    void Script(const std::string& command, std::vector<std::string> replies)
+    {
+        driver.setScript(command, std::move(replies));
+    }
+
+    dtmtest::MemoryLanguageTable language;
+    adaptertest::LockedLogger logger;
+
+private:
+    std::vector<std::string> Answer(const std::string& command);
+
+    adaptertest::RecordingNotification owner_;
+    adaptertest::RecordingJobFactory factory_;
+    adaptertest::FakeDriverPeer driver;
+    std::unique_ptr<CQVMAdapter> adapter_;
+    mutable std::mutex lock_;
+    std::map<std::string, std::string> values_;
+    std::map<std::string, std::string> defaults_;
+    std::string interfaces_;
+    std::set<std::string> refused_;
+    bool checkOk_ = true;
+};
+
+} // namespace devicetest
