@@ -1,0 +1,176 @@
+#include "implementation/dtmbaselibrary/documents/DTMInformationDocumentImpl.h"
+
+#include "implementation/dtmbaselibrary/CallGuard.h"
+#include "implementation/dtmbaselibrary/Conversions.h"
+#include "implementation/dtmbaselibrary/FrameworkErrors.h"
+#include "implementation/dtmbaselibrary/INamespaceManager.h"
+#include "implementation/dtmbaselibrary/Translator.h"
+#include "implementation/dtmbaselibrary/XMLLoader.h"
+#include "implementation/dtmbaselibrary/XMLUtilities.h"
+#include "implementation/dtmbaselibrary/XmlCall.h"
+#include "implementation/dtmbaselibrary/documents/DeviceType.h"
+#include "implementation/dtmbaselibrary/documents/InformationDocumentTexts.h"
+#include "platform/com/HResults.h"
+#include "platform/msxml/XmlNodeList.h"
+#include "platform/msxml/XmlNodeType.h"
+
+#include <string>
+
+namespace texts = infotexts;
+
+CDTMInformationDocumentImpl::CDTMInformationDocumentImpl() = default;
+CDTMInformationDocumentImpl::~CDTMInformationDocumentImpl() = default;
+
+msxml::XmlNode CDTMInformationDocumentImpl::DocumentNode() const
+{
+    return document ? document.asNode() : msxml::XmlNode();
+}
+
+void CDTMInformationDocumentImpl::SetFdtVersion(std::uint32_t major, std::uint32_t minor, std::uint32_t release,
+                                                std::uint32_t build)
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::SetFdtVersion"), [&] {
+        const std::uint32_t values[] = {major, minor, release, build};
+        for (std::size_t part = 0; part < 4; ++part)
+            CXMLUtilities::SetAttributeValue(DocumentNode(), _bstr_t(texts::kFdtVersion),
+                                             _bstr_t(texts::kFdtVersionParts[part]),
+                                             CConversions::to_string(static_cast<unsigned long>(values[part])));
+    });
+}
+
+void CDTMInformationDocumentImpl::GetFdtVersion(std::uint32_t& major, std::uint32_t& minor, std::uint32_t& release,
+                                                std::uint32_t& build)
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::GetFdtVersion"), [&] {
+        std::uint32_t* const values[] = {&major, &minor, &release, &build};
+        for (std::size_t part = 0; part < 4; ++part) {
+            const _bstr_t text =
+                CXMLUtilities::GetNodeValue(DocumentNode(), _bstr_t(texts::kFdtVersionValues[part]), false);
+            *values[part] = CConversions::to_unsigned_long(text);
+        }
+    });
+}
+
+void CDTMInformationDocumentImpl::SetVersionInformation(const _bstr_t& name, const _bstr_t& vendor,
+                                                        const _bstr_t& version, const _bstr_t& date)
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::SetVersionInformation"), [&] {
+        const _bstr_t* const values[] = {&name, &vendor, &version, &date};
+        for (std::size_t part = 0; part < 4; ++part)
+            CXMLUtilities::SetAttributeValue(DocumentNode(), _bstr_t(texts::kVersionInformation),
+                                             _bstr_t(texts::kVersionInformationParts[part]), *values[part]);
+    });
+}
+
+void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, const _bstr_t& path)
+{
+    static const char* const method = "CDTMInformationDocumentImpl::AddSchemaPath";
+    GuardRethrowing(DTM_CALL_SITE(method), [&] {
+        const msxml::XmlNode root = DocumentNode();
+        if (!root)
+            RaiseXmlComError(E_POINTER, "The information document is not loaded.");
+        const std::string rootNamespace = XmlCall([&] { return document.documentElement().namespaceURI(); });
+        msxml::XmlNode paths = XmlCall([&] { return root.selectSingleNode(texts::kSchemaPathsSelection); });
+        if (!paths) {
+            const msxml::XmlNode info = XmlCall([&] { return root.selectSingleNode(texts::kDtmInfo); });
+            const msxml::XmlNode created = XmlCall(
+                [&] { return document.createNode(msxml::XmlNodeType::Element, texts::kSchemaPaths, rootNamespace); });
+            CXMLUtilities::InsertChildAfterNamed(
+                info, created,
+                {_bstr_t(texts::kSchemaPathsPredecessors[0]), _bstr_t(texts::kSchemaPathsPredecessors[1])});
+            paths = XmlCall([&] { return root.selectSingleNode(texts::kSchemaPathsSelection); });
+            if (!paths)
+                throw CBaseException(DTM_LOCATION(method), FrameworkError::InvalidXmlFormat, _bstr_t());
+        }
+        const msxml::XmlNode entry = XmlCall(
+            [&] { return document.createNode(msxml::XmlNodeType::Element, texts::kSchemaPath, rootNamespace); });
+        CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(texts::kBusCategoryAttribute), busCategory);
+        CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(texts::kPathAttribute), path);
+        CXMLUtilities::AppendXmlChild(paths, entry, false, true);
+    });
+}
+
+void CDTMInformationDocumentImpl::AddDeviceType(CDeviceType* deviceType)
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::AddDeviceType"), [&] {
+        if (deviceType == nullptr)
+            return;
+        const msxml::XmlNode root = DocumentNode();
+        if (!root)
+            RaiseXmlComError(E_POINTER, "The information document is not loaded.");
+        CXMLUtilities::AppendChildByXPath(root, _bstr_t(texts::kDeviceTypesSelection), deviceType->GetNode(), false,
+                                          false);
+    });
+}
+
+_bstr_t CDTMInformationDocumentImpl::GetXML()
+{
+    return GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::GetXML"), [&] {
+        if (!document)
+            throw CBaseException(DTM_LOCATION("CDTMInformationDocumentImpl::GetXML"),
+                                 FrameworkError::ClassNotInitialized, _bstr_t());
+        return _bstr_t(XmlCall([&] { return document.xml16(); }));
+    });
+}
+
+void CDTMInformationDocumentImpl::LoadTemplate(const _bstr_t& xmlText)
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::LoadTemplate"), [&] {
+        document = msxml::XmlDocument();
+        document = GetXMLLoader().LoadFromString(xmlText, false, GetFdtCommonNamespaceManager());
+        Translate();
+    });
+}
+
+void CDTMInformationDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::LoadTemplateFromFile"), [&] {
+        document = msxml::XmlDocument();
+        document = GetXMLLoader().LoadFromFile(path, false, GetFdtCommonNamespaceManager());
+        Translate();
+    });
+}
+
+void CDTMInformationDocumentImpl::Translate()
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::Translate"),
+                    [&] { CTranslator().TranslateAttributeValues(DocumentNode()); });
+}
+
+int CDTMInformationDocumentImpl::GetDeviceTypeCount()
+{
+    return GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::GetDeviceTypeCount"), [&] {
+        const msxml::XmlNode root = DocumentNode();
+        if (!root)
+            RaiseXmlComError(E_POINTER, "The information document is not loaded.");
+        return static_cast<int>(XmlCall([&] { return root.selectNodes(texts::kDeviceTypes).length(); }));
+    });
+}
+
+bool CDTMInformationDocumentImpl::GetDeviceTypeAt(int index, CDeviceType& deviceType)
+{
+    return GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::GetDeviceTypeAt"), [&] {
+        if (index < 0 || index >= GetDeviceTypeCount())
+            return false;
+        const std::string query = std::string(texts::kDeviceTypeAt) + std::to_string(index) + "]";
+        const msxml::XmlNode element = XmlCall([&] { return document.selectSingleNode(query); });
+        if (!element)
+            return false;
+        deviceType.SetNode(document, element, owner);
+        return true;
+    });
+}
+
+bool CDTMInformationDocumentImpl::ContainsDeviceType(CDeviceType& deviceType)
+{
+    const int count = GetDeviceTypeCount();
+    CDeviceType candidate;
+    for (int index = 0; index < count; ++index) {
+        if (!GetDeviceTypeAt(index, candidate))
+            continue;
+        if (candidate.GetDtmDevTypeID() == deviceType.GetDtmDevTypeID() &&
+            candidate.GetVerInfo_Name() == deviceType.GetVerInfo_Name())
+            return true;
+    }
+    return false;
+}

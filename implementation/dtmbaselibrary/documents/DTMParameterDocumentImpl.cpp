@@ -1,0 +1,305 @@
+#include "implementation/dtmbaselibrary/documents/DTMParameterDocumentImpl.h"
+
+#include "implementation/dtmbaselibrary/CallGuard.h"
+#include "implementation/dtmbaselibrary/Conversions.h"
+#include "implementation/dtmbaselibrary/DTMBase.h"
+#include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
+#include "implementation/dtmbaselibrary/FrameworkErrors.h"
+#include "implementation/dtmbaselibrary/IChannelConfiguration.h"
+#include "implementation/dtmbaselibrary/INamespaceManager.h"
+#include "implementation/dtmbaselibrary/Logger.h"
+#include "implementation/dtmbaselibrary/PersistenceManager.h"
+#include "implementation/dtmbaselibrary/StringUtilities.h"
+#include "implementation/dtmbaselibrary/Translator.h"
+#include "implementation/dtmbaselibrary/XMLLoader.h"
+#include "implementation/dtmbaselibrary/XMLUtilities.h"
+#include "implementation/dtmbaselibrary/XmlCall.h"
+#include "implementation/dtmbaselibrary/documents/BusInformation.h"
+#include "implementation/dtmbaselibrary/documents/DeviceType.h"
+#include "implementation/dtmbaselibrary/documents/DocumentTexts.h"
+#include "implementation/dtmbaselibrary/documents/ParameterDocumentTexts.h"
+#include "platform/com/HResults.h"
+#include "platform/com/VariantT.h"
+#include "platform/msxml/XmlNodeList.h"
+
+#include <new>
+
+namespace texts = paramtexts;
+
+namespace {
+
+void removeSelected(const msxml::XmlNode& documentNode, const char* selection)
+{
+    XmlCall([&] {
+        msxml::XmlNode found = documentNode.selectSingleNode(selection);
+        if (found)
+            found.parentNode().removeChild(found);
+    });
+}
+
+} // namespace
+
+CDTMParameterDocumentImpl::CDTMParameterDocumentImpl() = default;
+CDTMParameterDocumentImpl::~CDTMParameterDocumentImpl() = default;
+
+std::unique_ptr<CDTMParameterDocumentImpl> CreateDTMParameterDocument()
+{
+    return std::unique_ptr<CDTMParameterDocumentImpl>(new (std::nothrow) CDTMParameterDocumentImpl());
+}
+
+const char* CDTMParameterDocumentImpl::BuiltInTemplate()
+{
+    return texts::kBuiltInTemplate;
+}
+
+void CDTMParameterDocumentImpl::Initialize(CDTMBase* documentOwner, const _bstr_t& templateText)
+{
+    owner = documentOwner;
+    LoadTemplate(templateText.length() == 0 ? _bstr_t(texts::kBuiltInTemplate) : templateText);
+}
+
+msxml::XmlNode CDTMParameterDocumentImpl::DocumentNode() const
+{
+    return document ? document.asNode() : msxml::XmlNode();
+}
+
+msxml::XmlNode CDTMParameterDocumentImpl::RequireDocument(const char* method) const
+{
+    if (!document)
+        throw CBaseException(DTM_LOCATION(method), FrameworkError::InvalidFunctionArgument, _bstr_t());
+    return document.asNode();
+}
+
+msxml::XmlNode CDTMParameterDocumentImpl::CreateElement(const char* qualifiedName)
+{
+    return XmlCall([&] { return document.createElement(qualifiedName); });
+}
+
+_bstr_t CDTMParameterDocumentImpl::GetParameters()
+{
+    return GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::GetParameters"), [&] {
+        FillTemplate();
+        return GetXML();
+    });
+}
+
+void CDTMParameterDocumentImpl::FillTemplate()
+{
+    if (owner == nullptr)
+        return;
+    static const char* const method = "CDTMParameterDocumentImpl::FillTemplate";
+    GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, _bstr_t(), DTM_LOCATION(method), _bstr_t(), _bstr_t());
+    if (!document)
+        throw CBaseException(DTM_LOCATION(method), FrameworkError::ClassNotInitialized, _bstr_t());
+    GuardRethrowing(DTM_CALL_SITE(method), [&] {
+        FillTag();
+        FillStorageState();
+        SetDataSetState(static_cast<IDTMStatus*>(owner)->GetDataSetState());
+        FillDeviceType();
+        FillChannels();
+        if (owner->IsFdt121())
+            SetModifiedInDevice(owner->GetIsModifiedInDevice());
+        static_cast<IDTMBaseCallback*>(owner)->SetBusInformation(*this);
+    });
+}
+
+void CDTMParameterDocumentImpl::FillTag()
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillTag"), [&] {
+        const _bstr_t tag = static_cast<IDTMBaseCallback*>(owner)->GetTag();
+        CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kTag), tag);
+    });
+}
+
+void CDTMParameterDocumentImpl::FillStorageState()
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillStorageState"), [&] {
+        const bool dirty = owner->GetPersistenceManager().IsDirty();
+        CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kStorageState),
+                                           _bstr_t(dirty ? texts::kTransient : texts::kPersistent));
+    });
+}
+
+void CDTMParameterDocumentImpl::FillDeviceType()
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillDeviceType"), [&] {
+        const msxml::XmlNode root = DocumentNode();
+        removeSelected(root, texts::kDeviceType);
+        const msxml::XmlNode element = owner->GetDeviceType().GetNode();
+        CXMLUtilities::AppendChildByXPath(root, _bstr_t(texts::kRoot), element, false, true);
+    });
+}
+
+void CDTMParameterDocumentImpl::FillChannels()
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillChannels"), [&] {
+        const msxml::XmlNode root = DocumentNode();
+        removeSelected(root, texts::kChannelReferencesSelection);
+        const com::ComPtr<IFdtChannelCollection> channels = owner->GetChannels();
+        LONG count = 0;
+        if (!channels || FAILED(channels->GetCount(&count)) || count <= 0)
+            return;
+        const bool hasInternalTopology = XmlCall([&] { return bool(root.selectSingleNode(texts::kInternalTopology)); });
+        msxml::XmlNode references;
+        for (LONG index = 1; index <= count; ++index) {
+            com::ComPtr<IFdtChannel> channel;
+            const _variant_t item(static_cast<int>(index));
+            com::check(channels->Item(item, channel.put()));
+            if (!channel)
+                RaiseXmlComError(E_POINTER, "The channel collection answered no channel.");
+            _bstr_t path;
+            com::check(channel->GetChannelPath(path.GetAddress()));
+            const _bstr_t id = CStringUtilities::AfterLast(path, _bstr_t("/"));
+            if (hasInternalTopology) {
+                const std::string query = std::string(texts::kChannelReferenceById) + id.toUtf8() + "']";
+                if (XmlCall([&] { return bool(root.selectSingleNode(query)); }))
+                    continue;
+            }
+            if (!references) {
+                references = CreateElement(texts::kChannelReferences);
+                CXMLUtilities::AppendChildByXPath(root, _bstr_t(texts::kDtmDevice), references, false, true);
+            }
+            msxml::XmlNode reference = CreateElement(texts::kChannelReference);
+            CXMLUtilities::SetAttributeValue(reference, _bstr_t(), _bstr_t(texts::kIdref), id);
+            AddChannelInformation(channel.get(), reference);
+            CXMLUtilities::AppendXmlChild(references, reference, false, false);
+        }
+    });
+}
+
+void CDTMParameterDocumentImpl::AddChannelInformation(IFdtChannel* channel, msxml::XmlNode& reference)
+{
+    com::ComPtr<IChannelConfiguration> configuration;
+    if (FAILED(com::queryInterface(channel, configuration.put())) || !configuration)
+        return;
+    long properties = 0;
+    if (FAILED(configuration->GetChannelProperties(&properties)))
+        properties = 0;
+    _bstr_t protocolsText;
+    if (FAILED(configuration->GetSupportedProtocolsXML(protocolsText.GetAddress())))
+        protocolsText = _bstr_t();
+    if (protocolsText.length() == 0)
+        return;
+
+    msxml::XmlNode information = CreateElement(texts::kChannelInformation);
+    CXMLUtilities::AppendXmlChild(reference, information, false, true);
+
+    const msxml::XmlDocument protocolsDocument =
+        GetXMLLoader().LoadFromString(protocolsText, true, GetNullNamespaceManager());
+    const msxml::XmlNodeList categories =
+        XmlCall([&] { return protocolsDocument.selectNodes(texts::kBusCategoriesSelection); });
+    if (!categories.empty()) {
+        msxml::XmlNode busCategories = CreateElement(texts::kBusCategories);
+        CXMLUtilities::AppendXmlChild(information, busCategories, false, true);
+        for (const msxml::XmlNode& category : categories) {
+            const _bstr_t busCategory =
+                CXMLUtilities::GetAttributeValue(category, _bstr_t(), _bstr_t(texts::kBusCategoryAttribute), false);
+            msxml::XmlNode entry = CreateElement(texts::kBusCategory);
+            CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(texts::kBusCategoryAttribute), busCategory);
+            CXMLUtilities::AppendXmlChild(busCategories, entry, false, false);
+        }
+    }
+    msxml::XmlNode modes = CreateElement(texts::kChannelModes);
+    for (const auto& mode : texts::kChannelModeTexts) {
+        if ((properties & mode.bit) == 0)
+            continue;
+        msxml::XmlNode entry = CreateElement(texts::kChannelMode);
+        CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(texts::kChannelModeAttribute), _bstr_t(mode.text));
+        CXMLUtilities::AppendXmlChild(modes, entry, false, false);
+    }
+    CXMLUtilities::AppendXmlChild(information, modes, false, false);
+}
+
+void CDTMParameterDocumentImpl::SetDataSetState(long state)
+{
+    CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kDataSetState), DataSetStateToString(state));
+}
+
+long CDTMParameterDocumentImpl::GetDataSetState()
+{
+    const _bstr_t text = CXMLUtilities::GetNodeValue(RequireDocument("CDTMParameterDocumentImpl::GetDataSetState"),
+                                                     _bstr_t(texts::kDataSetState), false);
+    LONG state = 0;
+    StringToDataSetState(text, state);
+    return state;
+}
+
+_bstr_t CDTMParameterDocumentImpl::GetTag()
+{
+    return CXMLUtilities::GetNodeValue(RequireDocument("CDTMParameterDocumentImpl::GetTag"), _bstr_t(texts::kTag),
+                                       false);
+}
+
+void CDTMParameterDocumentImpl::SetTag(const _bstr_t& tag)
+{
+    CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kTag), tag);
+}
+
+_bstr_t CDTMParameterDocumentImpl::GetXML()
+{
+    if (!document)
+        return _bstr_t();
+    return _bstr_t(XmlCall([&] { return document.xml16(); }));
+}
+
+void CDTMParameterDocumentImpl::SetBusInformation(CBusInformation& busInformation)
+{
+    const msxml::XmlNode element = busInformation.GetNode();
+    const msxml::XmlNode root = DocumentNode();
+    if (!root)
+        RaiseXmlComError(E_POINTER, "The parameter document is not loaded.");
+    removeSelected(root, doctexts::kBusInformationSelection);
+    const msxml::XmlNode device = XmlCall([&] { return root.selectSingleNode(texts::kDtmDevice); });
+    CXMLUtilities::InsertChildAfterNamed(device, element, {_bstr_t(texts::kChannelReferences)});
+}
+
+void CDTMParameterDocumentImpl::PassXMLTo(CBusInformation& busInformation)
+{
+    busInformation.Parse(GetXML());
+}
+
+void CDTMParameterDocumentImpl::LoadTemplate(const _bstr_t& xmlText)
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::LoadTemplate"), [&] {
+        document = msxml::XmlDocument();
+        document = GetXMLLoader().LoadFromString(xmlText, false, GetNullNamespaceManager());
+        Translate();
+    });
+}
+
+void CDTMParameterDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::LoadTemplateFromFile"), [&] {
+        document = msxml::XmlDocument();
+        document = GetXMLLoader().LoadFromFile(path, false, GetNullNamespaceManager());
+        Translate();
+    });
+}
+
+void CDTMParameterDocumentImpl::Translate()
+{
+    GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::Translate"),
+                    [&] { CTranslator().TranslateAttributeValues(DocumentNode()); });
+}
+
+bool CDTMParameterDocumentImpl::HasExportedVariables()
+{
+    const msxml::XmlNode root = DocumentNode();
+    if (!root)
+        RaiseXmlComError(E_POINTER, "The parameter document is not loaded.");
+    return XmlCall([&] { return bool(root.selectSingleNode(texts::kExportedVariables)); });
+}
+
+void CDTMParameterDocumentImpl::SetModifiedInDevice(bool modified)
+{
+    CXMLUtilities::SetAttributeValue(RequireDocument("CDTMParameterDocumentImpl::SetModifiedInDevice"),
+                                     _bstr_t(texts::kRoot), _bstr_t(texts::kModifiedInDeviceAttribute),
+                                     _bstr_t(modified ? "1" : "0"));
+}
+
+bool CDTMParameterDocumentImpl::GetModifiedInDevice()
+{
+    const _bstr_t text = CXMLUtilities::GetNodeValue(
+        RequireDocument("CDTMParameterDocumentImpl::GetModifiedInDevice"), _bstr_t(texts::kModifiedInDevice), false);
+    return CConversions::to_bool(text);
+}

@@ -1,0 +1,84 @@
+#include "implementation/dtmbaselibrary/documents/FdtVersionExtender.h"
+
+#include "implementation/dtmbaselibrary/IDTMStatus.h"
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+
+namespace {
+
+// The states of the DTM state machine, as bits of a table row.
+enum : std::uint16_t {
+    NewEnabled = 1u << 2,
+    ExistingCreated = 1u << 3,
+    Running = 1u << 4,
+    Configured = 1u << 5,
+    GoingOffline = 1u << 6,
+    Online = 1u << 7,
+    GoingOnline = 1u << 8,
+    CommunicationSet = 1u << 10,
+    Zombie = 1u << 11,
+};
+constexpr std::uint16_t kConnected = GoingOffline | Online | GoingOnline | CommunicationSet;
+constexpr std::uint16_t kConfigured = Configured | kConnected;
+constexpr std::uint16_t kRunning = Running | kConfigured;
+constexpr std::uint16_t kCreated = NewEnabled | ExistingCreated | kRunning;
+constexpr long kStateCount = 12;
+
+struct Callback {
+    const char* name;
+    std::uint16_t allowedStates;
+};
+
+constexpr std::array<Callback, 30> kCallbacks{{
+    {"IFdtContainer::GetXMLSchemaPath", kCreated},
+    {"IFdtContainer::LockDataSet", kRunning},
+    {"IFdtContainer::SaveRequest", kRunning},
+    {"IFdtContainer::UnlockDataSet", kRunning},
+    {"IDtmEvents::OnApplicationClosed", kRunning},
+    {"IDtmEvents::OnDownloadFinished", Online},
+    {"IDtmEvents::OnErrorMessage", kCreated},
+    {"IDtmEvents::OnFunctionChanged", kRunning},
+    {"IDtmEvents::OnChannelFunctionChanged", kRunning},
+    {"IDtmEvents::OnInvokedFunctionFinished", kRunning},
+    {"IDtmEvents::OnNavigation", kConfigured},
+    {"IDtmEvents::OnOnlineStateChanged", kConnected},
+    {"IDtmEvents::OnParameterChanged", kRunning},
+    {"IDtmEvents::OnPreparedToRelease", Zombie},
+    {"IDtmEvents::OnPreparedToReleaseCommunication", kConnected},
+    {"IDtmEvents::OnPrint", kRunning},
+    {"IDtmEvents::OnProgress", kConfigured},
+    {"IDtmEvents::OnScanResponse", Online},
+    {"IDtmEvents::OnUploadFinished", Online},
+    {"IDtmAuditTrailEvents", kConfigured},
+    {"IFdtActiveX", kRunning},
+    {"IFdtActiveX2", kRunning},
+    {"IFdtBulkData", NewEnabled | kRunning},
+    {"IFdtDialog", kRunning},
+    {"IFdtTopology", kConfigured},
+    {"IDtmSingleDeviceDataAccessEvents::OnItemListResponse", kConfigured},
+    {"IDtmSingleDeviceDataAccessEvents::OnDeviceItemListChanged", kConfigured},
+    {"IDtmSingleDeviceDataAccessEvents::OnReadResponse", Online | GoingOnline | CommunicationSet},
+    {"IDtmSingleDeviceDataAccessEvents::OnWriteResponse", Online | GoingOnline | CommunicationSet},
+    {"IDtmSingleInstanceDataAccessEvents", kConfigured},
+}};
+
+} // namespace
+
+_bstr_t CFdtVersionExtenderBase::GetCallbackName(std::uint32_t callbackId)
+{
+    if (callbackId >= kCallbacks.size())
+        return _bstr_t("? Unknown Condition ?");
+    return _bstr_t(kCallbacks[callbackId].name);
+}
+
+bool CFdtVersionExtender_1_2_1::IsCallbackAllowed(std::uint32_t callbackId)
+{
+    if (callbackId >= kCallbacks.size() || owner == nullptr)
+        return false;
+    const long state = owner->GetState();
+    if (state < 0 || state >= kStateCount)
+        return false;
+    return (kCallbacks[callbackId].allowedStates & (1u << state)) != 0;
+}
