@@ -116,7 +116,7 @@ _bstr_t CDTMInformationDocumentImpl::GetXML()
 void CDTMInformationDocumentImpl::LoadTemplate(const _bstr_t& xmlText)
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::LoadTemplate"), [&] {
-        document = msxml::XmlDocument();
+        document = msxml::XmlDocument(nullptr);
         document = GetXMLLoader().LoadFromString(xmlText, false, GetFdtCommonNamespaceManager());
         Translate();
     });
@@ -125,7 +125,7 @@ void CDTMInformationDocumentImpl::LoadTemplate(const _bstr_t& xmlText)
 void CDTMInformationDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::LoadTemplateFromFile"), [&] {
-        document = msxml::XmlDocument();
+        document = msxml::XmlDocument(nullptr);
         document = GetXMLLoader().LoadFromFile(path, false, GetFdtCommonNamespaceManager());
         Translate();
     });

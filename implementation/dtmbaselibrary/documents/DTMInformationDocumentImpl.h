@@ -33,6 +33,6 @@ private:
     msxml::XmlNode DocumentNode() const;
     void Translate();
 
-    msxml::XmlDocument document;
+    msxml::XmlDocument document{nullptr};
     IDTMStatus* owner = nullptr;
 };

@@ -261,7 +261,7 @@ void CDTMParameterDocumentImpl::PassXMLTo(CBusInformation& busInformation)
 void CDTMParameterDocumentImpl::LoadTemplate(const _bstr_t& xmlText)
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::LoadTemplate"), [&] {
-        document = msxml::XmlDocument();
+        document = msxml::XmlDocument(nullptr);
         document = GetXMLLoader().LoadFromString(xmlText, false, GetNullNamespaceManager());
         Translate();
     });
@@ -270,7 +270,7 @@ void CDTMParameterDocumentImpl::LoadTemplate(const _bstr_t& xmlText)
 void CDTMParameterDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::LoadTemplateFromFile"), [&] {
-        document = msxml::XmlDocument();
+        document = msxml::XmlDocument(nullptr);
         document = GetXMLLoader().LoadFromFile(path, false, GetNullNamespaceManager());
         Translate();
     });

@@ -52,7 +52,7 @@ private:
     msxml::XmlNode DocumentNode() const;
     msxml::XmlNode CreateElement(const char* qualifiedName);
 
-    msxml::XmlDocument document;
+    msxml::XmlDocument document{nullptr};
     CDTMBase* owner = nullptr;
 };
 
