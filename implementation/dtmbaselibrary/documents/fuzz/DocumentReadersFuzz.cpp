@@ -1,9 +1,13 @@
 // Outside texts through every reader of documents the frame application sends: DPV1 requests, user
-// information, device lists, bus information and device types. Every failure must be a framework
+// information, device lists, bus information, device types and parameter documents; and the texts
+// the FDT 1.2 tag filter rewrites (it never raises). Every failure must be a framework
 // exception, a COM error or a conversion error; nothing may crash or read past its input.
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/documents/BusAddressList.h"
+#include "implementation/dtmbaselibrary/documents/DTMInformationDocumentImpl.h"
+#include "implementation/dtmbaselibrary/documents/DTMParameterDocumentImpl.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
+#include "implementation/dtmbaselibrary/documents/FdtVersionExtender.h"
 #include "implementation/dtmbaselibrary/documents/DtmDevice.h"
 #include "implementation/dtmbaselibrary/documents/DtmDeviceList.h"
 #include "implementation/dtmbaselibrary/documents/HART/SlaveAddressInfo.h"
@@ -85,6 +89,34 @@ void readDeviceType(const _bstr_t& text)
     tolerated([&] { type.ExtractRequiredProtocols(); });
 }
 
+void readParameterDocument(const _bstr_t& text)
+{
+    CDTMParameterDocumentImpl document;
+    tolerated([&] { document.LoadTemplate(text); });
+    tolerated([&] { document.GetTag(); });
+    tolerated([&] { document.GetDataSetState(); });
+    tolerated([&] { document.GetModifiedInDevice(); });
+    tolerated([&] { document.HasExportedVariables(); });
+    CMasterSlaveBusInfo profibus;
+    tolerated([&] { document.PassXMLTo(profibus); });
+
+    CDTMInformationDocumentImpl information;
+    tolerated([&] { information.LoadTemplate(text); });
+    std::uint32_t major = 0, minor = 0, release = 0, build = 0;
+    tolerated([&] { information.GetFdtVersion(major, minor, release, build); });
+    CDeviceType type;
+    tolerated([&] { information.ContainsDeviceType(type); });
+}
+
+void filter(const _bstr_t& text)
+{
+    CFdtVersionExtender_1_2 extender(nullptr);
+    _bstr_t parameters = text, information = text, functions = text;
+    extender.GetTagFilter()->FilterParameterDocument(parameters);
+    extender.GetTagFilter()->FilterInformationDocument(information);
+    extender.GetTagFilter()->FilterFunctionsDocument(functions);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -94,5 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readLists(text);
     readBusInformation(text);
     readDeviceType(text);
+    readParameterDocument(text);
+    filter(text);
     return 0;
 }
