@@ -4,11 +4,11 @@
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
-#include "implementation/dtmbaselibrary/Translator.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/XMLUtilities.h"
 #include "implementation/dtmbaselibrary/XmlCall.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
+#include "implementation/dtmbaselibrary/documents/TemplateDocument.h"
 #include "implementation/dtmbaselibrary/documents/InformationDocumentTexts.h"
 #include "platform/com/HResults.h"
 #include "platform/msxml/XmlNodeList.h"
@@ -116,25 +116,17 @@ _bstr_t CDTMInformationDocumentImpl::GetXML()
 void CDTMInformationDocumentImpl::LoadTemplate(const _bstr_t& xmlText)
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::LoadTemplate"), [&] {
-        document = msxml::XmlDocument(nullptr);
-        document = GetXMLLoader().LoadFromString(xmlText, false, GetFdtCommonNamespaceManager());
-        Translate();
+        LoadTemplateDocument(document, TemplateSource::Text, xmlText, GetFdtCommonNamespaceManager(),
+                             DTM_CALL_SITE("CDTMInformationDocumentImpl::Translate"));
     });
 }
 
 void CDTMInformationDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::LoadTemplateFromFile"), [&] {
-        document = msxml::XmlDocument(nullptr);
-        document = GetXMLLoader().LoadFromFile(path, false, GetFdtCommonNamespaceManager());
-        Translate();
+        LoadTemplateDocument(document, TemplateSource::File, path, GetFdtCommonNamespaceManager(),
+                             DTM_CALL_SITE("CDTMInformationDocumentImpl::Translate"));
     });
-}
-
-void CDTMInformationDocumentImpl::Translate()
-{
-    GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::Translate"),
-                    [&] { CTranslator().TranslateAttributeValues(DocumentNode()); });
 }
 
 int CDTMInformationDocumentImpl::GetDeviceTypeCount()

@@ -31,7 +31,6 @@ public:
 
 private:
     msxml::XmlNode DocumentNode() const;
-    void Translate();
 
     msxml::XmlDocument document{nullptr};
     IDTMStatus* owner = nullptr;

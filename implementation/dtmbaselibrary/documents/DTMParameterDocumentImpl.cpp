@@ -10,12 +10,12 @@
 #include "implementation/dtmbaselibrary/Logger.h"
 #include "implementation/dtmbaselibrary/PersistenceManager.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
-#include "implementation/dtmbaselibrary/Translator.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/XMLUtilities.h"
 #include "implementation/dtmbaselibrary/XmlCall.h"
 #include "implementation/dtmbaselibrary/documents/BusInformation.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
+#include "implementation/dtmbaselibrary/documents/TemplateDocument.h"
 #include "implementation/dtmbaselibrary/documents/DocumentTexts.h"
 #include "implementation/dtmbaselibrary/documents/ParameterDocumentTexts.h"
 #include "platform/com/HResults.h"
@@ -261,25 +261,17 @@ void CDTMParameterDocumentImpl::PassXMLTo(CBusInformation& busInformation)
 void CDTMParameterDocumentImpl::LoadTemplate(const _bstr_t& xmlText)
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::LoadTemplate"), [&] {
-        document = msxml::XmlDocument(nullptr);
-        document = GetXMLLoader().LoadFromString(xmlText, false, GetNullNamespaceManager());
-        Translate();
+        LoadTemplateDocument(document, TemplateSource::Text, xmlText, GetNullNamespaceManager(),
+                             DTM_CALL_SITE("CDTMParameterDocumentImpl::Translate"));
     });
 }
 
 void CDTMParameterDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::LoadTemplateFromFile"), [&] {
-        document = msxml::XmlDocument(nullptr);
-        document = GetXMLLoader().LoadFromFile(path, false, GetNullNamespaceManager());
-        Translate();
+        LoadTemplateDocument(document, TemplateSource::File, path, GetNullNamespaceManager(),
+                             DTM_CALL_SITE("CDTMParameterDocumentImpl::Translate"));
     });
-}
-
-void CDTMParameterDocumentImpl::Translate()
-{
-    GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::Translate"),
-                    [&] { CTranslator().TranslateAttributeValues(DocumentNode()); });
 }
 
 bool CDTMParameterDocumentImpl::HasExportedVariables()

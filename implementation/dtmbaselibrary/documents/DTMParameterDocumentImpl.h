@@ -45,7 +45,6 @@ private:
     void FillDeviceType();
     void FillChannels();
     void AddChannelInformation(IFdtChannel* channel, msxml::XmlNode& reference);
-    void Translate();
     // The document, or 551 for the accessors that need one.
     msxml::XmlNode RequireDocument(const char* method) const;
     // The document node for selections, or E_POINTER.

@@ -104,34 +104,32 @@ void CXMLTagFilterBase::ReplaceXMLElement(msxml::XmlNode oldElement, msxml::XmlN
     });
 }
 
+void CXMLTagFilter_1_2::FilterDocument(_bstr_t& text, const CallSite& site, Rules rules, NextFilter nextFilter)
+{
+    GuardLogging(Tag(), site, [&] {
+        const msxml::XmlNode document = loadUnvalidated(text);
+        (this->*rules)(document);
+        text = _bstr_t(XmlCall([&] { return document.xml16(); }));
+        (next.*nextFilter)(text);
+    });
+}
+
 void CXMLTagFilter_1_2::FilterParameterDocument(_bstr_t& text)
 {
-    GuardLogging(Tag(), DTM_CALL_SITE("CXMLTagFilter_1_2::FilterParameterDocument"), [&] {
-        const msxml::XmlNode document = loadUnvalidated(text);
-        ApplyParameterRules(document);
-        text = _bstr_t(XmlCall([&] { return document.xml16(); }));
-        next.FilterParameterDocument(text);
-    });
+    FilterDocument(text, DTM_CALL_SITE("CXMLTagFilter_1_2::FilterParameterDocument"),
+                   &CXMLTagFilter_1_2::ApplyParameterRules, &CXMLTagFilterBase::FilterParameterDocument);
 }
 
 void CXMLTagFilter_1_2::FilterInformationDocument(_bstr_t& text)
 {
-    GuardLogging(Tag(), DTM_CALL_SITE("CXMLTagFilter_1_2::FilterInformationDocument"), [&] {
-        const msxml::XmlNode document = loadUnvalidated(text);
-        ApplyInformationRules(document);
-        text = _bstr_t(XmlCall([&] { return document.xml16(); }));
-        next.FilterInformationDocument(text);
-    });
+    FilterDocument(text, DTM_CALL_SITE("CXMLTagFilter_1_2::FilterInformationDocument"),
+                   &CXMLTagFilter_1_2::ApplyInformationRules, &CXMLTagFilterBase::FilterInformationDocument);
 }
 
 void CXMLTagFilter_1_2::FilterFunctionsDocument(_bstr_t& text)
 {
-    GuardLogging(Tag(), DTM_CALL_SITE("CXMLTagFilter_1_2::FilterFunctionsDocument"), [&] {
-        const msxml::XmlNode document = loadUnvalidated(text);
-        ApplyFunctionsRules(document);
-        text = _bstr_t(XmlCall([&] { return document.xml16(); }));
-        next.FilterFunctionsDocument(text);
-    });
+    FilterDocument(text, DTM_CALL_SITE("CXMLTagFilter_1_2::FilterFunctionsDocument"),
+                   &CXMLTagFilter_1_2::ApplyFunctionsRules, &CXMLTagFilterBase::FilterFunctionsDocument);
 }
 
 void CXMLTagFilter_1_2::FilterDeviceType(msxml::XmlNode element)

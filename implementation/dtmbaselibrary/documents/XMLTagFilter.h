@@ -3,6 +3,7 @@
 // form of the frame's FDT version, in place. CXMLTagFilter_1_2 removes what FDT 1.2 does not know
 // and logs every change; CXMLTagFilter_1_2_1 and the dummy change nothing. Each filter holds the
 // next one of the chain and passes the text on after its own rules.
+#include "implementation/dtmbaselibrary/Location.h"
 #include "platform/com/BstrT.h"
 #include "platform/msxml/XmlNode.h"
 
@@ -65,6 +66,10 @@ public:
     virtual void FilterDeviceType(msxml::XmlNode element);
 
 private:
+    using Rules = void (CXMLTagFilter_1_2::*)(const msxml::XmlNode&);
+    using NextFilter = void (CXMLTagFilterBase::*)(_bstr_t&);
+    // Loads the text, applies the rules, replaces the text with the result and hands it on.
+    void FilterDocument(_bstr_t& text, const CallSite& site, Rules rules, NextFilter nextFilter);
     void ApplyParameterRules(const msxml::XmlNode& document);
     void ApplyInformationRules(const msxml::XmlNode& document);
     void ApplyFunctionsRules(const msxml::XmlNode& document);

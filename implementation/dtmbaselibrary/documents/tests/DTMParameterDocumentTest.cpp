@@ -6,6 +6,7 @@
 #include "implementation/dtmbaselibrary/tests/RecordingLogger.h"
 #include "platform/msxml/XmlNodeList.h"
 #include "platform/msxml/XmlNodeType.h"
+#include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,14 @@ TEST_F(ParameterDocument, TemplateKeysAreTranslated)
     language.SetText(_bstr_t("dtmTag"), _bstr_t("Translated"));
     document.LoadTemplate(_bstr_t("<FDT xmlns:fdt='x'><DtmDevice fdt:tag='{dtmTag}'/></FDT>"));
     EXPECT_EQ(document.GetTag(), _bstr_t("Translated"));
+
+    testsupport::TempDir folder;
+    const auto path = folder.write("template.xml", "<FDT xmlns:fdt='x'><DtmDevice fdt:tag='{dtmTag}'/></FDT>");
+    CDTMParameterDocumentImpl fromFile;
+    fromFile.LoadTemplateFromFile(_bstr_t(path.string().c_str()));
+    EXPECT_EQ(fromFile.GetTag(), _bstr_t("Translated"));
+    EXPECT_THROW(fromFile.LoadTemplateFromFile(_bstr_t((folder / "missing.xml").string().c_str())), CBaseException);
+    EXPECT_FALSE(fromFile.GetDocument());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -28,7 +29,7 @@ public:
 
 _bstr_t fixture(const char* name)
 {
-    std::ifstream in(std::string(ZX_DOCUMENT_FDT121_FIXTURES) + "/" + name, std::ios::binary);
+    std::ifstream in(std::filesystem::path(ZX_DOCUMENT_FDT121_FIXTURES) / name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return _bstr_t(text.str().c_str());
