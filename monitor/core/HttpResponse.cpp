@@ -18,9 +18,15 @@ constexpr std::size_t ItemEntryBytes = 32;
 constexpr std::size_t FieldEntryBytes = 8;
 constexpr std::size_t ValueEntryBytes = 4;
 
+std::size_t countOf(std::string_view text, char separator)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
+}
+
 std::vector<std::string_view> split(std::string_view text, char separator)
 {
     std::vector<std::string_view> pieces;
+    pieces.reserve(countOf(text, separator) + 1);
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find(separator, start);
@@ -33,18 +39,20 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     }
 }
 
-std::size_t countOf(std::string_view text, char separator)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
-}
-
 int fieldValue(std::string_view field, bool hexadecimal)
 {
-    std::string text(field.substr(0, NumberFieldLength));
-    const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (hexadecimal && !prefixed)
-        text.insert(0, "0x");
-    return ParseNumberText(text.c_str());
+    // Every field of a status answer is converted: the text is built on the stack, not on the heap.
+    char text[NumberFieldLength + 3];
+    const std::string_view digits = field.substr(0, NumberFieldLength);
+    const bool prefixed = digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    std::size_t at = 0;
+    if (hexadecimal && !prefixed) {
+        text[at++] = '0';
+        text[at++] = 'x';
+    }
+    std::memcpy(text + at, digits.data(), digits.size());
+    text[at + digits.size()] = '\0';
+    return ParseNumberText(text);
 }
 
 } // namespace
@@ -104,11 +112,13 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
     std::vector<HttpResponseGroup> groups;
     if (!take(countOf(body, GroupSeparator) + 1, GroupEntryBytes))
         return DissectArenaFull;
+    groups.reserve(countOf(body, GroupSeparator) + 1);
     for (std::string_view groupText : split(body, GroupSeparator)) {
         HttpResponseGroup group;
         group.text = groupText;
         if (!take(countOf(groupText, ItemSeparator) + 1, ItemEntryBytes))
             return DissectArenaFull;
+        group.MinorItems.reserve(countOf(groupText, ItemSeparator) + 1);
         for (std::string_view itemText : split(groupText, ItemSeparator)) {
             HttpResponseItem item;
             item.text = itemText;
@@ -119,6 +129,7 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
             if (convertNumbers) {
                 if (!take(item.DisectedPtrs.size(), ValueEntryBytes))
                     return DissectArenaFull;
+                item.DisectedValues.reserve(item.DisectedPtrs.size());
                 for (std::string_view field : item.DisectedPtrs)
                     item.DisectedValues.push_back(fieldValue(field, hexadecimal));
             }
