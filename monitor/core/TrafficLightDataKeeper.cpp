@@ -130,6 +130,8 @@ int TrafficLightDataKeeper::ClearAll()
     Guard guard(lock_);
     statistics_ = {};
     livelists_ = {};
+    statisticSums_ = {};
+    extDiagCounts_ = {};
     slots_ = {};
     return 0;
 }
@@ -157,9 +159,14 @@ int TrafficLightDataKeeper::PutStatistic(int network, unsigned statistic, const 
         return -2;
     if (count == 0)
         return -3;
-    if (auto* table = StatisticTable(network, statistic))
+    if (auto* table = StatisticTable(network, statistic)) {
         for (std::size_t i = 0; i < count && i < StationCount; ++i)
             (*table)[i] = values[i];
+        std::int64_t sum = 0;
+        for (const std::int32_t v : *table)
+            sum += v;
+        statisticSums_[static_cast<std::size_t>(network)][static_cast<std::size_t>(statisticIndex(statistic))] = sum;
+    }
     return 0;
 }
 
@@ -175,6 +182,10 @@ int TrafficLightDataKeeper::PutLivelist(int network, const std::int32_t* values,
     auto& table = livelists_[static_cast<std::size_t>(network)];
     for (std::size_t i = 0; i < count && i < StationCount; ++i)
         table[i] = values[i];
+    unsigned extDiag = 0;
+    for (const std::int32_t v : table)
+        extDiag += (v & LivelistExtDiagBit) != 0 ? 1 : 0;
+    extDiagCounts_[static_cast<std::size_t>(network)] = extDiag;
     return 0;
 }
 
@@ -318,17 +329,16 @@ int TrafficLightDataKeeper::GetSlotRecord(int slot, SlotRecord& record) const
 
 std::int64_t TrafficLightDataKeeper::StatisticWarnings(unsigned statistic, WarningList* list, unsigned icon) const
 {
-    // The light is judged many times a second for every device: without a list only the sums are
-    // needed, so the stations are listed only for a warning text.
+    // The light is judged many times a second for every device: the sums are kept as the tables are
+    // stored, and the stations are listed only for a warning text.
+    const int index = statisticIndex(statistic);
+    if (index < 0)
+        return 0;
     std::int64_t total = 0;
     Guard guard(lock_);
     for (int network = 0; network < static_cast<int>(NetworkCount); ++network) {
         const auto* table = StatisticTable(network, statistic);
-        if (!table)
-            return 0;
-        std::int64_t sum = 0;
-        for (const std::int32_t v : *table)
-            sum += v;
+        const std::int64_t sum = statisticSums_[static_cast<std::size_t>(network)][static_cast<std::size_t>(index)];
         if (sum > 0 && list) {
             std::vector<unsigned> addresses;
             for (unsigned address = 0; address < StationCount; ++address) {
@@ -350,16 +360,13 @@ unsigned TrafficLightDataKeeper::ExtDiagWarnings(WarningList* list, unsigned ico
     unsigned total = 0;
     Guard guard(lock_);
     for (int network = 0; network < static_cast<int>(NetworkCount); ++network) {
-        std::vector<unsigned> addresses;
-        unsigned found = 0;
-        for (unsigned address = 0; address < StationCount; ++address) {
-            if (livelists_[static_cast<std::size_t>(network)][address] & LivelistExtDiagBit) {
-                ++found;
-                if (list)
+        const unsigned found = extDiagCounts_[static_cast<std::size_t>(network)];
+        if (found != 0 && list) {
+            std::vector<unsigned> addresses;
+            for (unsigned address = 0; address < StationCount; ++address) {
+                if (livelists_[static_cast<std::size_t>(network)][address] & LivelistExtDiagBit)
                     addresses.push_back(address);
             }
-        }
-        if (found != 0 && list) {
             std::string& warning =
                 list->AddWarningText(icon, false, FormatTranslated(text::ExtDiagOnNetwork, network + 1));
             appendAddresses(warning, addresses);
