@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace monitor {
 
@@ -23,10 +24,11 @@ std::size_t countOf(std::string_view text, char separator)
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator)
+// The pieces between separators; pieces is how many there are (the separators counted plus one).
+std::vector<std::string_view> split(std::string_view text, char separator, std::size_t pieceCount)
 {
     std::vector<std::string_view> pieces;
-    pieces.reserve(countOf(text, separator) + 1);
+    pieces.reserve(pieceCount);
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find(separator, start);
@@ -57,30 +59,58 @@ int fieldValue(std::string_view field, bool hexadecimal)
 
 } // namespace
 
+HttpResponse::HttpResponse(HttpResponse&& other) noexcept
+    : MajorItems(std::move(other.MajorItems))
+    , MajorItemCount(std::exchange(other.MajorItemCount, 0))
+    , buffer_(std::move(other.buffer_))
+    , size_(std::exchange(other.size_, 0))
+{
+}
+
+HttpResponse& HttpResponse::operator=(HttpResponse&& other) noexcept
+{
+    if (this != &other) {
+        MajorItems = std::move(other.MajorItems);
+        MajorItemCount = std::exchange(other.MajorItemCount, 0);
+        buffer_ = std::move(other.buffer_);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
 void HttpResponse::SetBufferSize(std::size_t bytes)
 {
+    SetReadBuffer(bytes);
+    if (bytes > 0)
+        std::memset(buffer_.get(), 0, bytes);
+}
+
+void HttpResponse::SetReadBuffer(std::size_t bytes)
+{
     ClearDissection();
-    buffer_.assign(bytes, '\0');
+    buffer_ = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
+    size_ = bytes;
+    if (bytes > 0)
+        buffer_[0] = '\0';
 }
 
 std::string_view HttpResponse::Body() const
 {
-    if (buffer_.empty())
+    if (size_ == 0)
         return {};
-    const void* end = std::memchr(buffer_.data(), '\0', buffer_.size());
-    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data())
-                                   : buffer_.size();
-    return std::string_view(buffer_.data(), length);
+    const void* end = std::memchr(buffer_.get(), '\0', size_);
+    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.get()) : size_;
+    return std::string_view(buffer_.get(), length);
 }
 
 void HttpResponse::SetBody(std::string_view body)
 {
     ClearDissection();
-    if (buffer_.empty())
+    if (size_ == 0)
         return;
-    const std::size_t length = std::min(body.size(), buffer_.size() - 1);
-    std::memcpy(buffer_.data(), body.data(), length);
-    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(length), buffer_.end(), '\0');
+    const std::size_t length = std::min(body.size(), size_ - 1);
+    std::memcpy(buffer_.get(), body.data(), length);
+    std::memset(buffer_.get() + length, 0, size_ - length);
 }
 
 void HttpResponse::ClearDissection()
@@ -92,7 +122,7 @@ void HttpResponse::ClearDissection()
 int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
 {
     ClearDissection();
-    if (buffer_.empty())
+    if (size_ == 0)
         return DissectNoBuffer;
     const std::string_view body = Body();
     if (body.empty())
@@ -100,7 +130,7 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
 
     // The tables are bounded as one arena of ten times the buffer, so an answer made of nothing but
     // separators cannot make the monitor take memory without end.
-    const std::size_t arena = buffer_.size() * DissectionArenaFactor;
+    const std::size_t arena = size_ * DissectionArenaFactor;
     std::size_t used = 0;
     const auto take = [&](std::size_t entries, std::size_t bytes) {
         if (entries > (arena - used) / bytes)
@@ -109,22 +139,26 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
         return true;
     };
 
+    // Each level's separators are counted once: for the arena and for the size of its table.
     std::vector<HttpResponseGroup> groups;
-    if (!take(countOf(body, GroupSeparator) + 1, GroupEntryBytes))
+    const std::size_t groupCount = countOf(body, GroupSeparator) + 1;
+    if (!take(groupCount, GroupEntryBytes))
         return DissectArenaFull;
-    groups.reserve(countOf(body, GroupSeparator) + 1);
-    for (std::string_view groupText : split(body, GroupSeparator)) {
+    groups.reserve(groupCount);
+    for (std::string_view groupText : split(body, GroupSeparator, groupCount)) {
         HttpResponseGroup group;
         group.text = groupText;
-        if (!take(countOf(groupText, ItemSeparator) + 1, ItemEntryBytes))
+        const std::size_t itemCount = countOf(groupText, ItemSeparator) + 1;
+        if (!take(itemCount, ItemEntryBytes))
             return DissectArenaFull;
-        group.MinorItems.reserve(countOf(groupText, ItemSeparator) + 1);
-        for (std::string_view itemText : split(groupText, ItemSeparator)) {
+        group.MinorItems.reserve(itemCount);
+        for (std::string_view itemText : split(groupText, ItemSeparator, itemCount)) {
             HttpResponseItem item;
             item.text = itemText;
-            if (!take(countOf(itemText, FieldSeparator) + 1, FieldEntryBytes))
+            const std::size_t fieldCount = countOf(itemText, FieldSeparator) + 1;
+            if (!take(fieldCount, FieldEntryBytes))
                 return DissectArenaFull;
-            item.DisectedPtrs = split(itemText, FieldSeparator);
+            item.DisectedPtrs = split(itemText, FieldSeparator, fieldCount);
             item.DisectedCount = static_cast<int>(item.DisectedPtrs.size());
             if (convertNumbers) {
                 if (!take(item.DisectedPtrs.size(), ValueEntryBytes))

@@ -43,7 +43,7 @@ int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, c
         return finish(log, TransactionSocketError);
     }
 
-    response.SetBufferSize(ResponseBufferSize);
+    response.SetReadBuffer(ResponseBufferSize); // every read below ends the bytes with a zero
     char* buffer = response.Buffer();
     const std::size_t capacity = response.BufferSize();
     int result = TransactionTimeout;
