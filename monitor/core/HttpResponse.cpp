@@ -24,21 +24,21 @@ std::size_t countOf(std::string_view text, char separator)
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
 }
 
-// The pieces between separators; pieces is how many there are (the separators counted plus one).
+// The pieces between separators; pieceCount is how many there are (the separators counted plus one).
 std::vector<std::string_view> split(std::string_view text, char separator, std::size_t pieceCount)
 {
+    // Fields are a few characters long: one pass over the text, not a search call per field.
     std::vector<std::string_view> pieces;
     pieces.reserve(pieceCount);
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == separator) {
+            pieces.emplace_back(text.data() + start, at - start);
+            start = at + 1;
         }
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
     }
+    pieces.push_back(text.substr(start));
+    return pieces;
 }
 
 int fieldValue(std::string_view field, bool hexadecimal)

@@ -447,6 +447,8 @@ unsigned TrafficLightDataKeeper::IdleBands(bool beyond, WarningList* list, unsig
         const SlotRecord& r = slots_[static_cast<std::size_t>(slot)];
         const std::int64_t lowest = r.dpIdleLowest, highest = r.dpIdleHighest;
         const std::int64_t lower = r.dpIdleLowerLimit, upper = r.dpIdleUpperLimit;
+        if (lower == 0 && upper == 0)
+            continue; // a band of a zero limit holds nothing
         std::array<SlotCheck, 2> checks;
         if (beyond)
             checks = {{{text::IdleBelowLower, lowest, lower, 0.0, 1.0, text::StationMillivolts},
@@ -475,6 +477,9 @@ unsigned TrafficLightDataKeeper::PaBands(bool beyond, WarningList* list, unsigne
     Guard guard(lock_);
     for (int slot = 0; slot < static_cast<int>(SlotCount); ++slot) {
         const SlotRecord& r = slots_[static_cast<std::size_t>(slot)];
+        if (r.paJitterLimit == 0 && r.paDcVoltageLowerLimit == 0 && r.paDcVoltageUpperLimit == 0 &&
+            r.paDcNoiseLimit == 0 && r.paDcCurrentLimit == 0)
+            continue; // a band of a zero limit holds nothing
         std::array<SlotCheck, 5> checks;
         if (beyond)
             checks = {{
