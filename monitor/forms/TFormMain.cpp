@@ -17,6 +17,7 @@
 #include "monitor/forms/TFormDetails.h"
 #include "monitor/forms/TFormMaintenance.h"
 #include "monitor/forms/TFormMinimized.h"
+#include "monitor/forms/TFormRemoteUpdate.h"
 #include "monitor/forms/TSettingsForm.h"
 #include "monitor/forms/TrafficLightPictures.h"
 #include "monitor/package/ZanDrolixPackage.h"
@@ -580,33 +581,40 @@ void TFormMain::Maintenancemode1Click()
         ShowActionResults(choice.second.c_str(), list, true, this);
 }
 
-bool TFormMain::ChooseUpdatePackage()
+std::unique_ptr<package::ZanDrolixPackage> TFormMain::ChooseUpdatePackage()
 {
     QFileDialog dialog(this, QString::fromUtf8(UpdatePackageTitle), QString(), QString::fromUtf8(UpdatePackageFilter));
     dialog.setObjectName(QStringLiteral("OpenUpdateFileDialog"));
     dialog.setDefaultSuffix(QStringLiteral("pkg"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (Prompt(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
+        return nullptr;
     int code = 0;
     std::string reason;
-    package::ZanDrolixPackage package(dialog.selectedFiles().first().toStdString(), &code, &reason);
+    auto package =
+        std::make_unique<package::ZanDrolixPackage>(dialog.selectedFiles().first().toStdString(), &code, &reason);
     if (code != 0) {
         ShowInformation(this, FormatText(PackageUnusable, reason.c_str()));
-        return false;
+        return nullptr;
     }
-    return true;
+    return package;
 }
 
 void TFormMain::RemoteUpdate1Click()
 {
-    if (ChooseUpdatePackage())
-        ShowInformation(this, Translated(NotAvailable));
+    const std::unique_ptr<package::ZanDrolixPackage> package = ChooseUpdatePackage();
+    if (!package || !settingsForm_)
+        return;
+    MonitorSettings& settings = settingsForm_->Settings();
+    TFormRemoteUpdate form(this, logToFile_, settings.RemoteUpdateShowState(), package.get(), *handler_);
+    Prompt(form);
+    settings.SetRemoteUpdateShowState(form.GetShowFilter());
 }
 
 void TFormMain::UsbUpdate1Click()
 {
-    if (ChooseUpdatePackage())
+    const std::unique_ptr<package::ZanDrolixPackage> package = ChooseUpdatePackage();
+    if (package)
         ShowInformation(this, Translated(NotAvailable));
 }
 
