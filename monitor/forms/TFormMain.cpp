@@ -18,6 +18,7 @@
 #include "monitor/forms/TFormMaintenance.h"
 #include "monitor/forms/TFormMinimized.h"
 #include "monitor/forms/TFormRemoteUpdate.h"
+#include "monitor/forms/TFormUsbUpdate.h"
 #include "monitor/forms/TSettingsForm.h"
 #include "monitor/forms/TrafficLightPictures.h"
 #include "monitor/package/ZanDrolixPackage.h"
@@ -614,8 +615,10 @@ void TFormMain::RemoteUpdate1Click()
 void TFormMain::UsbUpdate1Click()
 {
     const std::unique_ptr<package::ZanDrolixPackage> package = ChooseUpdatePackage();
-    if (package)
-        ShowInformation(this, Translated(NotAvailable));
+    if (!package)
+        return;
+    TFormUsbUpdate form(this, logToFile_, package.get());
+    Prompt(form);
 }
 
 void TFormMain::SubmoduleUpdate1Click()

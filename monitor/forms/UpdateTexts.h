@@ -86,3 +86,30 @@ inline constexpr const char* ConfirmNotSupportedMany =
     "locally via USB.";
 
 } // namespace monitor::forms
+
+namespace monitor::forms {
+
+// USB update window.
+inline constexpr const char* UsbUpdateCaption = "USB update ZanDrolix Head Station";
+inline constexpr int UsbUpdateTickMs = 100;
+inline constexpr const char* UsbUpdateMessage =
+    "Connect the ZanDrolix you want to update the selected firmware package on via USB:";
+inline constexpr const char* ExplainSteps = "Steps to put the Head Station in firmware update mode:";
+inline constexpr const char* Step1 =
+    "1. Remove all power from the Head Station and Power modules. (also remove the USB cable if connected)";
+inline constexpr const char* Step2 =
+    "2. While holding down the navigation button, re-apply the power. (The red SF && IOF leds should now blink)";
+inline constexpr const char* Step3 =
+    "3. Connect the mini-usb cable to the Head Station and to a USB port on the PC. (The green USB led should go on)";
+inline constexpr const char* StatusCaption = "Status:";
+inline constexpr const char* ApplyToConnected = "Apply update to connected device";
+inline constexpr const char* WaitForUpdate = "Please wait for the update to finish before closing the dialog.";
+
+// Restart warning.
+inline constexpr const char* RestartWarningCaption = "Warning";
+inline constexpr const char* RestartingText = "The Head Station is restarting to finalize the firmware update";
+inline constexpr const char* KeepPowerText =
+    "DO NOT remove the power until the rotating led animation on the Head Station is finished.";
+inline constexpr const char* FinalizingText = "(Finalizing the update takes approximately 3 minutes)";
+
+} // namespace monitor::forms
