@@ -10,6 +10,7 @@
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
+#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TAboutForm.h"
 #include "monitor/forms/TDebugForm.h"
@@ -66,20 +67,6 @@ template <typename... Args>
 std::string TranslatedFormat(const char* format, Args... args)
 {
     return FormatText(TranslateUiFormat(format).c_str(), args...);
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* text)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
 }
 
 // A port as the entry forms give it: 1..65535, else 0.

@@ -4,6 +4,7 @@
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/Flexwarnings.h"
+#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/UpdateTexts.h"
@@ -42,20 +43,6 @@ AdditionalInfoUpdate* InfoOf(QTreeWidgetItem* item)
 {
     auto* row = dynamic_cast<RemoteUpdateItem*>(item);
     return row ? &row->Info : nullptr;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* text)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
 }
 
 bool IsBusyState(int state) { return state >= rs::StateConnecting && state <= rs::StateWaitingForRestart; }

@@ -5,6 +5,7 @@
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DiscoveryClass.h"
 #include "monitor/forms/EntryTexts.h"
+#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/translator/TranslateForm.h"
@@ -98,13 +99,6 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, int maxLength)
     edit->setObjectName(QString::fromUtf8(name));
     edit->setMaxLength(maxLength);
     return edit;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* text)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "monitor/forms/TFormUsbUpdate.h"
 
 #include "monitor/base/TextTranslation.h"
+#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/UpdateTexts.h"
@@ -25,13 +26,6 @@ namespace monitor::forms {
 namespace {
 
 namespace us = monitor::usbupdate;
-
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
 
 void SetBold(QLabel* label)
 {

@@ -16,6 +16,8 @@
 #include "monitor/package/PackageWriter.h"
 #include "monitor/package/ZanDrolixPackage.h"
 
+#include "monitor/forms/tests/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -37,18 +39,7 @@ namespace {
 
 using namespace monitor;
 using namespace monitor::forms;
-
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using monitor::forms::test::WaitUntil;
 
 // One head station: its data server, which the monitor polls, and its XWKIP update side. Applying
 // an update takes the data server down; Restart brings it back with the new version.

@@ -11,6 +11,8 @@
 #include "monitor/package/PackageWriter.h"
 #include "monitor/package/ZanDrolixPackage.h"
 
+#include "monitor/forms/tests/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -31,19 +33,8 @@ namespace {
 
 using namespace monitor;
 using namespace monitor::forms;
+using monitor::forms::test::WaitUntil;
 using fenstrup::SimulatedHeadStation;
-
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // Pauses below a second take a millisecond of real time, longer ones (the bus's reply time-out, the
 // service's pause after a run) 400 ms, so the window's 100 ms tick sees the states they hold.

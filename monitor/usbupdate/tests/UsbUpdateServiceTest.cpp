@@ -3,6 +3,7 @@
 #include "monitor/usbupdate/UsbUpdateService.h"
 
 #include "hid/fenstrup/BackendSelection.h"
+#include "hid/fenstrup/HidBackend.h"
 #include "hid/fenstrup/SimulatedHeadStation.h"
 #include "hid/fenstrup/SimulatedHidBus.h"
 #include "monitor/package/PackageWriter.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -198,6 +200,56 @@ TEST_F(UsbUpdate, CountsTheAttachedHeadStations)
     // Stopping the waiting service cancels it.
     service.reset();
     EXPECT_EQ(States().back(), std::make_pair(8, 1));
+}
+
+// A device with the head station's identifiers whose reports are longer than a record.
+class WideReportBackend final : public fenstrup::HidBackend {
+public:
+    class Connection final : public fenstrup::HidConnection {
+    public:
+        explicit Connection(std::atomic<int>& writes) : writes_(writes) {}
+        std::optional<fenstrup::HidReportLengths> reportLengths() override { return fenstrup::HidReportLengths{129, 129, 0}; }
+        std::optional<std::wstring> serialNumber() override { return L"wide"; }
+        fenstrup::TransferStatus write(std::span<const std::uint8_t>, int) override
+        {
+            ++writes_;
+            return fenstrup::TransferStatus::Ok;
+        }
+        fenstrup::TransferStatus read(std::span<std::uint8_t>, std::size_t, std::size_t, int, std::size_t&) override
+        {
+            return fenstrup::TransferStatus::Failed;
+        }
+        bool setFeature(std::span<const std::uint8_t>) override { return false; }
+        bool getFeature(std::span<std::uint8_t>) override { return false; }
+        bool flushInput() override { return true; }
+
+    private:
+        std::atomic<int>& writes_;
+    };
+    std::vector<fenstrup::HidInterfaceInfo> interfaces() override
+    {
+        return {{"wide", SimulatedHeadStation::kVendorId, SimulatedHeadStation::kProductId}};
+    }
+    std::unique_ptr<fenstrup::HidConnection> open(const std::string&) override
+    {
+        return std::make_unique<Connection>(writes);
+    }
+    std::atomic<int> writes{0};
+};
+
+TEST_F(UsbUpdate, ADeviceWhoseReportsExceedARecordIsNotOpened)
+{
+    auto wide = std::make_shared<WideReportBackend>();
+    fenstrup::BackendOverride useWide(wide);
+    auto service = Start();
+    ASSERT_TRUE(WaitFor([&] { return service->GetState() == 2; }));
+    service->RequestStart();
+    ASSERT_TRUE(WaitFor([&] { return !service->LastRunLog().empty(); }));
+    const auto seen = States();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(9, 5)), seen.end());
+    const std::vector<std::string> log = service->LastRunLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Unable to open USB connection to device"), log.end());
+    EXPECT_EQ(wide->writes, 0);
 }
 
 TEST_F(UsbUpdate, AnUnusablePackageIsReportedAtOnce)
