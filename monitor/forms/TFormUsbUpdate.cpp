@@ -1,5 +1,7 @@
 #include "monitor/forms/TFormUsbUpdate.h"
 
+#include "monitor/forms/TFormRestartWarning.h"
+
 #include "monitor/base/TextTranslation.h"
 #include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/Prompt.h"
@@ -45,29 +47,6 @@ void SetColour(QLabel* label, const QColor& colour)
 QString Ampersands(const char* text) { return QString::fromUtf8(text).replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
 } // namespace
-
-TFormRestartWarning::TFormRestartWarning(QWidget* owner) : QDialog(owner)
-{
-    setObjectName(QStringLiteral("FormRestartWarning"));
-    setWindowTitle(QString::fromUtf8(RestartWarningCaption));
-    auto* keepPower = NewLabel(this, "LabelKeepPower", KeepPowerText);
-    keepPower->setWordWrap(true);
-    QFont font = keepPower->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    keepPower->setFont(font);
-    SetColour(keepPower, Qt::red);
-    ButtonClose = new QPushButton(QString::fromUtf8(CloseCaption), this);
-    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-    ButtonClose->setDefault(true);
-    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NewLabel(this, "LabelRestarting", RestartingText));
-    layout->addWidget(keepPower);
-    layout->addWidget(NewLabel(this, "LabelFinalizing", FinalizingText));
-    layout->addWidget(ButtonClose, 0, Qt::AlignRight);
-    TranslateForm(this);
-}
 
 TFormUsbUpdate::TFormUsbUpdate(QWidget* owner, bool writeLogFiles, const package::ZanDrolixPackage* package)
     : QDialog(owner), service_(std::make_unique<UsbUpdateService>(package, writeLogFiles))

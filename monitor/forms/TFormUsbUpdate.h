@@ -1,7 +1,7 @@
 #pragma once
 // The USB firmware update window: how to put the head station in update mode, the service's state
-// every 100 ms, and "Apply update to connected device" after the confirmation. TFormRestartWarning
-// follows each finished download.
+// every 100 ms, and "Apply update to connected device" after the confirmation. The restart warning
+// (TFormRestartWarning) follows each finished download.
 #include <QDialog>
 
 #include <memory>
@@ -24,13 +24,6 @@ class Clock;
 }
 
 namespace monitor::forms {
-
-class TFormRestartWarning : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFormRestartWarning(QWidget* owner);
-    QPushButton* ButtonClose = nullptr;
-};
 
 class TFormUsbUpdate : public QDialog {
     Q_OBJECT

@@ -5,10 +5,13 @@
 // The simulated devices' addresses (10.0.0.x) only ever reach the forms' rows, never a device
 // handler: nothing here contacts them.
 #include "monitor/core/ZDHandler.h"
+#include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/DiscoveryClass.h"
 #include "monitor/forms/Drawfunctions.h"
 #include "monitor/forms/Prompt.h"
+#include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TFormSelectMore.h"
+#include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableView>
 
 #include <memory>
 #include <string>
@@ -303,6 +307,49 @@ TEST_F(EntryForms, SingleEntryFormDiscoversOneAndDefaultsThePort)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Error: Version of library 'libTamberon.so' does not match.", 0), 0u);
     EXPECT_EQ(form.EditAddress->text(), "10.0.0.100");
+}
+
+TEST(EntryFormsInMainWindow, AddAndEditGoThroughTheEntryForms)
+{
+    testsupport::TempDir dir;
+    SettingsPaths paths{dir.path(), dir / "config.ini", dir / "config_20261217_080000.ini"};
+    InstallEntryForms();
+    int selects = 0;
+    SetPromptFunction([&](QDialog& dialog) {
+        if (auto* more = qobject_cast<TFormSelectMore*>(&dialog)) {
+            more->Row(0)->EditAddress->setText("127.0.0.1");
+            more->Row(0)->EditPort->setText("1"); // nothing answers there
+            more->Row(0)->EditUserName->setEditText("admin");
+            more->ButtonOkClick();
+            return more->result();
+        }
+        if (auto* single = qobject_cast<TFormSelect*>(&dialog)) {
+            ++selects;
+            EXPECT_EQ(single->EditAddress->text(), "127.0.0.1");
+            EXPECT_EQ(single->EditPortNumber->text(), "1");
+            EXPECT_EQ(single->EditUserName->currentText(), "admin");
+            single->EditPortNumber->setText("2");
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    {
+        TFormMain form(&paths);
+        form.ButtonAddClick();
+        ASSERT_EQ(form.Devices()->rowCount(), 1);
+        char address[64] = {};
+        std::uint16_t port = 0;
+        ASSERT_EQ(form.Handler()->GetAddressAndPort(0, address, sizeof address, &port), 0);
+        EXPECT_STREQ(address, "127.0.0.1");
+        EXPECT_EQ(port, 1);
+        form.ListViewDevices->selectRow(0);
+        form.ButtonEditClick();
+        EXPECT_EQ(selects, 1);
+        ASSERT_EQ(form.Handler()->GetAddressAndPort(0, address, sizeof address, &port), 0);
+        EXPECT_EQ(port, 2);
+    }
+    SetPromptFunction({});
+    TFormMain::SetEntryForms({}, {});
 }
 
 TEST(DrawCell, FillsTheBackgroundAndDrawsTheIndentedText)

@@ -3,6 +3,7 @@
 // closing refused while a download runs.
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
+#include "monitor/forms/TFormRestartWarning.h"
 #include "monitor/forms/TFormUsbUpdate.h"
 
 #include "hid/fenstrup/BackendSelection.h"
