@@ -41,8 +41,9 @@ void CJobHandlerBase::StartQueues()
 
 void CJobHandlerBase::StopQueues()
 {
-    workerQueue_.Stop(false);
-    sendQueue_.Stop(false);
+    // The send thread may still be answering a caller of this apartment: serve its calls meanwhile.
+    workerQueue_.Stop(true);
+    sendQueue_.Stop(true);
 }
 
 void CJobHandlerBase::SetQueuesRunning(bool run)
