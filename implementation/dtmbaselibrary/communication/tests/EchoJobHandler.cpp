@@ -105,21 +105,28 @@ private:
 
 class EchoScanJob : public CJobScanBase, Counted {
 public:
-    EchoScanJob(IJobEnvironment* environment, IDTMNotification* notification, bool fails)
-        : CJobScanBase(environment, notification), fails_(fails)
+    EchoScanJob(EchoJobHandler* handler, IDTMNotification* notification, const _bstr_t& request)
+        : CJobScanBase(handler, notification), handler_(handler), fails_(contains(request, u"fail")),
+          holds_(contains(request, u"hold"))
     {
     }
 
 protected:
     void DoExecute() override
     {
+        if (holds_) {
+            handler_->held.set();
+            handler_->gate.wait(10000);
+        }
         if (fails_)
             throw std::runtime_error("scan failed");
         PostScanResult(_bstr_t("<TopologyScan/>"));
     }
 
 private:
+    EchoJobHandler* handler_;
     bool fails_;
+    bool holds_;
 };
 
 } // namespace
@@ -149,7 +156,7 @@ CCommonJobBase* EchoJobHandler::CreateTransactionJob(const _bstr_t& invokeId, co
 
 CCommonJobBase* EchoJobHandler::CreateScanJob(const _bstr_t& invokeId, const _bstr_t& scanRequest, long)
 {
-    auto job = RefPtr<EchoScanJob>::attach(new EchoScanJob(this, notification_, contains(scanRequest, u"fail")));
+    auto job = RefPtr<EchoScanJob>::attach(new EchoScanJob(this, notification_, scanRequest));
     job->InitializeBase(invokeId, scanRequest, true);
     return job.detach();
 }

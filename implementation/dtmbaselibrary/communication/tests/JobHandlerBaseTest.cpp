@@ -275,4 +275,27 @@ TEST(JobScanBaseTest, ScansReportThroughTheNotification)
     EXPECT_FALSE(CJobScanBase::CancelActiveScan(u("s3")));
 }
 
+TEST(JobScanBaseTest, ACancelledScanAnswersNothing)
+{
+    dtmtest::EchoStatus status;
+    dtmtest::EchoNotification notification;
+    EchoJobHandler handler(&status, &notification);
+    handler.StartQueues();
+    VARIANT_BOOL result = VARIANT_FALSE;
+    EXPECT_EQ(handler.ChannelScanRequest(u("s1"), u("<Scan hold=\"1\" fail=\"1\"/>"), &result, 0), S_OK);
+    ASSERT_EQ(handler.held.wait(10000), win32::WAIT_OBJECT_0);
+    EXPECT_EQ(handler.CancelAction(u("other"), &result, 0), S_OK);
+    EXPECT_EQ(result, VARIANT_FALSE);
+    EXPECT_EQ(handler.CancelAction(u("s1"), &result, 0), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    handler.gate.set();
+    EXPECT_EQ(handler.ScanRequest(u("s2"), &result, 0), S_OK);
+    ASSERT_TRUE(notification.WaitForSignals(1));
+    handler.StopQueues();
+    EXPECT_EQ(notification.Signals(), (std::vector<std::string>{"scan:s2:<TopologyScan/>"}));
+    // The scans are gone, and so is the active scan.
+    EXPECT_FALSE(CJobScanBase::CancelActiveScan(u("s2")));
+    EXPECT_EQ(dtmtest::liveEchoJobs, 0);
+}
+
 } // namespace
