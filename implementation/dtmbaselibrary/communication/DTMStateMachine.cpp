@@ -24,7 +24,7 @@ CDTMStateMachine::~CDTMStateMachine() = default;
 
 long CDTMStateMachine::currentState() const
 {
-    return std::atomic_ref<const long>(state_).load(std::memory_order_relaxed);
+    return std::atomic_ref<long>(const_cast<long&>(state_)).load(std::memory_order_relaxed);
 }
 
 long CDTMStateMachine::GetState()
