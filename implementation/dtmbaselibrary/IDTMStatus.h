@@ -22,4 +22,7 @@ public:
     // True while the DTM runs with the FDT 1.2.1 version extender; a status without a version
     // extender speaks FDT 1.2.
     virtual bool IsFdt121() { return false; }
+    // The DTM's tag: the component text of the log entries of the channel and the jobs, and the tag
+    // of their CommunicationError answers. Empty for a status that has none.
+    virtual _bstr_t GetTag() { return _bstr_t(); }
 };
