@@ -1,0 +1,23 @@
+#pragma once
+// What the controller needs of an application view (a page of the right splitter pane).
+#include <string>
+
+class QWidget;
+
+namespace uiframework {
+
+class IApplicationView {
+public:
+    virtual ~IApplicationView() = default;
+    virtual QWidget* GetWindow() = 0;
+    virtual void Activate() = 0;
+    virtual void Deactivate() = 0;
+    virtual bool IsActive() = 0;
+    virtual void OnNotify(long id, const std::u16string& text) = 0;
+    virtual void SetControlData(const std::u16string& controlData) = 0;
+    virtual void RefreshControls() = 0;
+    // 0 when nothing to report; the navigation tree shows the largest state of a subtree.
+    virtual int GetViewState() = 0;
+};
+
+} // namespace uiframework

@@ -1,0 +1,13 @@
+#pragma once
+// How the controller hands one DTM notification to the frame areas and the edit model.
+#include <string>
+
+namespace uiframework {
+
+class IInternalUpdateUI {
+public:
+    virtual ~IInternalUpdateUI() = default;
+    virtual void UpdateUI(long id, const std::u16string& text) = 0;
+};
+
+} // namespace uiframework
