@@ -1,5 +1,6 @@
 #pragma once
-// What the controller needs of an application view (a page of the right splitter pane).
+// What the controller needs of an application view (a page of the right splitter pane). A view owns
+// its window and deletes it with itself; it holds it in a QPointer, since the frame may go first.
 #include <string>
 
 class QWidget;
