@@ -17,7 +17,7 @@ class ITextResource;
 
 class IUIEditModel : public IInternalUpdateUI {
 public:
-    void UpdateUI(long, const std::u16string&) override {}
+    void UpdateUI(int32_t, const std::u16string&) override {}
     virtual void Initialize(IUIController* controller, ITextResource* provider, IUnknown* dtm,
                             const std::u16string& invokeId, const std::u16string& progId) = 0;
     virtual void Setup() = 0;

@@ -1,5 +1,6 @@
 #pragma once
 // How the controller hands one DTM notification to the frame areas and the edit model.
+#include <cstdint>
 #include <string>
 
 namespace uiframework {
@@ -7,7 +8,7 @@ namespace uiframework {
 class IInternalUpdateUI {
 public:
     virtual ~IInternalUpdateUI() = default;
-    virtual void UpdateUI(long id, const std::u16string& text) = 0;
+    virtual void UpdateUI(int32_t id, const std::u16string& text) = 0;
 };
 
 } // namespace uiframework

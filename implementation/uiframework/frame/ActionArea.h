@@ -30,7 +30,7 @@ public:
     explicit CActionArea(QWidget* parent = nullptr, int height = kDefaultHeight);
 
     void SetController(IUIController* controller) { controller_ = controller; }
-    void UpdateUI(long, const std::u16string&) override {}
+    void UpdateUI(int32_t, const std::u16string&) override {}
 
     void EnableButton(int id, bool enable) override;
     void EnableAllButtons(bool enable) override;

@@ -15,7 +15,7 @@ public:
     static constexpr int kDefaultHeight = 70;
     explicit CIdentificationArea(QWidget* parent = nullptr, int fullHeight = kDefaultHeight);
 
-    void UpdateUI(long, const std::u16string&) override {}
+    void UpdateUI(int32_t, const std::u16string&) override {}
     void SetTitle(const std::u16string& text) override;
     void SetSubtitle(const std::u16string& text) override;
     void SetInfo(const std::u16string& text) override;

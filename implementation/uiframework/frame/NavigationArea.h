@@ -23,7 +23,7 @@ public:
     ~CNavigationArea() override;
 
     void SetController(IUIController* controller) { controller_ = controller; }
-    void UpdateUI(long, const std::u16string&) override {}
+    void UpdateUI(int32_t, const std::u16string&) override {}
 
     void ExpandAll() override;
     void CollapseAll() override;

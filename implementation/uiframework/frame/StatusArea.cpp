@@ -165,7 +165,7 @@ void CStatusArea::SetModifiedInDevice(bool modified)
 
 void CStatusArea::SetDirectMode(bool direct) { SetPane(5, direct ? 15 : 0, kNone, direct ? texts::DirectMode : kNone); }
 
-void CStatusArea::UpdateUI(long id, const std::u16string& text)
+void CStatusArea::UpdateUI(int32_t id, const std::u16string& text)
 {
     if (id != 1)
         return;

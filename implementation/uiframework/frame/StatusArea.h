@@ -27,7 +27,7 @@ public:
 
     // Id 1: a status document of the DTM; throws when it does not parse or modifiedInDevice is not
     // a boolean text (what was set before stays).
-    void UpdateUI(long id, const std::u16string& text) override;
+    void UpdateUI(int32_t id, const std::u16string& text) override;
 
     void SetText(const std::u16string& text) override;
     void SetOnlineState(int state) override;

@@ -24,7 +24,7 @@ public:
 
     void SetController(IUIController* controller) { controller_ = controller; }
     void SetTextProvider(ITextResource* provider) { provider_ = provider; }
-    void UpdateUI(long, const std::u16string&) override {}
+    void UpdateUI(int32_t, const std::u16string&) override {}
 
     void AddIconButton(int command, int iconId, int type, const std::u16string& text) override;
     void AddFileButton(int command, const std::u16string& path, int type, const std::u16string& text) override;

@@ -250,7 +250,7 @@ void CUIController::SetToolbarArea(IToolbarArea* area, IInternalUpdateUI* sink, 
     toolbarVisibility_ = visibility;
 }
 
-void CUIController::Notify(long id, const std::u16string& text)
+void CUIController::Notify(int32_t id, const std::u16string& text)
 {
     if (id == 1) {
         const auto document = LoadXmlText(text);

@@ -88,7 +88,7 @@ public:
 
     // One DTM notification: status attributes, then the areas, the edit model and the view(s).
     // Throws when a status document (id 1) does not parse.
-    void Notify(long id, const std::u16string& text);
+    void Notify(int32_t id, const std::u16string& text);
     // Deactivates and destroys every view and forgets the areas.
     void Shutdown();
 

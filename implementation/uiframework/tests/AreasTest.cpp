@@ -226,7 +226,7 @@ TEST(NavigationAreaTest, StatesFromViewsAndEntries)
         void Activate() override {}
         void Deactivate() override {}
         bool IsActive() override { return false; }
-        void OnNotify(long, const std::u16string&) override {}
+        void OnNotify(int32_t, const std::u16string&) override {}
         void SetControlData(const std::u16string&) override {}
         void RefreshControls() override {}
         int GetViewState() override { return state; }

@@ -23,9 +23,9 @@ std::string narrow(const std::u16string& text) { return std::string(text.begin()
 class Sink : public IInternalUpdateUI {
 public:
     Sink(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
-    void UpdateUI(long id, const std::u16string& text) override
+    void UpdateUI(int32_t id, const std::u16string& text) override
     {
-        log_.push_back(name_ + ":" + std::to_string(id) + ":" + narrow(text));
+        log_.push_back(name_ + ":" + std::to_string(static_cast<uint32_t>(id)) + ":" + narrow(text));
     }
 
 private:
@@ -49,7 +49,7 @@ public:
         log_.push_back(name_ + ":deactivate");
     }
     bool IsActive() override { return active_; }
-    void OnNotify(long id, const std::u16string&) override { log_.push_back(name_ + ":notify:" + std::to_string(id)); }
+    void OnNotify(int32_t id, const std::u16string&) override { log_.push_back(name_ + ":notify:" + std::to_string(static_cast<uint32_t>(id))); }
     void SetControlData(const std::u16string& data) override { log_.push_back(name_ + ":data:" + narrow(data)); }
     void RefreshControls() override { log_.push_back(name_ + ":refresh"); }
     int GetViewState() override { return 0; }
@@ -65,9 +65,9 @@ class FakeEditModel : public CEditModelBase {
 public:
     explicit FakeEditModel(Log& log) : log_(log) {}
     void Setup() override {}
-    void UpdateUI(long id, const std::u16string& text) override
+    void UpdateUI(int32_t id, const std::u16string& text) override
     {
-        log_.push_back("model:" + std::to_string(id) + ":" + narrow(text));
+        log_.push_back("model:" + std::to_string(static_cast<uint32_t>(id)) + ":" + narrow(text));
     }
     bool OnActionEvent(CActionEvent& event) override
     {
