@@ -1,3 +1,4 @@
+#include "implementation/uiframework/frame/QtText.h"
 #include "implementation/uiframework/frame/ActionArea.h"
 
 #include "implementation/uiframework/core/IUIController.h"
@@ -8,12 +9,6 @@
 #include <QPushButton>
 
 namespace uiframework {
-
-namespace {
-
-QString qt(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
-
-} // namespace
 
 CActionArea::CActionArea(QWidget* parent, int height)
     : QWidget(parent), windowHeight_(height), logoHeightLimit_(height - 20)
@@ -45,7 +40,7 @@ bool CActionArea::AddButtonWithRect(int id, const std::u16string& text, bool lef
 {
     if (FindButton(id) != nullptr)
         return false;
-    auto* button = new QPushButton(qt(text), this);
+    auto* button = new QPushButton(ToQString(text), this);
     button->setAutoDefault(false);
     if (rect != nullptr)
         button->setGeometry(*rect);
@@ -86,13 +81,13 @@ bool CActionArea::SetButtonText(int id, const std::u16string& text)
     QPushButton* b = FindButton(id);
     if (b == nullptr)
         return false;
-    b->setText(qt(text));
+    b->setText(ToQString(text));
     return true;
 }
 
 bool CActionArea::SetLogoBitmap(const std::u16string& path)
 {
-    QImage image(qt(path));
+    QImage image(ToQString(path));
     if (image.isNull() || image.width() == 0 || image.height() == 0)
         return false;
     int w = image.width();
@@ -113,7 +108,7 @@ bool CActionArea::SetLogoBitmap(const std::u16string& path)
 
 bool CActionArea::SetLogoText(const std::u16string& text, const QFont& font, const QColor& colour)
 {
-    logoText_ = qt(text);
+    logoText_ = ToQString(text);
     logoFont_ = font;
     textColour_ = colour;
     logoMode_ = kTextLogo;

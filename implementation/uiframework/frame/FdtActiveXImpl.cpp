@@ -173,25 +173,20 @@ HRESULT CFdtActiveXImpl::Init(BSTR invokeId, BSTR functionCall, IUnknown* dtm, V
             com::ComPtr<IDTMUIRegistration> registration;
             com::ComPtr<IDTMBaseServices> services;
             dtm_->QueryInterface(com::uuidOf<IDTMBaseServices>(), services.putVoid());
-            if (SUCCEEDED(dtm_->QueryInterface(com::uuidOf<IDTMUIRegistration>(), registration.putVoid()))) {
-                // Texts come from the services interface: this system's DTMs offer no second one.
+            dtm_->QueryInterface(com::uuidOf<IDTMUIRegistration>(), registration.putVoid());
+            // Texts come from the services interface: this system's DTMs offer no second one.
+            if (registration || services)
                 textProvider_.SetBaseServices(services.get());
-                if (self) {
-                    com::check(registration->RegisterActiveXControl(progId.GetBSTR(), invoke.GetBSTR(), self.get(),
-                                                                    VARIANT_TRUE, &answer));
-                    dataSetLocked_ = answer == VARIANT_TRUE;
-                    controller_.SetDataSetLocked(dataSetLocked_);
-                    *result = VARIANT_TRUE;
-                }
-            } else if (services) {
-                textProvider_.SetBaseServices(services.get());
-                if (self) {
-                    com::check(services->RegisterActiveXControl(progId.GetBSTR(), invoke.GetBSTR(), self.get(),
-                                                                VARIANT_TRUE, &answer));
-                    dataSetLocked_ = answer == VARIANT_TRUE;
-                    controller_.SetDataSetLocked(dataSetLocked_);
-                    *result = VARIANT_TRUE;
-                }
+            if (self && (registration || services)) {
+                const HRESULT registered =
+                    registration ? registration->RegisterActiveXControl(progId.GetBSTR(), invoke.GetBSTR(), self.get(),
+                                                                        VARIANT_TRUE, &answer)
+                                 : services->RegisterActiveXControl(progId.GetBSTR(), invoke.GetBSTR(), self.get(),
+                                                                    VARIANT_TRUE, &answer);
+                com::check(registered);
+                dataSetLocked_ = answer == VARIANT_TRUE;
+                controller_.SetDataSetLocked(dataSetLocked_);
+                *result = VARIANT_TRUE;
             }
         }
         controller_.SetTextProvider(&textProvider_);

@@ -1,3 +1,4 @@
+#include "implementation/uiframework/frame/QtText.h"
 #include "implementation/uiframework/frame/IdentificationArea.h"
 
 #include <QImage>
@@ -5,12 +6,6 @@
 #include <QPixmap>
 
 namespace uiframework {
-
-namespace {
-
-QString qt(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
-
-} // namespace
 
 CIdentificationArea::CIdentificationArea(QWidget* parent, int fullHeight)
     : QWidget(parent), left_(new QLabel(this)), right_(new QLabel(this)), title_(new QLabel(this)),
@@ -30,13 +25,13 @@ CIdentificationArea::CIdentificationArea(QWidget* parent, int fullHeight)
     Layout();
 }
 
-void CIdentificationArea::SetTitle(const std::u16string& text) { title_->setText(qt(text)); }
-void CIdentificationArea::SetSubtitle(const std::u16string& text) { subtitle_->setText(qt(text)); }
-void CIdentificationArea::SetInfo(const std::u16string& text) { info_->setText(qt(text)); }
+void CIdentificationArea::SetTitle(const std::u16string& text) { title_->setText(ToQString(text)); }
+void CIdentificationArea::SetSubtitle(const std::u16string& text) { subtitle_->setText(ToQString(text)); }
+void CIdentificationArea::SetInfo(const std::u16string& text) { info_->setText(ToQString(text)); }
 void CIdentificationArea::SetLeftImage(const QImage& image) { SetPicture(left_, image); }
 void CIdentificationArea::SetRightImage(const QImage& image) { SetPicture(right_, image); }
-void CIdentificationArea::SetLeftImageFile(const std::u16string& path) { SetPicture(left_, QImage(qt(path))); }
-void CIdentificationArea::SetRightImageFile(const std::u16string& path) { SetPicture(right_, QImage(qt(path))); }
+void CIdentificationArea::SetLeftImageFile(const std::u16string& path) { SetPicture(left_, QImage(ToQString(path))); }
+void CIdentificationArea::SetRightImageFile(const std::u16string& path) { SetPicture(right_, QImage(ToQString(path))); }
 
 void CIdentificationArea::SetPicture(QLabel* picture, const QImage& image)
 {

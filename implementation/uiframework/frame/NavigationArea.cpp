@@ -4,6 +4,7 @@
 #include "implementation/uiframework/core/IApplicationView.h"
 #include "implementation/uiframework/core/IUIController.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/frame/QtText.h"
 #include "implementation/uiframework/frame/SharedIcons.h"
 #include "platform/msxml/XmlNodeList.h"
 
@@ -62,7 +63,7 @@ TreeItemInfo* CNavigationArea::AddEntry(unsigned viewId, const std::u16string& l
                                         QTreeWidgetItem* after)
 {
     auto* item = parent != nullptr ? new QTreeWidgetItem(parent, after) : new QTreeWidgetItem(this, after);
-    item->setText(0, QString::fromUtf16(label.data(), static_cast<qsizetype>(label.size())));
+    item->setText(0, ToQString(label));
     auto info = std::make_unique<TreeItemInfo>();
     info->viewId = viewId;
     info->item = item;

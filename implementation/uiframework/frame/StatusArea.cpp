@@ -4,6 +4,7 @@
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/UITexts.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/frame/QtText.h"
 #include "implementation/uiframework/frame/SharedIcons.h"
 
 #include <QHBoxLayout>
@@ -85,11 +86,11 @@ QString CStatusArea::Text(int number) const
         return {};
     if (provider_ != nullptr) {
         const auto text = provider_->GetText(number);
-        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+        return ToQString(text);
     }
     for (const auto& row : texts::kDefaultTexts)
         if (row.number == number)
-            return QString::fromUtf16(row.text.data(), static_cast<qsizetype>(row.text.size()));
+            return ToQString(row.text);
     return {};
 }
 
@@ -108,7 +109,7 @@ void CStatusArea::SetPane(int pane, int icon, int textNumber, int toolTipNumber)
 
 void CStatusArea::SetText(const std::u16string& text)
 {
-    panes_[8].textLabel->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    panes_[8].textLabel->setText(ToQString(text));
 }
 
 void CStatusArea::SetOnlineState(int state)

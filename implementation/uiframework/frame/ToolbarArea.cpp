@@ -4,6 +4,7 @@
 #include "implementation/uiframework/core/IUIController.h"
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/core/UITexts.h"
+#include "implementation/uiframework/frame/QtText.h"
 #include "implementation/uiframework/frame/SharedIcons.h"
 
 #include <QAction>
@@ -31,7 +32,7 @@ void CToolbarArea::AddIconButton(int command, int iconId, int type, const std::u
 
 void CToolbarArea::AddFileButton(int command, const std::u16string& path, int type, const std::u16string& text)
 {
-    const QPixmap image(QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size())));
+    const QPixmap image(ToQString(path));
     if (image.isNull())
         return;
     AddButton(command, QIcon(image.scaled(16, 15)), type, text);
@@ -44,7 +45,7 @@ void CToolbarArea::AddButton(int command, const QIcon& icon, int type, const std
     std::u16string shown = text;
     if (shown.size() > kMaxTextLength)
         shown = shown.substr(0, kMaxTextLength) + u"...";
-    QAction* action = addAction(icon, QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size())));
+    QAction* action = addAction(icon, ToQString(shown));
     action->setCheckable(type == 0 || type == 1);
     action->setChecked(type == 0);
     action->setEnabled(type >= 0 && type <= 2);
