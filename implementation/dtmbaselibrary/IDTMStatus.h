@@ -22,7 +22,8 @@ public:
     // True while the DTM runs with the FDT 1.2.1 version extender; a status without a version
     // extender speaks FDT 1.2.
     virtual bool IsFdt121() { return false; }
-    // The DTM's tag (the component of its log entries); empty for a status without a device.
+    // The DTM's tag: the component text of the log entries of the channel, the jobs and the tag
+    // filters, and the tag of their CommunicationError answers. Empty for a status that has none.
     virtual _bstr_t GetTag() { return _bstr_t(); }
     // The FDT data-set state number (0 default, 1 validModified, 2 invalidModified, 3 allDataLoaded).
     virtual long GetDataSetState() { return 0; }

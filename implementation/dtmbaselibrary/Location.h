@@ -34,3 +34,5 @@ _bstr_t FormatLocation(const CallSite& site);
 #define DTM_CALL_SITE_IN(method, file) (::CallSite{(method), (file), __LINE__})
 // The formatted location of the current line.
 #define DTM_LOCATION(method) (::FormatLocation(DTM_CALL_SITE(method)))
+// The formatted location with a file text of the caller's choice.
+#define DTM_LOCATION_IN(method, file) (::FormatLocation(DTM_CALL_SITE_IN(method, file)))

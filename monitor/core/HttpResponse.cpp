@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace monitor {
 
@@ -18,61 +19,98 @@ constexpr std::size_t ItemEntryBytes = 32;
 constexpr std::size_t FieldEntryBytes = 8;
 constexpr std::size_t ValueEntryBytes = 4;
 
-std::vector<std::string_view> split(std::string_view text, char separator)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 std::size_t countOf(std::string_view text, char separator)
 {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
 }
 
+// The pieces between separators; pieceCount is how many there are (the separators counted plus one).
+std::vector<std::string_view> split(std::string_view text, char separator, std::size_t pieceCount)
+{
+    // Fields are a few characters long: one pass over the text, not a search call per field.
+    std::vector<std::string_view> pieces;
+    pieces.reserve(pieceCount);
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == separator) {
+            pieces.emplace_back(text.data() + start, at - start);
+            start = at + 1;
+        }
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
 int fieldValue(std::string_view field, bool hexadecimal)
 {
-    std::string text(field.substr(0, NumberFieldLength));
-    const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (hexadecimal && !prefixed)
-        text.insert(0, "0x");
-    return ParseNumberText(text.c_str());
+    // Every field of a status answer is converted: the text is built on the stack, not on the heap.
+    char text[NumberFieldLength + 3];
+    const std::string_view digits = field.substr(0, NumberFieldLength);
+    const bool prefixed = digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    std::size_t at = 0;
+    if (hexadecimal && !prefixed) {
+        text[at++] = '0';
+        text[at++] = 'x';
+    }
+    std::memcpy(text + at, digits.data(), digits.size());
+    text[at + digits.size()] = '\0';
+    return ParseNumberText(text);
 }
 
 } // namespace
 
+HttpResponse::HttpResponse(HttpResponse&& other) noexcept
+    : MajorItems(std::move(other.MajorItems))
+    , MajorItemCount(std::exchange(other.MajorItemCount, 0))
+    , buffer_(std::move(other.buffer_))
+    , size_(std::exchange(other.size_, 0))
+{
+}
+
+HttpResponse& HttpResponse::operator=(HttpResponse&& other) noexcept
+{
+    if (this != &other) {
+        MajorItems = std::move(other.MajorItems);
+        MajorItemCount = std::exchange(other.MajorItemCount, 0);
+        buffer_ = std::move(other.buffer_);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
 void HttpResponse::SetBufferSize(std::size_t bytes)
 {
+    SetReadBuffer(bytes);
+    if (bytes > 0)
+        std::memset(buffer_.get(), 0, bytes);
+}
+
+void HttpResponse::SetReadBuffer(std::size_t bytes)
+{
     ClearDissection();
-    buffer_.assign(bytes, '\0');
+    buffer_ = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
+    size_ = bytes;
+    if (bytes > 0)
+        buffer_[0] = '\0';
 }
 
 std::string_view HttpResponse::Body() const
 {
-    if (buffer_.empty())
+    if (size_ == 0)
         return {};
-    const void* end = std::memchr(buffer_.data(), '\0', buffer_.size());
-    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.data())
-                                   : buffer_.size();
-    return std::string_view(buffer_.data(), length);
+    const void* end = std::memchr(buffer_.get(), '\0', size_);
+    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.get()) : size_;
+    return std::string_view(buffer_.get(), length);
 }
 
 void HttpResponse::SetBody(std::string_view body)
 {
     ClearDissection();
-    if (buffer_.empty())
+    if (size_ == 0)
         return;
-    const std::size_t length = std::min(body.size(), buffer_.size() - 1);
-    std::memcpy(buffer_.data(), body.data(), length);
-    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(length), buffer_.end(), '\0');
+    const std::size_t length = std::min(body.size(), size_ - 1);
+    std::memcpy(buffer_.get(), body.data(), length);
+    std::memset(buffer_.get() + length, 0, size_ - length);
 }
 
 void HttpResponse::ClearDissection()
@@ -84,7 +122,7 @@ void HttpResponse::ClearDissection()
 int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
 {
     ClearDissection();
-    if (buffer_.empty())
+    if (size_ == 0)
         return DissectNoBuffer;
     const std::string_view body = Body();
     if (body.empty())
@@ -92,7 +130,7 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
 
     // The tables are bounded as one arena of ten times the buffer, so an answer made of nothing but
     // separators cannot make the monitor take memory without end.
-    const std::size_t arena = buffer_.size() * DissectionArenaFactor;
+    const std::size_t arena = size_ * DissectionArenaFactor;
     std::size_t used = 0;
     const auto take = [&](std::size_t entries, std::size_t bytes) {
         if (entries > (arena - used) / bytes)
@@ -101,24 +139,31 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
         return true;
     };
 
+    // Each level's separators are counted once: for the arena and for the size of its table.
     std::vector<HttpResponseGroup> groups;
-    if (!take(countOf(body, GroupSeparator) + 1, GroupEntryBytes))
+    const std::size_t groupCount = countOf(body, GroupSeparator) + 1;
+    if (!take(groupCount, GroupEntryBytes))
         return DissectArenaFull;
-    for (std::string_view groupText : split(body, GroupSeparator)) {
+    groups.reserve(groupCount);
+    for (std::string_view groupText : split(body, GroupSeparator, groupCount)) {
         HttpResponseGroup group;
         group.text = groupText;
-        if (!take(countOf(groupText, ItemSeparator) + 1, ItemEntryBytes))
+        const std::size_t itemCount = countOf(groupText, ItemSeparator) + 1;
+        if (!take(itemCount, ItemEntryBytes))
             return DissectArenaFull;
-        for (std::string_view itemText : split(groupText, ItemSeparator)) {
+        group.MinorItems.reserve(itemCount);
+        for (std::string_view itemText : split(groupText, ItemSeparator, itemCount)) {
             HttpResponseItem item;
             item.text = itemText;
-            if (!take(countOf(itemText, FieldSeparator) + 1, FieldEntryBytes))
+            const std::size_t fieldCount = countOf(itemText, FieldSeparator) + 1;
+            if (!take(fieldCount, FieldEntryBytes))
                 return DissectArenaFull;
-            item.DisectedPtrs = split(itemText, FieldSeparator);
+            item.DisectedPtrs = split(itemText, FieldSeparator, fieldCount);
             item.DisectedCount = static_cast<int>(item.DisectedPtrs.size());
             if (convertNumbers) {
                 if (!take(item.DisectedPtrs.size(), ValueEntryBytes))
                     return DissectArenaFull;
+                item.DisectedValues.reserve(item.DisectedPtrs.size());
                 for (std::string_view field : item.DisectedPtrs)
                     item.DisectedValues.push_back(fieldValue(field, hexadecimal));
             }

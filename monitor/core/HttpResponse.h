@@ -4,6 +4,7 @@
 // least one item and every item at least one field; the texts point into the buffer, so they stay
 // valid until the next SetBufferSize.
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -28,13 +29,17 @@ public:
     HttpResponse(const HttpResponse&) = delete;
     HttpResponse& operator=(const HttpResponse&) = delete;
     // A move keeps the buffer's storage, so the texts stay valid.
-    HttpResponse(HttpResponse&&) = default;
-    HttpResponse& operator=(HttpResponse&&) = default;
+    HttpResponse(HttpResponse&& other) noexcept;
+    HttpResponse& operator=(HttpResponse&& other) noexcept;
 
     // A fresh zeroed buffer of that size; forgets the body and the dissection.
     void SetBufferSize(std::size_t bytes);
-    std::size_t BufferSize() const { return buffer_.size(); }
-    char* Buffer() { return buffer_.data(); }
+    // A fresh buffer of that size for a reader that ends what it puts there with a zero byte: only
+    // the first byte is cleared (an exchange fills a few hundred bytes of a ten-kilobyte buffer, so
+    // zeroing the rest would be most of its work); forgets the body and the dissection.
+    void SetReadBuffer(std::size_t bytes);
+    std::size_t BufferSize() const { return size_; }
+    char* Buffer() { return buffer_.get(); }
 
     // The body is the text at the start of the buffer up to its first zero byte.
     std::string_view Body() const;
@@ -52,7 +57,8 @@ public:
 private:
     void ClearDissection();
 
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
 };
 
 } // namespace monitor

@@ -19,9 +19,14 @@ std::optional<std::string> BuildHttpRequest(const DeviceAddressRecord& record, c
     request += '?';
     request += query;
     request += " HTTP/1.1\r\n";
-    request += "Host: " + record.address + "\r\n";
-    request += "User-Agent: " + record.clientName + "\r\n";
-    request += std::string("Accept: ") + HttpAccept + "\r\n";
+    // Appended piece by piece: a request is built for every exchange, so no temporary texts.
+    request += "Host: ";
+    request += record.address;
+    request += "\r\nUser-Agent: ";
+    request += record.clientName;
+    request += "\r\nAccept: ";
+    request += HttpAccept;
+    request += "\r\n";
     const std::uint32_t serial = record.serialNumber.load();
     if (serial != 0) {
         // The buffer is sized from the password, so a long password is never cut short silently. One
@@ -29,8 +34,15 @@ std::optional<std::string> BuildHttpRequest(const DeviceAddressRecord& record, c
         // goes on without the cookie, and the device's system warnings say why (LightRules.h).
         std::string encoded;
         const std::size_t size = std::max<std::size_t>(CookieBufferSize, (record.password.size() + 2) / 3 * 4 + 1);
-        if (EncodeCookiePassword(record.password, encoded, size, static_cast<std::int32_t>(serial)) == 0)
-            request += std::string("Cookie: ") + CookieName + "=" + record.userName + ":" + encoded + "\r\n";
+        if (EncodeCookiePassword(record.password, encoded, size, static_cast<std::int32_t>(serial)) == 0) {
+            request += "Cookie: ";
+            request += CookieName;
+            request += '=';
+            request += record.userName;
+            request += ':';
+            request += encoded;
+            request += "\r\n";
+        }
         WipeSecret(encoded);
     }
     request += "Connection: keep-alive\r\n\r\n";

@@ -4,7 +4,9 @@
 #include "monitor/base/TextUtilities.h"
 #include "monitor/core/TranslatedText.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace monitor {
@@ -80,7 +82,7 @@ struct SlotCheck {
     bool signedValue = false; // DC voltages are signed 16-bit, every other value unsigned
 };
 
-unsigned reportSlotChecks(const std::vector<SlotCheck>& checks, int slot, WarningList* list, unsigned icon)
+unsigned reportSlotChecks(std::span<const SlotCheck> checks, int slot, WarningList* list, unsigned icon)
 {
     unsigned findings = 0;
     for (const SlotCheck& check : checks) {
@@ -128,6 +130,8 @@ int TrafficLightDataKeeper::ClearAll()
     Guard guard(lock_);
     statistics_ = {};
     livelists_ = {};
+    statisticSums_ = {};
+    extDiagCounts_ = {};
     slots_ = {};
     return 0;
 }
@@ -155,9 +159,14 @@ int TrafficLightDataKeeper::PutStatistic(int network, unsigned statistic, const 
         return -2;
     if (count == 0)
         return -3;
-    if (auto* table = StatisticTable(network, statistic))
+    if (auto* table = StatisticTable(network, statistic)) {
         for (std::size_t i = 0; i < count && i < StationCount; ++i)
             (*table)[i] = values[i];
+        std::int64_t sum = 0;
+        for (const std::int32_t v : *table)
+            sum += v;
+        statisticSums_[static_cast<std::size_t>(network)][static_cast<std::size_t>(statisticIndex(statistic))] = sum;
+    }
     return 0;
 }
 
@@ -173,6 +182,10 @@ int TrafficLightDataKeeper::PutLivelist(int network, const std::int32_t* values,
     auto& table = livelists_[static_cast<std::size_t>(network)];
     for (std::size_t i = 0; i < count && i < StationCount; ++i)
         table[i] = values[i];
+    unsigned extDiag = 0;
+    for (const std::int32_t v : table)
+        extDiag += (v & LivelistExtDiagBit) != 0 ? 1 : 0;
+    extDiagCounts_[static_cast<std::size_t>(network)] = extDiag;
     return 0;
 }
 
@@ -316,20 +329,22 @@ int TrafficLightDataKeeper::GetSlotRecord(int slot, SlotRecord& record) const
 
 std::int64_t TrafficLightDataKeeper::StatisticWarnings(unsigned statistic, WarningList* list, unsigned icon) const
 {
+    // The light is judged many times a second for every device: the sums are kept as the tables are
+    // stored, and the stations are listed only for a warning text.
+    const int index = statisticIndex(statistic);
+    if (index < 0)
+        return 0;
     std::int64_t total = 0;
+    Guard guard(lock_);
     for (int network = 0; network < static_cast<int>(NetworkCount); ++network) {
-        Guard guard(lock_);
         const auto* table = StatisticTable(network, statistic);
-        if (!table)
-            return 0;
-        std::int64_t sum = 0;
-        std::vector<unsigned> addresses;
-        for (unsigned address = 0; address < StationCount; ++address) {
-            sum += (*table)[address];
-            if ((*table)[address] != 0)
-                addresses.push_back(address);
-        }
+        const std::int64_t sum = statisticSums_[static_cast<std::size_t>(network)][static_cast<std::size_t>(index)];
         if (sum > 0 && list) {
+            std::vector<unsigned> addresses;
+            for (unsigned address = 0; address < StationCount; ++address) {
+                if ((*table)[address] != 0)
+                    addresses.push_back(address);
+            }
             std::string& warning = list->AddWarningText(
                 icon, false,
                 FormatTranslated(text::StatisticOnNetwork, StatisticName(statistic).c_str(), network + 1));
@@ -343,18 +358,20 @@ std::int64_t TrafficLightDataKeeper::StatisticWarnings(unsigned statistic, Warni
 unsigned TrafficLightDataKeeper::ExtDiagWarnings(WarningList* list, unsigned icon) const
 {
     unsigned total = 0;
+    Guard guard(lock_);
     for (int network = 0; network < static_cast<int>(NetworkCount); ++network) {
-        Guard guard(lock_);
-        std::vector<unsigned> addresses;
-        for (unsigned address = 0; address < StationCount; ++address)
-            if (livelists_[static_cast<std::size_t>(network)][address] & LivelistExtDiagBit)
-                addresses.push_back(address);
-        if (!addresses.empty() && list) {
+        const unsigned found = extDiagCounts_[static_cast<std::size_t>(network)];
+        if (found != 0 && list) {
+            std::vector<unsigned> addresses;
+            for (unsigned address = 0; address < StationCount; ++address) {
+                if (livelists_[static_cast<std::size_t>(network)][address] & LivelistExtDiagBit)
+                    addresses.push_back(address);
+            }
             std::string& warning =
                 list->AddWarningText(icon, false, FormatTranslated(text::ExtDiagOnNetwork, network + 1));
             appendAddresses(warning, addresses);
         }
-        total += static_cast<unsigned>(addresses.size());
+        total += found;
     }
     return total;
 }
@@ -376,8 +393,8 @@ unsigned TrafficLightDataKeeper::BargraphBands(bool beyond, WarningList* list, u
         {text::VoltageAboveUpper, true, 1.0, 999.9, 1.0, 999.9},
     };
     unsigned total = 0;
+    Guard guard(lock_);
     for (int slot = 0; slot < static_cast<int>(SlotCount); ++slot) {
-        Guard guard(lock_);
         const SlotRecord& record = slots_[static_cast<std::size_t>(slot)];
         if (record.measurementKind != 1 && record.measurementKind != 2)
             continue;
@@ -386,15 +403,17 @@ unsigned TrafficLightDataKeeper::BargraphBands(bool beyond, WarningList* list, u
             const std::int16_t limit = band.upper ? record.bargraphUpperLimit : record.bargraphLowerLimit;
             const auto& table = band.upper ? record.bargraph.upperChecked : record.bargraph.lowerChecked;
             std::vector<unsigned> stations;
+            unsigned found = 0;
             for (unsigned address = 0; address < StationCount; ++address) {
                 const auto value = static_cast<std::uint16_t>(table[address]);
-                if (value != 0 && InBand(value, limit, dp ? band.lo1 : band.lo2, dp ? band.hi1 : band.hi2))
-                    stations.push_back(address);
+                if (value != 0 && InBand(value, limit, dp ? band.lo1 : band.lo2, dp ? band.hi1 : band.hi2)) {
+                    ++found;
+                    if (list)
+                        stations.push_back(address);
+                }
             }
-            if (stations.empty())
-                continue;
-            total += static_cast<unsigned>(stations.size());
-            if (!list)
+            total += found;
+            if (found == 0 || !list)
                 continue;
             std::string& warning = list->AddWarningText(
                 icon, false, FormatTranslated(text::OnSlotAddresses, TranslateUiText(band.name).c_str(), slot + 1));
@@ -423,18 +442,20 @@ unsigned TrafficLightDataKeeper::VoltageBeyondLimits(WarningList* list, unsigned
 unsigned TrafficLightDataKeeper::IdleBands(bool beyond, WarningList* list, unsigned icon) const
 {
     unsigned total = 0;
+    Guard guard(lock_);
     for (int slot = 0; slot < static_cast<int>(SlotCount); ++slot) {
-        Guard guard(lock_);
         const SlotRecord& r = slots_[static_cast<std::size_t>(slot)];
         const std::int64_t lowest = r.dpIdleLowest, highest = r.dpIdleHighest;
         const std::int64_t lower = r.dpIdleLowerLimit, upper = r.dpIdleUpperLimit;
-        std::vector<SlotCheck> checks;
+        if (lower == 0 && upper == 0)
+            continue; // a band of a zero limit holds nothing
+        std::array<SlotCheck, 2> checks;
         if (beyond)
-            checks = {{text::IdleBelowLower, lowest, lower, 0.0, 1.0, text::StationMillivolts},
-                      {text::IdleAboveUpper, highest, upper, 1.0, 999.9, text::StationMillivolts}};
+            checks = {{{text::IdleBelowLower, lowest, lower, 0.0, 1.0, text::StationMillivolts},
+                      {text::IdleAboveUpper, highest, upper, 1.0, 999.9, text::StationMillivolts}}};
         else
-            checks = {{text::IdleNearLower, lowest, lower, 1.0, 1.1, text::StationMillivolts},
-                      {text::IdleNearUpper, highest, upper, 0.9, 1.0, text::StationMillivolts}};
+            checks = {{{text::IdleNearLower, lowest, lower, 1.0, 1.1, text::StationMillivolts},
+                       {text::IdleNearUpper, highest, upper, 0.9, 1.0, text::StationMillivolts}}};
         total += reportSlotChecks(checks, slot, list, icon);
     }
     return total;
@@ -453,12 +474,15 @@ unsigned TrafficLightDataKeeper::IdleVoltageBeyondLimits(WarningList* list, unsi
 unsigned TrafficLightDataKeeper::PaBands(bool beyond, WarningList* list, unsigned icon) const
 {
     unsigned total = 0;
+    Guard guard(lock_);
     for (int slot = 0; slot < static_cast<int>(SlotCount); ++slot) {
-        Guard guard(lock_);
         const SlotRecord& r = slots_[static_cast<std::size_t>(slot)];
-        std::vector<SlotCheck> checks;
+        if (r.paJitterLimit == 0 && r.paDcVoltageLowerLimit == 0 && r.paDcVoltageUpperLimit == 0 &&
+            r.paDcNoiseLimit == 0 && r.paDcCurrentLimit == 0)
+            continue; // a band of a zero limit holds nothing
+        std::array<SlotCheck, 5> checks;
         if (beyond)
-            checks = {
+            checks = {{
                 {text::PaJitterAbove, r.paJitterHighest, r.paJitterLimit, 1.0, 999.9, text::Nanoseconds},
                 // A negative lower limit turns this band round, so it can never hold a value.
                 {text::PaDcVoltageBelow, r.paDcVoltageLowest, r.paDcVoltageLowerLimit, -999.0, 1.0,
@@ -468,9 +492,9 @@ unsigned TrafficLightDataKeeper::PaBands(bool beyond, WarningList* list, unsigne
                 {text::PaDcNoiseAbove, r.paDcNoiseHighest, r.paDcNoiseLimit, 1.0, 999.9, text::StationMillivolts},
                 {text::PaDcCurrentAbove, r.paDcCurrentHighest, r.paDcCurrentLimit, 1.0, 999.9,
                  text::StationMillivolts},
-            };
+            }};
         else
-            checks = {
+            checks = {{
                 {text::PaJitterNear, r.paJitterHighest, r.paJitterLimit, 0.9, 1.0, text::Nanoseconds},
                 {text::PaDcVoltageNearLower, r.paDcVoltageLowest, r.paDcVoltageLowerLimit, 1.0, 1.1,
                  text::SignedMillivolts, true},
@@ -479,7 +503,7 @@ unsigned TrafficLightDataKeeper::PaBands(bool beyond, WarningList* list, unsigne
                 {text::PaDcNoiseNear, r.paDcNoiseHighest, r.paDcNoiseLimit, 0.9, 1.0, text::StationMillivolts},
                 {text::PaDcCurrentNear, r.paDcCurrentHighest, r.paDcCurrentLimit, 0.9, 1.0,
                  text::StationMillivolts},
-            };
+            }};
         total += reportSlotChecks(checks, slot, list, icon);
     }
     return total;

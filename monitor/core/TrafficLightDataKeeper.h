@@ -120,6 +120,10 @@ private:
     // Per network: statistic 2, 1, 4, 0 in this order.
     std::array<std::array<std::array<std::int32_t, StationCount>, 4>, NetworkCount> statistics_{};
     std::array<std::array<std::int32_t, StationCount>, NetworkCount> livelists_{};
+    // Kept with the tables, since the light is judged far more often than the tables change: the
+    // sum of each statistic table and the number of stations with extended diagnosis per network.
+    std::array<std::array<std::int64_t, 4>, NetworkCount> statisticSums_{};
+    std::array<unsigned, NetworkCount> extDiagCounts_{};
     std::array<SlotRecord, SlotCount> slots_{};
     int maintenanceState_ = -1;
 };

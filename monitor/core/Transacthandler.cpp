@@ -29,7 +29,8 @@ int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, c
         return finish(log, TransactionNoRequest);
     }
     log.Add("HttpRequest (%u bytes):", static_cast<unsigned>(request->size()));
-    log.AddText(RedactedRequest(*request));
+    if (log.Recording())
+        log.AddText(RedactedRequest(*request)); // a copy of the request for a log that keeps no lines is waste
     log.AddText("(end of HttpRequest)");
 
     // A request the socket takes only in parts is continued until it is all out or the time-out ends.
@@ -42,7 +43,7 @@ int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, c
         return finish(log, TransactionSocketError);
     }
 
-    response.SetBufferSize(ResponseBufferSize);
+    response.SetReadBuffer(ResponseBufferSize); // every read below ends the bytes with a zero
     char* buffer = response.Buffer();
     const std::size_t capacity = response.BufferSize();
     int result = TransactionTimeout;

@@ -32,15 +32,6 @@ int Box(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessa
 
 } // namespace
 
-int Prompt(QDialog& dialog)
-{
-    if (Hook<PromptFunction>())
-        return Hook<PromptFunction>()(dialog);
-    return dialog.exec();
-}
-
-void SetPromptFunction(PromptFunction function) { Hook<PromptFunction>() = std::move(function); }
-
 void ShowError(QWidget* parent, const std::string& text)
 {
     Box(parent, QMessageBox::Critical, text, QMessageBox::Ok, "ErrorBox");

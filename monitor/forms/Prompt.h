@@ -2,6 +2,8 @@
 // Every modal dialog of the monitor's windows runs through Prompt, every address handed to the
 // desktop through OpenUrl, every program started through StartProgram, and the alert sound through
 // PlayAlertSound, so a test can answer, watch or silence each of them.
+#include "platform/ui/Prompt.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,12 +13,10 @@ class QWidget;
 
 namespace monitor::forms {
 
-// Runs the dialog modally and gives its result (QDialog::Accepted / Rejected, or the button of a
-// message box).
-using PromptFunction = std::function<int(QDialog& dialog)>;
-int Prompt(QDialog& dialog);
-// An empty function brings the default (exec) back.
-void SetPromptFunction(PromptFunction function);
+// The process-wide dialog hook (platform/ui).
+using ui::Prompt;
+using ui::PromptFunction;
+using ui::SetPromptFunction;
 
 // Message boxes; the texts are shown as given (callers translate what must be translated).
 void ShowError(QWidget* parent, const std::string& text);

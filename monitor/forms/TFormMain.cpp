@@ -10,6 +10,7 @@
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
+#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TAboutForm.h"
 #include "monitor/forms/TDebugForm.h"
@@ -17,6 +18,8 @@
 #include "monitor/forms/TFormDetails.h"
 #include "monitor/forms/TFormMaintenance.h"
 #include "monitor/forms/TFormMinimized.h"
+#include "monitor/forms/TFormRemoteUpdate.h"
+#include "monitor/forms/TFormUsbUpdate.h"
 #include "monitor/forms/TSettingsForm.h"
 #include "monitor/forms/TrafficLightPictures.h"
 #include "monitor/package/ZanDrolixPackage.h"
@@ -64,20 +67,6 @@ template <typename... Args>
 std::string TranslatedFormat(const char* format, Args... args)
 {
     return FormatText(TranslateUiFormat(format).c_str(), args...);
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* text)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
 }
 
 // A port as the entry forms give it: 1..65535, else 0.
@@ -580,34 +569,43 @@ void TFormMain::Maintenancemode1Click()
         ShowActionResults(choice.second.c_str(), list, true, this);
 }
 
-bool TFormMain::ChooseUpdatePackage()
+std::unique_ptr<package::ZanDrolixPackage> TFormMain::ChooseUpdatePackage()
 {
     QFileDialog dialog(this, QString::fromUtf8(UpdatePackageTitle), QString(), QString::fromUtf8(UpdatePackageFilter));
     dialog.setObjectName(QStringLiteral("OpenUpdateFileDialog"));
     dialog.setDefaultSuffix(QStringLiteral("pkg"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (Prompt(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
+        return nullptr;
     int code = 0;
     std::string reason;
-    package::ZanDrolixPackage package(dialog.selectedFiles().first().toStdString(), &code, &reason);
+    auto package =
+        std::make_unique<package::ZanDrolixPackage>(dialog.selectedFiles().first().toStdString(), &code, &reason);
     if (code != 0) {
         ShowInformation(this, FormatText(PackageUnusable, reason.c_str()));
-        return false;
+        return nullptr;
     }
-    return true;
+    return package;
 }
 
 void TFormMain::RemoteUpdate1Click()
 {
-    if (ChooseUpdatePackage())
-        ShowInformation(this, Translated(NotAvailable));
+    const std::unique_ptr<package::ZanDrolixPackage> package = ChooseUpdatePackage();
+    if (!package || !settingsForm_)
+        return;
+    MonitorSettings& settings = settingsForm_->Settings();
+    TFormRemoteUpdate form(this, logToFile_, settings.RemoteUpdateShowState(), package.get(), *handler_);
+    Prompt(form);
+    settings.SetRemoteUpdateShowState(form.GetShowFilter());
 }
 
 void TFormMain::UsbUpdate1Click()
 {
-    if (ChooseUpdatePackage())
-        ShowInformation(this, Translated(NotAvailable));
+    const std::unique_ptr<package::ZanDrolixPackage> package = ChooseUpdatePackage();
+    if (!package)
+        return;
+    TFormUsbUpdate form(this, logToFile_, package.get());
+    Prompt(form);
 }
 
 void TFormMain::SubmoduleUpdate1Click()

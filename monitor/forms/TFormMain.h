@@ -22,6 +22,10 @@ class QSystemTrayIcon;
 class QTableView;
 class QTimer;
 
+namespace package {
+class ZanDrolixPackage;
+}
+
 namespace monitor {
 class DebugLogClass;
 class Translator;
@@ -123,7 +127,8 @@ private:
     void RunAction(const char* openTag, const char* closeTag, const char* title,
                    void (ZDHandler::*action)(ActionResponseList&, DebugLogClass&));
     void ResetCounters();
-    bool ChooseUpdatePackage();
+    // The package the user chose, read and checked; null when none or unusable (after the message).
+    std::unique_ptr<package::ZanDrolixPackage> ChooseUpdatePackage();
     void DestroySettingsForm();
 
     std::unique_ptr<Translator> translator_;

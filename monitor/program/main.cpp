@@ -11,6 +11,7 @@
 #include "monitor/forms/LightIndex.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
+#include "monitor/forms/TFormSelectMore.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     }
     QApplication::setApplicationName(QString::fromUtf8(ProgramName));
     QApplication::setQuitOnLastWindowClosed(true);
+    InstallEntryForms();
     try {
         TFormMain form;
         bool tray = false;

@@ -57,6 +57,21 @@ TEST(DisectResponse, EmptyBodyHasNoGroupsAndNoBufferIsAnError)
     EXPECT_EQ(none.DisectResponse(true, false), DissectNoBuffer);
 }
 
+TEST(HttpResponse, ReadBufferStartsEmptyAndAMoveKeepsTheTexts)
+{
+    HttpResponse response;
+    response.SetReadBuffer(64);
+    EXPECT_EQ(response.BufferSize(), 64u);
+    EXPECT_EQ(response.Body(), "");
+    std::strcpy(response.Buffer(), "a\x1F" "b");
+    ASSERT_EQ(response.DisectResponse(false, false), DissectOk);
+    const char* text = response.MajorItems[0].MinorItems[0].DisectedPtrs[1].data();
+    HttpResponse moved(std::move(response));
+    EXPECT_EQ(moved.MajorItems[0].MinorItems[0].DisectedPtrs[1].data(), text);
+    EXPECT_EQ(moved.Body(), "a\x1F" "b");
+    EXPECT_EQ(response.BufferSize(), 0u); // NOLINT: the moved-from object is empty
+}
+
 TEST(DisectResponse, ConvertsDecimalAndHexadecimalFields)
 {
     struct Case {

@@ -165,6 +165,37 @@ TEST(TrafficLightDataKeeper, RefusesSlotsNetworksAndMissingValues)
     EXPECT_FALSE(keeper.HasBargraph(10));
 }
 
+TEST(TrafficLightDataKeeper, CountsFollowEveryStoreAndClearAll)
+{
+    TrafficLightDataKeeper keeper;
+    std::array<std::int32_t, 128> syncs{};
+    syncs[4] = 3;
+    syncs[100] = 2;
+    keeper.PutStatistic(1, StatisticSyncs, syncs.data(), syncs.size());
+    EXPECT_EQ(keeper.StatisticWarnings(StatisticSyncs, nullptr, WarningIconOrange), 5);
+    const std::array<std::int32_t, 8> head{};
+    keeper.PutStatistic(1, StatisticSyncs, head.data(), head.size()); // replaces stations 0..7 only
+    EXPECT_EQ(keeper.StatisticWarnings(StatisticSyncs, nullptr, WarningIconOrange), 2);
+    EXPECT_EQ(keeper.StatisticWarnings(StatisticRepeats, nullptr, WarningIconOrange), 0);
+
+    std::array<std::int32_t, 128> live{};
+    live[9] = 0x40;
+    live[10] = 0x40 | 0x02;
+    live[11] = 0x02;
+    keeper.PutLivelist(3, live.data(), live.size());
+    EXPECT_EQ(keeper.ExtDiagWarnings(nullptr, WarningIconOrange), 2u);
+    live[9] = 0;
+    keeper.PutLivelist(3, live.data(), live.size());
+    EXPECT_EQ(keeper.ExtDiagWarnings(nullptr, WarningIconOrange), 1u);
+
+    keeper.ClearAll();
+    EXPECT_EQ(keeper.StatisticWarnings(StatisticSyncs, nullptr, WarningIconOrange), 0);
+    EXPECT_EQ(keeper.ExtDiagWarnings(nullptr, WarningIconOrange), 0u);
+    WarningList list;
+    EXPECT_EQ(keeper.StatisticWarnings(StatisticSyncs, &list, WarningIconOrange), 0);
+    EXPECT_EQ(list.Count(), 0u);
+}
+
 TEST(TrafficLightDataKeeper, WarningTextsListAddressesAndCallHighStationsOther)
 {
     TrafficLightDataKeeper keeper;

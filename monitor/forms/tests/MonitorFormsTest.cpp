@@ -23,6 +23,8 @@
 #include "platform/vcl/IniFile.h"
 #include "tools/testsupport/TempDir.h"
 
+#include "monitor/forms/tests/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -44,20 +46,9 @@ namespace {
 
 using namespace monitor;
 using namespace monitor::forms;
+using monitor::forms::test::WaitUntil;
 using headstation::HttpDataServer;
 using headstation::SimDeviceState;
-
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 15000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 QString Cell(TFormMain& form, int row, int column)
 {

@@ -1,0 +1,41 @@
+#include "implementation/uiframework/core/TextHelpers.h"
+
+namespace uiframework {
+
+std::u16string TrimWhiteSpace(std::u16string_view text)
+{
+    constexpr std::u16string_view white = u"\t\n\r ";
+    const auto first = text.find_first_not_of(white);
+    if (first == std::u16string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(white);
+    return std::u16string(text.substr(first, last - first + 1));
+}
+
+std::u16string ReplaceFirstOccurrence(std::u16string_view text, std::u16string_view search,
+                                      std::u16string_view replacement)
+{
+    std::u16string out(text);
+    const auto at = search.empty() ? std::u16string::npos : out.find(search);
+    if (at != std::u16string::npos)
+        out.replace(at, search.size(), replacement);
+    return out;
+}
+
+void SplitText(std::u16string_view text, char16_t separator, std::vector<std::u16string>& pieces)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const auto at = text.find(separator, start);
+        if (at == std::u16string_view::npos) {
+            pieces.emplace_back(text.substr(start));
+            return;
+        }
+        pieces.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+} // namespace uiframework
