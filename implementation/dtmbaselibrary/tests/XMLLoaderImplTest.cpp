@@ -1,4 +1,5 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
+#include "implementation/dtmbaselibrary/tests/RaisedException.h"
 #include "implementation/dtmbaselibrary/FdtCommonNamespaceManager.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/NamespaceManager.h"
@@ -34,19 +35,6 @@ std::vector<std::string> cachedNamespaces(CXMLLoaderImpl& loader)
         namespaces.push_back(cache->namespaceURI(i));
     std::sort(namespaces.begin(), namespaces.end());
     return namespaces;
-}
-
-// Runs `work`, which must raise a CBaseException, and answers it.
-template <class Work>
-CBaseException raised(Work&& work)
-{
-    try {
-        work();
-    } catch (const CBaseException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no CBaseException raised";
-    return CBaseException();
 }
 
 bool startsWith(const std::u16string& text, std::u16string_view head)
@@ -159,7 +147,7 @@ TEST_F(XMLLoaderImplTest, ConformingDocumentLoadsWithValidation)
 TEST_F(XMLLoaderImplTest, NonConformingDocumentRaises526WithTheParseReport)
 {
     AddFixtureSchemas();
-    const CBaseException e = raised(
+    const CBaseException e = Raised(
         [&] { loader.LoadFromString(_bstr_t(kNonConformingParameterDocument), true, GetNullNamespaceManager()); });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::InvalidXmlFormat);
     EXPECT_EQ(e.GetDescription(), _bstr_t("Invalid XML format"));
@@ -183,7 +171,7 @@ TEST_F(XMLLoaderImplTest, ParseReportOfABrokenFileNamesTheFile)
     testsupport::TempDir dir;
     const auto file = dir.write("broken.xml", "<FDT>\n  <a>\n</FDT>");
     const CBaseException e =
-        raised([&] { loader.LoadFromFile(_bstr_t(file.c_str()), false, GetNullNamespaceManager()); });
+        Raised([&] { loader.LoadFromFile(_bstr_t(file.c_str()), false, GetNullNamespaceManager()); });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::InvalidXmlFormat);
     EXPECT_TRUE(startsWith(e.GetLocation().str(), u"CXMLLoaderImpl::LoadFromFile ("));
     const std::string report = e.GetMessage().toUtf8();
@@ -195,7 +183,7 @@ TEST_F(XMLLoaderImplTest, UnclosedElementRaises526AndAnEmptyElementLoads)
 {
     EXPECT_NO_THROW(loader.LoadFromString(_bstr_t("<empty/>"), false, GetNullNamespaceManager()));
     const CBaseException e =
-        raised([&] { loader.LoadFromString(_bstr_t("<open>"), false, GetNullNamespaceManager()); });
+        Raised([&] { loader.LoadFromString(_bstr_t("<open>"), false, GetNullNamespaceManager()); });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::InvalidXmlFormat);
     const std::string report = e.GetMessage().toUtf8();
     EXPECT_EQ(report.rfind("Error #: ", 0), 0u);
@@ -233,7 +221,7 @@ TEST_F(XMLLoaderImplTest, ValidateComposesTheContextAndTheReport)
     AddFixtureSchemas();
     EXPECT_NO_THROW(loader.Validate(_bstr_t("CDTMBaseImpl::SignalAuditTrailEvent"), _bstr_t(kParameterDocument), true));
 
-    const CBaseException e = raised([&] {
+    const CBaseException e = Raised([&] {
         loader.Validate(_bstr_t("CDTMBaseImpl::SignalAuditTrailEvent"), _bstr_t(kNonConformingParameterDocument), true);
     });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::InvalidXmlFormat);
@@ -265,7 +253,7 @@ TEST_F(XMLLoaderImplTest, CheckNamespaceAcceptsOnlyTheSchemasTheDocumentWasValid
     EXPECT_NO_THROW(loader.CheckNamespace(parameters, _bstr_t("x-schema:DTMParameterSchema.xml")));
     EXPECT_NO_THROW(loader.CheckNamespace(parameters, _bstr_t("x-schema:FDTDataTypesSchema.xml")));
     const CBaseException e =
-        raised([&] { loader.CheckNamespace(parameters, _bstr_t("x-schema:FDTUserInformationSchema.xml")); });
+        Raised([&] { loader.CheckNamespace(parameters, _bstr_t("x-schema:FDTUserInformationSchema.xml")); });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::InvalidXmlFormat);
     EXPECT_EQ(e.GetMessage(), _bstr_t("x-schema:FDTUserInformationSchema.xml"));
     EXPECT_TRUE(startsWith(e.GetLocation().str(), u"CXMLLoaderImpl::CheckNamespace ("));
@@ -278,13 +266,13 @@ TEST_F(XMLLoaderImplTest, CheckNamespaceAcceptsOnlyTheSchemasTheDocumentWasValid
     // schema cache existed, passes no namespace check.
     const msxml::XmlDocument unvalidated =
         loader.LoadFromString(_bstr_t(kParameterDocument), false, GetNullNamespaceManager());
-    EXPECT_EQ(raised([&] { loader.CheckNamespace(unvalidated, _bstr_t("x-schema:DTMParameterSchema.xml")); })
+    EXPECT_EQ(Raised([&] { loader.CheckNamespace(unvalidated, _bstr_t("x-schema:DTMParameterSchema.xml")); })
                   .GetErrorId(),
               FrameworkError::InvalidXmlFormat);
     CXMLLoaderImpl withoutCache;
     const msxml::XmlDocument parsedOnly =
         withoutCache.LoadFromString(_bstr_t(kParameterDocument), true, GetNullNamespaceManager());
-    EXPECT_EQ(raised([&] { withoutCache.CheckNamespace(parsedOnly, _bstr_t("x-schema:DTMParameterSchema.xml")); })
+    EXPECT_EQ(Raised([&] { withoutCache.CheckNamespace(parsedOnly, _bstr_t("x-schema:DTMParameterSchema.xml")); })
                   .GetErrorId(),
               FrameworkError::InvalidXmlFormat);
 
@@ -323,7 +311,7 @@ TEST_F(XMLLoaderImplTest, OutsideDefinitionsAreNeverFetched)
     // A schema namespace outside the cache is not looked up beside the document.
     const auto file = dir.write("document.xml", "<FDT xmlns='x-schema:Neighbour.xml'/>");
     const CBaseException e =
-        raised([&] { loader.LoadFromFile(_bstr_t(file.c_str()), true, GetNullNamespaceManager()); });
+        Raised([&] { loader.LoadFromFile(_bstr_t(file.c_str()), true, GetNullNamespaceManager()); });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::InvalidXmlFormat);
     EXPECT_EQ(loader.GetSchemaCache()->get("x-schema:Neighbour.xml"), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
+#include "implementation/dtmbaselibrary/tests/RaisedException.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
 #include "implementation/dtmbaselibrary/XMLLoaderImpl.h"
@@ -21,18 +22,6 @@ namespace {
 msxml::XmlDocument load(const char* text, const INamespaceManager& manager = GetNullNamespaceManager())
 {
     return GetXMLLoader().LoadFromString(_bstr_t(text), false, manager);
-}
-
-template <class Work>
-CBaseException raised(Work&& work)
-{
-    try {
-        work();
-    } catch (const CBaseException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no CBaseException raised";
-    return CBaseException();
 }
 
 template <class Work>
@@ -111,7 +100,7 @@ TEST(XmlNodeValueEnumeratorTest, WalksTheSelectedNodes)
     EXPECT_TRUE(enumerator.MoveNext());
 
     EXPECT_EQ(comErrorOf([] { CXmlNodeValueEnumerator().Reset(); }), E_POINTER);
-    EXPECT_EQ(raised([&] {
+    EXPECT_EQ(Raised([&] {
                   enumerator.Initialize(_bstr_t("<open>"), _bstr_t("//x"), false, GetNullNamespaceManager());
               }).GetErrorId(),
               FrameworkError::InvalidXmlFormat);
@@ -125,10 +114,10 @@ TEST(XMLUtilitiesTest, ReadingValuesAndItsErrors)
 
     EXPECT_EQ(CXMLUtilities::GetNodeValue(root, _bstr_t("//e/text()"), true), _bstr_t("text"));
     EXPECT_EQ(CXMLUtilities::GetNodeValue(root, _bstr_t("//missing/@x"), false), _bstr_t());
-    const CBaseException noNode = raised([&] { CXMLUtilities::GetNodeValue(root, _bstr_t("//missing/@x"), true); });
+    const CBaseException noNode = Raised([&] { CXMLUtilities::GetNodeValue(root, _bstr_t("//missing/@x"), true); });
     EXPECT_EQ(noNode.GetErrorId(), FrameworkError::InvalidXPath);
     EXPECT_EQ(noNode.GetMessage(), _bstr_t("//missing/@x"));
-    EXPECT_EQ(raised([&] { CXMLUtilities::GetNodeValue(msxml::XmlNode(), _bstr_t("//e"), false); }).GetErrorId(),
+    EXPECT_EQ(Raised([&] { CXMLUtilities::GetNodeValue(msxml::XmlNode(), _bstr_t("//e"), false); }).GetErrorId(),
               FrameworkError::InvalidFunctionArgument);
     // An element has no value to read.
     EXPECT_TRUE(FAILED(comErrorOf([&] { CXMLUtilities::GetNodeValue(root, _bstr_t("//e"), false); })));
@@ -140,17 +129,17 @@ TEST(XMLUtilitiesTest, ReadingValuesAndItsErrors)
     EXPECT_EQ(CXMLUtilities::GetAttributeValue(e, _bstr_t(), _bstr_t("fdt:busCategory"), true), _bstr_t("x"));
     EXPECT_EQ(CXMLUtilities::GetAttributeValue(e, _bstr_t(), _bstr_t("state"), false), _bstr_t());
     const CBaseException missing =
-        raised([&] { CXMLUtilities::GetAttributeValue(e, _bstr_t(), _bstr_t("state"), true); });
+        Raised([&] { CXMLUtilities::GetAttributeValue(e, _bstr_t(), _bstr_t("state"), true); });
     EXPECT_EQ(missing.GetErrorId(), FrameworkError::MissingXmlAttribute);
     EXPECT_EQ(missing.GetMessage(), _bstr_t("state"));
     const CBaseException noElement =
-        raised([&] { CXMLUtilities::GetAttributeValue(root, _bstr_t("//nothing"), _bstr_t("a"), true); });
+        Raised([&] { CXMLUtilities::GetAttributeValue(root, _bstr_t("//nothing"), _bstr_t("a"), true); });
     EXPECT_EQ(noElement.GetErrorId(), FrameworkError::InvalidXPath);
     EXPECT_EQ(noElement.GetMessage(), _bstr_t("//nothing"));
     EXPECT_EQ(CXMLUtilities::GetAttributeValue(root, _bstr_t("//nothing"), _bstr_t("a"), false), _bstr_t());
     // A selected attribute is not an element.
     EXPECT_EQ(CXMLUtilities::GetAttributeValue(root, _bstr_t("//@a"), _bstr_t("a"), false), _bstr_t());
-    EXPECT_EQ(raised([&] { CXMLUtilities::GetAttributeValue(msxml::XmlNode(), _bstr_t(), _bstr_t("a"), false); })
+    EXPECT_EQ(Raised([&] { CXMLUtilities::GetAttributeValue(msxml::XmlNode(), _bstr_t(), _bstr_t("a"), false); })
                   .GetErrorId(),
               FrameworkError::InvalidFunctionArgument);
 }
@@ -168,7 +157,7 @@ TEST(XMLUtilitiesTest, SettingValuesAndAttributes)
     CXMLUtilities::SetNodeValueByXPath(root, _bstr_t("//nothing/@state"), _bstr_t("x"));
     CXMLUtilities::SetNodeValueByXPath(msxml::XmlNode(), _bstr_t("//e/@state"), _bstr_t("x"));
     EXPECT_EQ(document.xml(), "<r><e state=\"newer\"/><f state=\"added\" other=\"2\"/></r>\r\n");
-    EXPECT_EQ(raised([&] { CXMLUtilities::SetAttributeValue(msxml::XmlNode(), _bstr_t(), _bstr_t("a"), _bstr_t()); })
+    EXPECT_EQ(Raised([&] { CXMLUtilities::SetAttributeValue(msxml::XmlNode(), _bstr_t(), _bstr_t("a"), _bstr_t()); })
                   .GetErrorId(),
               FrameworkError::InvalidFunctionArgument);
 }
@@ -217,7 +206,7 @@ TEST(XMLUtilitiesTest, RemovingAndReplacing)
     };
     for (const auto& [name, work] : invalid) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(raised(work).GetErrorId(), FrameworkError::InvalidFunctionArgument);
+        EXPECT_EQ(Raised(work).GetErrorId(), FrameworkError::InvalidFunctionArgument);
     }
 }
 
@@ -287,9 +276,9 @@ TEST(XMLUtilitiesTest, CloneNodeCopiesUnderAnotherName)
     // The source is unchanged.
     EXPECT_EQ(source.nodeName(), "StandardFunctions");
     EXPECT_EQ(CXMLUtilities::CloneNode(source, _bstr_t()).nodeName(), "StandardFunctions");
-    EXPECT_EQ(raised([] { CXMLUtilities::CloneNode(msxml::XmlNode(), _bstr_t("x")); }).GetErrorId(),
+    EXPECT_EQ(Raised([] { CXMLUtilities::CloneNode(msxml::XmlNode(), _bstr_t("x")); }).GetErrorId(),
               FrameworkError::InvalidFunctionArgument);
-    const CBaseException badName = raised([&] { CXMLUtilities::CloneNode(source, _bstr_t("not a name")); });
+    const CBaseException badName = Raised([&] { CXMLUtilities::CloneNode(source, _bstr_t("not a name")); });
     EXPECT_EQ(badName.GetErrorId(), FrameworkError::UnknownError);
     EXPECT_EQ(badName.GetMessage(), _bstr_t("Fail to create new XML node."));
 }

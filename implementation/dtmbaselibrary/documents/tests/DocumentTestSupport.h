@@ -2,11 +2,14 @@
 // Shared by the document model's tests: the fixture schemas in the process-wide schema cache and a
 // helper that answers the framework exception a piece of work raised.
 #include "implementation/dtmbaselibrary/BaseException.h"
+#include "implementation/dtmbaselibrary/tests/RaisedException.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 
 #include <gtest/gtest.h>
 
 namespace doctest {
+
+using ::Raised;
 
 // Adds the fixture schemas to the process-wide loader (once; later calls change nothing).
 inline void UseFixtureSchemas()
@@ -25,18 +28,6 @@ inline bool Validates(const _bstr_t& xmlText)
         ADD_FAILURE() << e.GetMessage().toUtf8();
         return false;
     }
-}
-
-template <class Work>
-CBaseException Raised(Work&& work)
-{
-    try {
-        work();
-    } catch (const CBaseException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no CBaseException raised";
-    return CBaseException();
 }
 
 inline std::string Utf8(const _bstr_t& text)
