@@ -301,6 +301,18 @@ bool CChannel::IsProtected()
     return isProtected == VARIANT_TRUE;
 }
 
+bool CChannel::IsStoredAsProtected()
+{
+    if ((properties & ChannelModeProcessValue) == 0)
+        return false;
+    try {
+        return CConversions::to_bool(
+            _bstr_t(Repository("CChannel::IsStoredAsProtected").GetItem(MakePropertyKey(ProtectionKey))));
+    } catch (const std::runtime_error&) {
+        return false; // nothing stored for this id yet
+    }
+}
+
 bool CChannel::IsProtocolSupported(const _bstr_t& protocolId)
 {
     _bstr_t text;
@@ -402,7 +414,7 @@ HRESULT CChannel::SetChannelId(BSTR id)
         SetDocumentId(parameterDocument, newId);
         channelId = GetDocumentId(parameterDocument);
         // Properties a loaded data set already protects under this id stay as they are.
-        if (!IsProtected())
+        if (!IsStoredAsProtected())
             SaveChannelProperties(parameterDocument);
     }
     DTM_CATCH_LOG(Component(), "CChannel::SetChannelId")
@@ -769,30 +781,27 @@ HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* result)
 
 HRESULT CChannel::OnAddChild(BSTR childSystemTag)
 {
-    DTM_TRY
-    {
-        CDTMBase& base = Base("CChannel::OnAddChild");
-        base.VerifyCondition(ConditionOnAddChild);
-        CDTMProxy child(&base, _bstr_t(childSystemTag));
-        if (channelCallback != nullptr)
-            channelCallback->OnChildAddedOrRemoved(channelId, child, true);
-    }
-    DTM_CATCH_LOG(Component(), "CChannel::OnAddChild")
+    NotifyChild(ConditionOnAddChild, "CChannel::OnAddChild", childSystemTag, true);
     return S_OK;
 }
 
 HRESULT CChannel::OnRemoveChild(BSTR childSystemTag)
 {
+    NotifyChild(ConditionOnRemoveChild, "CChannel::OnRemoveChild", childSystemTag, false);
+    return S_OK;
+}
+
+void CChannel::NotifyChild(long conditionId, const char* method, BSTR childSystemTag, bool added)
+{
     DTM_TRY
     {
-        CDTMBase& base = Base("CChannel::OnRemoveChild");
-        base.VerifyCondition(ConditionOnRemoveChild);
+        CDTMBase& base = Base(method);
+        base.VerifyCondition(conditionId);
         CDTMProxy child(&base, _bstr_t(childSystemTag));
         if (channelCallback != nullptr)
-            channelCallback->OnChildAddedOrRemoved(channelId, child, false);
+            channelCallback->OnChildAddedOrRemoved(channelId, child, added);
     }
-    DTM_CATCH_LOG(Component(), "CChannel::OnRemoveChild")
-    return S_OK;
+    DTM_CATCH_LOG(Component(), method)
 }
 
 HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* result)

@@ -131,6 +131,8 @@ private:
     // then stores them; so a failure stores nothing.
     void SaveChannelProperties(const msxml::XmlDocument& document);
     void RefreshParameterDocument();
+    // IsProtected without a log entry when nothing is stored for the channel's id yet.
+    bool IsStoredAsProtected();
     void RestoreChannelProperties(const msxml::XmlDocument& document, bool tagOnly);
     static msxml::XmlDocument LoadParameterTemplate();
     _bstr_t MakePropertyKey(const char* name) const;
@@ -153,6 +155,8 @@ private:
     _bstr_t Component() const noexcept;
     // Refuses a change of a protected channel (577, the text as message).
     void RefuseWhenProtected(const char* method, const _bstr_t& text);
+    // OnAddChild and OnRemoveChild: the state check, then the device is told.
+    void NotifyChild(long conditionId, const char* method, BSTR childSystemTag, bool added);
     // The steps every request of IFdtCommunication shares: state check, job handler, hand-over.
     template <class Request>
     HRESULT HandOver(long conditionId, const char* method, VARIANT_BOOL* result, Request&& request);

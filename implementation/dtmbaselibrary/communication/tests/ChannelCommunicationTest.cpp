@@ -19,20 +19,6 @@ namespace {
 
 using namespace channeltest;
 
-_bstr_t B(const std::string& text)
-{
-    return _bstr_t(text.c_str());
-}
-
-std::string AttributeIn(const std::string& text, const std::string& name)
-{
-    const auto start = text.find(name + "=\"");
-    if (start == std::string::npos)
-        return {};
-    const auto begin = start + name.size() + 2;
-    return text.substr(begin, text.find('"', begin) - begin);
-}
-
 // The level-1 entries' descriptions and messages, "description|message".
 std::vector<std::string> Errors(const dtmtest::RecordingLogger& logger)
 {
@@ -47,7 +33,7 @@ TEST(ChannelCommunication, ConnectTransactionAndDisconnectRunEndToEndThroughTheJ
 {
     // The test thread is the frame's apartment: it calls the channel and serves the answers.
     com::ApartmentScope apartment{COINIT_APARTMENTTHREADED};
-    doctest::UseFixtureSchemas();
+    FixtureSchemas schemas;
     fdtframe::CallLog log;
     const com::ComPtr<IFdtCommunicationEvents> caller = com::makeObject<dtmtest::FakeCaller>(log);
     ChannelDtmBase base;
@@ -64,7 +50,7 @@ TEST(ChannelCommunication, ConnectTransactionAndDisconnectRunEndToEndThroughTheJ
     ASSERT_TRUE(log.serveUntil("IFdtCommunicationEvents::OnConnectResponse", 1));
     const auto connected = log.callsOf("IFdtCommunicationEvents::OnConnectResponse");
     EXPECT_EQ(connected[0].arguments[0], "c1");
-    const std::string reference = AttributeIn(connected[0].arguments[1], "communicationReference");
+    const std::string reference = dtmtest::AttributeOf(connected[0].arguments[1], "communicationReference");
     ASSERT_FALSE(reference.empty());
 
     const std::string request = "<FDT><TransactionRequest communicationReference=\"" + reference + "\"/></FDT>";
@@ -90,7 +76,6 @@ class ChannelRequests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        doctest::UseFixtureSchemas();
         made = MakeChannel(ChannelModeCommunication, &base, &handler, &callback, 5);
         SetUpAsDevice(made);
     }
@@ -101,6 +86,7 @@ protected:
         return made.channel.as<Interface>();
     }
 
+    FixtureSchemas schemas;
     ChannelDtmBase base;
     RecordingJobHandler handler;
     RecordingCallback callback;

@@ -12,7 +12,7 @@ using namespace channeltest;
 
 TEST(ChannelParameterDocument, OneRealChannelGivesOneDeviceTypeAndOneChannelReferenceAfterTwoCalls)
 {
-    doctest::UseFixtureSchemas();
+    FixtureSchemas schemas;
     ChannelDtmBase base;
     RecordingCallback callback;
     const MadeChannel made = MakeChannel(ChannelModeCommunication, &base, nullptr, &callback);

@@ -15,11 +15,6 @@ namespace {
 
 using namespace channeltest;
 
-_bstr_t B(const std::string& text)
-{
-    return _bstr_t(text.c_str());
-}
-
 std::vector<std::string> Errors(const dtmtest::RecordingLogger& logger)
 {
     std::vector<std::string> errors;
@@ -53,7 +48,6 @@ class ChannelSubTopology : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        doctest::UseFixtureSchemas();
         base.onGetDtm = [this](const _bstr_t& tag) {
             com::ComPtr<IUnknown> dtm;
             frame->GetDtmForSystemTag(tag, dtm.put());
@@ -77,6 +71,7 @@ protected:
         frame->addChild(u"SYS_1/PROFIBUS DPV1", B(tag).str(), child.dtm.get());
     }
 
+    FixtureSchemas schemas;
     fdtframe::Frame::Made made_frame = fdtframe::Frame::create();
     fdtframe::Frame* frame = made_frame.frame;
     ChannelDtmBase base;

@@ -46,15 +46,8 @@ std::string ChannelDocument(const std::string& id, const std::string& tag, const
            tag + "' fdt:id='" + id + "' " + extra + "/></FDT>";
 }
 
-_bstr_t B(const std::string& text)
-{
-    return _bstr_t(text.c_str());
-}
-
 class ChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override { doctest::UseFixtureSchemas(); }
-
     MadeChannel Make(long properties)
     {
         MadeChannel made = MakeChannel(properties, &base, &handler, &callback, 0);
@@ -87,6 +80,7 @@ protected:
         return result;
     }
 
+    FixtureSchemas schemas;
     ChannelDtmBase base;
     RecordingJobHandler handler;
     RecordingCallback callback;
@@ -219,7 +213,12 @@ TEST_F(ChannelTest, RefusedParameterXmlLeavesDocumentAndRepositoryAsTheyWere)
 TEST_F(ChannelTest, AProtectedChannelRefusesEveryChangeOfTagAndParameters)
 {
     const MadeChannel made = Make(ChannelModeProcessValue);
-    SetUpAsDevice(made);
+    {
+        dtmtest::RecordingLogger logger;
+        SetUpAsDevice(made);
+        EXPECT_TRUE(logger.entries.empty());
+    }
+    EXPECT_EQ(Stored(base, "protectedByChannelAssignment"), "0");
     VARIANT_BOOL isProtected = VARIANT_TRUE;
     made.configuration->IsChannelProtected(&isProtected);
     EXPECT_EQ(isProtected, VARIANT_FALSE);

@@ -5,6 +5,7 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/Location.h"
+#include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/communication/Channel.h"
 #include "implementation/dtmbaselibrary/communication/ChannelCallbackBase.h"
 #include "implementation/dtmbaselibrary/communication/DTMProxy.h"
@@ -14,6 +15,7 @@
 #include "implementation/dtmbaselibrary/documents/tests/DocumentTestSupport.h"
 #include "implementation/dtmbaselibrary/documents/tests/FakeDtmBase.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,23 @@ inline constexpr const char* ChannelId = "PROFIBUS DPV1";
 
 enum State : long { Running = 4, Configured = 5, Online = 7 };
 
+// The document model's fixture schemas in place of the process-wide schema cache while it lives, so
+// that other tests of the program find the cache as they left it.
+class FixtureSchemas {
+public:
+    FixtureSchemas() : saved_(GetXMLLoader().GetSchemaCache())
+    {
+        GetXMLLoader().ReleaseSchemaCache();
+        doctest::UseFixtureSchemas();
+    }
+    ~FixtureSchemas() { GetXMLLoader().SetSchemaCache(saved_); }
+    FixtureSchemas(const FixtureSchemas&) = delete;
+    FixtureSchemas& operator=(const FixtureSchemas&) = delete;
+
+private:
+    std::shared_ptr<msxml::XdrSchemaCollection> saved_;
+};
+
 // The DTM's device type.
 inline constexpr const char* DeviceType =
     "<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
@@ -35,6 +54,11 @@ inline constexpr const char* DeviceType =
 inline std::string Text(BSTR text)
 {
     return _bstr_t(text).toUtf8();
+}
+
+inline _bstr_t B(const std::string& text)
+{
+    return _bstr_t(text.c_str());
 }
 
 // The DTM base: VerifyCondition refuses by the state machine's condition table, as the DTM base does.
