@@ -16,6 +16,9 @@ public:
     virtual HRESULT SetChannelTag(BSTR tag) = 0;
     virtual HRESULT GetSupportedProtocolsXML(BSTR* document) = 0;
     virtual HRESULT AddSupportedProtocol(BSTR busCategoryId, BSTR busCategoryName) = 0;
+    // Kept free for later use: E_NOTIMPL.
+    virtual HRESULT Reserved1(BSTR first, BSTR second, BSTR third, BSTR fourth, BSTR fifth) = 0;
+    virtual HRESULT Reserved2(BSTR first, BSTR second) = 0;
 
 protected:
     ~IChannelConfiguration() = default;

@@ -1,6 +1,8 @@
 #include "implementation/dtmbaselibrary/documents/FdtVersionExtender.h"
 
+#include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/IDTMStatus.h"
+#include "implementation/dtmbaselibrary/XMLLoader.h"
 
 #include <array>
 #include <cstdint>
@@ -81,4 +83,17 @@ bool CFdtVersionExtender_1_2_1::IsCallbackAllowed(std::uint32_t callbackId)
     if (state < 0 || state >= kStateCount)
         return false;
     return (kCallbacks[callbackId].allowedStates & (1u << state)) != 0;
+}
+
+void AdaptToFrameVersion(CFdtVersionExtenderBase& extender, void (CXMLTagFilterBase::*filter)(_bstr_t&),
+                         _bstr_t& text, const _bstr_t& location)
+{
+    try {
+        GetXMLLoader().Validate(_bstr_t(), text, true);
+        return;
+    } catch (const CBaseException&) {
+        // Not valid for the frame's schemas as written: adapted below.
+    }
+    (extender.GetTagFilter()->*filter)(text);
+    GetXMLLoader().Validate(location, text, true);
 }

@@ -47,3 +47,11 @@ public:
 private:
     CXMLTagFilter_1_2_1 filter_1_2_1;
 };
+
+// What every parameter, information and functions document goes through before it leaves the DTM:
+// validated as it is; only when that fails, the extender's tag filter rewrites it with `filter` (the
+// operation of the document's kind, &CXMLTagFilterBase::FilterParameterDocument ...) and it is
+// validated again with `location` as context, whose failure (526) is raised. A document that
+// validates is left untouched.
+void AdaptToFrameVersion(CFdtVersionExtenderBase& extender, void (CXMLTagFilterBase::*filter)(_bstr_t&),
+                         _bstr_t& text, const _bstr_t& location);

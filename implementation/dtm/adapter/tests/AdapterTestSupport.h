@@ -57,6 +57,7 @@ public:
             transitions.push_back({state, forced});
         state_ = state;
     }
+    void VerifyCondition(long) override {}
     std::vector<std::pair<long, bool>> transitions;
 
 private:

@@ -6,6 +6,8 @@
 #include "platform/fdt/IFdtCommunication.h"
 #include "tools/fdtframe/CallLog.h"
 
+#include <string>
+
 namespace dtmtest {
 
 class FakeCaller : public IFdtCommunicationEvents, public IFdtCommunicationEvents2 {
@@ -54,5 +56,15 @@ private:
     fdtframe::CallLog& log_;
     bool extended_;
 };
+
+// The value of the attribute `name` in an answer text, empty when it has none.
+inline std::string AttributeOf(const std::string& text, const std::string& name)
+{
+    const auto start = text.find(name + "=\"");
+    if (start == std::string::npos)
+        return {};
+    const auto begin = start + name.size() + 2;
+    return text.substr(begin, text.find('"', begin) - begin);
+}
 
 } // namespace dtmtest

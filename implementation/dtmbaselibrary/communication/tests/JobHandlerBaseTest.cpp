@@ -19,14 +19,7 @@ const char* const Answered = "IFdtCommunicationEvents::OnTransactionResponse";
 const char* const Disconnected = "IFdtCommunicationEvents::OnDisconnectResponse";
 const char* const Aborted = "IFdtCommunicationEvents::OnAbort";
 
-std::string attribute(const std::string& text, const std::string& name)
-{
-    const auto start = text.find(name + "=\"");
-    if (start == std::string::npos)
-        return {};
-    const auto begin = start + name.size() + 2;
-    return text.substr(begin, text.find('"', begin) - begin);
-}
+using dtmtest::AttributeOf;
 
 _bstr_t u(const std::string& text)
 {
@@ -64,7 +57,7 @@ protected:
         const std::size_t before = log.callsOf(Connected).size();
         EXPECT_EQ(request("connect", invokeId, "<Connect/>"), VARIANT_TRUE);
         EXPECT_TRUE(log.serveUntil(Connected, before + 1));
-        return attribute(log.callsOf(Connected).back().arguments.at(1), "communicationReference");
+        return AttributeOf(log.callsOf(Connected).back().arguments.at(1), "communicationReference");
     }
 
     static std::string transaction(const std::string& reference, const std::string& extra = {})
@@ -98,7 +91,7 @@ TEST_F(JobHandlerBaseTest, ConnectThreeTransactionsAndDisconnectAnswerInOrderOnT
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(calls[i].method, Answered);
         EXPECT_EQ(calls[i].arguments[0], "t" + std::to_string(i));
-        EXPECT_EQ(attribute(calls[i].arguments[1], "n"), std::to_string(i));
+        EXPECT_EQ(AttributeOf(calls[i].arguments[1], "n"), std::to_string(i));
         // The connect job's property is seen by the later jobs of the connection.
         EXPECT_NE(calls[i].arguments[1].find("busAddress=7"), std::string::npos);
     }
@@ -176,8 +169,8 @@ TEST_F(JobHandlerBaseTest, FailuresAnswerCommunicationErrorDocuments)
     ASSERT_TRUE(log.serveUntil(Connected, 1));
     const std::string failed = log.callsOf(Connected)[0].arguments[1];
     EXPECT_NE(failed.find("CommunicationError"), std::string::npos) << failed;
-    EXPECT_EQ(attribute(failed, "communicationError"), "unknownError");
-    EXPECT_EQ(attribute(failed, "tag"), "EchoTag");
+    EXPECT_EQ(AttributeOf(failed, "communicationError"), "unknownError");
+    EXPECT_EQ(AttributeOf(failed, "tag"), "EchoTag");
     EXPECT_EQ(handler.GetConnectionList()->GetCount(), 0);
 
     const std::string reference = connect("c2");
@@ -189,7 +182,7 @@ TEST_F(JobHandlerBaseTest, FailuresAnswerCommunicationErrorDocuments)
     EXPECT_EQ(request("transaction", "", transaction(reference)), VARIANT_FALSE);
     EXPECT_EQ(request("disconnect", "d1", transaction(reference, "fail=\"other\"")), VARIANT_TRUE);
     ASSERT_TRUE(log.serveUntil(Disconnected, 1));
-    EXPECT_EQ(attribute(log.callsOf(Disconnected)[0].arguments[1], "communicationError"), "unknownError");
+    EXPECT_EQ(AttributeOf(log.callsOf(Disconnected)[0].arguments[1], "communicationError"), "unknownError");
     // A failed disconnect keeps the connection.
     EXPECT_TRUE(handler.GetConnectionList()->Contains(u(reference)));
 }
@@ -205,8 +198,8 @@ TEST_F(JobHandlerBaseTest, ExtendedCallersGetTheParentVersion)
     const auto call = log.callsOf("IFdtCommunicationEvents2::OnConnectResponse2")[0];
     EXPECT_EQ(call.arguments[0], "c2");
     for (const auto& [name, value] : {std::pair{"major", "1"}, {"minor", "2"}, {"release", "1"}, {"build", "0"}})
-        EXPECT_EQ(attribute(call.arguments[1], name), value) << call.arguments[1];
-    EXPECT_EQ(attribute(call.arguments[2], "communicationReference").size(), 36u);
+        EXPECT_EQ(AttributeOf(call.arguments[1], name), value) << call.arguments[1];
+    EXPECT_EQ(AttributeOf(call.arguments[2], "communicationReference").size(), 36u);
 
     // A caller without the extended interface gets the plain answer whatever the version.
     caller = com::makeObject<FakeCaller>(log, false);

@@ -1,10 +1,12 @@
 #pragma once
-// A DTM base for the parameter document: tag, states, a persistence manager with a settable dirty
-// flag, a device type, and channel objects answering IFdtChannel and IChannelConfiguration in a
-// channel collection counted from 1.
+// A DTM base for the parameter document and the channel: tag and system tag, states, a persistence
+// manager with a settable dirty flag, a repository and counted data-set locks, a device type, channel
+// objects answering IFdtChannel and IChannelConfiguration in a channel collection counted from 1,
+// recorded error signals, and hooks for the condition check and the container's child DTMs.
 #include "implementation/dtmbaselibrary/DTMBase.h"
 #include "implementation/dtmbaselibrary/IChannelConfiguration.h"
 #include "implementation/dtmbaselibrary/PersistenceManager.h"
+#include "implementation/dtmbaselibrary/Repository.h"
 #include "implementation/dtmbaselibrary/documents/DTMParameterDocument.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
 #include "platform/com/ComObject.h"
@@ -42,6 +44,8 @@ public:
     HRESULT SetChannelTag(BSTR) override { return E_NOTIMPL; }
     HRESULT GetSupportedProtocolsXML(BSTR* document) override { return answer(document, protocols_); }
     HRESULT AddSupportedProtocol(BSTR, BSTR) override { return E_NOTIMPL; }
+    HRESULT Reserved1(BSTR, BSTR, BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
+    HRESULT Reserved2(BSTR, BSTR) override { return E_NOTIMPL; }
 
 protected:
     ~FakeChannel() = default;
@@ -88,7 +92,21 @@ private:
 class FakePersistenceManager : public CPersistenceManager {
 public:
     bool IsDirty() override { return dirty; }
+    IRepository& GetRepository() override { return repository; }
+    bool LockDataSet() override
+    {
+        if (!lockAnswer)
+            return false;
+        ++locks;
+        return true;
+    }
+    void UnlockDataSet() override { --locks; }
+
     bool dirty = false;
+    CRepository repository;
+    bool lockAnswer = true;
+    // Locks held (granted and not given back).
+    int locks = 0;
 };
 
 class FakeDtmBase : public CDTMBase {
@@ -97,6 +115,12 @@ public:
 
     long GetState() override { return 0; }
     void SetState(long, bool, const _bstr_t&) override {}
+    void VerifyCondition(long conditionId) override
+    {
+        if (onVerifyCondition)
+            onVerifyCondition(conditionId);
+    }
+    _bstr_t GetSystemTag() override { return _bstr_t(systemTag.c_str()); }
     bool IsFdt121() override { return fdt121; }
     long GetDataSetState() override { return dataSetState; }
     bool GetIsModifiedInDevice() override { return modifiedInDevice; }
@@ -113,6 +137,21 @@ public:
     }
     CPersistenceManager& GetPersistenceManager() override { return persistence; }
     CDeviceType& GetDeviceType() override { return deviceType; }
+    void LockPublishUnlockSequence() override { ++published; }
+
+    // IDTMNotification
+    void SignalScanResponse(const _bstr_t&, const _bstr_t&) override {}
+    void SignalError(const _bstr_t& errorText) override { errors.push_back(errorText.toUtf8()); }
+    void SignalFunctionChanged() override {}
+    void SignalOnlineStateChanged(bool) override {}
+    void SignalProgress(const _bstr_t&, std::uint16_t, bool) override {}
+
+    // IContainerServices
+    com::ComPtr<IUnknown> GetDTMForSystemTag(const _bstr_t& tag) override
+    {
+        return onGetDtm ? onGetDtm(tag) : com::ComPtr<IUnknown>();
+    }
+    bool ReleaseDTMForSystemTag(const _bstr_t& tag) override { return onReleaseDtm && onReleaseDtm(tag); }
 
     void AddChannel(const std::string& path, long properties, const std::string& protocols)
     {
@@ -120,11 +159,18 @@ public:
     }
 
     std::string tag = "DTM_TAG";
+    std::string systemTag = "SYS_1";
     bool fdt121 = false;
     long dataSetState = 1;
     bool modifiedInDevice = true;
     int busInformationCalls = 0;
     std::function<void(CDTMParameterDocument&)> onSetBusInformation;
+    // Raises what the state machine would; nothing by default.
+    std::function<void(long)> onVerifyCondition;
+    std::function<com::ComPtr<IUnknown>(const _bstr_t&)> onGetDtm;
+    std::function<bool(const _bstr_t&)> onReleaseDtm;
+    int published = 0;
+    std::vector<std::string> errors;
     FakePersistenceManager persistence;
     CDeviceType deviceType;
     std::vector<com::ComPtr<IFdtChannel>> channels;

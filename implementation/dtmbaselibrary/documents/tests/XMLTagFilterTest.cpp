@@ -243,6 +243,42 @@ TEST(FdtVersionExtender, Fdt121FilterChangesNothing)
     EXPECT_TRUE(logger.entries.empty());
 }
 
+// Documents leave the DTM validated first; only one that fails is filtered and validated again.
+TEST(FdtVersionExtender, AdaptToFrameVersionFiltersOnlyADocumentThatFailsValidation)
+{
+    Fdt12Schemas schemas;
+    TaggedStatus status;
+    CFdtVersionExtender_1_2 fdt12(&status);
+    const _bstr_t location("CDTMBase::_GetParameters (DTMBase:1)");
+    for (const auto& [name, filter] :
+         {std::pair{"ParameterDocument.xml", &CXMLTagFilterBase::FilterParameterDocument},
+          std::pair{"InformationDocument.xml", &CXMLTagFilterBase::FilterInformationDocument}}) {
+        SCOPED_TRACE(name);
+        _bstr_t text = fixture(name);
+        dtmtest::RecordingLogger logger;
+        AdaptToFrameVersion(fdt12, filter, text, location);
+        EXPECT_TRUE(validates(text));
+        EXPECT_FALSE(logger.entries.empty()) << "the filter logged its changes";
+
+        // A valid document passes unchanged, without the filter.
+        const _bstr_t valid = text;
+        dtmtest::RecordingLogger quiet;
+        AdaptToFrameVersion(fdt12, filter, text, location);
+        EXPECT_EQ(text, valid);
+        EXPECT_TRUE(quiet.entries.empty());
+    }
+
+    // The FDT 1.2.1 extender's filter changes nothing, so the second validation fails and raises.
+    CFdtVersionExtender_1_2_1 fdt121(&status);
+    const _bstr_t original = fixture("ParameterDocument.xml");
+    _bstr_t text = original;
+    const CBaseException raised =
+        Raised([&] { AdaptToFrameVersion(fdt121, &CXMLTagFilterBase::FilterParameterDocument, text, location); });
+    EXPECT_EQ(raised.GetErrorId(), FrameworkError::InvalidXmlFormat);
+    EXPECT_NE(Utf8(raised.GetMessage()).find("CDTMBase::_GetParameters (DTMBase:1)"), std::string::npos);
+    EXPECT_EQ(text, original);
+}
+
 TEST(FdtVersionExtender, CallbackTable)
 {
     TaggedStatus status;
