@@ -131,28 +131,29 @@ void CFdtButtonControl::Create()
     button->setGeometry(0, 0, valueWidth_, valueHeight_);
     button->show();
     button_ = button;
-    receiver_ = std::make_unique<QObject>();
-    QObject::connect(button, &QPushButton::clicked, receiver_.get(), [this] {
-        try {
-            OnClicked();
-        } catch (...) {
-        }
-    });
+    ConnectClicks();
 }
 
 void CFdtButtonControl::Attach(QPushButton* button)
 {
     attached_ = true;
     button_ = button;
+    ConnectClicks();
+}
+
+void CFdtButtonControl::ConnectClicks()
+{
     receiver_ = std::make_unique<QObject>();
-    if (button != nullptr)
-        QObject::connect(button, &QPushButton::clicked, receiver_.get(), [this] {
+    if (button_ != nullptr)
+        QObject::connect(button_, &QPushButton::clicked, receiver_.get(), [this] {
             try {
                 OnClicked();
             } catch (...) {
             }
         });
 }
+
+std::vector<QWidget*> CFdtButtonControl::GetWindows() { return {button_.data()}; }
 
 void CFdtButtonControl::Destroy()
 {
@@ -179,14 +180,7 @@ void CFdtButtonControl::Refresh()
         button_->setEnabled(IsEnabled());
 }
 
-LayoutSize CFdtButtonControl::GetSize() { return {button_ ? button_->width() : 0, button_ ? button_->height() : 0}; }
-LayoutPoint CFdtButtonControl::GetPosition() { return {button_ ? button_->x() : 0, button_ ? button_->y() : 0}; }
 
-void CFdtButtonControl::SetPosition(int x, int y)
-{
-    if (button_ != nullptr)
-        button_->move(x, y);
-}
 
 void CFdtButtonControl::OnClicked()
 {
@@ -250,13 +244,12 @@ void CFdtCaptionControl::LoadControlData(const msxml::XmlNode& element)
     PlaceSeparator();
 }
 
-LayoutSize CFdtCaptionControl::GetSize() { return {window_ ? window_->width() : 0, window_ ? window_->height() : 0}; }
-LayoutPoint CFdtCaptionControl::GetPosition() { return {window_ ? window_->x() : 0, window_ ? window_->y() : 0}; }
+
+std::vector<QWidget*> CFdtCaptionControl::GetWindows() { return {window_.data()}; }
 
 void CFdtCaptionControl::SetPosition(int x, int y)
 {
-    if (window_ != nullptr)
-        window_->move(x, y);
+    CFdtControlBase::SetPosition(x, y);
     PlaceSeparator();
 }
 
@@ -352,25 +345,16 @@ void CFdtIPAddressControl::Show(bool visible)
             window->setVisible(visible);
 }
 
+std::vector<QWidget*> CFdtIPAddressControl::GetWindows() { return {label_, icon_, address_}; }
+
 void CFdtIPAddressControl::Refresh()
 {
     if (!readOnly_ && address_ != nullptr)
         address_->setEnabled(IsEnabled());
 }
 
-LayoutSize CFdtIPAddressControl::GetSize()
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, address_});
-    return {bounds.width(), bounds.height()};
-}
 
-LayoutPoint CFdtIPAddressControl::GetPosition()
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, address_});
-    return {bounds.left(), bounds.top()};
-}
 
-void CFdtIPAddressControl::SetPosition(int x, int y) { MoveWindowsTo({label_, icon_, address_}, x, y); }
 
 void CFdtIPAddressControl::LoadControlData(const msxml::XmlNode& element)
 {
@@ -395,19 +379,7 @@ void CFdtIPAddressControl::LoadControlData(const msxml::XmlNode& element)
     UpdateStatus();
 }
 
-void CFdtIPAddressControl::UpdateStatus()
-{
-    if (!available_)
-        ShowStatus(status::kNotAvailable, {});
-    else if (refreshing_)
-        ShowStatus(status::kRefreshing, {});
-    else if (semanticError_)
-        ShowStatus(status::kInvalid, semanticErrorText_);
-    else if (modified_)
-        ShowStatus(status::kModified, {});
-    else
-        ShowStatus(status::kValid, {});
-}
+void CFdtIPAddressControl::UpdateStatus() { ShowStatusOfState(true); }
 
 void CFdtIPAddressControl::Commit()
 {

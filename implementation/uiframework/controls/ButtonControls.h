@@ -26,9 +26,7 @@ public:
     std::u16string GetTypeName() override;
     void LoadControlData(const msxml::XmlNode& controlData) override;
     void Refresh() override;
-    LayoutSize GetSize() override;
-    LayoutPoint GetPosition() override;
-    void SetPosition(int x, int y) override;
+    std::vector<QWidget*> GetWindows() override;
 
     void SetActionId(int32_t actionId) { actionId_ = actionId; }
     int32_t GetActionId() const { return actionId_; }
@@ -37,6 +35,8 @@ public:
     QPushButton* GetButton() const { return button_; }
 
 private:
+    void ConnectClicks();
+
     int32_t actionId_ = -1;
     QPointer<QPushButton> button_;
     std::unique_ptr<QObject> receiver_;
@@ -53,8 +53,7 @@ public:
     std::u16string GetTypeName() override;
     void LoadControlData(const msxml::XmlNode& controlData) override;
     void Refresh() override {}
-    LayoutSize GetSize() override;
-    LayoutPoint GetPosition() override;
+    std::vector<QWidget*> GetWindows() override;
     void SetPosition(int x, int y) override;
 
     QWidget* GetWindow() const { return window_; }
@@ -80,9 +79,7 @@ public:
     std::u16string GetTypeName() override;
     void LoadControlData(const msxml::XmlNode& controlData) override;
     void Refresh() override;
-    LayoutSize GetSize() override;
-    LayoutPoint GetPosition() override;
-    void SetPosition(int x, int y) override;
+    std::vector<QWidget*> GetWindows() override;
 
     void Show(bool visible);
     // Four decimal octets 0..255, else 0.0.0.0.

@@ -69,10 +69,7 @@ void CFdtComboBoxControl::Create()
     combo->setMaxVisibleItems(kDropDownRows);
     combo->show();
     combo_ = combo;
-    auto* unit = new QLabel(parent);
-    unit->setGeometry(ValueLeft() + valueWidth_ + valueToUnitGap_, 0, unitWidth_, unitHeight_);
-    unit->show();
-    unit_ = unit;
+    CreateUnit();
     receiver_ = std::make_unique<QObject>();
     QObject::connect(combo, &QComboBox::activated, receiver_.get(),
                      [this](int index) { Guarded([&] { OnSelectionChange(index); }); });
@@ -126,25 +123,16 @@ void CFdtComboBoxControl::FillList()
     combo_->setCurrentIndex(-1);
 }
 
+std::vector<QWidget*> CFdtComboBoxControl::GetWindows() { return {label_, icon_, combo_, unit_}; }
+
 void CFdtComboBoxControl::Refresh()
 {
     if (!readOnly_ && combo_ != nullptr)
         combo_->setEnabled(IsEnabled());
 }
 
-LayoutSize CFdtComboBoxControl::GetSize()
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, combo_, unit_});
-    return {bounds.width(), bounds.height()};
-}
 
-LayoutPoint CFdtComboBoxControl::GetPosition()
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, combo_, unit_});
-    return {bounds.left(), bounds.top()};
-}
 
-void CFdtComboBoxControl::SetPosition(int x, int y) { MoveWindowsTo({label_, icon_, combo_, unit_}, x, y); }
 
 void CFdtComboBoxControl::LoadControlData(const msxml::XmlNode& element)
 {
@@ -179,19 +167,7 @@ void CFdtComboBoxControl::LoadControlData(const msxml::XmlNode& element)
     UpdateStatus();
 }
 
-void CFdtComboBoxControl::UpdateStatus()
-{
-    if (!available_)
-        ShowStatus(status::kNotAvailable, {});
-    else if (refreshing_)
-        ShowStatus(status::kRefreshing, {});
-    else if (semanticError_)
-        ShowStatus(status::kInvalid, semanticErrorText_);
-    else if (modified_)
-        ShowStatus(status::kModified, {});
-    else
-        ShowStatus(status::kValid, {});
-}
+void CFdtComboBoxControl::UpdateStatus() { ShowStatusOfState(true); }
 
 void CFdtComboBoxControl::OnSelectionChange(int index)
 {
@@ -277,36 +253,22 @@ void CFdtOptionControl::EnableButtons(bool enable)
             button->setEnabled(enable);
 }
 
+std::vector<QWidget*> CFdtOptionControl::GetWindows()
+{
+    std::vector<QWidget*> windows{label_, icon_};
+    windows.insert(windows.end(), buttons_.begin(), buttons_.end());
+    return windows;
+}
+
 void CFdtOptionControl::Refresh()
 {
     if (!readOnly_)
         EnableButtons(IsEnabled());
 }
 
-QWidget* CFdtOptionControl::LastButton() const { return buttons_.empty() ? nullptr : buttons_.back().data(); }
 
-LayoutSize CFdtOptionControl::GetSize()
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, LastButton()});
-    return {bounds.width(), bounds.height()};
-}
 
-LayoutPoint CFdtOptionControl::GetPosition()
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, LastButton()});
-    return {bounds.left(), bounds.top()};
-}
 
-void CFdtOptionControl::SetPosition(int x, int y)
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, LastButton()});
-    const int dx = x - bounds.left();
-    const int dy = y - bounds.top();
-    OffsetWindow(label_, dx, dy);
-    OffsetWindow(icon_, dx, dy);
-    for (auto& button : buttons_)
-        OffsetWindow(button, dx, dy);
-}
 
 void CFdtOptionControl::LoadControlData(const msxml::XmlNode& element)
 {
@@ -327,17 +289,7 @@ void CFdtOptionControl::LoadControlData(const msxml::XmlNode& element)
     UpdateStatus();
 }
 
-void CFdtOptionControl::UpdateStatus()
-{
-    if (!available_)
-        ShowStatus(status::kNotAvailable, {});
-    else if (semanticError_)
-        ShowStatus(status::kInvalid, semanticErrorText_);
-    else if (modified_)
-        ShowStatus(status::kModified, {});
-    else
-        ShowStatus(status::kValid, {});
-}
+void CFdtOptionControl::UpdateStatus() { ShowStatusOfState(false); }
 
 void CFdtOptionControl::OnButtonClicked(QAbstractButton* button)
 {
@@ -419,36 +371,22 @@ void CFdtBitEnumeratedControl::EnableCheckBoxes(bool enable)
             box->setEnabled(enable);
 }
 
+std::vector<QWidget*> CFdtBitEnumeratedControl::GetWindows()
+{
+    std::vector<QWidget*> windows{label_, icon_};
+    windows.insert(windows.end(), boxes_.begin(), boxes_.end());
+    return windows;
+}
+
 void CFdtBitEnumeratedControl::Refresh()
 {
     if (!readOnly_)
         EnableCheckBoxes(IsEnabled());
 }
 
-QWidget* CFdtBitEnumeratedControl::LastBox() const { return boxes_.empty() ? nullptr : boxes_.back().data(); }
 
-LayoutSize CFdtBitEnumeratedControl::GetSize()
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, LastBox()});
-    return {bounds.width(), bounds.height()};
-}
 
-LayoutPoint CFdtBitEnumeratedControl::GetPosition()
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, LastBox()});
-    return {bounds.left(), bounds.top()};
-}
 
-void CFdtBitEnumeratedControl::SetPosition(int x, int y)
-{
-    const QRect bounds = BoundingRectOf({label_, icon_, LastBox()});
-    const int dx = x - bounds.left();
-    const int dy = y - bounds.top();
-    OffsetWindow(label_, dx, dy);
-    OffsetWindow(icon_, dx, dy);
-    for (auto& box : boxes_)
-        OffsetWindow(box, dx, dy);
-}
 
 void CFdtBitEnumeratedControl::UpdateCheckBoxes()
 {
@@ -511,18 +449,8 @@ void CFdtBitEnumeratedControl::LoadControlData(const msxml::XmlNode& element)
 
 void CFdtBitEnumeratedControl::UpdateStatus()
 {
-    if (!available_)
-        ShowStatus(status::kNotAvailable, {});
-    else if (refreshing_)
-        ShowStatus(status::kRefreshing, {});
-    else if (!ValidateValue())
-        ShowStatus(status::kInvalid, validationMessage_);
-    else if (semanticError_)
-        ShowStatus(status::kInvalid, semanticErrorText_);
-    else if (modified_)
-        ShowStatus(status::kModified, {});
-    else
-        ShowStatus(status::kValid, {});
+    const bool valid = available_ && !refreshing_ ? ValidateValue() : true;
+    ShowStatusOfState(true, valid, validationMessage_);
 }
 
 void CFdtBitEnumeratedControl::OnCheckBoxClicked(int index)

@@ -33,9 +33,7 @@ public:
     std::u16string GetTypeName() override;
     void LoadControlData(const msxml::XmlNode& controlData) override;
     void Refresh() override;
-    LayoutSize GetSize() override;
-    LayoutPoint GetPosition() override;
-    void SetPosition(int x, int y) override;
+    std::vector<QWidget*> GetWindows() override;
 
     void SetChoices(const CChoiceCollection& choices);
     void SetUnit(const std::u16string& unit);
@@ -54,7 +52,6 @@ private:
     void FillList();
 
     QPointer<QComboBox> combo_;
-    QPointer<QWidget> unit_;
     CChoiceCollection choices_;
     bool eventsBlocked_ = false;
     std::unique_ptr<QObject> receiver_;
@@ -72,9 +69,7 @@ public:
     std::u16string GetTypeName() override;
     void LoadControlData(const msxml::XmlNode& controlData) override;
     void Refresh() override;
-    LayoutSize GetSize() override;
-    LayoutPoint GetPosition() override;
-    void SetPosition(int x, int y) override;
+    std::vector<QWidget*> GetWindows() override;
 
     // Without a selected choice, the first is selected.
     void SetChoices(const CChoiceCollection& choices);
@@ -89,7 +84,6 @@ public:
 
 private:
     void CheckSelected();
-    QWidget* LastButton() const;
 
     CChoiceCollection choices_;
     std::vector<QPointer<QRadioButton>> buttons_;
@@ -110,9 +104,7 @@ public:
     std::u16string GetTypeName() override;
     void LoadControlData(const msxml::XmlNode& controlData) override;
     void Refresh() override;
-    LayoutSize GetSize() override;
-    LayoutPoint GetPosition() override;
-    void SetPosition(int x, int y) override;
+    std::vector<QWidget*> GetWindows() override;
 
     void SetEnumerators(const CBitEnumeratorList& list) { enumerators_ = list; }
     void EnableCheckBoxes(bool enable);
@@ -128,7 +120,6 @@ public:
 private:
     void UpdateCheckBoxes();
     bool ValidateValue();
-    QWidget* LastBox() const;
 
     uint32_t value_ = 0;
     bool eventsBlocked_ = false;

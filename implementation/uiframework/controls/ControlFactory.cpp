@@ -58,18 +58,20 @@ void Layout(CFdtControlBase& control, const msxml::XmlNode& element)
         control.SetPosition(location.x, location.y);
 }
 
+// The element's enabled state; a control it does not enable stays read-only for good.
+bool ReadOnly(CFdtControlBase& control, const msxml::XmlNode& element)
+{
+    const bool enabled = GetEnabledAttribute(element);
+    control.SetReadOnly(!enabled);
+    return enabled;
+}
+
 void Group(CFdtControlBase& control, const msxml::XmlNode& element) { control.SetGroupType(GetGroupTypeAttribute(element)); }
 
 std::unique_ptr<IValidator> Validator(const msxml::XmlNode& element, IUIController* controller)
 {
     return GetValidatorFactory().CreateValidator(element, controller != nullptr ? controller->GetTextProvider() : nullptr,
                                                  controller != nullptr ? controller->GetCustomValidatorFactory() : nullptr);
-}
-
-template <class Control>
-IFdtControl* Release(std::unique_ptr<Control>& control)
-{
-    return control.release();
 }
 
 } // namespace
@@ -105,16 +107,15 @@ IFdtControl* CFdtControlFactory::CreateControl(const msxml::XmlNode& element, IA
                 control->SetAutoSize(true);
         }
         control->Create();
-        const bool enabled = GetEnabledAttribute(element);
+        const bool enabled = ReadOnly(*control, element);
         if (QLineEdit* edit = control->GetEdit())
             edit->setReadOnly(!enabled);
-        control->SetReadOnly(!enabled);
         LabelAndTag(*control, element);
         control->SetUnit(GetUnitAttribute(element));
         Layout(*control, element);
         Group(*control, element);
         control->SetValidator(Validator(element, controller));
-        return Release(control);
+        return control.release();
     }
     if (name == kButtonControl) {
         auto control = std::make_unique<CFdtButtonControl>(GetControlIdAttribute(element), view, controller);
@@ -126,23 +127,22 @@ IFdtControl* CFdtControlFactory::CreateControl(const msxml::XmlNode& element, IA
         Layout(*control, element);
         control->LoadControlData(element);
         Group(*control, element);
-        return Release(control);
+        return control.release();
     }
     if (name == kComboBoxControl) {
         auto control = std::make_unique<CFdtComboBoxControl>(GetControlIdAttribute(element), view, controller, tips);
         Width(*control, element, false);
         Lines(*control, element);
         control->Create();
-        const bool enabled = GetEnabledAttribute(element);
+        const bool enabled = ReadOnly(*control, element);
         if (QComboBox* combo = control->GetComboBox())
             combo->setEnabled(enabled);
-        control->SetReadOnly(!enabled);
         LabelAndTag(*control, element);
         control->SetUnit(GetUnitAttribute(element));
         Layout(*control, element);
         control->SetChoices(GetChoiceList(element));
         Group(*control, element);
-        return Release(control);
+        return control.release();
     }
     if (name == kImageControl) {
         auto control = std::make_unique<CFdtImageControl>(GetControlIdAttribute(element), view, controller);
@@ -159,7 +159,7 @@ IFdtControl* CFdtControlFactory::CreateControl(const msxml::XmlNode& element, IA
         Layout(*control, element);
         Group(*control, element);
         LabelAndTag(*control, element);
-        return Release(control);
+        return control.release();
     }
     if (name == kBitEnumeratedControl) {
         auto control =
@@ -169,12 +169,10 @@ IFdtControl* CFdtControlFactory::CreateControl(const msxml::XmlNode& element, IA
         control->Create();
         LabelAndTag(*control, element);
         Layout(*control, element);
-        const bool enabled = GetEnabledAttribute(element);
-        control->EnableCheckBoxes(enabled);
-        control->SetReadOnly(!enabled);
+        control->EnableCheckBoxes(ReadOnly(*control, element));
         control->SetValidator(Validator(element, controller));
         Group(*control, element);
-        return Release(control);
+        return control.release();
     }
     if (name == kCaptionControl) {
         auto control = std::make_unique<CFdtCaptionControl>(GetControlIdAttribute(element), view, controller);
@@ -184,7 +182,7 @@ IFdtControl* CFdtControlFactory::CreateControl(const msxml::XmlNode& element, IA
         LabelAndTag(*control, element);
         Layout(*control, element);
         Group(*control, element);
-        return Release(control);
+        return control.release();
     }
     if (name == kStaticTextControl) {
         auto control = std::make_unique<CFdtStaticTextControl>(GetControlIdAttribute(element), view, controller);
@@ -195,7 +193,7 @@ IFdtControl* CFdtControlFactory::CreateControl(const msxml::XmlNode& element, IA
         LabelAndTag(*control, element);
         Layout(*control, element);
         Group(*control, element);
-        return Release(control);
+        return control.release();
     }
     if (name == kOptionControl) {
         auto control = std::make_unique<CFdtOptionControl>(GetControlIdAttribute(element), view, controller, tips);
@@ -204,24 +202,21 @@ IFdtControl* CFdtControlFactory::CreateControl(const msxml::XmlNode& element, IA
         control->Create();
         LabelAndTag(*control, element);
         Layout(*control, element);
-        const bool enabled = GetEnabledAttribute(element);
-        control->EnableButtons(enabled);
-        control->SetReadOnly(!enabled);
+        control->EnableButtons(ReadOnly(*control, element));
         Group(*control, element);
-        return Release(control);
+        return control.release();
     }
     if (name == kIPAddressControl) {
         auto control = std::make_unique<CFdtIPAddressControl>(GetControlIdAttribute(element), view, controller, tips);
         control->Create();
         LabelAndTag(*control, element);
         Layout(*control, element);
-        const bool enabled = GetEnabledAttribute(element);
+        const bool enabled = ReadOnly(*control, element);
         if (QWidget* address = control->GetAddressWindow())
             address->setEnabled(enabled);
-        control->SetReadOnly(!enabled);
         Group(*control, element);
         control->LoadControlData(element);
-        return Release(control);
+        return control.release();
     }
     return custom != nullptr ? custom->CreateControl(element, view, controller) : nullptr;
 }

@@ -209,7 +209,7 @@ std::u16string CFdtControlBase::GetWindowTextOf(const QWidget* window)
     return window != nullptr ? window->windowTitle().toStdU16String() : std::u16string();
 }
 
-QRect CFdtControlBase::BoundingRectOf(std::initializer_list<QWidget*> windows)
+QRect CFdtControlBase::BoundingRectOf(const std::vector<QWidget*>& windows)
 {
     QRect rectangle;
     for (QWidget* window : windows)
@@ -217,15 +217,26 @@ QRect CFdtControlBase::BoundingRectOf(std::initializer_list<QWidget*> windows)
     return rectangle;
 }
 
-void CFdtControlBase::MoveWindowsTo(std::initializer_list<QWidget*> windows, int x, int y)
+LayoutSize CFdtControlBase::GetSize()
 {
+    const QRect bounds = BoundingRectOf(GetWindows());
+    return {bounds.width(), bounds.height()};
+}
+
+LayoutPoint CFdtControlBase::GetPosition()
+{
+    const QRect bounds = BoundingRectOf(GetWindows());
+    return {bounds.left(), bounds.top()};
+}
+
+void CFdtControlBase::SetPosition(int x, int y)
+{
+    const std::vector<QWidget*> windows = GetWindows();
     const QRect bounds = BoundingRectOf(windows);
     if (bounds.isNull())
         return;
-    const int dx = x - bounds.left();
-    const int dy = y - bounds.top();
     for (QWidget* window : windows)
-        OffsetWindow(window, dx, dy);
+        OffsetWindow(window, x - bounds.left(), y - bounds.top());
 }
 
 void CFdtControlBase::CreateLabelAndIcon()
@@ -241,6 +252,30 @@ void CFdtControlBase::CreateLabelAndIcon()
     icon->show();
     icon_ = icon;
     SetStatusIcon(icon, status::kIconValid);
+}
+
+void CFdtControlBase::CreateUnit()
+{
+    auto* unit = new QLabel(ViewWindow());
+    unit->setGeometry(ValueLeft() + valueWidth_ + valueToUnitGap_, 0, unitWidth_, unitHeight_);
+    unit->show();
+    unit_ = unit;
+}
+
+void CFdtControlBase::ShowStatusOfState(bool showsRefreshing, bool valid, const std::u16string& validationMessage)
+{
+    if (!available_)
+        ShowStatus(status::kNotAvailable, {});
+    else if (showsRefreshing && refreshing_)
+        ShowStatus(status::kRefreshing, {});
+    else if (!valid)
+        ShowStatus(status::kInvalid, validationMessage);
+    else if (semanticError_)
+        ShowStatus(status::kInvalid, semanticErrorText_);
+    else if (modified_)
+        ShowStatus(status::kModified, {});
+    else
+        ShowStatus(status::kValid, {});
 }
 
 void CFdtControlBase::ShowStatus(int status, std::u16string tip)

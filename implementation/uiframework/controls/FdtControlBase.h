@@ -7,8 +7,8 @@
 
 #include <QPointer>
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 class QFont;
 class QRect;
@@ -38,6 +38,11 @@ public:
     void LoadControlData(const msxml::XmlNode&) override {}
     int GetStatus() override { return status_; }
     ILayoutItem* GetLayoutItem() override { return this; }
+    // The union of the control's windows (0 x 0 at 0, 0 without any), in the view's client
+    // coordinates; SetPosition moves them all by one offset so that its corner lands on x, y.
+    LayoutSize GetSize() override;
+    LayoutPoint GetPosition() override;
+    void SetPosition(int x, int y) override;
     // The enabled flag and the controller's edit permission, asked anew on every call.
     virtual bool IsEnabled();
     // Shows a shared icon in a status-icon window.
@@ -88,20 +93,25 @@ public:
 
 protected:
     // The union of the windows' rectangles in the view's client coordinates.
-    static QRect BoundingRectOf(std::initializer_list<QWidget*> windows);
-    // Moves the windows by one offset so that their union's corner lands on x, y.
-    static void MoveWindowsTo(std::initializer_list<QWidget*> windows, int x, int y);
+    static QRect BoundingRectOf(const std::vector<QWidget*>& windows);
     // The arrangement of a row control: label (the current label width x 32), icon, a 150 x 24
     // value window, a 50 x 24 unit.
     void UseRowLayout();
     // Label and status icon at the start of the row, children of the view's window.
     void CreateLabelAndIcon();
+    // The unit text after the value window.
+    void CreateUnit();
+    // The windows the control shows, in the order they are measured and moved.
+    virtual std::vector<QWidget*> GetWindows() { return {}; }
     // x of the value window.
     int ValueLeft() const { return labelWidth_ + labelToIconGap_ + 16 + iconToValueGap_; }
     QWidget* ViewWindow() const;
     // Shows the status: icon, tool-tip (the status text for 1-3 with icon tool-tips on) and, when
     // it changed, the view's state.
     void ShowStatus(int status, std::u16string tip);
+    // The status by the first case that holds: not available, refreshing (when the control shows
+    // it), invalid by its validator, semantic error, modified, valid.
+    void ShowStatusOfState(bool showsRefreshing, bool valid = true, const std::u16string& validationMessage = {});
     // Raises the event through the controller; a rejected event's reply becomes the semantic error.
     // False without a controller.
     bool FireControlEvent(CControlEventBase& event);
@@ -137,6 +147,7 @@ protected:
     bool iconTooltips_;
     QPointer<QWidget> label_;
     QPointer<QWidget> icon_;
+    QPointer<QWidget> unit_;
 };
 
 } // namespace uiframework

@@ -164,20 +164,15 @@ void CFdtImageControl::SetLabel(const std::u16string& label)
 
 std::u16string CFdtImageControl::GetTypeName() { return std::u16string(layout::kImageControl); }
 
+std::vector<QWidget*> CFdtImageControl::GetWindows() { return {window_.data()}; }
+
 void CFdtImageControl::Refresh()
 {
     if (window_ != nullptr)
         window_->setEnabled(IsEnabled());
 }
 
-LayoutSize CFdtImageControl::GetSize() { return {window_ ? window_->width() : 0, window_ ? window_->height() : 0}; }
-LayoutPoint CFdtImageControl::GetPosition() { return {window_ ? window_->x() : 0, window_ ? window_->y() : 0}; }
 
-void CFdtImageControl::SetPosition(int x, int y)
-{
-    if (window_ != nullptr)
-        window_->move(x, y);
-}
 
 void CFdtImageControl::LoadControlData(const msxml::XmlNode& element)
 {

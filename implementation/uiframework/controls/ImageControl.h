@@ -24,9 +24,7 @@ public:
     // Never fails to its caller; the old picture stays when a new one does not load.
     void LoadControlData(const msxml::XmlNode& controlData) override;
     void Refresh() override;
-    LayoutSize GetSize() override;
-    LayoutPoint GetPosition() override;
-    void SetPosition(int x, int y) override;
+    std::vector<QWidget*> GetWindows() override;
 
     // A path without ":" or a leading "/" is taken beside the library.
     void SetImagePath(const std::u16string& path);

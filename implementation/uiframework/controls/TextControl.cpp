@@ -71,22 +71,6 @@ private:
 
 } // namespace
 
-LayoutSize SizeOfWindow(const QWidget* window)
-{
-    return window != nullptr ? LayoutSize{window->width(), window->height()} : LayoutSize{};
-}
-
-LayoutPoint PositionOfWindow(const QWidget* window)
-{
-    return window != nullptr ? LayoutPoint{window->x(), window->y()} : LayoutPoint{};
-}
-
-void MoveWindow(QWidget* window, int x, int y)
-{
-    if (window != nullptr)
-        window->move(x, y);
-}
-
 CFdtTextControl::CFdtTextControl(int32_t controlId, IApplicationView* view, IUIController* controller,
                                  bool iconTooltips)
     : CFdtControlBase(controlId, view, controller, iconTooltips)
@@ -142,10 +126,7 @@ void CFdtTextControl::Create()
         edit->setMaxLength(stringLength_);
     edit->show();
     edit_ = edit;
-    auto* unit = new QLabel(parent);
-    unit->setGeometry(ValueLeft() + valueWidth_ + valueToUnitGap_, 0, unitWidth_, unitHeight_);
-    unit->show();
-    unit_ = unit;
+    CreateUnit();
     HookEdit();
 }
 
@@ -206,21 +187,12 @@ void CFdtTextControl::SetUnit(const std::u16string& unit)
 
 void CFdtTextControl::SetValidator(std::unique_ptr<IValidator> validator) { validator_ = std::move(validator); }
 
-QRect CFdtTextControl::GetBoundingRect() { return BoundingRectOf({label_, icon_, GetEdit(), unit_}); }
+std::vector<QWidget*> CFdtTextControl::GetWindows() { return {label_, icon_, GetEdit(), unit_}; }
 
-LayoutSize CFdtTextControl::GetSize()
-{
-    const QRect bounds = GetBoundingRect();
-    return {bounds.width(), bounds.height()};
-}
+QRect CFdtTextControl::GetBoundingRect() { return BoundingRectOf(GetWindows()); }
 
-LayoutPoint CFdtTextControl::GetPosition()
-{
-    const QRect bounds = GetBoundingRect();
-    return {bounds.left(), bounds.top()};
-}
 
-void CFdtTextControl::SetPosition(int x, int y) { MoveWindowsTo({label_, icon_, GetEdit(), unit_}, x, y); }
+
 
 void CFdtTextControl::Truncate()
 {
@@ -272,22 +244,8 @@ bool CFdtTextControl::Validate()
 
 void CFdtTextControl::UpdateStatus()
 {
-    int status = status::kValid;
-    std::u16string tip;
-    if (!available_) {
-        status = status::kNotAvailable;
-    } else if (refreshing_) {
-        status = status::kRefreshing;
-    } else if (!Validate()) {
-        status = status::kInvalid;
-        tip = validationMessage_;
-    } else if (semanticError_) {
-        status = status::kInvalid;
-        tip = semanticErrorText_;
-    } else if (IsModified()) {
-        status = status::kModified;
-    }
-    ShowStatus(status, std::move(tip));
+    const bool valid = available_ && !refreshing_ ? Validate() : true;
+    ShowStatusOfState(true, valid, validationMessage_);
 }
 
 void CFdtTextControl::LoadControlData(const msxml::XmlNode& element)
@@ -379,6 +337,8 @@ void CFdtStaticTextControl::Destroy() { delete window_.data(); }
 
 void CFdtStaticTextControl::SetLabel(const std::u16string& label) { SetWindowTextFrom(window_, label); }
 
+std::vector<QWidget*> CFdtStaticTextControl::GetWindows() { return {window_.data()}; }
+
 std::u16string CFdtStaticTextControl::GetTypeName() { return std::u16string(layout::kStaticTextControl); }
 
 void CFdtStaticTextControl::LoadControlData(const msxml::XmlNode& element)
@@ -389,8 +349,5 @@ void CFdtStaticTextControl::LoadControlData(const msxml::XmlNode& element)
         SetLabel(ReadXPathValue(element, "./@label", u""));
 }
 
-LayoutSize CFdtStaticTextControl::GetSize() { return SizeOfWindow(window_); }
-LayoutPoint CFdtStaticTextControl::GetPosition() { return PositionOfWindow(window_); }
-void CFdtStaticTextControl::SetPosition(int x, int y) { MoveWindow(window_, x, y); }
 
 } // namespace uiframework

@@ -28,9 +28,7 @@ public:
     // Errors inside end the load silently; events stay blocked while it runs.
     void LoadControlData(const msxml::XmlNode& controlData) override;
     void Refresh() override;
-    LayoutSize GetSize() override;
-    LayoutPoint GetPosition() override;
-    void SetPosition(int x, int y) override;
+    std::vector<QWidget*> GetWindows() override;
 
     // Binds the control to existing windows instead of creating its own; answers whether there is
     // a unit window.
@@ -75,7 +73,6 @@ protected:
 
     std::unique_ptr<IValidator> validator_;
     std::u16string validationMessage_;
-    QPointer<QWidget> unit_;
     QPointer<CFdtEdit> edit_;
     QPointer<QLineEdit> attachedEdit_;
     bool eventsBlocked_ = false;
@@ -96,18 +93,12 @@ public:
     // Errors reach the caller.
     void LoadControlData(const msxml::XmlNode& controlData) override;
     void Refresh() override {}
-    LayoutSize GetSize() override;
-    LayoutPoint GetPosition() override;
-    void SetPosition(int x, int y) override;
+    std::vector<QWidget*> GetWindows() override;
     QWidget* GetWindow() const { return window_; }
 
 protected:
     QPointer<QWidget> window_;
 };
 
-// Size, position and moves of a control that is one window.
-LayoutSize SizeOfWindow(const QWidget* window);
-LayoutPoint PositionOfWindow(const QWidget* window);
-void MoveWindow(QWidget* window, int x, int y);
 
 } // namespace uiframework
