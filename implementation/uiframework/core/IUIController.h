@@ -16,6 +16,7 @@ class IToolbarArea;
 class INavigationArea;
 class ITextResource;
 class ICustomValidatorFactory;
+class ICustomControlFactory;
 
 class IUIController {
 public:
@@ -63,8 +64,8 @@ public:
     virtual bool IsBusy() = 0;
     virtual ICustomValidatorFactory* GetCustomValidatorFactory() = 0;
     virtual void SetCustomValidatorFactory(ICustomValidatorFactory* factory) = 0;
-    virtual void* GetCustomControlFactory() = 0;
-    virtual void SetCustomControlFactory(void* factory) = 0;
+    virtual ICustomControlFactory* GetCustomControlFactory() = 0;
+    virtual void SetCustomControlFactory(ICustomControlFactory* factory) = 0;
 };
 
 } // namespace uiframework

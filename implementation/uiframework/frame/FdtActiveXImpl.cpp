@@ -10,6 +10,7 @@
 #include "implementation/uiframework/frame/SharedIcons.h"
 #include "implementation/uiframework/frame/StatusArea.h"
 #include "implementation/uiframework/frame/ToolbarArea.h"
+#include "implementation/uiframework/views/ApplicationViews.h"
 #include "platform/com/BstrT.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
@@ -59,6 +60,7 @@ CFdtActiveXImpl::~CFdtActiveXImpl()
 void CFdtActiveXImpl::CreateFrame()
 {
     LoadSharedIcons();
+    CToolTipRelay::Instance().Install();
     auto* frame = new CControlFrame([this] { Layout(); });
     window_ = frame;
     // The frame may destroy the window before it releases the control.
@@ -107,6 +109,7 @@ void CFdtActiveXImpl::TearDown()
     toolbar_ = nullptr;
     identification_ = nullptr;
     action_ = nullptr;
+    CToolTipRelay::Instance().Uninstall();
     ReleaseSharedIcons();
 }
 

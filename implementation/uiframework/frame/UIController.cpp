@@ -1,10 +1,12 @@
 #include "implementation/uiframework/frame/UIController.h"
 
+#include "implementation/uiframework/core/Choice.h"
 #include "implementation/uiframework/core/EditModelBase.h"
 #include "implementation/uiframework/core/IApplicationView.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
 #include "implementation/uiframework/frame/FdtSplitterWindow.h"
+#include "implementation/uiframework/views/LayoutDescriptionParser.h"
 
 #include <QWidget>
 
@@ -23,27 +25,22 @@ void CFdtSplitterWindow::setRightPane(QWidget* window)
     insertWidget(1, window);
 }
 
-namespace {
-
-// Busy while the edit model handles an event, also when it throws.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
-
-} // namespace
-
-CUIController::CUIController() = default;
+CUIController::CUIController()
+    : layoutParser_([](CUIController& controller, const std::u16string& layout) {
+          CLayoutDescriptionParser parser;
+          parser.Init(controller.GetSplitter(), &controller, controller.GetNavigationArea(),
+                      controller.GetTextProvider());
+          parser.Parse(layout);
+      })
+{
+}
 
 CUIController::~CUIController() { Shutdown(); }
 
 bool CUIController::FireEvent(CUIEventBase& event)
 {
-    BusyScope busy(busy_);
+    // Busy while the edit model handles an event, also when it throws.
+    CAutoFlag busy(busy_);
     return editModel_ != nullptr && editModel_->OnEvent(event);
 }
 

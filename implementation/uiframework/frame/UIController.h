@@ -67,8 +67,8 @@ public:
     bool IsBusy() override { return busy_; }
     ICustomValidatorFactory* GetCustomValidatorFactory() override { return customValidatorFactory_; }
     void SetCustomValidatorFactory(ICustomValidatorFactory* factory) override { customValidatorFactory_ = factory; }
-    void* GetCustomControlFactory() override { return customControlFactory_; }
-    void SetCustomControlFactory(void* factory) override { customControlFactory_ = factory; }
+    ICustomControlFactory* GetCustomControlFactory() override { return customControlFactory_; }
+    void SetCustomControlFactory(ICustomControlFactory* factory) override { customControlFactory_ = factory; }
 
     // Set by the host.
     void SetSplitter(CFdtSplitterWindow* splitter) { splitter_ = splitter; }
@@ -122,7 +122,7 @@ private:
     bool notifyAllPages_ = false;
     bool busy_ = false;
     ICustomValidatorFactory* customValidatorFactory_ = nullptr;
-    void* customControlFactory_ = nullptr;
+    ICustomControlFactory* customControlFactory_ = nullptr;
     LayoutParser layoutParser_;
     std::function<void()> relayout_;
 };

@@ -1,0 +1,108 @@
+#pragma once
+// A push button that raises an action, a bold caption with an etched line after its text, and an
+// IPv4 address field.
+#include "implementation/uiframework/controls/FdtControlBase.h"
+
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+
+namespace uiframework {
+
+class CFdtEdit;
+
+class CFdtButtonControl : public CFdtControlBase {
+public:
+    CFdtButtonControl(int32_t controlId, IApplicationView* view, IUIController* controller);
+    ~CFdtButtonControl() override;
+
+    void Create() override;
+    void Destroy() override;
+    void SetLabel(const std::u16string& label) override;
+    std::u16string GetTypeName() override;
+    void LoadControlData(const msxml::XmlNode& controlData) override;
+    void Refresh() override;
+    std::vector<QWidget*> GetWindows() override;
+
+    void SetActionId(int32_t actionId) { actionId_ = actionId; }
+    int32_t GetActionId() const { return actionId_; }
+    void Attach(QPushButton* button);
+    void OnClicked();
+    QPushButton* GetButton() const { return button_; }
+
+private:
+    void ConnectClicks();
+
+    int32_t actionId_ = -1;
+    QPointer<QPushButton> button_;
+    std::unique_ptr<QObject> receiver_;
+};
+
+class CFdtCaptionControl : public CFdtControlBase {
+public:
+    CFdtCaptionControl(int32_t controlId, IApplicationView* view, IUIController* controller);
+    ~CFdtCaptionControl() override;
+
+    void Create() override;
+    void Destroy() override;
+    void SetLabel(const std::u16string& label) override;
+    std::u16string GetTypeName() override;
+    void LoadControlData(const msxml::XmlNode& controlData) override;
+    void Refresh() override {}
+    std::vector<QWidget*> GetWindows() override;
+    void SetPosition(int x, int y) override;
+
+    QWidget* GetWindow() const { return window_; }
+    QWidget* GetSeparator() const { return separator_; }
+
+private:
+    // The line starts one space after the text and ends at the caption's right edge.
+    void PlaceSeparator();
+
+    QPointer<QWidget> window_;
+    QPointer<QWidget> separator_;
+};
+
+class CFdtIPAddressControl : public CFdtControlBase {
+public:
+    CFdtIPAddressControl(int32_t controlId, IApplicationView* view, IUIController* controller,
+                         bool iconTooltips = false);
+    ~CFdtIPAddressControl() override;
+
+    void Create() override;
+    void Destroy() override;
+    void SetLabel(const std::u16string& label) override;
+    std::u16string GetTypeName() override;
+    void LoadControlData(const msxml::XmlNode& controlData) override;
+    void Refresh() override;
+    std::vector<QWidget*> GetWindows() override;
+
+    void Show(bool visible);
+    // Four decimal octets 0..255, else 0.0.0.0.
+    void SetAddress(const std::u16string& text);
+    std::u16string GetAddressText() const;
+    void UpdateStatus();
+    // Enter in a field.
+    void OnKeyUp(int key);
+    // A field lost the focus to `next`.
+    void OnFieldKillFocus(QWidget* next);
+
+    QWidget* GetAddressWindow() const { return address_; }
+    QLineEdit* GetField(int index) const;
+    const std::u16string& GetLastReportedText() const { return lastReported_; }
+
+private:
+    void Commit();
+
+    QPointer<QWidget> address_;
+    std::array<QPointer<CFdtEdit>, 4> fields_;
+    bool eventsBlocked_ = false;
+    std::u16string lastReported_ = u"0.0.0.0";
+    std::unique_ptr<QObject> filter_;
+};
+
+} // namespace uiframework
