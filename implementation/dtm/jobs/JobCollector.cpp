@@ -344,10 +344,8 @@ void CJobCollector::RemovePair(std::uint16_t connectionReference, const char* me
     const auto found = QvmToFdtReferences.find(connectionReference);
     if (found == QvmToFdtReferences.end())
         return;
-    char message[128];
-    std::snprintf(message, sizeof message, JobsTexts::RemovingReference, static_cast<int>(connectionReference),
-                  method);
-    Trace(LOG_LEVEL_TRACE, COLLECTOR_SITE("CJobCollector::RemovePair"), message);
+    Trace(LOG_LEVEL_TRACE, COLLECTOR_SITE("CJobCollector::RemovePair"),
+          collector_log::RemovingReference(connectionReference, method));
     FdtToQvmReferences.erase(found->second);
     QvmToFdtReferences.erase(found);
 }

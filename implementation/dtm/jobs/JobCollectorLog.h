@@ -6,6 +6,7 @@
 #include "implementation/dtmbaselibrary/Logger.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #define COLLECTOR_SITE(method) DTM_CALL_SITE_IN((method), JobsTexts::CollectorFile)
@@ -33,6 +34,15 @@ inline _bstr_t Number(std::uint64_t value)
 inline _bstr_t WithReference(const char* text, std::uint16_t connectionReference)
 {
     return _bstr_t(text) + Number(connectionReference) + JobsTexts::ReferenceClose;
+}
+
+// "==> Removing connection reference for ID: <reference> (<method>)"
+inline _bstr_t RemovingReference(std::uint16_t connectionReference, const char* method)
+{
+    char message[160];
+    std::snprintf(message, sizeof message, JobsTexts::RemovingReference, static_cast<int>(connectionReference),
+                  method);
+    return _bstr_t(message);
 }
 
 } // namespace collector_log

@@ -116,10 +116,7 @@ void CJobCollector::HandleC2Abort(std::uint16_t connectionReference)
         if (FdtToQvmReferences.erase(job->GetCommunicationReference()) == 0)
             Trace(LOG_LEVEL_ERROR, site, JobsTexts::NotInFdtToQvm, Number(connectionReference));
         if (QvmToFdtReferences.contains(connectionReference)) {
-            char message[128];
-            std::snprintf(message, sizeof message, JobsTexts::RemovingReference,
-                          static_cast<int>(connectionReference), "HandleC2Abort");
-            Trace(LOG_LEVEL_TRACE, site, message);
+            Trace(LOG_LEVEL_TRACE, site, collector_log::RemovingReference(connectionReference, "HandleC2Abort"));
             QvmToFdtReferences.erase(connectionReference);
         } else {
             Trace(LOG_LEVEL_ERROR, site, JobsTexts::NotInQvmToFdt, Number(connectionReference));
@@ -159,10 +156,7 @@ void CJobCollector::HandleAbortFromQvm(std::uint16_t connectionReference)
     }
     const _bstr_t communicationReference = found->second;
     FdtToQvmReferences.erase(communicationReference);
-    char message[128];
-    std::snprintf(message, sizeof message, JobsTexts::RemovingReference, static_cast<int>(connectionReference),
-                  "HandleAbortFromQvm");
-    Trace(LOG_LEVEL_TRACE, site, _bstr_t(message) + "\n");
+    Trace(LOG_LEVEL_TRACE, site, collector_log::RemovingReference(connectionReference, "HandleAbortFromQvm") + "\n");
     QvmToFdtReferences.erase(found);
     jobHandler_->CreateJobAbort(communicationReference);
 }

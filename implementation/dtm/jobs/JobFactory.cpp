@@ -48,7 +48,7 @@ void CJobHandler::Make(const char* operation, const char* trace, Place place, bo
 {
     if (stopsAtShutdown && shutdownRequested_)
         return;
-    const CallSite site = DTM_CALL_SITE_IN(operation, JobsTexts::HandlerFile);
+    const CallSite site = HANDLER_SITE(operation);
     RefPtr<Job> job;
     try {
         job = RefPtr<Job>::attach(NewJob<Job>(this, target));
@@ -234,7 +234,7 @@ void CJobHandler::CreateJobAbort(_bstr_t communicationReference)
 {
     if (shutdownRequested_)
         return;
-    const CallSite site = DTM_CALL_SITE_IN("CJobHandler::CreateJobAbort", JobsTexts::HandlerFile);
+    const CallSite site = HANDLER_SITE("CJobHandler::CreateJobAbort");
     RefPtr<CJobAbort> job;
     try {
         job = RefPtr<CJobAbort>::attach(new CJobAbort(this));
@@ -258,7 +258,7 @@ void CJobHandler::CreateJobC2AbortResponse(std::uint16_t connectionReference)
     if (shutdownRequested_)
         return;
     jobs_log::Log(LOG_LEVEL_TRACE, JobsTexts::HandlerComponent,
-                  DTM_CALL_SITE_IN("CJobHandler::CreateJobC2AbortResponse", JobsTexts::HandlerFile),
+                  HANDLER_SITE("CJobHandler::CreateJobC2AbortResponse"),
                   _bstr_t(JobsTexts::AbortResponseCreated) + std::to_string(connectionReference).c_str() + ".");
     Make<CJobC2AbortResponse>("CJobHandler::CreateJobC2AbortResponse", nullptr, Place::AnswerLane, StopsAtShutdown,
                               &collector_, connectionReference);

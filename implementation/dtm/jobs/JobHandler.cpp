@@ -15,8 +15,6 @@
 #include <limits>
 #include <memory>
 
-#define HANDLER_SITE(method) DTM_CALL_SITE_IN((method), JobsTexts::HandlerFile)
-
 namespace {
 
 void Trace(const CallSite& site, const _bstr_t& message)
@@ -77,9 +75,11 @@ CJobHandler::CJobHandler(IDTMStatus* container, IDTMNotification* core, CQVMAdap
 
 CJobHandler::~CJobHandler()
 {
-    timer_.Stop();
-    // The queues call this object's hooks: they end before it does.
+    // The queues call this object's hooks: they end before it does. Jobs still queued run first and
+    // may not start the timer again.
+    shutdownRequested_ = true;
     StopQueues();
+    timer_.Stop();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,8 +11,6 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "platform/fdt/IFdtCommunication.h"
 
-#define HANDLER_SITE(method) DTM_CALL_SITE_IN((method), JobsTexts::HandlerFile)
-
 namespace {
 
 void TraceRequest(const char* method, const _bstr_t& request)
