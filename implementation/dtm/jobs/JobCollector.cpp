@@ -307,34 +307,33 @@ void CJobCollector::AddPair(const _bstr_t& communicationReference, std::uint16_t
     QvmToFdtReferences.insert_or_assign(connectionReference, communicationReference);
 }
 
-void CJobCollector::HandleC2InititatePlus(std::uint16_t connectionReference)
+IJobHandling* CJobCollector::TakeConnectingJob(std::uint16_t connectionReference, const CallSite& site)
 {
-    const CallSite site = COLLECTOR_SITE("CJobCollector::HandleC2InititatePlus");
     Trace(LOG_LEVEL_TRACE, site, _bstr_t());
     const auto found = ConnectingJobs.find(connectionReference);
     if (found == ConnectingJobs.end()) {
         Trace(LOG_LEVEL_ERROR, site, JobsTexts::InvalidReference, Number(connectionReference));
-    } else {
-        IJobHandling* job = found->second;
-        ConnectingJobs.erase(found);
-        job->ExecutionSuccessful();
+        return nullptr;
     }
+    IJobHandling* job = found->second;
+    ConnectingJobs.erase(found);
+    return job;
+}
+
+void CJobCollector::HandleC2InititatePlus(std::uint16_t connectionReference)
+{
+    if (IJobHandling* job =
+            TakeConnectingJob(connectionReference, COLLECTOR_SITE("CJobCollector::HandleC2InititatePlus")))
+        job->ExecutionSuccessful();
     StopTimerWhenIdle();
 }
 
 void CJobCollector::HandleC2InititateMinus(std::uint16_t connectionReference)
 {
-    const CallSite site = COLLECTOR_SITE("CJobCollector::HandleC2InititateMinus");
-    Trace(LOG_LEVEL_TRACE, site, _bstr_t());
-    const auto found = ConnectingJobs.find(connectionReference);
-    if (found == ConnectingJobs.end()) {
-        Trace(LOG_LEVEL_ERROR, site, JobsTexts::InvalidReference, Number(connectionReference));
-    } else {
-        IJobHandling* job = found->second;
-        ConnectingJobs.erase(found);
+    if (IJobHandling* job =
+            TakeConnectingJob(connectionReference, COLLECTOR_SITE("CJobCollector::HandleC2InititateMinus"))) {
         job->ExecutionNotSuccessful();
-        if (QvmToFdtReferences.contains(connectionReference))
-            RemovePair(connectionReference, "HandleC2InititateMinus");
+        RemovePair(connectionReference, "HandleC2InititateMinus");
     }
     StopTimerWhenIdle();
 }

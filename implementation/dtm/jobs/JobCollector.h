@@ -75,6 +75,9 @@ private:
     void DispatchScanJob(IScanJobHandling* job, std::int32_t type);
     void StartWaitingScanJobs();
     void HandleAddUnknownJob(IJobHandling* job);
+    // The connect job waiting for "C2Initiate+/-" of the reference, out of its table (after the
+    // entry trace); null, with the invalid-reference trace, when none waits.
+    IJobHandling* TakeConnectingJob(std::uint16_t connectionReference, const CallSite& site);
     void SendNextPendingJob(std::uint16_t connectionReference);
     void HandleDataExchangeAnswer(std::uint16_t connectionReference, const CallSite& site, const char* erasedText,
                                   void (*deliver)(IJobHandling&, _bstr_t*), _bstr_t* data);

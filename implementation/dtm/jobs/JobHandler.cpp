@@ -222,7 +222,8 @@ bool CJobHandler::StartLiveListScan(IUserControlNotifier* uiManager, std::uint32
             liveListScanId_ = scanId;
         }
         try {
-            auto job = RefPtr<CCommonJobBase>::attach(CreateJobScanLiveList(scanId, uiManager, firstAddress, lastAddress));
+            auto job =
+                RefPtr<CCommonJobBase>::attach(CreateJobScanLiveList(scanId, uiManager, firstAddress, lastAddress));
             started = job && EnqueueJob(job.get());
         } catch (...) {
             ClearLiveListScanId(scanId);

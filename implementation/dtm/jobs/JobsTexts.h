@@ -108,7 +108,8 @@ inline constexpr char NotADisconnectJob[] =
     "Added job should have been a CJobDisconnect, but it was not castable to it!";
 inline constexpr char NotADataExchangeJob[] =
     "Added job should have been a CJobDataExchange, but it was not cast-able to it!";
-inline constexpr char NoQvmReference[] = "No QVM connection reference found for handed over FDT communication reference.";
+inline constexpr char NoQvmReference[] =
+    "No QVM connection reference found for handed over FDT communication reference.";
 inline constexpr char NoQvmReferenceInLookup[] =
     "Connection reference for given job cannot be detected in QVM's lookup table!";
 inline constexpr char InvalidReference[] = "Invalid connection reference received!";
