@@ -378,3 +378,18 @@ TEST_F(JobCollectorTest, ShutdownReleasesEveryJobOnce)
     Job("read", JobTypeRead, "ref1").AddTo(collector);
     EXPECT_EQ(Outcomes(), Lines({"read:failed"}));
 }
+
+TEST_F(JobCollectorTest, UserReferenceWrapsAfter65535)
+{
+    auto& connect = Keep(std::make_unique<FakeConnectJob>(journal, "connect", "ref1", 5));
+    for (unsigned user = 0; user <= 65535; ++user) {
+        connect.AddTo(collector);
+        factory.clear();
+        collector.HandleC2InitiateCref(0, static_cast<std::uint16_t>(user), 0);
+    }
+    journal.clear();
+    connect.AddTo(collector);
+    EXPECT_EQ(Commands(), Lines({"C2Initiate(0,5)"}));
+    collector.HandleC2InitiateCref(0, 0, 0);
+    EXPECT_EQ(Outcomes(), Lines({"connect:failed"}));
+}
