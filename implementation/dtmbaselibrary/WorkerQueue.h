@@ -129,6 +129,9 @@ public:
         resumeEvent_.Set();
     }
 
+    // True while the queue's thread exists (from Start until Stop has ended it).
+    bool IsThreadRunning() { return threadValid(); }
+
     bool IsSuspended()
     {
         CAutoLock state(stateLock_);

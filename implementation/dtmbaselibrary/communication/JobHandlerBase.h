@@ -89,6 +89,8 @@ protected:
 
     // The same as EnqueueJob, at the front of the worker queue (the device's urgent jobs).
     bool EnqueueJobAtFront(CCommonJobBase* job);
+    // True while the worker queue's thread exists.
+    bool IsWorkerQueueThreadRunning() { return workerQueue_.IsThreadRunning(); }
 
 private:
     using Queue = Threading::CWorkerQueue<CJobHandlerBase, CCommonJobBase>;
