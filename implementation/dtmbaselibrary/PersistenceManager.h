@@ -1,8 +1,3 @@
 #pragma once
-// The DTM data set's manager as the framework's documents see it.
-class CPersistenceManager {
-public:
-    virtual ~CPersistenceManager() = default;
-    // The data set's dirty flag: true after construction and after a load, false after a save.
-    virtual bool IsDirty() = 0;
-};
+// The DTM data set's manager (base/PersistenceManager.h), under the name its holders include.
+#include "implementation/dtmbaselibrary/base/PersistenceManager.h"
