@@ -479,6 +479,8 @@ void CDTMBase::OnDecoupledWindowDestroyed()
 {
     // The window deletes itself; the release sequence of mode 1 follows the life-cycle methods.
     messageDecoupler = nullptr;
+    if (implementation)
+        implementation->SetMessageDecoupler(nullptr);
 }
 
 com::ComPtr<IFdtChannelCollection> CDTMBase::OnCreateChannelCollection()

@@ -35,7 +35,7 @@ bool IsInstalledLibrary(const _bstr_t& path)
 
 } // namespace
 
-CDTMBaseImpl::CDTMBaseImpl(win32::Clock& clock) : clock(clock) {}
+CDTMBaseImpl::CDTMBaseImpl() = default;
 
 CDTMBaseImpl::~CDTMBaseImpl()
 {

@@ -34,8 +34,7 @@ class IDTMBaseCustomization;
 
 class CDTMBaseImpl : public IDTMNotification, public IContainerServices, public IFdtInterfaceAccess, public IDTMStatus {
 public:
-    // The clock of the activity pulses.
-    explicit CDTMBaseImpl(win32::Clock& clock = win32::Clock::system());
+    CDTMBaseImpl();
     ~CDTMBaseImpl() override;
     CDTMBaseImpl(const CDTMBaseImpl&) = delete;
     CDTMBaseImpl& operator=(const CDTMBaseImpl&) = delete;
@@ -68,6 +67,11 @@ public:
     void SetUserInfo(const _bstr_t& userInformation);
     void SetDeviceType(CDeviceType& type);
     void SetFdtVersion(long version);
+    // The hidden window's decoupler is gone (it deletes itself): asynchronous close requests are
+    // then made directly.
+    void SetMessageDecoupler(CMessageDecoupler* decoupler) { messageDecoupler = decoupler; }
+    // The clock of the activity pulses.
+    void SetClock(win32::Clock& pulseClock) { clock = &pulseClock; }
 
     void AddChannel(const _bstr_t& name, IUnknown* channel);
     void RemoveAllChannels();
@@ -189,7 +193,7 @@ private:
     CMessageDecoupler* messageDecoupler = nullptr;
     Threading::CCriticalSection lock;
     unsigned int lastActivityTick = 0;
-    win32::Clock& clock;
+    win32::Clock* clock = &win32::Clock::system();
     bool initialized = false;
 
     static std::atomic<int> initializationCount;

@@ -87,7 +87,7 @@ void CDTMBaseImpl::SetIsCommunicating(int mode)
             break;
         case COMMUNICATING_PULSE: {
             communicating = true;
-            const unsigned int now = clock.tickCount();
+            const unsigned int now = clock->tickCount();
             if (now - lastActivityTick >= DTMBaseTexts::PulseInterval) {
                 publish = true;
                 lastActivityTick = now;

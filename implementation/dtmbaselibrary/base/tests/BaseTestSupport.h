@@ -9,7 +9,9 @@
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComObject.h"
+#include "implementation/dtmbaselibrary/IChannelConfiguration.h"
 #include "platform/fdt/IDtmActiveXControl.h"
+#include "platform/fdt/IFdtChannel.h"
 #include "platform/fdt/IUpdateUI.h"
 #include "tools/fdtframe/Frame.h"
 
@@ -156,6 +158,61 @@ private:
     std::vector<Notification> notifications_;
 };
 
+// A channel that answers IFdtChannel (its path) and the framework's channel configuration (its id).
+class Channel : public IFdtChannel, public IChannelConfiguration {
+public:
+    using Interfaces = com::InterfaceMap<IFdtChannel, com::As<IDispatch, IFdtChannel>, IChannelConfiguration>;
+    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
+    HRESULT GetChannelPath(BSTR* path) override
+    {
+        *path = (_bstr_t(u"System/Tag/") + id).copy();
+        return S_OK;
+    }
+    HRESULT GetChannelParameters(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT SetChannelParameters(BSTR, BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetParameterXML(BSTR) override { return E_NOTIMPL; }
+    HRESULT GetParameterXML(BSTR*) override { return E_NOTIMPL; }
+    HRESULT IsChannelProtected(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetChannelProperties(long*) override { return E_NOTIMPL; }
+    HRESULT GetChannelId(BSTR*) override { return E_NOTIMPL; }
+    HRESULT SetChannelId(BSTR value) override
+    {
+        id = _bstr_t(value, true);
+        return S_OK;
+    }
+    HRESULT GetChannelTag(BSTR*) override { return E_NOTIMPL; }
+    HRESULT SetChannelTag(BSTR) override { return E_NOTIMPL; }
+    HRESULT GetSupportedProtocolsXML(BSTR*) override { return E_NOTIMPL; }
+    HRESULT AddSupportedProtocol(BSTR, BSTR) override { return E_NOTIMPL; }
+
+    _bstr_t id;
+
+protected:
+    ~Channel() = default;
+};
+
+// The DTM's own IDtm, for the first form of Initialize (the DTM keeps it; nothing is called).
+class SelfDtm : public IDtm {
+public:
+    using Interfaces = com::InterfaceMap<IDtm, com::As<IDispatch, IDtm>>;
+    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
+    HRESULT Environment(BSTR, IFdtContainer*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT InitNew(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT Config(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetCommunication(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT PrepareToRelease(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT PrepareToReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT ReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT PrepareToDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SetLanguage(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetFunctions(BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT PrivateDialogEnabled(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
+
+protected:
+    ~SelfDtm() = default;
+};
+
 // On an apartment thread: serves its messages until the condition holds; false after the deadline.
 inline bool ServeUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(10))
 {
@@ -195,9 +252,28 @@ protected:
         return made.frame;
     }
 
+    // A control registered with the DTM's user-interface manager under the key.
+    FakeControl* AddControl(CDTMBase& dtm, const char16_t* key, const char16_t* invokeId)
+    {
+        auto control = com::makeObject<FakeControl, IDtmActiveXControl>();
+        dtm.GetUIManager().RegisterUserControl(_bstr_t(key), _bstr_t(invokeId), control.get());
+        controls_.push_back(control);
+        return static_cast<FakeControl*>(control.get());
+    }
+
+    // Serves the apartment until the control got `count` notifications, then a little longer, so
+    // that one too many would show; the texts.
+    std::vector<std::string> TextsOf(FakeControl* control, std::size_t count)
+    {
+        EXPECT_TRUE(ServeUntil([&] { return control->notifications().size() >= count; }));
+        ServeFor(std::chrono::milliseconds(50));
+        return control->texts();
+    }
+
     com::ApartmentScope apartment_;
     CapturingLogger logger_;
     com::ComPtr<IFdtContainer> container_;
+    std::vector<com::ComPtr<IDtmActiveXControl>> controls_;
 };
 
 } // namespace basetest

@@ -3,7 +3,6 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/IBaseExceptionAdapter.h"
-#include "implementation/dtmbaselibrary/IChannelConfiguration.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
 #include "implementation/dtmbaselibrary/base/MethodGuard.h"
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
@@ -12,7 +11,6 @@
 #include "platform/com/ComError.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/fdt/FdtIds.h"
-#include "platform/fdt/IFdtChannel.h"
 
 namespace {
 
@@ -136,38 +134,7 @@ TEST_F(BaseObjectTest, TheFdtVersionFallsBackTo12ForAnUnknownVersion)
     dtm.TerminateBase();
 }
 
-// A channel that answers IFdtChannel (its path) and the framework's channel configuration (its id).
-class Channel : public IFdtChannel, public IChannelConfiguration {
-public:
-    using Interfaces = com::InterfaceMap<IFdtChannel, com::As<IDispatch, IFdtChannel>, IChannelConfiguration>;
-    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
-    HRESULT GetChannelPath(BSTR* path) override
-    {
-        *path = (_bstr_t(u"System/Tag/") + id).copy();
-        return S_OK;
-    }
-    HRESULT GetChannelParameters(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT SetChannelParameters(BSTR, BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetParameterXML(BSTR) override { return E_NOTIMPL; }
-    HRESULT GetParameterXML(BSTR*) override { return E_NOTIMPL; }
-    HRESULT IsChannelProtected(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetChannelProperties(long*) override { return E_NOTIMPL; }
-    HRESULT GetChannelId(BSTR*) override { return E_NOTIMPL; }
-    HRESULT SetChannelId(BSTR value) override
-    {
-        id = _bstr_t(value, true);
-        return S_OK;
-    }
-    HRESULT GetChannelTag(BSTR*) override { return E_NOTIMPL; }
-    HRESULT SetChannelTag(BSTR) override { return E_NOTIMPL; }
-    HRESULT GetSupportedProtocolsXML(BSTR*) override { return E_NOTIMPL; }
-    HRESULT AddSupportedProtocol(BSTR, BSTR) override { return E_NOTIMPL; }
-
-    _bstr_t id;
-
-protected:
-    ~Channel() = default;
-};
+using basetest::Channel;
 
 TEST_F(BaseObjectTest, ChannelsAreFoundByTheNameTheyWereAddedUnder)
 {
