@@ -91,6 +91,8 @@ public:
     // Null before Initialize and after Terminate.
     CDTMBaseImpl* GetImplementation() const { return implementation.get(); }
     long GetReleaseMode() const { return releaseMode; }
+    // True from CreateMessageDecoupler until the hidden window is gone.
+    bool HasMessageWindow() const { return messageDecoupler != nullptr; }
 
     // IContainerServices: to the implementation object (CBaseException 528 without one).
     bool OpenActiveXRequest(const _bstr_t& functionCall) override;
