@@ -53,5 +53,5 @@ void CInternalPersistenceAdapter::SetDeviceType(CDeviceType& type)
 
 bool CInternalPersistenceAdapter::IsDeviceTypeEmpty()
 {
-    return !deviceType->GetNode();
+    return !deviceType->HasNode();
 }

@@ -23,7 +23,8 @@ void CPersistenceManager::Publish(bool requestSave, bool force)
     for (IPersistence* object : objects)
         changed = changed || object->IsModified();
     if (changed) {
-        _bstr_t serialised = adapter != nullptr ? adapter->GetDeviceTypeXml() : _bstr_t();
+        _bstr_t serialised =
+            adapter != nullptr && !adapter->IsDeviceTypeEmpty() ? adapter->GetDeviceTypeXml() : _bstr_t();
         for (IPersistence* object : objects)
             serialised += object->WriteToXML();
         cache = serialised;
