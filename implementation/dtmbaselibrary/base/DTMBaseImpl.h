@@ -159,10 +159,17 @@ private:
     // IFdtTopology for the translating operations (540 "IFdtTopology" without it) and the path of
     // the named channel (582 for an unknown name).
     com::ComPtr<IFdtTopology> RequireTopology();
+    // The frame's data-set lock taken (true) or given back, with its trace.
+    bool ChangeFrameLock(bool lock);
     _bstr_t ChannelPath(const _bstr_t& channelName);
     // Writes one trace with the DTM's tag as logger name.
     void Trace(long level, const CallSite& site, const _bstr_t& message, const _bstr_t& details = _bstr_t());
     void PublishFragment(const char* fragment, const _bstr_t& value);
+    // Stores a value under the lock; whether it changed.
+    template <class T>
+    bool StoreUnderLock(T& member, T value);
+    // A changed data-set value: its fragment to the controls, and the data set made dirty.
+    void PublishDataSetChange(const char* fragment, const _bstr_t& value);
     // The data-set step of the upload and download notifications.
     void PrepareLoadedDataSet();
     void SignalLoadFinished(HRESULT (IDtmEvents::*event)(BSTR, VARIANT_BOOL), const char* method,

@@ -80,36 +80,33 @@ bool CDTMBaseImpl::CloseActiveXRequest(const _bstr_t& invokeId, bool asynchronou
 
 bool CDTMBaseImpl::LockDataSet()
 {
-    bool locked = false;
-    GuardLogging(GetTag(), DTM_IMPL_SITE(""), [&] {
-        VerifyOutgoingCondition(CallbackLockDataSet);
-        if (const auto container = GetFdtContainer()) {
-            VARIANT_BOOL answer = VARIANT_FALSE;
-            locked = SUCCEEDED(container->LockDataSet(systemTag, &answer)) && answer == VARIANT_TRUE;
-        }
-    });
-    if (locked)
-        Trace(LOG_LEVEL_LIBRARY_TRACE, DTM_IMPL_SITE("CDTMBaseImpl::LockDataSet"), DTMBaseTexts::DataSetLocked);
-    else
-        Trace(LOG_LEVEL_WARNING, DTM_IMPL_SITE("CDTMBaseImpl::LockDataSet"), DTMBaseTexts::CannotLock);
-    return locked;
+    return ChangeFrameLock(true);
 }
 
 bool CDTMBaseImpl::UnlockDataSet()
 {
-    bool unlocked = false;
+    return ChangeFrameLock(false);
+}
+
+bool CDTMBaseImpl::ChangeFrameLock(bool lock)
+{
+    bool done = false;
     GuardLogging(GetTag(), DTM_IMPL_SITE(""), [&] {
-        VerifyOutgoingCondition(CallbackUnlockDataSet);
+        VerifyOutgoingCondition(lock ? CallbackLockDataSet : CallbackUnlockDataSet);
         if (const auto container = GetFdtContainer()) {
             VARIANT_BOOL answer = VARIANT_FALSE;
-            unlocked = SUCCEEDED(container->UnlockDataSet(systemTag, &answer)) && answer == VARIANT_TRUE;
+            const HRESULT hr =
+                lock ? container->LockDataSet(systemTag, &answer) : container->UnlockDataSet(systemTag, &answer);
+            done = SUCCEEDED(hr) && answer == VARIANT_TRUE;
         }
     });
-    if (unlocked)
-        Trace(LOG_LEVEL_LIBRARY_TRACE, DTM_IMPL_SITE("CDTMBaseImpl::UnlockDataSet"), DTMBaseTexts::DataSetUnlocked);
+    const CallSite site =
+        lock ? DTM_IMPL_SITE("CDTMBaseImpl::LockDataSet") : DTM_IMPL_SITE("CDTMBaseImpl::UnlockDataSet");
+    if (done)
+        Trace(LOG_LEVEL_LIBRARY_TRACE, site, lock ? DTMBaseTexts::DataSetLocked : DTMBaseTexts::DataSetUnlocked);
     else
-        Trace(LOG_LEVEL_WARNING, DTM_IMPL_SITE("CDTMBaseImpl::UnlockDataSet"), DTMBaseTexts::UnlockFailed);
-    return unlocked;
+        Trace(LOG_LEVEL_WARNING, site, lock ? DTMBaseTexts::CannotLock : DTMBaseTexts::UnlockFailed);
+    return done;
 }
 
 com::ComPtr<IUnknown> CDTMBaseImpl::GetDTMForSystemTag(const _bstr_t& childSystemTag)

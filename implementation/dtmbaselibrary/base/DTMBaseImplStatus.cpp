@@ -25,6 +25,20 @@ void CDTMBaseImpl::PublishFragment(const char* fragment, const _bstr_t& value)
                                     _bstr_t(fragment) + value + DTMBaseTexts::FragmentEnd);
 }
 
+template <class T>
+bool CDTMBaseImpl::StoreUnderLock(T& member, T value)
+{
+    CAutoLock guard(lock);
+    return std::exchange(member, value) != value;
+}
+
+void CDTMBaseImpl::PublishDataSetChange(const char* fragment, const _bstr_t& value)
+{
+    // After the lock is left: the user-interface manager takes its own.
+    PublishFragment(fragment, value);
+    persistenceAdapter.SetModified();
+}
+
 void CDTMBaseImpl::SetState(long state, bool forced, const _bstr_t& extra)
 {
     GuardRethrowing(DTM_IMPL_SITE("CDTMBaseImpl::SetState"), [&] {
@@ -36,14 +50,8 @@ void CDTMBaseImpl::SetState(long state, bool forced, const _bstr_t& extra)
 void CDTMBaseImpl::SetDataSetState(long state)
 {
     GuardRethrowing(DTM_IMPL_SITE("CDTMBaseImpl::SetDataSetState"), [&] {
-        CAutoLock guard(lock);
-        const bool changed = dataSetState != state;
-        dataSetState = state;
-        guard.Unlock();
-        if (!changed)
-            return;
-        PublishFragment(DTMBaseTexts::DataSetStateFragment, DataSetStateToString(GetDataSetState()));
-        persistenceAdapter.SetModified();
+        if (StoreUnderLock(dataSetState, state))
+            PublishDataSetChange(DTMBaseTexts::DataSetStateFragment, DataSetStateToString(GetDataSetState()));
     });
 }
 
@@ -56,14 +64,8 @@ long CDTMBaseImpl::GetDataSetState()
 void CDTMBaseImpl::SetIsModifiedInDevice(bool modified)
 {
     GuardRethrowing(DTM_IMPL_SITE("CDTMBaseImpl::SetIsModifiedInDevice"), [&] {
-        CAutoLock guard(lock);
-        const bool changed = modifiedInDevice != modified;
-        modifiedInDevice = modified;
-        guard.Unlock();
-        if (!changed)
-            return;
-        PublishFragment(DTMBaseTexts::ModifiedInDeviceFragment, FlagText(GetIsModifiedInDevice()));
-        persistenceAdapter.SetModified();
+        if (StoreUnderLock(modifiedInDevice, modified))
+            PublishDataSetChange(DTMBaseTexts::ModifiedInDeviceFragment, FlagText(GetIsModifiedInDevice()));
     });
 }
 

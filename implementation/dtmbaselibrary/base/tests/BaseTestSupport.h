@@ -6,6 +6,7 @@
 #include "implementation/dtmbaselibrary/MessagePump.h"
 #include "implementation/dtmbaselibrary/base/DTMBase.h"
 #include "implementation/dtmbaselibrary/base/DTMBaseImpl.h"
+#include "implementation/dtmbaselibrary/base/tests/stub/DtmWithoutBodies.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComObject.h"
@@ -192,22 +193,10 @@ protected:
 };
 
 // The DTM's own IDtm, for the first form of Initialize (the DTM keeps it; nothing is called).
-class SelfDtm : public IDtm {
+class SelfDtm : public stubdtm::DtmWithoutBodies {
 public:
     using Interfaces = com::InterfaceMap<IDtm, com::As<IDispatch, IDtm>>;
     ZX_COM_DISPATCH_WITHOUT_TYPEINFO
-    HRESULT Environment(BSTR, IFdtContainer*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT InitNew(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Config(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetCommunication(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToRelease(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetLanguage(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetFunctions(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrivateDialogEnabled(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
 
 protected:
     ~SelfDtm() = default;
@@ -274,6 +263,20 @@ protected:
     CapturingLogger logger_;
     com::ComPtr<IFdtContainer> container_;
     std::vector<com::ComPtr<IDtmActiveXControl>> controls_;
+};
+
+// Each test: a stub device with the tag "TAG", initialised in process, terminated after the test.
+class InitializedDtmTest : public BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        dtm.tag = "TAG";
+        ASSERT_TRUE(dtm.Initialize(TestModule()));
+    }
+    void TearDown() override { dtm.TerminateBase(); }
+
+    StubDevice dtm;
 };
 
 } // namespace basetest

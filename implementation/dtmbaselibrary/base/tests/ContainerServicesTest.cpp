@@ -4,6 +4,7 @@
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/MessageDecoupler.h"
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
+#include "implementation/dtmbaselibrary/tests/RaisedException.h"
 #include "tools/fdtframe/FakeChildDtm.h"
 
 namespace {
@@ -15,16 +16,13 @@ using basetest::TestModule;
 using fdtframe::FdtVersion;
 using fdtframe::FrameScript;
 
-class ContainerServicesTest : public BaseTest {
+class ContainerServicesTest : public basetest::InitializedDtmTest {
 protected:
     void SetUp() override
     {
-        BaseTest::SetUp();
-        dtm.tag = "TAG";
-        ASSERT_TRUE(dtm.Initialize(TestModule()));
+        InitializedDtmTest::SetUp();
         dtm.AddChannel(_bstr_t(u"Channel1"), com::makeObject<Channel, IFdtChannel>().get());
     }
-    void TearDown() override { dtm.TerminateBase(); }
 
     // The DTM in the state, speaking the frame's FDT version.
     fdtframe::Frame* Frame(FrameScript script, long state = 5)
@@ -34,19 +32,6 @@ protected:
         return MakeFrame(dtm, std::move(script));
     }
 
-    template <class Call>
-    CBaseException Raised(Call&& call)
-    {
-        try {
-            call();
-        } catch (const CBaseException& error) {
-            return error;
-        }
-        ADD_FAILURE() << "nothing raised";
-        return CBaseException();
-    }
-
-    StubDevice dtm;
 };
 
 struct LockCase {

@@ -13,16 +13,8 @@ using basetest::TestModule;
 using fdtframe::FdtVersion;
 using fdtframe::FrameScript;
 
-class NotificationTest : public BaseTest {
+class NotificationTest : public basetest::InitializedDtmTest {
 protected:
-    void SetUp() override
-    {
-        BaseTest::SetUp();
-        dtm.tag = "TAG";
-        ASSERT_TRUE(dtm.Initialize(TestModule()));
-    }
-    void TearDown() override { dtm.TerminateBase(); }
-
     fdtframe::Frame* Frame(FrameScript script)
     {
         dtm.SetFdtVersion(script.version == FdtVersion::Fdt121 ? 1 : 0);
@@ -30,8 +22,6 @@ protected:
         frame->log().clear(); // the schema folder asked for with the container
         return frame;
     }
-
-    StubDevice dtm;
 };
 
 const char* const kTopologyScan =

@@ -3,6 +3,7 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
+#include "implementation/dtmbaselibrary/tests/RaisedException.h"
 #include "implementation/dtmbaselibrary/communication/IStateObserver.h"
 #include "implementation/dtmbaselibrary/communication/StateTracker.h"
 #include "tools/testsupport/FakeClock.h"
@@ -13,31 +14,7 @@ using basetest::BaseTest;
 using basetest::StubDevice;
 using basetest::TestModule;
 
-class StatusTest : public BaseTest {
-protected:
-    void SetUp() override
-    {
-        BaseTest::SetUp();
-        dtm.tag = "TAG";
-        ASSERT_TRUE(dtm.Initialize(TestModule()));
-    }
-    void TearDown() override { dtm.TerminateBase(); }
-
-    // Raises the exception the call raises; fails the test when it raises none.
-    template <class Call>
-    CBaseException Raised(Call&& call)
-    {
-        try {
-            call();
-        } catch (const CBaseException& error) {
-            return error;
-        }
-        ADD_FAILURE() << "nothing raised";
-        return CBaseException();
-    }
-
-    StubDevice dtm;
-};
+class StatusTest : public basetest::InitializedDtmTest {};
 
 struct CountingObserver : IStateObserver {
     void OnStateChanged(long oldState, long newState, const _bstr_t&) override { changes.emplace_back(oldState, newState); }

@@ -3,6 +3,7 @@
 // after PrepareToRelease once the hidden window is gone, as a DTM does.
 #include "implementation/dtmbaselibrary/base/DTMBase.h"
 #include "implementation/dtmbaselibrary/base/DTMBaseImpl.h"
+#include "implementation/dtmbaselibrary/base/tests/stub/DtmWithoutBodies.h"
 #include "implementation/dtmbaselibrary/base/tests/stub/StubDtm.h"
 #include "platform/com/ServerExports.h"
 #include "platform/fdt/FdtIds.h"
@@ -22,7 +23,7 @@ public:
     }
 };
 
-class StubDtm : public IDtm {
+class StubDtm : public stubdtm::DtmWithoutBodies {
 public:
     using Interfaces = com::InterfaceMap<IDtm, com::As<IDispatch, IDtm>>;
     ZX_COM_DISPATCH_WITHOUT_TYPEINFO
@@ -53,16 +54,6 @@ public:
         *result = VARIANT_TRUE;
         return S_OK;
     }
-    HRESULT InitNew(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Config(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetCommunication(IFdtCommunication*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ReleaseCommunication(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrepareToDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SetLanguage(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetFunctions(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT InvokeFunctionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT PrivateDialogEnabled(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }
 
 protected:
     ~StubDtm() = default;
