@@ -150,6 +150,40 @@ TEST_F(ContainerServicesTest, WithoutTheTopologyTheTranslatingCallsRaise540AndTh
     EXPECT_TRUE(logger_.has("Container application does not suppoert IFdtTopology"));
 }
 
+TEST_F(ContainerServicesTest, LinkedDtmsAreTheSystemTagsOfTheFramesAnswer)
+{
+    auto* frame = Frame({});
+    frame->setChildNodes(u"second", u"<ChildNodes><DtmSystemTag systemTag='one'/><DtmSystemTag systemTag='two'/>"
+                                    u"</ChildNodes>");
+    std::vector<_bstr_t> linked{_bstr_t("kept")};
+    dtm.GetLinkedDTMs(_bstr_t(u"first"), _bstr_t(u"second"), linked);
+    EXPECT_EQ(linked, (std::vector<_bstr_t>{_bstr_t("kept"), _bstr_t("one"), _bstr_t("two")}));
+    EXPECT_EQ(frame->log().callsOf("IFdtTopology::GetChildNodes")[0].arguments,
+              (std::vector<std::string>{"first", "second"}));
+
+    FrameScript script;
+    script.failures["IFdtTopology::GetChildNodes"] = E_FAIL;
+    frame->setScript(script);
+    dtm.GetLinkedDTMs(_bstr_t(u"first"), _bstr_t(u"second"), linked);
+    EXPECT_EQ(linked.size(), 3u);
+    const auto failed = logger_.withText("IFdtContainer::GetChildNodes failed!");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].details, "-2147467259");
+}
+
+TEST_F(ContainerServicesTest, AnInterfaceTheFrameDoesNotOfferIsAnEmptyReference)
+{
+    FrameScript script;
+    script.version = FdtVersion::Fdt12;
+    Frame(script);
+    EXPECT_TRUE(dtm.GetDtmEvents());
+    EXPECT_FALSE(dtm.GetDtmEvents2());
+    EXPECT_FALSE(dtm.GetFrameInterface());
+    dtm.GetImplementation()->SetFdtContainer(nullptr);
+    EXPECT_FALSE(dtm.GetFdtContainer());
+    EXPECT_FALSE(dtm.GetDtmEvents());
+}
+
 TEST_F(ContainerServicesTest, ChildDtmsAreCountedWhileHandedOut)
 {
     auto* frame = Frame({});
