@@ -71,6 +71,8 @@ public:
     virtual void SetNode(const msxml::XmlDocument& document, const msxml::XmlNode& element, IDTMStatus* owner);
     // A deep copy of the element, in the element's document but without parent.
     virtual msxml::XmlNode GetNode();
+    // Whether the object holds an element.
+    bool HasNode() const { return static_cast<bool>(node); }
 
     // The date as written, or (localised) as a short date of the user's locale.
     virtual _bstr_t GetVerInfo_Date(bool localised);

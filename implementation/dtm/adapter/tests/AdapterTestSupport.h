@@ -57,7 +57,7 @@ public:
             transitions.push_back({state, forced});
         state_ = state;
     }
-    void VerifyCondition(long) override {}
+    bool VerifyCondition(int) override { return true; }
     std::vector<std::pair<long, bool>> transitions;
 
 private:

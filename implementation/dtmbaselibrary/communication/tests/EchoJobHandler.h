@@ -19,7 +19,7 @@ class EchoStatus : public IDTMStatus {
 public:
     long GetState() override { return 10; }
     void SetState(long, bool, const _bstr_t&) override {}
-    void VerifyCondition(long) override {}
+    bool VerifyCondition(int) override { return true; }
     _bstr_t GetTag() override { return _bstr_t("EchoTag"); }
 };
 

@@ -115,10 +115,11 @@ public:
 
     long GetState() override { return 0; }
     void SetState(long, bool, const _bstr_t&) override {}
-    void VerifyCondition(long conditionId) override
+    bool VerifyCondition(int conditionId) override
     {
         if (onVerifyCondition)
             onVerifyCondition(conditionId);
+        return true;
     }
     _bstr_t GetSystemTag() override { return _bstr_t(systemTag.c_str()); }
     bool IsFdt121() override { return fdt121; }

@@ -9,7 +9,7 @@ public:
     explicit FakeDtmStatus(bool fdt121) : fdt121(fdt121) {}
     long GetState() override { return 0; }
     void SetState(long, bool, const _bstr_t&) override {}
-    void VerifyCondition(long) override {}
+    bool VerifyCondition(int) override { return true; }
     bool IsFdt121() override { return fdt121; }
 
     bool fdt121;

@@ -1,0 +1,181 @@
+#pragma once
+// The framework's base class of a DTM. The device part derives from it and overrides the hooks of
+// IDTMBaseCallback; the DTM's COM class forwards the FDT methods to its bodies. It holds almost no
+// state: its framework interfaces forward to the implementation object (CDTMBaseImpl) that
+// Initialize creates and Terminate destroys.
+//
+// Initialize comes in two forms, which decide how the DTM announces that it is prepared to be
+// released: with a self reference (mode 1: through the hidden window of the apartment thread), or
+// without (mode 2: from a thread of its own); 0 until then (directly).
+#include "implementation/dtmbaselibrary/DecoupledMessages.h"
+#include "implementation/dtmbaselibrary/IChannelAdministration.h"
+#include "implementation/dtmbaselibrary/IDTMBaseCallback.h"
+#include "implementation/dtmbaselibrary/IDTMNotification.h"
+#include "implementation/dtmbaselibrary/IDTMStatus.h"
+#include "implementation/dtmbaselibrary/base/IContainerServices.h"
+#include "implementation/dtmbaselibrary/base/IDTMBaseCustomization.h"
+#include "implementation/dtmbaselibrary/base/IFdtInterfaceAccess.h"
+#include "platform/fdt/IDtm.h"
+
+#include <memory>
+
+class CDTMBaseImpl;
+class CDTMStateMachine;
+class CDeviceType;
+class CMessageDecoupler;
+class CPersistenceManager;
+class CUIManager;
+class CUserInfo;
+
+class CDTMBase : public IDTMNotification,
+                 public IContainerServices,
+                 public IDTMStatus,
+                 public IDTMBaseCallback,
+                 public IFdtInterfaceAccess,
+                 public IChannelAdministration,
+                 public IDecoupledMessages,
+                 public IDTMBaseCustomization {
+public:
+    CDTMBase();
+    // Traces with an empty logger name and lets the self reference go; Terminate must have run.
+    ~CDTMBase() override;
+    CDTMBase(const CDTMBase&) = delete;
+    CDTMBase& operator=(const CDTMBase&) = delete;
+
+    // IDTMNotification: to the implementation object; nothing without one.
+    void SignalParameterChanged() override;
+    bool SignalSaveRequest() override;
+    void SignalFunctionChanged() override;
+    void SignalFunctionFinished(const _bstr_t& invokeId, bool success) override;
+    void SignalApplicationClosed(const _bstr_t& invokeId) override;
+    void SignalPreparedToRelease() override;
+    void SignalScanResponse(const _bstr_t& invokeId, const _bstr_t& response) override;
+    void SignalError(const _bstr_t& message) override;
+    void SignalOnlineStateChanged(bool online) override;
+    void SignalPreparedToReleaseCommunication() override;
+    void SignalProgress(const _bstr_t& title, std::uint16_t percent, bool show) override;
+    void SignalUploadFinished(const _bstr_t& invokeId, bool success) override;
+    void SignalDownloadFinished(const _bstr_t& invokeId, bool success) override;
+    void SignalPrint(long functionId, bool checkPrintable) override;
+    bool SignalAuditTrailTransaction(bool start) override;
+    void SignalAuditTrailEvent(const _bstr_t& auditTrail) override;
+    void SignalExtensionEvent1(const _bstr_t& first, const _bstr_t& second) override;
+    void SignalExtensionEvent4(const _bstr_t& first, const _bstr_t& second) override;
+    void SignalExtensionEvent3(const _bstr_t& first, const _bstr_t& second) override;
+
+    // The module is any address inside the DTM's library: the folder the satellite server is looked
+    // for in. True when the implementation object was made and initialised, even when the language
+    // step after it failed.
+    virtual bool Initialize(const void* module, IDtm* self);
+    virtual bool Initialize(const void* module);
+    // The hidden window of the calling (apartment) thread, with this object as its receiver.
+    virtual void CreateMessageDecoupler();
+    // Terminates and deletes the implementation object; a second call only traces. (Named apart from
+    // the device's Terminate hook, which answers whether the device ended.)
+    virtual void TerminateBase();
+    // 0 FDT 1.2, 1 FDT 1.2.1; any other value falls back to FDT 1.2.
+    virtual void SetFdtVersion(long version);
+    // The deviceDescription of the DTMInfo document.
+    virtual _bstr_t GetDeviceDescription() { return _bstr_t(); }
+    // Adds the frame's schema folder to the XML loader's schema cache.
+    virtual void AddFrameSchemaPath();
+    // Posts the close message to the hidden window.
+    virtual void CloseMessageDecoupler();
+    // Locks the data set, publishes it (asking the frame to save) and unlocks it, also when
+    // publishing failed; its own failures are logged, not raised.
+    virtual void LockPublishUnlockSequence();
+
+    // Valid between Initialize and Terminate.
+    CUIManager& GetUIManager();
+    virtual CPersistenceManager& GetPersistenceManager();
+    CDTMStateMachine& GetStateMachine();
+    virtual CDeviceType& GetDeviceType();
+    CUserInfo& GetUserInfo();
+    // Null before Initialize and after Terminate.
+    CDTMBaseImpl* GetImplementation() const { return implementation.get(); }
+    long GetReleaseMode() const { return releaseMode; }
+    // True from CreateMessageDecoupler until the hidden window is gone.
+    bool HasMessageWindow() const { return messageDecoupler != nullptr; }
+
+    // IContainerServices: to the implementation object (CBaseException 528 without one).
+    bool OpenActiveXRequest(const _bstr_t& functionCall) override;
+    bool CloseActiveXRequest(const _bstr_t& invokeId, bool asynchronous) override;
+    bool LockDataSet() override;
+    bool UnlockDataSet() override;
+    com::ComPtr<IUnknown> GetDTMForSystemTag(const _bstr_t& systemTag) override;
+    bool ReleaseDTMForSystemTag(const _bstr_t& systemTag) override;
+    bool IsProtocolRequired(const _bstr_t& childSystemTag, const _bstr_t& protocolId) override;
+    void GetLinkedDTMs(const _bstr_t& first, const _bstr_t& second, std::vector<_bstr_t>& systemTags) override;
+    _bstr_t UserDialog(const _bstr_t& userMessage) override;
+    // Also IFdtInterfaceAccess's. Null without an implementation object.
+    com::ComPtr<IFdtContainer> GetFdtContainer() override;
+    void GetChildren(const _bstr_t& channelName, std::vector<_bstr_t>& systemTags) override;
+    void DeleteChild(const _bstr_t& channelName, const _bstr_t& childSystemTag) override;
+    _bstr_t CreateChild(const _bstr_t& channelName, const _bstr_t& description) override;
+
+    // IDTMStatus: to the implementation object (CBaseException 528 without one), except the tag
+    // (the device's), the system tag (empty without one) and the version text (the device's).
+    void SetState(long state, bool forced, const _bstr_t& extra) override;
+    void SetDataSetState(long state) override;
+    void SetIsCommunicating(int mode) override;
+    void SetIsCommunicating(bool communicating) override;
+    long GetState() override;
+    long GetDataSetState() override;
+    bool VerifyOutgoingCondition(int callbackId) override;
+    bool VerifyCondition(int conditionId) override;
+    bool IsBusy() override;
+    void SetBusy(bool busy) override;
+    // Every trace of the framework carries the tag the device reports.
+    _bstr_t GetTag() override { return IDTMBaseCallback::GetTag(); }
+    _bstr_t GetSystemTag() override;
+    _bstr_t GetVersionInfo() override { return GetText3(); }
+    bool IsPrivateDialogEnabled() override;
+    void CanOpenPrivateDialog(bool enabled) override;
+    bool IsFdt121() override;
+    _bstr_t GetDeviceText() override;
+    void SetDeviceText(const _bstr_t& text) override;
+    void SetIsModifiedInDevice(bool modified) override;
+    bool GetIsModifiedInDevice() override;
+    _bstr_t GetLanguageId() override;
+
+    // IFdtInterfaceAccess: to the implementation object; empty without one.
+    com::ComPtr<IFdtCommunication> GetFdtCommunication() override;
+    com::ComPtr<IDtmEvents> GetDtmEvents() override;
+    com::ComPtr<IDtmEvents2> GetDtmEvents2() override;
+    com::ComPtr<IDtmScanEvents> GetFrameInterface() override;
+    com::ComPtr<IDtmAuditTrailEvents> GetDtmAuditTrailEvents() override;
+
+    // IChannelAdministration
+    void AddChannel(const _bstr_t& name, IUnknown* channel) override;
+    void CreateChannel(IFdtChannel** channel, long properties, CDTMBase* dtmBase, IJobHandlerBase* jobHandler,
+                       CChannelCallbackBase* callback, long jobHandlerArgument) override;
+    com::ComPtr<IFdtChannelCollection> GetChannelCollection() override;
+    void RemoveAllChannels() override;
+
+    // IDecoupledMessages: 0x8064 carries the invoke id of a control to close (in wParam).
+    void OnDecoupledMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The release of mode 1, once the hidden window is gone.
+    void OnDecoupledWindowDestroyed() override;
+
+    // IDTMBaseCustomization: the satellite server's channel dictionary, created and run;
+    // CBaseException 534 "CChannelDictionary" when it cannot be had.
+    com::ComPtr<IFdtChannelCollection> OnCreateChannelCollection() override;
+
+protected:
+    // A new channel object initialised with the five values; null when none can be made. The
+    // framework's channel (CChannel) unless a DTM makes its own.
+    virtual com::ComPtr<IUnknown> MakeChannel(long properties, CDTMBase* dtmBase, IJobHandlerBase* jobHandler,
+                                              CChannelCallbackBase* callback, long jobHandlerArgument);
+    // Drops the self reference (the end of a release sequence).
+    void ReleaseSelfReference();
+
+private:
+    // Steps 2 and 3 of both forms of Initialize.
+    bool InitializeImplementation(const void* module);
+    CDTMBaseImpl& Implementation(const char* method) const;
+
+    std::unique_ptr<CDTMBaseImpl> implementation;
+    com::ComPtr<IDtm> selfReference;
+    long releaseMode = 0;
+    CMessageDecoupler* messageDecoupler = nullptr;
+};
