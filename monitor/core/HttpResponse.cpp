@@ -88,7 +88,9 @@ void HttpResponse::SetBufferSize(std::size_t bytes)
 void HttpResponse::SetReadBuffer(std::size_t bytes)
 {
     ClearDissection();
-    buffer_ = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
+    // A buffer of the same size is used again: its old bytes count no more than a new one's would.
+    if (bytes != size_ || !buffer_)
+        buffer_ = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
     size_ = bytes;
     if (bytes > 0)
         buffer_[0] = '\0';

@@ -34,9 +34,10 @@ public:
 
     // A fresh zeroed buffer of that size; forgets the body and the dissection.
     void SetBufferSize(std::size_t bytes);
-    // A fresh buffer of that size for a reader that ends what it puts there with a zero byte: only
-    // the first byte is cleared (an exchange fills a few hundred bytes of a ten-kilobyte buffer, so
-    // zeroing the rest would be most of its work); forgets the body and the dissection.
+    // A buffer of that size for a reader that ends what it puts there with a zero byte: only the
+    // first byte is cleared (an exchange fills a few hundred bytes of a ten-kilobyte buffer, so
+    // zeroing the rest would be most of its work), and a buffer of the same size is kept; forgets
+    // the body and the dissection.
     void SetReadBuffer(std::size_t bytes);
     std::size_t BufferSize() const { return size_; }
     char* Buffer() { return buffer_.get(); }

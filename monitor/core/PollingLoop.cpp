@@ -20,9 +20,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int AnswerTickMs = 2;
 // The longest sleep of a loop with nothing to read: how soon it takes on a new station or hears a stop.
 constexpr int IdleSliceMs = 50;
-// A loop takes this many stations before another loop of the same clock is started, up to MaxLoops.
-constexpr std::size_t StationsPerLoop = 1000;
-constexpr std::size_t MaxLoopsPerClock = 4;
+// How much of a pause's lateness the answer to the request sent after it may make up for.
+constexpr std::int64_t MaxCatchUpUs = 10000;
 
 } // namespace
 
@@ -35,7 +34,7 @@ public:
 
     void AddSocketWait(PollContext& context)
     {
-        context.waitSinceUs_ = nowUs_;
+        context.waitSinceUs_ = NowUs();
         socketWaits_.push_back(&context);
     }
     void AddPause(PollContext& context, int milliseconds);
@@ -85,6 +84,8 @@ private:
     std::size_t ReadSockets();
     std::size_t FirePauses();
     void MoveTime(int sleptMs);
+    // The loop's time now: when it was last moved and the real time since.
+    std::int64_t NowUs() const;
     // Goes on with the station's coroutine after the event at eventUs (loop time).
     void Resume(PollContext& context, std::int64_t eventUs);
     void Remove(PollContext& context);
@@ -94,7 +95,6 @@ private:
     std::thread thread_;
     std::atomic<bool> quit_{false};
     std::atomic<bool> stopsAsked_{false};
-    std::size_t stationCount_ = 0;            // under the registry's lock
     std::vector<PollContext*> arriving_;      // under the registry's lock
     std::atomic<bool> hasArrivals_{false};
 
@@ -105,7 +105,7 @@ private:
     std::vector<pollfd> pollFds_;
     std::vector<PollContext*> offLoopWaits_;
     std::vector<Timer> pauses_; // a min-heap on dueUs
-    std::int64_t nowUs_ = 0;    // the loop's time on its clock
+    std::int64_t nowUs_ = 0;    // the loop's time on its clock when it was last moved
     std::int64_t eventUs_ = 0;  // when the event happened that the running coroutine goes on after
     std::int64_t lastLookUs_ = 0; // when the sockets were last looked at
     SteadyClock::time_point movedAt_; // when the loop's time was last moved
@@ -119,30 +119,20 @@ void PollingLoop::Start(PollContext& context)
     {
         std::lock_guard<std::mutex> guard(reg.lock);
         finished.swap(reg.ended);
-        std::size_t sameClock = 0;
         for (auto& loop : reg.loops) {
-            if (&loop->clock_ != &context.clock_)
-                continue;
-            ++sameClock;
-            if (!chosen || loop->stationCount_ < chosen->stationCount_)
+            if (&loop->clock_ == &context.clock_)
                 chosen = loop;
         }
-        const bool start = !chosen || (chosen->stationCount_ >= StationsPerLoop && sameClock < MaxLoopsPerClock);
-        if (start) {
+        if (!chosen) {
             chosen = std::make_shared<PollingLoop>(context.clock_);
-            reg.loops.push_back(chosen);
-        }
-        if (start) {
             try {
                 chosen->thread_ = std::thread([loop = chosen] { loop->Run(); });
+                reg.loops.push_back(chosen);
             } catch (const std::system_error&) {
-                // No thread: the task never runs, and its owner finds it ended.
-                reg.loops.pop_back();
-                chosen.reset();
+                chosen.reset(); // no thread: the task never runs, and its owner finds it ended
             }
         }
         if (chosen) {
-            ++chosen->stationCount_;
             chosen->arriving_.push_back(&context);
             chosen->hasArrivals_ = true;
             context.loop_ = chosen;
@@ -184,8 +174,12 @@ void PollingLoop::MoveTime(int sleptMs)
     const auto now = SteadyClock::now();
     const std::int64_t realUs = std::chrono::duration_cast<std::chrono::microseconds>(now - movedAt_).count();
     nowUs_ += std::max<std::int64_t>(static_cast<std::int64_t>(sleptMs) * 1000, realUs);
-    eventUs_ = nowUs_;
     movedAt_ = now;
+}
+
+std::int64_t PollingLoop::NowUs() const
+{
+    return nowUs_ + std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - movedAt_).count();
 }
 
 void PollingLoop::TakeNewStations()
@@ -200,6 +194,7 @@ void PollingLoop::TakeNewStations()
     }
     for (PollContext* context : arrived) {
         stations_.push_back(context);
+        eventUs_ = NowUs();
         context->task_.resume(); // runs up to its first wait
         if (context->task_.done())
             Remove(*context);
@@ -230,7 +225,7 @@ void PollingLoop::WakeStopped()
             pausing.push_back(context);
     }
     for (PollContext* context : pausing)
-        Resume(*context, nowUs_);
+        Resume(*context, NowUs());
 }
 
 std::size_t PollingLoop::ReadSockets()
@@ -247,7 +242,8 @@ std::size_t PollingLoop::ReadSockets()
     const auto now = SteadyClock::now();
     std::size_t answered = 0;
     const std::int64_t previousLookUs = lastLookUs_;
-    lastLookUs_ = nowUs_;
+    const std::int64_t lookUs = NowUs();
+    lastLookUs_ = lookUs;
     for (std::size_t i = 0; i < socketScratch_.size(); ++i) {
         PollContext& context = *socketScratch_[i];
         int result;
@@ -257,10 +253,11 @@ std::size_t PollingLoop::ReadSockets()
             result = -2;
         else if (ready > 0 && pollFds_[i].revents != 0) {
             result = pollFds_[i].revents;
-            // The answer came after the request and the last look: count it from the middle of that time.
+            // The answer came after the request and the last look: count it from the middle of that
+            // time, less what the request itself went late.
             const std::int64_t since = std::max(context.waitSinceUs_, previousLookUs);
             *context.result_ = result;
-            Resume(context, since + (nowUs_ - since) / 2);
+            Resume(context, since + (lookUs - since) / 2 - context.lateUs_);
             ++answered;
             continue;
         }
@@ -271,7 +268,7 @@ std::size_t PollingLoop::ReadSockets()
             continue;
         }
         *context.result_ = result;
-        Resume(context, nowUs_);
+        Resume(context, lookUs);
         ++answered;
     }
     return answered;
@@ -287,15 +284,17 @@ void PollingLoop::FinishOffLoopWork()
         }
         offLoopWaits_.erase(offLoopWaits_.begin() + static_cast<std::ptrdiff_t>(i));
         context.offLoopThread_.join();
-        Resume(context, nowUs_);
+        Resume(context, NowUs());
     }
 }
 
 void PollingLoop::AddPause(PollContext& context, int milliseconds)
 {
     // Counted from the event the station went on after (an answer, the end of its last pause), not
-    // from the moment the loop got round to it.
+    // from the moment the loop got round to it: a loop that wakes late (a loaded machine) does not
+    // stretch every station's cycle by its lateness at each step.
     pauses_.push_back({eventUs_ + static_cast<std::int64_t>(milliseconds) * 1000, context.waitNumber_, &context});
+    context.lateUs_ = 0;
     std::push_heap(pauses_.begin(), pauses_.end(), std::greater<Timer>());
 }
 
@@ -309,6 +308,7 @@ std::size_t PollingLoop::FirePauses()
         PollContext& context = *timer.context;
         // A pause a stop ended early has left its timer behind.
         if (context.waiting_ == PollContext::Waiting::Pause && context.waitNumber_ == timer.waitNumber) {
+            context.lateUs_ = std::min(NowUs() - timer.dueUs, MaxCatchUpUs);
             Resume(context, timer.dueUs);
             ++ended;
         }
@@ -324,7 +324,6 @@ void PollingLoop::Resume(PollContext& context, std::int64_t eventUs)
     context.result_ = nullptr;
     eventUs_ = eventUs;
     at.resume();
-    eventUs_ = nowUs_;
     if (context.task_.done())
         Remove(context);
 }
@@ -337,10 +336,6 @@ void PollingLoop::Remove(PollContext& context)
                   pauses_.end());
     std::make_heap(pauses_.begin(), pauses_.end(), std::greater<Timer>());
     context.task_.reset();
-    {
-        std::lock_guard<std::mutex> guard(registry().lock);
-        --stationCount_;
-    }
     // The owner may free the context as soon as this is seen.
     context.ended_ = true;
     context.ended_.notify_all();
@@ -367,6 +362,11 @@ PollContext::PollContext(win32::Clock& clock) : clock_(clock), blocking_(false) 
 
 PollContext::~PollContext()
 {
+    // A task still on its loop is stopped and waited for: the loop must not resume it after this.
+    if (loop_ && !ended_.load()) {
+        RequestStop();
+        WaitEnded();
+    }
     if (offLoopThread_.joinable())
         offLoopThread_.join();
 }
@@ -441,17 +441,23 @@ bool PollContext::OffLoop::await_ready()
     return true;
 }
 
-void PollContext::OffLoop::await_suspend(std::coroutine_handle<> awaiting)
+bool PollContext::OffLoop::await_suspend(std::coroutine_handle<> awaiting)
 {
+    context.offLoopDone_ = false;
+    try {
+        context.offLoopThread_ = std::thread([this] {
+            work();
+            context.offLoopDone_ = true;
+        });
+    } catch (const std::system_error&) {
+        work(); // no thread to be had: the loop waits for it instead
+        return false;
+    }
     context.waiting_ = Waiting::OffLoop;
     context.resumeAt_ = awaiting;
     ++context.waitNumber_;
-    context.offLoopDone_ = false;
-    context.offLoopThread_ = std::thread([this] {
-        work();
-        context.offLoopDone_ = true;
-    });
     context.loop_->AddOffLoop(context);
+    return true;
 }
 
 void PollContext::OffLoop::await_resume() {}

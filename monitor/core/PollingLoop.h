@@ -7,8 +7,9 @@
 // exchange.
 //
 // Pauses count on the clock the context was made with: a loop sleeps on that clock and counts the
-// time it asked for (or the real time that passed, when that was more). A loop serves one clock;
-// loops are started as stations come and end when their last station has gone.
+// time it asked for (or the real time that passed, when that was more). There is one loop for each
+// clock (the system clock's serves every station of the program; a test's clock gets its own); a
+// loop is started with its first station and ends when its last one has gone.
 //
 // A blocking context (one without a loop) waits in place: poll() with a waker, sleeps on its clock.
 #include "monitor/core/PollTask.h"
@@ -49,7 +50,6 @@ public:
     bool Ended() const { return ended_.load(); }
     // Waits without bound until Ended.
     void WaitEnded() const;
-    const std::atomic<bool>& EndedFlag() const { return ended_; }
 
     win32::Clock& Clock() const { return clock_; }
 
@@ -83,7 +83,7 @@ public:
         PollContext& context;
         std::function<void()> work;
         bool await_ready();
-        void await_suspend(std::coroutine_handle<> awaiting);
+        bool await_suspend(std::coroutine_handle<> awaiting);
         void await_resume();
     };
     OffLoop RunOffLoop(std::function<void()> work) { return {*this, std::move(work)}; }
@@ -109,7 +109,8 @@ private:
     bool hasDeadline_ = false;
     std::chrono::steady_clock::time_point deadline_;
     int* result_ = nullptr;
-    std::int64_t waitSinceUs_ = 0;
+    std::int64_t waitSinceUs_ = 0; // loop time the socket wait began
+    std::int64_t lateUs_ = 0;      // how late the last pause ended (bounded), until the next pause
     std::thread offLoopThread_;
     std::atomic<bool> offLoopDone_{false};
 };

@@ -1,7 +1,6 @@
 #include "monitor/core/ZDThread.h"
 
 #include "monitor/base/TextUtilities.h"
-#include "monitor/base/ThreadStartGate.h"
 #include "monitor/core/DataServerProtocol.h"
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/Socketfunc.h"
@@ -237,9 +236,7 @@ ZDThread::ZDThread(ZDCollector& collector, DeviceAddressRecord& record, TrafficL
 ZDThread::~ZDThread()
 {
     RequestStop();
-    // As long as a thread's stop: a bounded wait that reports an overrun, then the wait that makes
-    // sure nothing is freed under the polling.
-    WaitForThreadEnd(context_.EndedFlag(), context_.EndedFlag(), win32::Clock::system(), kStopWaitLimit);
+    // Every wait of the polling ends at the stop; nothing is freed before the loop has let go of it.
     context_.WaitEnded();
 }
 
@@ -430,7 +427,7 @@ PollTask<int> ZDThread::DownloadDeviceDetails()
         query.AddItem("%s", item);
     query.AddGroup(query::Setting);
     query.AddItem("%s", query::UpdatePortItem);
-    HttpResponse response;
+    HttpResponse& response = response_;
     const int result = co_await Exchange(query, response, false, false, log);
     if (result != 0)
         co_return Fail(log, Tag, result);
@@ -462,7 +459,7 @@ PollTask<int> ZDThread::DownloadStationValues(const char* tag, std::string item,
     query.SetCapacity(StepQueryCapacity);
     query.AddGroup(query::Data);
     query.AddItem("%s", item.c_str());
-    HttpResponse response;
+    HttpResponse& response = response_;
     const int result = co_await Exchange(query, response, true, hexadecimal, log);
     if (result != 0)
         co_return Fail(log, tag, result);
@@ -508,7 +505,7 @@ PollTask<int> ZDThread::DownloadBargraph(unsigned slot)
     query.AddGroup(query::Data);
     query.AddItem(query::BargraphData, slot);
     query.AddItem(query::BargraphLimit, slot);
-    HttpResponse response;
+    HttpResponse& response = response_;
     const int result = co_await Exchange(query, response, true, false, log);
     if (result != 0)
         co_return Fail(log, Tag, result);
@@ -581,7 +578,7 @@ PollTask<int> ZDThread::DownloadPaMeasurements()
 {
     static constexpr const char* Tag = "DownloadPaMeasurements";
     DebugLogClass log(collector_.GetLogToFile());
-    HttpResponse response;
+    HttpResponse& response = response_;
     if (const int failed = co_await DownloadSlotTable(Tag, query::Measurements, false, log, response); failed != 0)
         co_return failed;
     const HttpResponseGroup& group = response.MajorItems[0];
@@ -643,7 +640,7 @@ PollTask<int> ZDThread::DownloadClusterInfo()
 {
     static constexpr const char* Tag = "DownloadClusterInfo";
     DebugLogClass log(collector_.GetLogToFile());
-    HttpResponse response;
+    HttpResponse& response = response_;
     if (const int failed = co_await DownloadSlotTable(Tag, query::Clusters, true, log, response); failed != 0)
         co_return failed;
     const HttpResponseGroup& group = response.MajorItems[0];
@@ -672,7 +669,7 @@ PollTask<int> ZDThread::ExecuteAcyclicRemoteCommand(std::uint32_t command)
     std::uint32_t result = 0;
     const RemoteCommandRow* row = FindRemoteCommand(command);
     HttpQuery query;
-    HttpResponse response;
+    HttpResponse& response = response_;
     const char* refusal = nullptr;
     if (!row) {
         result = ResultUnknownFunction;

@@ -102,6 +102,7 @@ private:
     TrafficLightDataKeeper& keeper_;
     Mutex socketLock_;
     net::TcpSocket socket_; // written by the polling only, under the socket lock
+    HttpResponse response_; // the answer of the exchange under way, its buffer kept from one to the next
     PollContext context_;
 };
 
