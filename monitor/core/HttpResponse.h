@@ -60,6 +60,7 @@ private:
 
     std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;
+    std::vector<HttpResponseGroup> spareGroups_; // the last dissection's tables, kept for the next
 };
 
 } // namespace monitor
