@@ -65,19 +65,7 @@ int fieldValue(std::string_view field, bool hexadecimal)
     return ParseNumberText(text);
 }
 
-// The memory a dissection's tables hold.
-std::size_t tableBytes(const std::vector<HttpResponseGroup>& groups)
-{
-    std::size_t bytes = groups.capacity() * sizeof(HttpResponseGroup);
-    for (const HttpResponseGroup& group : groups) {
-        bytes += group.MinorItems.capacity() * sizeof(HttpResponseItem);
-        for (const HttpResponseItem& item : group.MinorItems)
-            bytes += item.DisectedPtrs.capacity() * sizeof(std::string_view) + item.DisectedValues.capacity() * sizeof(int);
-    }
-    return bytes;
-}
-
-// A status answer's tables take a few kilobytes (128 station values at the most).
+// A status answer's tables take a few kilobytes of the arena (128 station values at the most).
 constexpr std::size_t KeptTableBytes = 16384;
 
 } // namespace
@@ -142,7 +130,7 @@ void HttpResponse::ClearDissection()
 {
     // The tables are kept for the next dissection, so an answer of the same shape needs no memory;
     // not those of an answer far larger than a status answer, which would stay taken for good.
-    if (!MajorItems.empty() && tableBytes(MajorItems) <= KeptTableBytes)
+    if (!MajorItems.empty() && tableBytes_ <= KeptTableBytes)
         spareGroups_ = std::move(MajorItems);
     MajorItems.clear();
     MajorItemCount = 0;
@@ -211,6 +199,7 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
     }
     MajorItems = std::move(groups);
     MajorItemCount = static_cast<int>(MajorItems.size());
+    tableBytes_ = used;
     return DissectOk;
 }
 

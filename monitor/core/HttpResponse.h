@@ -61,6 +61,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;
     std::vector<HttpResponseGroup> spareGroups_; // the last dissection's tables, kept for the next
+    std::size_t tableBytes_ = 0;                 // what the dissection took of its arena
 };
 
 } // namespace monitor
