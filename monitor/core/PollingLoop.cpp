@@ -25,7 +25,7 @@ constexpr std::int64_t MaxCatchUpUs = 10000;
 
 } // namespace
 
-class PollingLoop : public std::enable_shared_from_this<PollingLoop> {
+class PollingLoop {
 public:
     explicit PollingLoop(win32::Clock& clock) : clock_(clock) {}
 
@@ -170,7 +170,7 @@ void PollingLoop::Run()
 void PollingLoop::MoveTime(int sleptMs)
 {
     // The loop's time moves by what it asked to sleep, or by the real time that passed when that was
-    // more (work, a loaded machine), so pauses are never cut short.
+    // more (work, a loaded machine): it never falls behind the real time.
     const auto now = SteadyClock::now();
     const std::int64_t realUs = std::chrono::duration_cast<std::chrono::microseconds>(now - movedAt_).count();
     nowUs_ += std::max<std::int64_t>(static_cast<std::int64_t>(sleptMs) * 1000, realUs);

@@ -67,7 +67,9 @@ public:
     };
     SocketWait WaitSocket(int fd, short events, int timeoutMs) { return {*this, fd, events, timeoutMs}; }
 
-    // Sleeps milliseconds on the context's clock; ends early on a stop.
+    // Sleeps milliseconds on the context's clock; ends early on a stop. On a loop the pause counts
+    // from the event the coroutine went on after (the end of its last pause, or its answer, less a
+    // few milliseconds the request went late), not from when the loop got round to it.
     struct Pause {
         PollContext& context;
         int milliseconds;
