@@ -24,22 +24,30 @@ std::size_t countOf(std::string_view text, char separator)
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
 }
 
-// The pieces between separators; pieceCount is how many there are (the separators counted plus one).
-std::vector<std::string_view> split(std::string_view text, char separator, std::size_t pieceCount)
-{
-    // Fields are a few characters long: one pass over the text, not a search call per field.
-    std::vector<std::string_view> pieces;
-    pieces.reserve(pieceCount);
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == separator) {
-            pieces.emplace_back(text.data() + start, at - start);
-            start = at + 1;
-        }
+// Walks the pieces of a text between separators (the separators counted plus one).
+class Pieces {
+public:
+    Pieces(std::string_view text, char separator) : text_(text), separator_(separator) {}
+    bool next(std::string_view& piece)
+    {
+        if (done_)
+            return false;
+        // Fields are a few characters long: one pass over the text, not a search call per field.
+        std::size_t at = start_;
+        while (at < text_.size() && text_[at] != separator_)
+            ++at;
+        piece = text_.substr(start_, at - start_);
+        done_ = at >= text_.size();
+        start_ = at + 1;
+        return true;
     }
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
+
+private:
+    std::string_view text_;
+    char separator_;
+    std::size_t start_ = 0;
+    bool done_ = false;
+};
 
 int fieldValue(std::string_view field, bool hexadecimal)
 {
@@ -56,6 +64,9 @@ int fieldValue(std::string_view field, bool hexadecimal)
     text[at + digits.size()] = '\0';
     return ParseNumberText(text);
 }
+
+// A status answer's tables take a few kilobytes of the arena (128 station values at the most).
+constexpr std::size_t KeptTableBytes = 16384;
 
 } // namespace
 
@@ -88,7 +99,9 @@ void HttpResponse::SetBufferSize(std::size_t bytes)
 void HttpResponse::SetReadBuffer(std::size_t bytes)
 {
     ClearDissection();
-    buffer_ = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
+    // A buffer of the same size is used again: its old bytes count no more than a new one's would.
+    if (bytes != size_ || !buffer_)
+        buffer_ = bytes > 0 ? std::make_unique_for_overwrite<char[]>(bytes) : nullptr;
     size_ = bytes;
     if (bytes > 0)
         buffer_[0] = '\0';
@@ -115,6 +128,10 @@ void HttpResponse::SetBody(std::string_view body)
 
 void HttpResponse::ClearDissection()
 {
+    // The tables are kept for the next dissection, so an answer of the same shape needs no memory;
+    // not those of an answer far larger than a status answer, which would stay taken for good.
+    if (!MajorItems.empty() && tableBytes_ <= KeptTableBytes)
+        spareGroups_ = std::move(MajorItems);
     MajorItems.clear();
     MajorItemCount = 0;
 }
@@ -140,40 +157,49 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
     };
 
     // Each level's separators are counted once: for the arena and for the size of its table.
-    std::vector<HttpResponseGroup> groups;
     const std::size_t groupCount = countOf(body, GroupSeparator) + 1;
     if (!take(groupCount, GroupEntryBytes))
         return DissectArenaFull;
-    groups.reserve(groupCount);
-    for (std::string_view groupText : split(body, GroupSeparator, groupCount)) {
-        HttpResponseGroup group;
-        group.text = groupText;
-        const std::size_t itemCount = countOf(groupText, ItemSeparator) + 1;
-        if (!take(itemCount, ItemEntryBytes))
+    std::vector<HttpResponseGroup> groups = std::move(spareGroups_);
+    groups.resize(groupCount);
+    Pieces groupTexts(body, GroupSeparator);
+    for (HttpResponseGroup& group : groups) {
+        groupTexts.next(group.text);
+        const std::size_t itemCount = countOf(group.text, ItemSeparator) + 1;
+        if (!take(itemCount, ItemEntryBytes)) {
+            spareGroups_ = std::move(groups);
             return DissectArenaFull;
-        group.MinorItems.reserve(itemCount);
-        for (std::string_view itemText : split(groupText, ItemSeparator, itemCount)) {
-            HttpResponseItem item;
-            item.text = itemText;
-            const std::size_t fieldCount = countOf(itemText, FieldSeparator) + 1;
-            if (!take(fieldCount, FieldEntryBytes))
+        }
+        group.MinorItems.resize(itemCount);
+        group.MinorItemCount = static_cast<int>(itemCount);
+        Pieces itemTexts(group.text, ItemSeparator);
+        for (HttpResponseItem& item : group.MinorItems) {
+            itemTexts.next(item.text);
+            const std::size_t fieldCount = countOf(item.text, FieldSeparator) + 1;
+            if (!take(fieldCount, FieldEntryBytes)) {
+                spareGroups_ = std::move(groups);
                 return DissectArenaFull;
-            item.DisectedPtrs = split(itemText, FieldSeparator, fieldCount);
-            item.DisectedCount = static_cast<int>(item.DisectedPtrs.size());
+            }
+            item.DisectedPtrs.resize(fieldCount);
+            Pieces fieldTexts(item.text, FieldSeparator);
+            for (std::string_view& field : item.DisectedPtrs)
+                fieldTexts.next(field);
+            item.DisectedCount = static_cast<int>(fieldCount);
+            item.DisectedValues.clear();
             if (convertNumbers) {
-                if (!take(item.DisectedPtrs.size(), ValueEntryBytes))
+                if (!take(fieldCount, ValueEntryBytes)) {
+                    spareGroups_ = std::move(groups);
                     return DissectArenaFull;
-                item.DisectedValues.reserve(item.DisectedPtrs.size());
+                }
+                item.DisectedValues.reserve(fieldCount);
                 for (std::string_view field : item.DisectedPtrs)
                     item.DisectedValues.push_back(fieldValue(field, hexadecimal));
             }
-            group.MinorItems.push_back(std::move(item));
         }
-        group.MinorItemCount = static_cast<int>(group.MinorItems.size());
-        groups.push_back(std::move(group));
     }
     MajorItems = std::move(groups);
     MajorItemCount = static_cast<int>(MajorItems.size());
+    tableBytes_ = used;
     return DissectOk;
 }
 

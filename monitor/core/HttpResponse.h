@@ -34,9 +34,10 @@ public:
 
     // A fresh zeroed buffer of that size; forgets the body and the dissection.
     void SetBufferSize(std::size_t bytes);
-    // A fresh buffer of that size for a reader that ends what it puts there with a zero byte: only
-    // the first byte is cleared (an exchange fills a few hundred bytes of a ten-kilobyte buffer, so
-    // zeroing the rest would be most of its work); forgets the body and the dissection.
+    // A buffer of that size for a reader that ends what it puts there with a zero byte: only the
+    // first byte is cleared (an exchange fills a few hundred bytes of a ten-kilobyte buffer, so
+    // zeroing the rest would be most of its work), and a buffer of the same size is kept; forgets
+    // the body and the dissection.
     void SetReadBuffer(std::size_t bytes);
     std::size_t BufferSize() const { return size_; }
     char* Buffer() { return buffer_.get(); }
@@ -59,6 +60,8 @@ private:
 
     std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;
+    std::vector<HttpResponseGroup> spareGroups_; // the last dissection's tables, kept for the next
+    std::size_t tableBytes_ = 0;                 // what the dissection took of its arena
 };
 
 } // namespace monitor

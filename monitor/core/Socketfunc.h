@@ -1,10 +1,13 @@
 #pragma once
 // The connection to a head station's data server.
+#include "monitor/core/PollingLoop.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/net/Waker.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace monitor {
 
@@ -16,5 +19,10 @@ namespace monitor {
 net::TcpSocket ConnectWithTimeout(const char* address, std::uint16_t port, const std::atomic<bool>* abort,
                                   int timeoutMs, int keepAliveTimeMs, int keepAliveIntervalMs,
                                   const net::Waker* waker = nullptr);
+
+// The same connection, waiting through the context: a stop ends the wait. A name that is not an
+// IPv4 address is looked up off the polling loop.
+PollTask<net::TcpSocket> ConnectWithTimeout(PollContext& context, std::string address, std::uint16_t port,
+                                            int timeoutMs, int keepAliveTimeMs, int keepAliveIntervalMs);
 
 } // namespace monitor

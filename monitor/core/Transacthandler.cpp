@@ -6,6 +6,7 @@
 #include "monitor/core/Httphandler.h"
 
 #include <cstring>
+#include <poll.h>
 
 namespace monitor {
 
@@ -22,11 +23,18 @@ int finish(DebugLogClass& log, int result)
 int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, const char* query,
                     HttpResponse& response, int timeoutMs, DebugLogClass& log, const net::Waker* waker)
 {
+    PollContext inPlace(win32::Clock::system(), waker);
+    return RunToEnd(DoZDTransaction(inPlace, socket, record, query, response, timeoutMs, log));
+}
+
+PollTask<int> DoZDTransaction(PollContext& context, net::TcpSocket& socket, const DeviceAddressRecord& record,
+                              const char* query, HttpResponse& response, int timeoutMs, DebugLogClass& log)
+{
     log.AddText("<DoZDTransaction>");
     std::optional<std::string> request = BuildHttpRequest(record, DataServerPath, query);
     if (!request) {
         log.AddText("HttpRequest == NULL");
-        return finish(log, TransactionNoRequest);
+        co_return finish(log, TransactionNoRequest);
     }
     log.Add("HttpRequest (%u bytes):", static_cast<unsigned>(request->size()));
     if (log.Recording())
@@ -34,13 +42,27 @@ int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, c
     log.AddText("(end of HttpRequest)");
 
     // A request the socket takes only in parts is continued until it is all out or the time-out ends.
-    const net::IoResult sent =
-        socket.writeAll(request->data(), request->size(), net::Timeout(timeoutMs > 0 ? timeoutMs : 0), waker);
     const std::size_t length = request->size();
+    const auto sendEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    std::size_t sentCount = 0;
+    bool sentAll = false;
+    for (;;) {
+        const net::IoResult sent = socket.writeAll(request->data() + sentCount, length - sentCount, net::Timeout(0));
+        sentCount += sent.count;
+        if (sent.status == net::IoResult::Status::Ok) {
+            sentAll = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(sendEnd - std::chrono::steady_clock::now());
+        if (sent.status != net::IoResult::Status::TimedOut || left.count() <= 0)
+            break;
+        if (co_await context.WaitSocket(socket.fd(), POLLOUT, static_cast<int>(left.count())) <= 0)
+            break;
+    }
     WipeSecret(*request);
-    if (sent.status != net::IoResult::Status::Ok || sent.count != length) {
-        log.Add("SentBytes != HttpReqLength: %d != %d", static_cast<int>(sent.count), static_cast<int>(length));
-        return finish(log, TransactionSocketError);
+    if (!sentAll || sentCount != length) {
+        log.Add("SentBytes != HttpReqLength: %d != %d", static_cast<int>(sentCount), static_cast<int>(length));
+        co_return finish(log, TransactionSocketError);
     }
 
     response.SetReadBuffer(ResponseBufferSize); // every read below ends the bytes with a zero
@@ -60,9 +82,14 @@ int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, c
             break;
         }
         // The answer takes a while: wait for it first, then read what is there.
-        net::IoResult got = socket.waitReadable(net::Timeout(ReceivePassMilliseconds), waker);
-        if (got.status == net::IoResult::Status::Ok)
-            got = socket.readSome(buffer + total, room, net::Timeout(ReceivePassMilliseconds), waker);
+        net::IoResult got;
+        const int ready = co_await context.WaitSocket(socket.fd(), POLLIN, ReceivePassMilliseconds);
+        if (ready > 0)
+            got = socket.readSome(buffer + total, room, net::Timeout(0));
+        else if (ready == 0)
+            got.status = net::IoResult::Status::TimedOut;
+        else
+            got.status = ready == -1 ? net::IoResult::Status::WokenUp : net::IoResult::Status::Error;
         if (got.status == net::IoResult::Status::TimedOut)
             continue;
         if (got.status == net::IoResult::Status::Closed) {
@@ -110,7 +137,7 @@ int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, c
         DecodePercentEscapes(buffer, total);
     else
         std::memset(buffer, 0, capacity); // what came of a failed exchange is no body
-    return finish(log, result);
+    co_return finish(log, result);
 }
 
 } // namespace monitor

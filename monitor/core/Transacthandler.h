@@ -3,6 +3,7 @@
 #include "monitor/base/DebugLogClass.h"
 #include "monitor/core/DeviceAddressRecord.h"
 #include "monitor/core/HttpResponse.h"
+#include "monitor/core/PollingLoop.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/net/Waker.h"
 
@@ -18,5 +19,9 @@ namespace monitor {
 // the answer.
 int DoZDTransaction(net::TcpSocket& socket, const DeviceAddressRecord& record, const char* query,
                     HttpResponse& response, int timeoutMs, DebugLogClass& log, const net::Waker* waker = nullptr);
+// The same exchange, waiting through the context (a polling loop's, or one that blocks in place);
+// a stop of the context ends it as the waker does.
+PollTask<int> DoZDTransaction(PollContext& context, net::TcpSocket& socket, const DeviceAddressRecord& record,
+                              const char* query, HttpResponse& response, int timeoutMs, DebugLogClass& log);
 
 } // namespace monitor

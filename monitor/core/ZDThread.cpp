@@ -15,10 +15,6 @@ namespace monitor {
 
 namespace {
 
-// A wait sleeps in slices of at most this much: a stop is heard within it, and a thousand idle
-// polling threads do not wake a hundred times a second each.
-constexpr int WaitSliceMs = 200;
-
 constexpr int StationValues = 128;
 constexpr unsigned DetailGroups = 9;
 constexpr int PaKindDp = 1;
@@ -232,24 +228,23 @@ std::uint32_t HandleMaintenanceModeResponse(std::uint32_t command, HttpQuery& qu
 }
 
 ZDThread::ZDThread(ZDCollector& collector, DeviceAddressRecord& record, TrafficLightDataKeeper& keeper)
-    : BaseThread(true), collector_(collector), record_(record), keeper_(keeper)
+    : collector_(collector), record_(record), keeper_(keeper), context_(collector.Dates().Clock())
 {
-    Resume();
+    context_.Start(Execute());
 }
 
 ZDThread::~ZDThread()
 {
     RequestStop();
-    StopAndWait();
-    Join();
+    // Every wait of the polling ends at the stop; nothing is freed before the loop has let go of it.
+    context_.WaitEnded();
 }
 
 void ZDThread::RequestStop()
 {
-    // Every wait of the thread watches the waker or Terminated; the shut-down connection ends an
-    // exchange at once. The thread closes the socket itself after it has left the exchange.
-    Terminated = true;
-    waker_.wake();
+    // Every wait of the polling ends with the stop; the shut-down connection ends an exchange at
+    // once. The polling closes the socket itself after it has left the exchange.
+    context_.RequestStop();
     MutexLock lock(socketLock_);
     if (socket_.valid())
         socket_.shutdownBoth();
@@ -264,17 +259,11 @@ const RemoteCommandRow* ZDThread::FindRemoteCommand(std::uint32_t command)
     return nullptr;
 }
 
-void ZDThread::Wait(int milliseconds)
+PollContext::Pause ZDThread::Wait(int milliseconds)
 {
     if (milliseconds < 0)
         milliseconds = static_cast<int>(collector_.GetPollPause());
-    int remaining = std::max(LoopSleepMs, milliseconds / LoopSleepMs * LoopSleepMs);
-    win32::Clock& clock = collector_.Dates().Clock();
-    do {
-        const int slice = std::min(remaining, WaitSliceMs);
-        clock.sleepFor(std::chrono::milliseconds(slice));
-        remaining -= slice;
-    } while (remaining > 0 && !Terminated);
+    return context_.Sleep(std::max(LoopSleepMs, milliseconds / LoopSleepMs * LoopSleepMs));
 }
 
 void ZDThread::CloseSocket()
@@ -283,11 +272,11 @@ void ZDThread::CloseSocket()
     socket_.close();
 }
 
-void ZDThread::Execute()
+PollTask<int> ZDThread::Execute()
 {
     win32::Clock& clock = collector_.Dates().Clock();
     bool polled = false; // the previous loop ran a step
-    while (!Terminated) {
+    while (!Terminated()) {
         bool connected;
         {
             MutexLock lock(socketLock_);
@@ -295,13 +284,13 @@ void ZDThread::Execute()
         }
         if (!connected) {
             if (collector_.GetConnectFailures() > 0)
-                Wait(ReconnectWaitMs);
-            if (Terminated)
+                co_await Wait(ReconnectWaitMs);
+            if (Terminated())
                 break;
-            net::TcpSocket socket = ConnectWithTimeout(record_.address.c_str(), record_.port, &Terminated,
-                                                       ConnectTimeoutMs, KeepAliveTimeMs, KeepAliveIntervalMs, &waker_);
+            net::TcpSocket socket = co_await ConnectWithTimeout(context_, record_.address, record_.port,
+                                                                ConnectTimeoutMs, KeepAliveTimeMs, KeepAliveIntervalMs);
             if (!socket.valid()) {
-                if (Terminated)
+                if (Terminated())
                     break; // a stop, not a failure of the head station
                 collector_.CountConnectFailure();
                 collector_.ClearFailedSteps();
@@ -318,10 +307,10 @@ void ZDThread::Execute()
         if (connected) {
             // The loop's pause after the previous step is taken here together with the poll pause: one
             // sleep between two steps instead of two, with the same time between them.
-            Wait(polled ? static_cast<int>(collector_.GetPollPause()) + LoopSleepMs : -1);
-            if (Terminated)
+            co_await Wait(polled ? static_cast<int>(collector_.GetPollPause()) + LoopSleepMs : -1);
+            if (Terminated())
                 break;
-            const int result = Poll();
+            const int result = co_await Poll();
             if (result < 0) {
                 CloseSocket();
             } else {
@@ -334,87 +323,88 @@ void ZDThread::Execute()
         }
         polled = connected;
         if (!polled)
-            clock.sleepFor(std::chrono::milliseconds(LoopSleepMs));
+            co_await context_.Sleep(LoopSleepMs);
     }
     CloseSocket();
-    Finished = true;
+    co_return 0;
 }
 
-int ZDThread::Poll()
+PollTask<int> ZDThread::Poll()
 {
     const std::uint32_t command = collector_.TakeRemoteCommand();
     if (command != 0)
-        return ExecuteAcyclicRemoteCommand(command);
+        co_return co_await ExecuteAcyclicRemoteCommand(command);
     const std::uint32_t step = collector_.GetPollStep();
     if (step >= PollStepCycleEnd) {
         collector_.ClearPollStep();
         collector_.CountCompletedCycle();
-        return 0;
+        co_return 0;
     }
-    const int result = RunStep(step);
+    const int result = co_await RunStep(step);
     if (result >= 0)
         collector_.NextPollStep();
-    return result;
+    co_return result;
 }
 
-int ZDThread::RunStep(std::uint32_t step)
+PollTask<int> ZDThread::RunStep(std::uint32_t step)
 {
     switch (step) {
     case PollStepDetails:
-        return DownloadDeviceDetails();
+        co_return co_await DownloadDeviceDetails();
     case PollStepLivelist:
-        return Loop(NetworkCount, [this](unsigned network) { return DownloadLivelist(network); });
+        co_return co_await Loop(NetworkCount, [this](unsigned network) { return DownloadLivelist(network); });
     case PollStepBargraph:
-        return Loop(SlotCount, [this](unsigned slot) { return DownloadBargraph(slot); });
+        co_return co_await Loop(SlotCount, [this](unsigned slot) { return DownloadBargraph(slot); });
     case PollStepMeasurements:
-        return DownloadPaMeasurements();
+        co_return co_await DownloadPaMeasurements();
     case PollStepClusters:
-        return DownloadClusterInfo();
+        co_return co_await DownloadClusterInfo();
     default: {
         const unsigned statistic = PolledStatistics[step - PollStepStatisticFirst];
-        return Loop(NetworkCount,
-                    [this, statistic](unsigned network) { return DownloadStatistic(statistic, network); });
+        co_return co_await Loop(NetworkCount,
+                                [this, statistic](unsigned network) { return DownloadStatistic(statistic, network); });
     }
     }
 }
 
 template <typename Exchanger>
-int ZDThread::Loop(unsigned count, Exchanger exchange)
+PollTask<int> ZDThread::Loop(unsigned count, Exchanger exchange)
 {
     bool failed = false;
     bool unusable = false;
-    for (unsigned i = 0; i < count && !Terminated; ++i) {
+    for (unsigned i = 0; i < count && !Terminated(); ++i) {
         if (i > 0) {
-            Wait(-1);
-            if (Terminated)
+            co_await Wait(-1);
+            if (Terminated())
                 break;
         }
-        const int result = exchange(i);
+        const int result = co_await exchange(i);
         failed = failed || result < 0;
         unusable = unusable || result > 0;
     }
-    return failed ? -1 : (unusable ? 1 : 0);
+    co_return failed ? -1 : (unusable ? 1 : 0);
 }
 
-int ZDThread::Exchange(HttpQuery& query, HttpResponse& response, bool convert, bool hexadecimal, DebugLogClass& log)
+PollTask<int> ZDThread::Exchange(HttpQuery& query, HttpResponse& response, bool convert, bool hexadecimal,
+                                 DebugLogClass& log)
 {
-    const int transaction =
-        DoZDTransaction(socket_, record_, query.GetText(), response, collector_.GetResponseTimeout(), log, &waker_);
+    const int transaction = co_await DoZDTransaction(context_, socket_, record_, query.GetText(), response,
+                                                     collector_.GetResponseTimeout(), log);
     if (transaction != TransactionComplete) {
         log.Add("DoZDTransaction Result %d != %d", transaction, 0);
-        return -1;
+        co_return -1;
     }
     const int dissected = response.DisectResponse(convert, hexadecimal);
     if (dissected != 0) {
         log.Add("DisectResponse Result %d != %d", dissected, 0);
-        return 1;
+        co_return 1;
     }
     const int asked = static_cast<int>(query.GetRequestCount());
     if (response.MajorItemCount != asked) {
         log.Add("Response.MajorItemCount: %d != %d", response.MajorItemCount, asked);
-        return 2;
+        co_return 2;
     }
-    return 0;
+    co_return 0;
 }
 
 int ZDThread::Fail(DebugLogClass& log, const char* tag, int result)
@@ -425,7 +415,7 @@ int ZDThread::Fail(DebugLogClass& log, const char* tag, int result)
     return result;
 }
 
-int ZDThread::DownloadDeviceDetails()
+PollTask<int> ZDThread::DownloadDeviceDetails()
 {
     static constexpr const char* Tag = "DownloadDeviceDetails";
     DebugLogClass log(collector_.GetLogToFile());
@@ -437,10 +427,10 @@ int ZDThread::DownloadDeviceDetails()
         query.AddItem("%s", item);
     query.AddGroup(query::Setting);
     query.AddItem("%s", query::UpdatePortItem);
-    HttpResponse response;
-    const int result = Exchange(query, response, false, false, log);
+    HttpResponse& response = response_;
+    const int result = co_await Exchange(query, response, false, false, log);
     if (result != 0)
-        return Fail(log, Tag, result);
+        co_return Fail(log, Tag, result);
 
     // One group per item asked: the value is the first field of its first item.
     std::string values[DetailGroups];
@@ -457,11 +447,11 @@ int ZDThread::DownloadDeviceDetails()
     record_.updatePort = static_cast<std::uint16_t>(decimalValue(values[8]));
     log.Add("</ZDThread::%s>", Tag);
     log.AddText("Function OK");
-    return 0;
+    co_return 0;
 }
 
 template <typename Store>
-int ZDThread::DownloadStationValues(const char* tag, const std::string& item, bool hexadecimal, Store store)
+PollTask<int> ZDThread::DownloadStationValues(const char* tag, std::string item, bool hexadecimal, Store store)
 {
     DebugLogClass log(collector_.GetLogToFile());
     log.Add("<ZDThread::%s>", tag);
@@ -469,42 +459,43 @@ int ZDThread::DownloadStationValues(const char* tag, const std::string& item, bo
     query.SetCapacity(StepQueryCapacity);
     query.AddGroup(query::Data);
     query.AddItem("%s", item.c_str());
-    HttpResponse response;
-    const int result = Exchange(query, response, true, hexadecimal, log);
+    HttpResponse& response = response_;
+    const int result = co_await Exchange(query, response, true, hexadecimal, log);
     if (result != 0)
-        return Fail(log, tag, result);
+        co_return Fail(log, tag, result);
     const HttpResponseGroup& group = response.MajorItems[0];
     if (group.MinorItemCount != 1) {
         log.Add("Response.MajorItems[0].MinorItemCount: %d != %d", group.MinorItemCount, 1);
-        return Fail(log, tag, 3);
+        co_return Fail(log, tag, 3);
     }
     const HttpResponseItem& values = group.MinorItems[0];
     if (values.DisectedCount != StationValues) {
         log.Add("Response.MajorItems[0].MinorItems[0].DisectedCount: %d != %d", values.DisectedCount, StationValues);
-        return Fail(log, tag, 4);
+        co_return Fail(log, tag, 4);
     }
     store(values.DisectedValues.data());
     log.Add("</ZDThread::%s>", tag);
-    return 0;
+    co_return 0;
 }
 
-int ZDThread::DownloadStatistic(unsigned statistic, unsigned network)
+PollTask<int> ZDThread::DownloadStatistic(unsigned statistic, unsigned network)
 {
+    // The step runs after this returns: the store keeps its own copies.
     return DownloadStationValues("DownloadStatistic", FormatText(query::Statistics, statistic, network), false,
-                                 [&](const int* values) {
+                                 [this, statistic, network](const int* values) {
                                      keeper_.PutStatistic(static_cast<int>(network), statistic, values, StationValues);
                                  });
 }
 
-int ZDThread::DownloadLivelist(unsigned network)
+PollTask<int> ZDThread::DownloadLivelist(unsigned network)
 {
     return DownloadStationValues("DownloadLivelist", FormatText(query::Livelist, network), true,
-                                 [&](const int* values) {
+                                 [this, network](const int* values) {
                                      keeper_.PutLivelist(static_cast<int>(network), values, StationValues);
                                  });
 }
 
-int ZDThread::DownloadBargraph(unsigned slot)
+PollTask<int> ZDThread::DownloadBargraph(unsigned slot)
 {
     static constexpr const char* Tag = "DownloadBargraph";
     DebugLogClass log(collector_.GetLogToFile());
@@ -514,57 +505,57 @@ int ZDThread::DownloadBargraph(unsigned slot)
     query.AddGroup(query::Data);
     query.AddItem(query::BargraphData, slot);
     query.AddItem(query::BargraphLimit, slot);
-    HttpResponse response;
-    const int result = Exchange(query, response, true, false, log);
+    HttpResponse& response = response_;
+    const int result = co_await Exchange(query, response, true, false, log);
     if (result != 0)
-        return Fail(log, Tag, result);
+        co_return Fail(log, Tag, result);
     const int at = static_cast<int>(slot);
     const HttpResponseGroup& data = response.MajorItems[0];
     if (data.MinorItemCount < 2) {
         keeper_.PutModuleBargraphLimits(at, 0, 0, 0); // the slot has no bar graph
         log.Add("</ZDThread::%s>", Tag);
-        return 0;
+        co_return 0;
     }
     if (data.MinorItems[0].DisectedCount < 1) {
         log.Add("Response.MajorItems[0].MinorItems[0].DisectedCount: %d < %d", data.MinorItems[0].DisectedCount, 1);
-        return Fail(log, Tag, 3);
+        co_return Fail(log, Tag, 3);
     }
     if (data.MinorItems[1].DisectedCount < 1) {
         log.Add("Response.MajorItems[0].MinorItems[1].DisectedCount: %d < %d", data.MinorItems[1].DisectedCount, 1);
-        return Fail(log, Tag, 4);
+        co_return Fail(log, Tag, 4);
     }
     const HttpResponseGroup& limits = response.MajorItems[1];
     if (limits.MinorItemCount < 1) {
         log.Add("Response.MajorItems[1].MinorItemCount: %d < %d", limits.MinorItemCount, 1);
-        return Fail(log, Tag, 5);
+        co_return Fail(log, Tag, 5);
     }
     if (limits.MinorItems[0].DisectedCount < 2) {
         log.Add("Response.MajorItems[1].MinorItems[0].DisectedCount: %d < %d", limits.MinorItems[0].DisectedCount, 2);
-        return Fail(log, Tag, 6);
+        co_return Fail(log, Tag, 6);
     }
     const std::int16_t lower = cut16(value(limits.MinorItems[0], 0));
     const std::int16_t upper = cut16(value(limits.MinorItems[0], 1));
     if (data.MinorItemCount == 2) {
         keeper_.PutModuleBargraphLimits(at, cut16(value(data.MinorItems[1], 0)), lower, upper);
         log.Add("</ZDThread::%s>", Tag);
-        return 0;
+        co_return 0;
     }
     BargraphRecord record;
     const int copied = CopyBargraphData(data, record);
     if (copied != 0) {
         log.Add("CopyBargraphData: %d != %d", copied, 0);
-        return Fail(log, Tag, 7);
+        co_return Fail(log, Tag, 7);
     }
     const int stored = keeper_.PutModuleBargraph(at, record, lower, upper);
     if (stored != 0) {
         log.Add("DataKeeperPtr->PutModuleBargraph: %d != %d", stored, 0);
-        return Fail(log, Tag, 8);
+        co_return Fail(log, Tag, 8);
     }
     log.Add("</ZDThread::%s>", Tag);
-    return 0;
+    co_return 0;
 }
 
-int ZDThread::DownloadSlotTable(const char* tag, const char* item, bool hexadecimal, DebugLogClass& log,
+PollTask<int> ZDThread::DownloadSlotTable(const char* tag, const char* item, bool hexadecimal, DebugLogClass& log,
                                 HttpResponse& response)
 {
     log.Add("<ZDThread::%s>", tag);
@@ -572,24 +563,24 @@ int ZDThread::DownloadSlotTable(const char* tag, const char* item, bool hexadeci
     query.SetCapacity(StepQueryCapacity);
     query.AddGroup(query::Data);
     query.AddItem("%s", item);
-    const int result = Exchange(query, response, true, hexadecimal, log);
+    const int result = co_await Exchange(query, response, true, hexadecimal, log);
     if (result != 0)
-        return Fail(log, tag, result);
+        co_return Fail(log, tag, result);
     const HttpResponseGroup& group = response.MajorItems[0];
     if (group.MinorItemCount < static_cast<int>(SlotCount)) {
         log.Add("Response.MajorItems[0].MinorItemCount: %d < %d", group.MinorItemCount, static_cast<int>(SlotCount));
-        return Fail(log, tag, 3);
+        co_return Fail(log, tag, 3);
     }
-    return 0;
+    co_return 0;
 }
 
-int ZDThread::DownloadPaMeasurements()
+PollTask<int> ZDThread::DownloadPaMeasurements()
 {
     static constexpr const char* Tag = "DownloadPaMeasurements";
     DebugLogClass log(collector_.GetLogToFile());
-    HttpResponse response;
-    if (const int failed = DownloadSlotTable(Tag, query::Measurements, false, log, response); failed != 0)
-        return failed;
+    HttpResponse& response = response_;
+    if (const int failed = co_await DownloadSlotTable(Tag, query::Measurements, false, log, response); failed != 0)
+        co_return failed;
     const HttpResponseGroup& group = response.MajorItems[0];
     int done = 0;
     for (unsigned slot = 0; slot < SlotCount; ++slot) {
@@ -597,7 +588,7 @@ int ZDThread::DownloadPaMeasurements()
         const int n = item.DisectedCount;
         if (n == 0) {
             log.Add("Response.MajorItems[0].MinorItems[%u].DisectedCount: %d < %d", slot, n, 1);
-            return Fail(log, Tag, 3);
+            co_return Fail(log, Tag, 3);
         }
         if (n == 1) {
             ++done; // no measurements in this slot
@@ -639,19 +630,19 @@ int ZDThread::DownloadPaMeasurements()
     const int missing = static_cast<int>(SlotCount) - done;
     if (missing != 0) {
         log.Add("SuccessfulItems: %d != %d", static_cast<int>(SlotCount), done);
-        return Fail(log, Tag, missing);
+        co_return Fail(log, Tag, missing);
     }
     log.Add("</ZDThread::%s>", Tag);
-    return 0;
+    co_return 0;
 }
 
-int ZDThread::DownloadClusterInfo()
+PollTask<int> ZDThread::DownloadClusterInfo()
 {
     static constexpr const char* Tag = "DownloadClusterInfo";
     DebugLogClass log(collector_.GetLogToFile());
-    HttpResponse response;
-    if (const int failed = DownloadSlotTable(Tag, query::Clusters, true, log, response); failed != 0)
-        return failed;
+    HttpResponse& response = response_;
+    if (const int failed = co_await DownloadSlotTable(Tag, query::Clusters, true, log, response); failed != 0)
+        co_return failed;
     const HttpResponseGroup& group = response.MajorItems[0];
     int successes = 0;
     for (unsigned slot = 0; slot < SlotCount; ++slot) {
@@ -667,10 +658,10 @@ int ZDThread::DownloadClusterInfo()
     log.AddText("Function ERROR");
     if (successes != static_cast<int>(SlotCount))
         log.SetWriteToFile(collector_.GetLogToFile());
-    return static_cast<int>(SlotCount) - successes;
+    co_return static_cast<int>(SlotCount) - successes;
 }
 
-int ZDThread::ExecuteAcyclicRemoteCommand(std::uint32_t command)
+PollTask<int> ZDThread::ExecuteAcyclicRemoteCommand(std::uint32_t command)
 {
     DebugLogClass log(collector_.GetLogToFile());
     log.AddText("<ZDThread::ExecuteAcyclicRemoteCommand>");
@@ -678,7 +669,7 @@ int ZDThread::ExecuteAcyclicRemoteCommand(std::uint32_t command)
     std::uint32_t result = 0;
     const RemoteCommandRow* row = FindRemoteCommand(command);
     HttpQuery query;
-    HttpResponse response;
+    HttpResponse& response = response_;
     const char* refusal = nullptr;
     if (!row) {
         result = ResultUnknownFunction;
@@ -698,8 +689,8 @@ int ZDThread::ExecuteAcyclicRemoteCommand(std::uint32_t command)
         log.AddText(refusal);
         log.SetWriteToFile(collector_.GetLogToFile());
     } else {
-        const int transaction =
-            DoZDTransaction(socket_, record_, query.GetText(), response, collector_.GetResponseTimeout(), log, &waker_);
+        const int transaction = co_await DoZDTransaction(context_, socket_, record_, query.GetText(), response,
+                                                         collector_.GetResponseTimeout(), log);
         if (transaction != TransactionComplete) {
             log.Add("DoZDTransaction Result %d != %d", transaction, 0);
             result = ResultTransactionError;
@@ -710,7 +701,7 @@ int ZDThread::ExecuteAcyclicRemoteCommand(std::uint32_t command)
         log.Add("Function result: %u", result);
         log.SetWriteToFile(result != ResultOk && collector_.GetLogToFile());
     }
-    return collector_.SetRemoteResult(command, result);
+    co_return collector_.SetRemoteResult(command, result);
 }
 
 } // namespace monitor

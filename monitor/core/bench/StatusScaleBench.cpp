@@ -45,12 +45,22 @@ double threadCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-double processCpuSeconds()
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// The process's CPU time, split into user and kernel time, and its context switches.
+struct ProcessUsage {
+    double user = 0;
+    double system = 0;
+    long voluntarySwitches = 0;
+    long involuntarySwitches = 0;
+    double total() const { return user + system; }
+};
+
+ProcessUsage processUsage()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
 // utime + stime of another process, from /proc.
@@ -232,9 +242,10 @@ int main(int argc, char** argv)
         return sum;
     }();
 
-    std::vector<double> stepAges, cycleAges;
+    std::vector<double> stepAges, cycleAges, cycleTimes;
+    std::vector<bool> cycleSeen(stations, false); // a cycle ended since the measurement began
     double samplerCpu = 0;
-    const double processStart = processCpuSeconds();
+    const ProcessUsage processStart = processUsage();
     const double simStart = childCpuSeconds(sim.pid);
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
@@ -252,8 +263,11 @@ int main(int argc, char** argv)
                 stepAt[i] = now;
             }
             if (c != cycles[i]) {
+                if (c == cycles[i] + 1 && cycleSeen[i])
+                    cycleTimes.push_back(std::chrono::duration<double, std::milli>(now - cycleAt[i]).count());
                 cycles[i] = c;
                 cycleAt[i] = now;
+                cycleSeen[i] = true;
             }
         }
         const bool read = now >= nextRead;
@@ -274,7 +288,8 @@ int main(int argc, char** argv)
         }
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    const double engineCpu = processCpuSeconds() - processStart - samplerCpu;
+    const ProcessUsage processEnd = processUsage();
+    const double engineCpu = processEnd.total() - processStart.total() - samplerCpu;
     const double simCpu = childCpuSeconds(sim.pid) - simStart;
 
     std::uint64_t stepsAfter = 0, cyclesAfter = 0;
@@ -300,12 +315,21 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(failed));
     std::printf("CPU of the status engine: %.1f %% of one core (sampling thread excluded: %.2f s)\n",
                 100.0 * engineCpu / elapsed, samplerCpu);
+    const double stepCount = stepsAfter > stepsBefore ? static_cast<double>(stepsAfter - stepsBefore) : 1.0;
+    std::printf("  of the whole process: user %.1f %%, kernel %.1f %%; context switches per poll step: %.2f "
+                "voluntary, %.2f involuntary\n",
+                100.0 * (processEnd.user - processStart.user) / elapsed,
+                100.0 * (processEnd.system - processStart.system) / elapsed,
+                static_cast<double>(processEnd.voluntarySwitches - processStart.voluntarySwitches) / stepCount,
+                static_cast<double>(processEnd.involuntarySwitches - processStart.involuntarySwitches) / stepCount);
     std::printf("CPU of the simulator process: %.1f %% of one core\n", 100.0 * simCpu / elapsed);
     std::printf("peak RSS of the monitor process: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::printf("age of a station's newest answer: median %.0f ms, p99 %.0f ms\n", percentile(stepAges, 0.5),
                 percentile(stepAges, 0.99));
     std::printf("age of a station's last completed cycle: median %.0f ms, p99 %.0f ms\n", percentile(cycleAges, 0.5),
                 percentile(cycleAges, 0.99));
+    std::printf("time a station takes for one cycle: median %.0f ms, p99 %.0f ms (%zu cycles)\n",
+                percentile(cycleTimes, 0.5), percentile(cycleTimes, 0.99), cycleTimes.size());
     std::printf("load average at the end: %s\n", loadAverage().c_str());
 
     const auto stopStart = Clock::now();
