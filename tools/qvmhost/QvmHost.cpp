@@ -37,14 +37,16 @@ std::string WithNul(std::string text)
     return text;
 }
 
-// Connects to the driver's pipe once the driver serves it.
+// Connects to the driver's pipe once the driver serves it and takes the connection. Until the
+// deadline, a pipe not there yet and a driver not taking the connection within one open's wait (a
+// driver still starting, or slow on a loaded machine) are both tried again.
 std::uint32_t OpenDriverPipe(const std::string& name, win32::Process& driver, win32::MessagePipe& pipe,
                              const win32::WakeUp& stop)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DriverPipeWaitMs);
     for (;;) {
-        const std::uint32_t result = win32::MessagePipe::open(name, pipe, 2000);
-        if (result != win32::ERROR_FILE_NOT_FOUND)
+        const std::uint32_t result = win32::MessagePipe::open(name, pipe, DriverPipeOpenWaitMs);
+        if (result != win32::ERROR_FILE_NOT_FOUND && result != win32::ERROR_PIPE_BUSY)
             return result;
         if (stop.isWoken() || driver.wait(0) == win32::WAIT_OBJECT_0 || std::chrono::steady_clock::now() > deadline)
             return result;

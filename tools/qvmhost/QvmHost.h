@@ -24,6 +24,9 @@ inline constexpr std::string_view DefaultServerName = "interface1";
 // How long the host waits for its client, for the driver's pipe and for the driver's end.
 inline constexpr std::uint32_t ClientWaitMs = 60000;
 inline constexpr std::uint32_t DriverPipeWaitMs = 20000;
+// One open of the driver's pipe waits this long for the driver to take the connection; the host
+// opens again until DriverPipeWaitMs has passed, looking between opens whether the driver still runs.
+inline constexpr std::uint32_t DriverPipeOpenWaitMs = 2000;
 inline constexpr std::uint32_t DriverEndWaitMs = 10000;
 
 enum ExitCode : int {

@@ -8,6 +8,7 @@
 #include "platform/win32/RegistryKey.h"
 #include "platform/win32/Win32Error.h"
 #include "tools/testsupport/TempDir.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,13 @@ TEST(QvmHost, SettingsComeFromTheRegistryStore)
 
 TEST(QvmHost, StartsTheDriverRelaysBothWaysAndEndsWithItsClient)
 {
-    // The "driver" notes its arguments and serves its pipe the way the driver does.
+    // The "driver" notes its arguments and never ends by itself. It is a process of its own, started
+    // beside everything else: it writes its note whole (renamed into place) whenever it gets to run.
+    // The test serves the driver's pipe in its place, the way the driver does.
     testsupport::TempDir dir;
-    const auto driver = dir.write("driver.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (dir / "arguments").string() +
-                                                   "'\nexec sleep 30\n");
+    const auto arguments = dir / "arguments";
+    const auto driver = dir.write("driver.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + arguments.string() + ".new' && mv '" +
+                                                   arguments.string() + ".new' '" + arguments.string() + "'\nexec sleep 30\n");
     std::filesystem::permissions(driver, std::filesystem::perms::owner_all);
     ASSERT_NO_FATAL_FAILURE(Register(driver.string(), "/plant/My Driver.cfg", "Bench"));
     win32::PipeServer driverServer;
@@ -83,38 +87,43 @@ TEST(QvmHost, StartsTheDriverRelaysBothWaysAndEndsWithItsClient)
     ASSERT_EQ(win32::Process::start({ZX_QVM_HOST}, host), win32::ERROR_SUCCESS);
     win32::MessagePipe client;
     std::uint32_t opened = win32::ERROR_FILE_NOT_FOUND;
-    for (int i = 0; i < 500 && opened == win32::ERROR_FILE_NOT_FOUND; ++i) {
+    testsupport::waitUntil([&] {
         opened = win32::MessagePipe::open(HostPipeName, client, 5000);
-        if (opened == win32::ERROR_FILE_NOT_FOUND)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return opened != win32::ERROR_FILE_NOT_FOUND;
+    });
     ASSERT_EQ(opened, win32::ERROR_SUCCESS);
-    win32::MessagePipe driverEnd;
-    ASSERT_EQ(driverServer.accept(driverEnd, 20000), win32::ERROR_SUCCESS);
+    const auto clientOpened = std::chrono::steady_clock::now();
 
     // A second host finds the pipe served and ends at once.
     win32::Process second;
     ASSERT_EQ(win32::Process::start({ZX_QVM_HOST}, second), win32::ERROR_SUCCESS);
-    EXPECT_EQ(second.wait(10000), win32::WAIT_OBJECT_0);
+    EXPECT_EQ(second.wait(20000), win32::WAIT_OBJECT_0);
     EXPECT_EQ(second.exitCode(), static_cast<std::uint32_t>(ExitPipeServed));
+
+    // The driver takes the host's connection later than one open of its pipe waits: the host opens
+    // it again.
+    std::this_thread::sleep_until(clientOpened + std::chrono::milliseconds(DriverPipeOpenWaitMs + 500));
+    win32::MessagePipe driverEnd;
+    ASSERT_EQ(driverServer.accept(driverEnd, 20000), win32::ERROR_SUCCESS);
 
     std::string message;
     ASSERT_EQ(client.write("SetClientRole \"VozaDUD\"", 5000), win32::ERROR_SUCCESS);
-    ASSERT_EQ(driverEnd.readMessage(message, 5000), win32::ERROR_SUCCESS);
+    ASSERT_EQ(driverEnd.readMessage(message, 20000), win32::ERROR_SUCCESS);
     EXPECT_EQ(message, "SetClientRole \"VozaDUD\"") << "relayed unchanged";
     ASSERT_EQ(driverEnd.write(Nul("#SetClientRole ok,\"VozaDUD\""), 5000), win32::ERROR_SUCCESS);
-    ASSERT_EQ(client.readMessage(message, 5000), win32::ERROR_SUCCESS);
+    ASSERT_EQ(client.readMessage(message, 20000), win32::ERROR_SUCCESS);
     EXPECT_EQ(message, Nul("#SetClientRole ok,\"VozaDUD\""));
     ASSERT_EQ(client.write("GetInterfaceList", 5000), win32::ERROR_SUCCESS);
-    ASSERT_EQ(client.readMessage(message, 5000), win32::ERROR_SUCCESS);
+    ASSERT_EQ(client.readMessage(message, 20000), win32::ERROR_SUCCESS);
     EXPECT_EQ(message, Nul("#GetInterfaceList ok,\"Bench\""));
 
-    EXPECT_EQ(testsupport::readFile(dir / "arguments"), "-qvmserver_Bench\n-qvmcfgfile_\"/plant/My Driver.cfg\"\n");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return std::filesystem::exists(arguments); })) << "the driver never ran";
+    EXPECT_EQ(testsupport::readFile(arguments), "-qvmserver_Bench\n-qvmcfgfile_\"/plant/My Driver.cfg\"\n");
 
-    // The client leaves: the host closes the driver's pipe, and ends the driver that does not end by
-    // itself.
+    // The client leaves: the host closes the driver's pipe, waits its grace time for the driver to
+    // end (most of this test's time) and then ends the driver, which does not end by itself.
     client.close();
     EXPECT_EQ(driverEnd.readMessage(message, 20000), win32::ERROR_BROKEN_PIPE);
-    EXPECT_EQ(host.wait(30000), win32::WAIT_OBJECT_0);
+    EXPECT_EQ(host.wait(DriverEndWaitMs + 20000), win32::WAIT_OBJECT_0);
     EXPECT_EQ(host.exitCode(), static_cast<std::uint32_t>(ExitEnded));
 }

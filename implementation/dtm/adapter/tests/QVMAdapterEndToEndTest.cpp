@@ -24,7 +24,6 @@ namespace {
 constexpr const char* ServerName = "adaptere2e";
 // The names the host and the driver derive from the server name.
 constexpr const char* DriverPipeName = "QVM_TRACE_SERVER_adaptere2e";
-constexpr const char* DriverOption = "-qvmserver_adaptere2e";
 constexpr const char* HostAnswerList = "\"adaptere2e\"";
 
 bool Contains(const std::vector<std::string>& calls, const std::string& call)
@@ -116,7 +115,9 @@ TEST(QVMAdapterEndToEnd, ConnectsReadsTheLiveListAndARecordThroughHostAndDriver)
     // The host ends with its client, and the driver with the host's pipe.
     EXPECT_TRUE(WaitUntil([] { return !PipeServed("QVM_PB_DRV"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(WaitUntil([] { return !PipeServed(DriverPipeName); }, std::chrono::seconds(20)));
-    EXPECT_TRUE(WaitUntil([] { return !ProcessWithArgumentRuns(DriverOption); },
+    // This test's driver is told by its configuration file, whose path is this test's own: drivers of
+    // other runs of this test on the same machine have the same server name.
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessWithArgumentRuns((dir / "Driver.cfg").string()); },
                           std::chrono::seconds(20)));
     EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(20000)));
     EXPECT_TRUE(owner.errors().empty());
