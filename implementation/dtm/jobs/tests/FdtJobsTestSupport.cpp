@@ -56,6 +56,13 @@ std::vector<std::string> RecordingCore::progress() const
     return progress_;
 }
 
+void RecordingCore::clear()
+{
+    std::lock_guard lock(lock_);
+    progress_.clear();
+    scans_.clear();
+}
+
 std::vector<std::string> RecordingCore::scans() const
 {
     std::lock_guard lock(lock_);

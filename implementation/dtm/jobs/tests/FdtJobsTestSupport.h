@@ -32,6 +32,7 @@ public:
     void SignalProgress(const _bstr_t& title, std::uint16_t percent, bool show) override;
     std::vector<std::string> progress() const;
     std::vector<std::string> scans() const;
+    void clear();
 
 private:
     mutable std::mutex lock_;
