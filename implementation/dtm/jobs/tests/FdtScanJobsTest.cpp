@@ -155,6 +155,61 @@ TEST_F(FdtScanJobsTest, StationsFoundAreListedInTheDocumentOfEachFdtVersion)
     EXPECT_TRUE(Validates(fdt121));
 }
 
+TEST_F(FdtScanJobsTest, ScansThatCannotGoOnEndWithTheEmptyDocument)
+{
+    struct Row {
+        const char* name;
+        SimulatedBus::Values station3;
+        const char* lastProgress;
+        std::size_t ticks;
+        bool listed;
+    };
+    SimulatedBus::Values noTag = DpStation();
+    noTag.erase("Tag");
+    SimulatedBus::Values noIdent = DpStation();
+    noIdent.erase("IdentNr");
+    SimulatedBus::Values hugeIdent = DpStation();
+    hugeIdent["IdentNr"] = "70000";
+    const std::vector<Row> rows = {
+        {"tag refused", noTag, "Scanning failed!|100|0", 0, false},
+        {"ident number refused: the station is dropped", noIdent, "Scan finished|100|0", 0, false},
+        {"ident number above 65535", hugeIdent, "Scanning failed!|100|0", 0, false},
+        {"slave scan without answer", {}, "Scanning failed!|100|0", 25, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        core.clear();
+        bus = SimulatedBus();
+        bus.add(2, DpStation());
+        if (!row.station3.empty())
+            bus.add(3, row.station3);
+        else
+            driver.setScript("ScanSlave 3,\"Topo\"", {});
+        auto job = RefPtr<CJobScan>::attach(
+            new CJobScan(handler.get(), &core, adapter.get(), &handler->GetJobCollector(), 24));
+        job->Initialize(_bstr_t("scan"), _bstr_t(), 2, 3);
+        ASSERT_TRUE(handler->EnqueueJob(job.get()));
+        job.reset();
+        if (row.ticks != 0) {
+            ASSERT_TRUE(WaitFor([&] { return driver.commands().back() == "ScanSlave 3,\"Topo\""; }));
+            Tick(static_cast<int>(row.ticks) - 1);
+            EXPECT_TRUE(core.scans().empty()) << "not before the 25th tick";
+            Tick(1);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !core.scans().empty(); }));
+        EXPECT_EQ(core.progress().back(), row.lastProgress);
+        const std::string result = core.scans().front();
+        EXPECT_EQ(result.find("busAddress=\"3\"") != std::string::npos, row.listed) << result;
+        if (std::string(row.lastProgress) != "Scan finished|100|0")
+            EXPECT_EQ(result.find("<fdtprofidevice:ProfibusDevice"), std::string::npos) << result;
+        driver.setScript("ScanSlave 3,\"Topo\"", {"#ScanSlave ok,3"});
+        driver.clearCommands();
+    }
+    EXPECT_THROW(CJobScan(handler.get(), &core, adapter.get(), &handler->GetJobCollector(), 24)
+                     .Initialize(_bstr_t("scan"), _bstr_t(), 0, 128),
+                 CBaseException);
+}
+
 namespace {
 
 const char* const Corvisel = "OsmarelCorvisel.UICtrl ";
