@@ -191,7 +191,11 @@ TEST_F(FdtScanJobsTest, ScansThatCannotGoOnEndWithTheEmptyDocument)
         ASSERT_TRUE(handler->EnqueueJob(job.get()));
         job.reset();
         if (row.ticks != 0) {
-            ASSERT_TRUE(WaitFor([&] { return driver.commands().back() == "ScanSlave 3,\"Topo\""; }));
+            ASSERT_TRUE(WaitFor([&] {
+                const Lines commands = driver.commands();
+                return !commands.empty() && commands.back() == "ScanSlave 3,\"Topo\"";
+            }));
+            Drain();
             Tick(static_cast<int>(row.ticks) - 1);
             EXPECT_TRUE(core.scans().empty()) << "not before the 25th tick";
             Tick(1);
