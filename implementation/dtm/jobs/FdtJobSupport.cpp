@@ -1,5 +1,6 @@
 #include "implementation/dtm/jobs/FdtJobSupport.h"
 
+#include "implementation/dtm/adapter/QVMAdapter.h"
 #include "implementation/dtmbaselibrary/BinaryData.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/communication/IConnection.h"
@@ -19,6 +20,11 @@ void Trace(long kind, long level, const char* component, const char* file, const
 {
     GetLogger().Write(kind, level, _bstr_t(component), FormatLocation(DTM_CALL_SITE_IN(method, file)), message,
                       _bstr_t());
+}
+
+bool PipeFailed(CQVMAdapter* adapter)
+{
+    return adapter == nullptr || adapter->GetPipeErrorState() != CQVMAdapter::PipeErrorNone;
 }
 
 std::uint8_t ReadByteProperty(IConnection& connection, const char* name)

@@ -2,6 +2,7 @@
 // What the FDT-facing device jobs share: the error-code text of their responses, their trace lines,
 // the connection properties the connect job stores, and the one reference a job holds while the
 // job collector files it.
+#include "implementation/dtm/jobs/IJobCollector.h"
 #include "implementation/dtmbaselibrary/Location.h"
 #include "implementation/dtmbaselibrary/Logger.h"
 #include "implementation/dtmbaselibrary/communication/ReferenceCounted.h"
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <utility>
 
+class CQVMAdapter;
 class IConnection;
+class IJobEnvironment;
 
 namespace fdt_jobs {
 
@@ -20,6 +23,9 @@ _bstr_t ErrorCodeText(std::uint32_t code);
 // One trace line of a job: `kind` is the logger's channel (default or communication).
 void Trace(long kind, long level, const char* component, const char* file, const char* method,
            const _bstr_t& message);
+
+// True when the adapter cannot carry commands (no adapter, or a pipe error state other than 0).
+bool PipeFailed(CQVMAdapter* adapter);
 
 // A connection property stored as a decimal text, read back as a byte; raises on an empty text or
 // a value above 255.
@@ -46,6 +52,47 @@ public:
 
 private:
     bool held_ = false;
+};
+
+// The common part of the jobs of one FDT connection (connect, disconnect, data exchange): on their
+// framework base and their collector interface, the adapter, the collector, the ticks left and the
+// collector's reference.
+template <class FrameworkBase, class Handling>
+class CConnectionJob : public FrameworkBase, public Handling {
+public:
+    // The ticks left after this one; the collector expires the job at 0 or below.
+    std::int32_t CountDownTimeoutTick() override { return --remainingTicks_; }
+    // The collector shuts down: its reference goes back without an answer.
+    void ReleaseJob() override { collectorReference_.GiveBack(*this); }
+    // Answers with data come only for reads (the data-exchange job takes them).
+    void ExecutionSuccessful(_bstr_t&) override {}
+
+protected:
+    CConnectionJob(IJobEnvironment* environment, CQVMAdapter* adapter, IJobCollector* collector,
+                   std::int32_t remainingTicks)
+        : FrameworkBase(environment), adapter_(adapter), collector_(collector), remainingTicks_(remainingTicks)
+    {
+    }
+    // Hands the job to the collector with a reference for it; over a failed pipe the job is answered
+    // as refused at once and no command is sent (false).
+    bool HandToCollector()
+    {
+        if (PipeFailed(adapter_)) {
+            this->ExecutionNotSuccessful();
+            return false;
+        }
+        collectorReference_.Take(*this);
+        collector_->AddJobW(this);
+        return true;
+    }
+    // The last step of an answer operation.
+    void GiveBackCollectorReference() { collectorReference_.GiveBack(*this); }
+
+private:
+    CQVMAdapter* adapter_;
+    IJobCollector* collector_;
+    std::int32_t remainingTicks_;
+    CollectorReference collectorReference_;
 };
 
 } // namespace fdt_jobs

@@ -1,8 +1,6 @@
 #include "implementation/dtm/jobs/JobConnect.h"
 
-#include "implementation/dtm/adapter/QVMAdapter.h"
 #include "implementation/dtm/jobs/FdtJobTexts.h"
-#include "implementation/dtm/jobs/IJobCollector.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/documents/Profibus/DPV1XMLBuilder.h"
 #include "implementation/dtmbaselibrary/documents/Profibus/DPV1XMLExtractor.h"
@@ -21,11 +19,7 @@ void Trace(const char* method, const _bstr_t& message)
 
 CJobConnect::CJobConnect(IJobEnvironment* environment, IDTMStatus* container, CQVMAdapter* adapter,
                          IJobCollector* collector, std::int32_t remainingTicks)
-    : CJobConnectBase(environment),
-      container_(container),
-      adapter_(adapter),
-      collector_(collector),
-      remainingTicks_(remainingTicks)
+    : CConnectionJob(environment, adapter, collector, remainingTicks), container_(container)
 {
     Trace("CJobConnect::CJobConnect", _bstr_t(FdtJobTexts::ConnectCreated));
 }
@@ -56,12 +50,7 @@ void CJobConnect::Initialize(const _bstr_t& invokeId, const _bstr_t& request, co
 
 void CJobConnect::DoExecute(SchemaVersion&)
 {
-    if (adapter_ == nullptr || adapter_->GetPipeErrorState() != CQVMAdapter::PipeErrorNone) {
-        ExecutionNotSuccessful();
-        return;
-    }
-    collectorReference_.Take(*this);
-    collector_->AddJobW(this);
+    HandToCollector();
 }
 
 _bstr_t CJobConnect::BuildResponse(const _bstr_t& errorCode)
@@ -86,11 +75,7 @@ void CJobConnect::Answer(bool success, const _bstr_t& response, const char* meth
 {
     Trace(method, response);
     PostConnectResult(success, response);
-    collectorReference_.GiveBack(*this);
-}
-
-void CJobConnect::ExecutionSuccessful(_bstr_t&)
-{
+    GiveBackCollectorReference();
 }
 
 void CJobConnect::ExecutionSuccessful()
@@ -116,9 +101,4 @@ void CJobConnect::TerminateDueToTimeout()
 {
     Trace("CJobConnect::TerminateDueToTimeout", _bstr_t(FdtJobTexts::ConnectTimedOut));
     Answer(false, BuildErrorResponse(FdtJobTexts::ErrorTimedOut), "CJobConnect::TerminateDueToTimeout");
-}
-
-void CJobConnect::ReleaseJob()
-{
-    collectorReference_.GiveBack(*this);
 }

@@ -13,7 +13,7 @@ class IDTMStatus;
 class IJobCollector;
 class IFdtCommunicationEvents;
 
-class CJobConnect : public CJobConnectBase, public IConnectJobHandling {
+class CJobConnect : public fdt_jobs::CConnectionJob<CJobConnectBase, IConnectJobHandling> {
 public:
     // None of the pointers is owned; `container` is kept and not used.
     CJobConnect(IJobEnvironment* environment, IDTMStatus* container, CQVMAdapter* adapter, IJobCollector* collector,
@@ -27,13 +27,11 @@ public:
 
     // IConnectJobHandling
     std::uint8_t GetBusAddress() override { return busAddress_; }
-    // IAsyncResponse
-    void ExecutionSuccessful(_bstr_t& data) override;
+    // IAsyncResponse (an answer with data leaves the job as it is)
+    using CConnectionJob::ExecutionSuccessful;
     void ExecutionSuccessful() override;
     void ExecutionNotSuccessful() override;
-    std::int32_t CountDownTimeoutTick() override { return --remainingTicks_; }
     void TerminateDueToTimeout() override;
-    void ReleaseJob() override;
     // IJobDataAccess
     _bstr_t GetCommunicationReference() override { return communicationReference_; }
     std::int32_t GetJobType() override { return JobTypeConnect; }
@@ -50,10 +48,6 @@ private:
     void Answer(bool success, const _bstr_t& response, const char* method);
 
     IDTMStatus* container_;
-    CQVMAdapter* adapter_;
-    IJobCollector* collector_;
-    std::int32_t remainingTicks_;
     std::uint8_t busAddress_ = 0;
     _bstr_t communicationReference_;
-    fdt_jobs::CollectorReference collectorReference_;
 };

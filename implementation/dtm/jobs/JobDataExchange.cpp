@@ -1,8 +1,6 @@
 #include "implementation/dtm/jobs/JobDataExchange.h"
 
-#include "implementation/dtm/adapter/QVMAdapter.h"
 #include "implementation/dtm/jobs/FdtJobTexts.h"
-#include "implementation/dtm/jobs/IJobCollector.h"
 #include "implementation/dtmbaselibrary/BinaryData.h"
 #include "implementation/dtmbaselibrary/CallGuard.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
@@ -25,7 +23,7 @@ void Trace(const char* method, const _bstr_t& message)
 
 CJobDataExchange::CJobDataExchange(IJobEnvironment* environment, CQVMAdapter* adapter, IJobCollector* collector,
                                    std::int32_t remainingTicks)
-    : CJobTransactionBase(environment), adapter_(adapter), collector_(collector), remainingTicks_(remainingTicks)
+    : CConnectionJob(environment, adapter, collector, remainingTicks)
 {
     Trace("CJobDataExchange::CJobDataExchange", _bstr_t(FdtJobTexts::DataExchangeCreated));
 }
@@ -79,14 +77,11 @@ void CJobDataExchange::Execute()
 void CJobDataExchange::DoExecute(IConnection*)
 {
     Trace("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::DoExecuteBegin));
-    if (adapter_ == nullptr || adapter_->GetPipeErrorState() != CQVMAdapter::PipeErrorNone) {
-        ExecutionNotSuccessful();
-        return;
+    // The worker queue's reference keeps the job while the collector may already have answered it.
+    if (HandToCollector()) {
+        Trace("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::AddRefForCollector));
+        Trace("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::PutIntoCollector));
     }
-    collectorReference_.Take(*this);
-    Trace("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::AddRefForCollector));
-    collector_->AddJobW(this);
-    Trace("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::PutIntoCollector));
 }
 
 _bstr_t CJobDataExchange::BuildErrorResponse(std::uint32_t errorCode)
@@ -105,7 +100,7 @@ _bstr_t CJobDataExchange::BuildErrorResponse(std::uint32_t errorCode)
 void CJobDataExchange::Answer(const _bstr_t& response)
 {
     PostTransactionResult(response);
-    collectorReference_.GiveBack(*this);
+    GiveBackCollectorReference();
 }
 
 void CJobDataExchange::ExecutionSuccessful(_bstr_t& data)
@@ -160,9 +155,4 @@ void CJobDataExchange::TerminateDueToTimeout()
     Trace(method, _bstr_t(FdtJobTexts::DataExchangeTimedOut));
     Trace(method, response);
     Answer(response);
-}
-
-void CJobDataExchange::ReleaseJob()
-{
-    collectorReference_.GiveBack(*this);
 }

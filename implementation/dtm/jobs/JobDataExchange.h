@@ -12,7 +12,7 @@
 class CQVMAdapter;
 class IJobCollector;
 
-class CJobDataExchange : public CJobTransactionBase, public IDataExchangeJobHandling {
+class CJobDataExchange : public fdt_jobs::CConnectionJob<CJobTransactionBase, IDataExchangeJobHandling> {
 public:
     // Neither pointer is owned.
     CJobDataExchange(IJobEnvironment* environment, CQVMAdapter* adapter, IJobCollector* collector,
@@ -36,9 +36,7 @@ public:
     void ExecutionSuccessful(_bstr_t& data) override;
     void ExecutionSuccessful() override;
     void ExecutionNotSuccessful() override;
-    std::int32_t CountDownTimeoutTick() override { return --remainingTicks_; }
     void TerminateDueToTimeout() override;
-    void ReleaseJob() override;
     // IJobDataAccess
     _bstr_t GetCommunicationReference() override { return CJobTransactionBase::GetCommunicationReference(); }
     std::int32_t GetJobType() override { return jobType_; }
@@ -55,9 +53,5 @@ private:
     _bstr_t data_;
     std::uint8_t index_ = 0;
     std::uint8_t slot_ = 0;
-    CQVMAdapter* adapter_;
     std::int32_t jobType_ = JobTypeUnknown;
-    IJobCollector* collector_;
-    std::int32_t remainingTicks_;
-    fdt_jobs::CollectorReference collectorReference_;
 };

@@ -1,8 +1,6 @@
 #include "implementation/dtm/jobs/JobDisconnect.h"
 
-#include "implementation/dtm/adapter/QVMAdapter.h"
 #include "implementation/dtm/jobs/FdtJobTexts.h"
-#include "implementation/dtm/jobs/IJobCollector.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "implementation/dtmbaselibrary/communication/IConnection.h"
 #include "implementation/dtmbaselibrary/documents/Profibus/DPV1XMLBuilder.h"
@@ -10,11 +8,7 @@
 
 CJobDisconnect::CJobDisconnect(IJobEnvironment* environment, IDTMStatus* container, CQVMAdapter* adapter,
                                IJobCollector* collector, std::int32_t remainingTicks)
-    : CJobDisconnectBase(environment),
-      container_(container),
-      adapter_(adapter),
-      collector_(collector),
-      remainingTicks_(remainingTicks)
+    : CConnectionJob(environment, adapter, collector, remainingTicks), container_(container)
 {
 }
 
@@ -29,12 +23,7 @@ void CJobDisconnect::DoExecute(IConnection* connection)
 {
     busAddress_ = fdt_jobs::ReadByteProperty(*connection, FdtJobTexts::PropertyBusAddress);
     api_ = fdt_jobs::ReadByteProperty(*connection, FdtJobTexts::PropertyApi);
-    if (adapter_ == nullptr || adapter_->GetPipeErrorState() != CQVMAdapter::PipeErrorNone) {
-        ExecutionNotSuccessful();
-        return;
-    }
-    collectorReference_.Take(*this);
-    collector_->AddJobW(this);
+    HandToCollector();
 }
 
 _bstr_t CJobDisconnect::BuildResponse(const _bstr_t& errorCode)
@@ -54,11 +43,7 @@ void CJobDisconnect::Answer(const _bstr_t& response, const char* method)
     }
     // Whatever the driver said, the connection is closed for the caller.
     PostDisconnectSuccess(response);
-    collectorReference_.GiveBack(*this);
-}
-
-void CJobDisconnect::ExecutionSuccessful(_bstr_t&)
-{
+    GiveBackCollectorReference();
 }
 
 void CJobDisconnect::ExecutionSuccessful()
@@ -74,9 +59,4 @@ void CJobDisconnect::ExecutionNotSuccessful()
 void CJobDisconnect::TerminateDueToTimeout()
 {
     Answer(BuildResponse(fdt_jobs::ErrorCodeText(FdtJobTexts::ErrorTimedOut)), "CJobDisconnect::TerminateDueToTimeout");
-}
-
-void CJobDisconnect::ReleaseJob()
-{
-    collectorReference_.GiveBack(*this);
 }

@@ -11,7 +11,7 @@ class CQVMAdapter;
 class IDTMStatus;
 class IJobCollector;
 
-class CJobDisconnect : public CJobDisconnectBase, public IJobHandling {
+class CJobDisconnect : public fdt_jobs::CConnectionJob<CJobDisconnectBase, IJobHandling> {
 public:
     // None of the pointers is owned; `container` is kept and not used.
     CJobDisconnect(IJobEnvironment* environment, IDTMStatus* container, CQVMAdapter* adapter,
@@ -20,13 +20,11 @@ public:
     // Raises for a request that does not load, an empty reference or one of no open connection.
     void Initialize(const _bstr_t& invokeId, const _bstr_t& request);
 
-    // IAsyncResponse
-    void ExecutionSuccessful(_bstr_t& data) override;
+    // IAsyncResponse (an answer with data leaves the job as it is)
+    using CConnectionJob::ExecutionSuccessful;
     void ExecutionSuccessful() override;
     void ExecutionNotSuccessful() override;
-    std::int32_t CountDownTimeoutTick() override { return --remainingTicks_; }
     void TerminateDueToTimeout() override;
-    void ReleaseJob() override;
     // IJobDataAccess
     _bstr_t GetCommunicationReference() override { return CJobDisconnectBase::GetCommunicationReference(); }
     std::int32_t GetJobType() override { return JobTypeDisconnect; }
@@ -41,10 +39,6 @@ private:
     void Answer(const _bstr_t& response, const char* method);
 
     IDTMStatus* container_;
-    CQVMAdapter* adapter_;
-    IJobCollector* collector_;
     std::uint8_t busAddress_ = 0;
     std::uint8_t api_ = 0;
-    std::int32_t remainingTicks_;
-    fdt_jobs::CollectorReference collectorReference_;
 };

@@ -1,7 +1,6 @@
 #include "implementation/dtm/jobs/tests/FdtJobsTestSupport.h"
 
-#include "implementation/dtm/jobs/JobTimeoutTick.h"
-#include "implementation/dtm/jobs/WorkerJobBase.h"
+#include "implementation/dtm/jobs/tests/FakeDeviceJobs.h"
 #include "platform/com/ComObject.h"
 
 #include <atomic>
@@ -11,20 +10,6 @@
 namespace fdtjobstest {
 
 namespace {
-
-class CallJob : public CWorkerJobBase {
-public:
-    CallJob(IJobEnvironment* environment, std::function<void()> work)
-        : CWorkerJobBase(environment), work_(std::move(work))
-    {
-    }
-
-protected:
-    void Run() override { work_(); }
-
-private:
-    std::function<void()> work_;
-};
 
 _bstr_t u(const std::string& text)
 {
@@ -146,7 +131,7 @@ std::string FdtJobsTest::AnswerOf(const char* method, std::size_t count)
 void FdtJobsTest::Drain()
 {
     std::atomic<bool> ran{false};
-    auto job = RefPtr<CallJob>::attach(new CallJob(handler.get(), [&] { ran = true; }));
+    auto job = RefPtr<jobstest::CallJob>::attach(new jobstest::CallJob(handler.get(), [&] { ran = true; }));
     handler->PushJobToBack(job.get());
     job.detach();
     ASSERT_TRUE(adaptertest::WaitUntil([&] { return ran.load(); }));

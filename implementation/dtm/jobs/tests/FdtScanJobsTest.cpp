@@ -204,8 +204,9 @@ TEST_F(FdtScanJobsTest, ScansThatCannotGoOnEndWithTheEmptyDocument)
         EXPECT_EQ(core.progress().back(), row.lastProgress);
         const std::string result = core.scans().front();
         EXPECT_EQ(result.find("busAddress=\"3\"") != std::string::npos, row.listed) << result;
-        if (std::string(row.lastProgress) != "Scan finished|100|0")
+        if (std::string(row.lastProgress) != "Scan finished|100|0") {
             EXPECT_EQ(result.find("<fdtprofidevice:ProfibusDevice"), std::string::npos) << result;
+        }
         driver.setScript("ScanSlave 3,\"Topo\"", {"#ScanSlave ok,3"});
         driver.clearCommands();
     }
