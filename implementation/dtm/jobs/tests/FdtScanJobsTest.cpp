@@ -258,3 +258,36 @@ TEST_F(FdtScanJobsTest, TheLiveListGridShowsTheValuesOfEachStationFound)
               Lines({"ScanSlave 4,\"Advanced\"", "ScanSlave 5,\"Advanced\"", "GetPrm ScanResults.5.[0]",
                      "GetPrm ScanResults.5.[1]", "GetPrm ScanResults.5.[2]", "ScanSlave 6,\"Advanced\""}));
 }
+
+TEST_F(FdtScanJobsTest, LiveListAnswersItCannotUseEndTheStationOrTheScan)
+{
+    GetLanguageSupport().SetText(_bstr_t("SLAVE_LIST_ADDRESS_LABEL"), _bstr_t("Address"));
+    const auto finished = [&] {
+        const Lines notes = ui.notifications();
+        return !notes.empty() && notes.back() == Note("1", "<DTMStatusChanged isCommunicating='0'/>");
+    };
+    // A value answer without its comma ends the station's values; the scan goes on.
+    bus.add(5, {{"IdentNr", "2093"}, {"Manufacturer", "42"}});
+    driver.setScript("GetPrm ScanResults.5.[1]", {"#GetPrm ok,ScanResults.5.Broken"});
+    ASSERT_TRUE(handler->StartLiveListScan(&ui, 5, 6));
+    ASSERT_TRUE(WaitFor(finished));
+    Lines notes = ui.notifications();
+    ASSERT_GE(notes.size(), 3u);
+    EXPECT_EQ(notes[notes.size() - 2].find(Note("FF0000F5", "<GridLayout><Header rows=\"1\" cols=\"2\"")), 0u)
+        << notes[notes.size() - 2];
+    EXPECT_EQ(driver.commands().back(), "ScanSlave 6,\"Advanced\"");
+
+    // An ident number that is no number below 65536 cannot be shown: the scan ends at once.
+    ASSERT_TRUE(WaitFor([&] { return handler->GetLiveListScanId().length() == 0; }));
+    bus = SimulatedBus();
+    bus.add(5, {{"IdentNr", "70000"}});
+    driver.setScript("GetPrm ScanResults.5.[1]", {"#GetPrm unknownprm,ScanResults.5.[1]"});
+    const std::size_t before = ui.notifications().size();
+    ASSERT_TRUE(handler->StartLiveListScan(&ui, 5, 6));
+    ASSERT_TRUE(WaitFor([&] { return ui.notifications().size() > before + 3 && finished(); }));
+    notes = ui.notifications();
+    EXPECT_EQ(Lines(notes.end() - 3, notes.end()),
+              Lines({Note("FF0000F6", ""), Note("FF0000F5", "<GridLayout />"),
+                     Note("1", "<DTMStatusChanged isCommunicating='0'/>")}));
+    EXPECT_TRUE(WaitFor([&] { return handler->GetLiveListScanId().length() == 0; }));
+}
