@@ -109,6 +109,13 @@ void CJobScanBase::PostScanResult(const _bstr_t& result)
     GetEnvironment()->PostToSendQueue(this);
 }
 
+void CJobScanBase::ClearActiveScan()
+{
+    std::lock_guard<std::mutex> guard(scanLock());
+    if (activeScan == this)
+        activeScan = nullptr;
+}
+
 void CJobScanBase::Complete()
 {
     if (IsCancelled() || notification_ == nullptr)

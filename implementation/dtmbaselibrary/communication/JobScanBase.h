@@ -48,6 +48,8 @@ protected:
     virtual void DoExecute() = 0;
     // No longer the active scan; a cancelled scan posts nothing.
     void PostScanResult(const _bstr_t& result);
+    // No longer the active scan, without a result (a scan that answers nobody through the frame).
+    void ClearActiveScan();
     IDTMNotification* GetNotification() const { return notification_; }
 
 private:

@@ -5,6 +5,9 @@
 // `held` counts the references the collector holds: each outcome gives one back.
 #include "implementation/dtm/jobs/IJobCollector.h"
 #include "implementation/dtm/jobs/IJobHandling.h"
+#include "implementation/dtm/jobs/WorkerJobBase.h"
+
+#include <functional>
 
 #include <mutex>
 #include <string>
@@ -12,6 +15,21 @@
 #include <vector>
 
 namespace jobstest {
+
+// Runs a function on the worker thread.
+class CallJob : public CWorkerJobBase {
+public:
+    CallJob(IJobEnvironment* environment, std::function<void()> work)
+        : CWorkerJobBase(environment), work_(std::move(work))
+    {
+    }
+
+protected:
+    void Run() override { work_(); }
+
+private:
+    std::function<void()> work_;
+};
 
 class Journal {
 public:

@@ -21,21 +21,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// Runs a function on the worker thread.
-class CallJob : public CWorkerJobBase {
-public:
-    CallJob(IJobEnvironment* environment, std::function<void()> work)
-        : CWorkerJobBase(environment), work_(std::move(work))
-    {
-    }
-
-protected:
-    void Run() override { work_(); }
-
-private:
-    std::function<void()> work_;
-};
-
 class ExposedJobHandler : public CJobHandler {
 public:
     using CJobHandler::CJobHandler;

@@ -1,0 +1,35 @@
+#include "implementation/dtm/jobs/FdtJobSupport.h"
+
+#include "implementation/dtm/adapter/QVMAdapter.h"
+#include "implementation/dtmbaselibrary/BinaryData.h"
+#include "implementation/dtmbaselibrary/Conversions.h"
+#include "implementation/dtmbaselibrary/communication/IConnection.h"
+
+namespace fdt_jobs {
+
+_bstr_t ErrorCodeText(std::uint32_t code)
+{
+    CBinaryData bytes;
+    bytes.SetByteOrder(CBinaryData::MostSignificantFirst);
+    bytes.AppendUInt24(code);
+    return bytes.ToHexString();
+}
+
+void Trace(long kind, long level, const char* component, const char* file, const char* method,
+           const _bstr_t& message)
+{
+    GetLogger().Write(kind, level, _bstr_t(component), FormatLocation(DTM_CALL_SITE_IN(method, file)), message,
+                      _bstr_t());
+}
+
+bool PipeFailed(CQVMAdapter* adapter)
+{
+    return adapter == nullptr || adapter->GetPipeErrorState() != CQVMAdapter::PipeErrorNone;
+}
+
+std::uint8_t ReadByteProperty(IConnection& connection, const char* name)
+{
+    return CConversions::to_unsigned_char(connection.GetProperty(_bstr_t(name)), 10);
+}
+
+} // namespace fdt_jobs
