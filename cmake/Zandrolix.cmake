@@ -1,5 +1,25 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# The headers precompiled for the libraries (zx_precompile_libraries) and the test programs
+# (tools/testsupport): standard C++, and the Qt Widgets headers most forms include.
+set(ZX_PCH_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <filesystem> <fstream>
+  <functional> <map> <memory> <mutex> <optional> <span> <stdexcept> <string> <string_view> <thread>
+  <vector>)
+set(ZX_PCH_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QLabel>
+  <QLineEdit> <QMessageBox> <QPushButton> <QTimer> <QTreeWidget> <QVBoxLayout> <QWidget>)
+
+# The test programs' own sources build without optimisation whatever the build type: the code under
+# test is in the libraries, which keep the build type's flags, and the test sources (GoogleTest's
+# macros and matchers) are about half of the tree's compile time, most of it spent optimising.
+# Set ZANDROLIX_TEST_OPTIMIZATION to -O2 to build them as before.
+set(ZANDROLIX_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation flag of the test programs' own sources")
+
+# zx_test_options(<target>): the flags of test sources; the precompiled test headers take them too,
+# since a precompiled header is used only by sources built with the same optimisation.
+function(zx_test_options target)
+  target_compile_options(${target} PRIVATE ${ZANDROLIX_TEST_OPTIMIZATION})
+endfunction()
+
 # zx_add_test(<name> [QT] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
 # A GoogleTest program registered with ctest test by test. Each test runs with its own temporary
 # pipe directory and registry store (see tools/testsupport), so tests never meet each other's state.
@@ -10,6 +30,7 @@ function(zx_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zx_testsupport GTest::gtest GTest::gmock)
+  zx_test_options(${name})
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE zx_testsupport_qt Qt6::Widgets)
     target_precompile_headers(${name} REUSE_FROM zx_testsupport_pch_qt)
@@ -155,4 +176,86 @@ static const struct zx_version_note zx_version_note = {
     ZX_VERSION_STRINGS};
 ]=])
   target_sources(${target} PRIVATE ${source})
+endfunction()
+
+# zx_precompile_libraries(): called once at the end of the top-level CMakeLists.txt, when every
+# folder's targets exist. Every library of the tree without a precompiled header of its own reuses one
+# of two: standard C++ headers, or those and the common Qt Widgets headers for a library that uses Qt
+# Widgets (most of a form's compile time is parsing Qt). Both are built with the libraries' own flags
+# (-fPIC, the build type's optimisation); a library with compile options of its own (visibility,
+# sanitizers) or with C sources keeps compiling without one. A header the compiler cannot use
+# (-Winvalid-pch warns) only costs time: the source is then compiled as if there were none.
+function(zx_collect_targets dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    zx_collect_targets(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Whether <target> links Qt Widgets, directly or through the libraries it links.
+function(zx_uses_qt_widgets target out)
+  set(pending ${target})
+  set(seen "")
+  set(result OFF)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current STREQUAL "Qt6::Widgets")
+      set(result ON)
+      break()
+    endif()
+    if(TARGET ${current} AND NOT current MATCHES "::")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+      foreach(list direct interface)
+        if(${list})
+          list(APPEND pending ${${list}})
+        endif()
+      endforeach()
+    endif()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(zx_precompile_libraries)
+  set(dummy ${PROJECT_BINARY_DIR}/zx_pch_carrier.cpp)
+  file(CONFIGURE OUTPUT ${dummy} CONTENT "// Carries a precompiled header the libraries reuse.\n")
+  add_library(zx_pch_std STATIC ${dummy})
+  target_precompile_headers(zx_pch_std PRIVATE ${ZX_PCH_STD_HEADERS})
+  add_library(zx_pch_qt STATIC ${dummy})
+  target_link_libraries(zx_pch_qt PRIVATE Qt6::Widgets)
+  target_precompile_headers(zx_pch_qt PRIVATE ${ZX_PCH_STD_HEADERS} ${ZX_PCH_QT_HEADERS})
+
+  get_property(common_options DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
+  zx_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR target MATCHES "^zx_pch_")
+      continue()
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    if(options)
+      list(REMOVE_ITEM options ${common_options})
+    endif()
+    if(own OR reused OR options OR sources OR NOT pic)
+      continue()
+    endif()
+    zx_uses_qt_widgets(${target} qt)
+    if(qt)
+      target_precompile_headers(${target} REUSE_FROM zx_pch_qt)
+    else()
+      target_precompile_headers(${target} REUSE_FROM zx_pch_std)
+    endif()
+  endforeach()
 endfunction()
