@@ -1,7 +1,7 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# The headers precompiled for the libraries (zx_precompile_libraries) and the test programs
-# (tools/testsupport): standard C++, and the Qt Widgets headers most forms include.
+# The headers the test programs precompile beside GoogleTest's (tools/testsupport): standard C++,
+# and for Qt test programs the Qt Widgets headers most forms include.
 set(ZX_PCH_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <filesystem> <fstream>
   <functional> <map> <memory> <mutex> <optional> <span> <stdexcept> <string> <string_view> <thread>
   <vector>)
@@ -176,86 +176,4 @@ static const struct zx_version_note zx_version_note = {
     ZX_VERSION_STRINGS};
 ]=])
   target_sources(${target} PRIVATE ${source})
-endfunction()
-
-# zx_precompile_libraries(): called once at the end of the top-level CMakeLists.txt, when every
-# folder's targets exist. Every library of the tree without a precompiled header of its own reuses one
-# of two: standard C++ headers, or those and the common Qt Widgets headers for a library that uses Qt
-# Widgets (most of a form's compile time is parsing Qt). Both are built with the libraries' own flags
-# (-fPIC, the build type's optimisation); a library with compile options of its own (visibility,
-# sanitizers) or with C sources keeps compiling without one. A header the compiler cannot use
-# (-Winvalid-pch warns) only costs time: the source is then compiled as if there were none.
-function(zx_collect_targets dir out)
-  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    zx_collect_targets(${sub} more)
-    list(APPEND found ${more})
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
-# Whether <target> links Qt Widgets, directly or through the libraries it links.
-function(zx_uses_qt_widgets target out)
-  set(pending ${target})
-  set(seen "")
-  set(result OFF)
-  while(pending)
-    list(POP_FRONT pending current)
-    if(current IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${current})
-    if(current STREQUAL "Qt6::Widgets")
-      set(result ON)
-      break()
-    endif()
-    if(TARGET ${current} AND NOT current MATCHES "::")
-      get_target_property(direct ${current} LINK_LIBRARIES)
-      get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
-      foreach(list direct interface)
-        if(${list})
-          list(APPEND pending ${${list}})
-        endif()
-      endforeach()
-    endif()
-  endwhile()
-  set(${out} ${result} PARENT_SCOPE)
-endfunction()
-
-function(zx_precompile_libraries)
-  set(dummy ${PROJECT_BINARY_DIR}/zx_pch_carrier.cpp)
-  file(CONFIGURE OUTPUT ${dummy} CONTENT "// Carries a precompiled header the libraries reuse.\n")
-  add_library(zx_pch_std STATIC ${dummy})
-  target_precompile_headers(zx_pch_std PRIVATE ${ZX_PCH_STD_HEADERS})
-  add_library(zx_pch_qt STATIC ${dummy})
-  target_link_libraries(zx_pch_qt PRIVATE Qt6::Widgets)
-  target_precompile_headers(zx_pch_qt PRIVATE ${ZX_PCH_STD_HEADERS} ${ZX_PCH_QT_HEADERS})
-
-  get_property(common_options DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
-  zx_collect_targets(${PROJECT_SOURCE_DIR} targets)
-  foreach(target ${targets})
-    get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR target MATCHES "^zx_pch_")
-      continue()
-    endif()
-    get_target_property(own ${target} PRECOMPILE_HEADERS)
-    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-    get_target_property(options ${target} COMPILE_OPTIONS)
-    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.c$")
-    if(options)
-      list(REMOVE_ITEM options ${common_options})
-    endif()
-    if(own OR reused OR options OR sources OR NOT pic)
-      continue()
-    endif()
-    zx_uses_qt_widgets(${target} qt)
-    if(qt)
-      target_precompile_headers(${target} REUSE_FROM zx_pch_qt)
-    else()
-      target_precompile_headers(${target} REUSE_FROM zx_pch_std)
-    endif()
-  endforeach()
 endfunction()
