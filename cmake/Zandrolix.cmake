@@ -1,5 +1,25 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# The headers the test programs precompile beside GoogleTest's (tools/testsupport): standard C++,
+# and for Qt test programs the Qt Widgets headers most forms include.
+set(ZX_PCH_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <filesystem> <fstream>
+  <functional> <map> <memory> <mutex> <optional> <span> <stdexcept> <string> <string_view> <thread>
+  <vector>)
+set(ZX_PCH_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QLabel>
+  <QLineEdit> <QMessageBox> <QPushButton> <QTimer> <QTreeWidget> <QVBoxLayout> <QWidget>)
+
+# The test programs' own sources build without optimisation whatever the build type: the code under
+# test is in the libraries, which keep the build type's flags, and the test sources (GoogleTest's
+# macros and matchers) are about half of the tree's compile time, most of it spent optimising.
+# Set ZANDROLIX_TEST_OPTIMIZATION to -O2 to build them as before.
+set(ZANDROLIX_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation flag of the test programs' own sources")
+
+# zx_test_options(<target>): the flags of test sources; the precompiled test headers take them too,
+# since a precompiled header is used only by sources built with the same optimisation.
+function(zx_test_options target)
+  target_compile_options(${target} PRIVATE ${ZANDROLIX_TEST_OPTIMIZATION})
+endfunction()
+
 # zx_add_test(<name> [QT] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
 # A GoogleTest program registered with ctest test by test. Each test runs with its own temporary
 # pipe directory and registry store (see tools/testsupport), so tests never meet each other's state.
@@ -10,6 +30,7 @@ function(zx_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zx_testsupport GTest::gtest GTest::gmock)
+  zx_test_options(${name})
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE zx_testsupport_qt Qt6::Widgets)
     target_precompile_headers(${name} REUSE_FROM zx_testsupport_pch_qt)
