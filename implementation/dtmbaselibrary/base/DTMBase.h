@@ -15,6 +15,7 @@
 #include "implementation/dtmbaselibrary/base/IContainerServices.h"
 #include "implementation/dtmbaselibrary/base/IDTMBaseCustomization.h"
 #include "implementation/dtmbaselibrary/base/IFdtInterfaceAccess.h"
+#include "platform/com/Stream.h"
 #include "platform/fdt/IDtm.h"
 
 #include <memory>
@@ -84,6 +85,14 @@ public:
     // Locks the data set, publishes it (asking the frame to save) and unlocks it, also when
     // publishing failed; its own failures are logged, not raised.
     virtual void LockPublishUnlockSequence();
+
+    // The bodies of IPersistStreamInit (DTMBasePersistence.cpp), which the DTM's COM class forwards.
+    virtual HRESULT _GetClassID(CLSID* classId);
+    virtual HRESULT _IsDirty();
+    virtual HRESULT _Load(IStream* stream);
+    virtual HRESULT _Save(IStream* stream, BOOL clearDirty);
+    virtual HRESULT _GetSizeMax(ULARGE_INTEGER* size);
+    virtual HRESULT _InitNew();
 
     // Valid between Initialize and Terminate.
     CUIManager& GetUIManager();
