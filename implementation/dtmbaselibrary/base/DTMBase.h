@@ -94,6 +94,21 @@ public:
     virtual HRESULT _GetSizeMax(ULARGE_INTEGER* size);
     virtual HRESULT _InitNew();
 
+    // The bodies of IDTMBaseServices (DTMBaseServices.cpp), served in every state.
+    virtual HRESULT _CloseRequest(BSTR invokeId);
+    virtual HRESULT _GetText(BSTR key, BSTR* text);
+    virtual HRESULT _LockDataSet(VARIANT_BOOL* result);
+    virtual HRESULT _UnlockDataSet(VARIANT_BOOL* result);
+    virtual HRESULT _GetVersionInfo(BSTR* text);
+    virtual HRESULT _GetDTMInfo(BSTR* info);
+    virtual HRESULT _GetItem(BSTR key, VARIANT* value);
+    virtual HRESULT _SetItem(BSTR key, VARIANT value, VARIANT_BOOL* result);
+    // A data-set lock taken here belongs to the control's registration: only the unregistration of
+    // that registration gives it back.
+    virtual HRESULT _RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* control, VARIANT_BOOL lockDataSet,
+                                            VARIANT_BOOL* result);
+    virtual HRESULT _UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlockDataSet, VARIANT_BOOL* result);
+
     // Valid between Initialize and Terminate.
     CUIManager& GetUIManager();
     virtual CPersistenceManager& GetPersistenceManager();
