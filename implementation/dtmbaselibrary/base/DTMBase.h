@@ -85,6 +85,8 @@ public:
     // Locks the data set, publishes it (asking the frame to save) and unlocks it, also when
     // publishing failed; its own failures are logged, not raised.
     virtual void LockPublishUnlockSequence();
+    // LockPublishUnlockSequence in state Configured; nothing in any other state.
+    virtual void PublishIfConfigured();
 
     // The bodies of IPersistStreamInit (DTMBasePersistence.cpp), which the DTM's COM class forwards.
     virtual HRESULT _GetClassID(CLSID* classId);

@@ -64,9 +64,10 @@ void COnlineStateObserver::OnStateChanged(long oldState, long newState, const _b
     }
     const _bstr_t fragment = newState == StateCommunicationSet && errorText.length() != 0
                                  ? _bstr_t(AbortedFragment)
-                                 : _bstr_t(StateFragment) + CDTMStateMachine::GetStateName(newState) + FragmentEnd;
+                                 : _bstr_t(StateFragment) + CDTMStateMachine::GetStateName(newState) +
+                                       DTMBaseTexts::FragmentEnd;
     if (uiManager != nullptr)
-        uiManager->NotifyAllUserControls(StatusNotificationId, fragment);
+        uiManager->NotifyAllUserControls(DTMBaseTexts::StatusNotificationId, fragment);
 }
 
 void COnlineStateObserver::UseIDtmEvents(long oldState, long newState)

@@ -35,10 +35,10 @@ inline constexpr const char* TransitionQuery = "//DtmStateTransition";
 inline constexpr const char* PreviousStateQuery = "//PreviousState/@fdt:dtmStateMachine";
 inline constexpr const char* CurrentStateQuery = "//CurrentState/@fdt:dtmStateMachine";
 
-inline constexpr long StatusNotificationId = 1;
+// The state fragments (sent with the status notification id and ending like the others,
+// DTMBaseTexts.h).
 inline constexpr const char* StateFragment = "<DTMInfo state='";
 inline constexpr const char* AbortedFragment = "<DTMInfo state='Aborted' />";
-inline constexpr const char* FragmentEnd = "' />";
 inline constexpr const char* Failed = "Failed!";
 
 } // namespace OnlineStateTexts

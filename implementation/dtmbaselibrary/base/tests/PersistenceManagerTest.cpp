@@ -298,3 +298,22 @@ TEST_F(PersistenceTest, AFrameCallingBackDuringTheLockDoesNotDeadlock)
 
 } // namespace
 } // namespace basetest
+
+namespace basetest {
+namespace {
+
+TEST_F(PersistenceTest, PublishIfConfiguredPublishesOnlyAConfiguredDtm)
+{
+    ASSERT_EQ(persist->Load(StreamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
+    dtm.tagObject.SetValue(_bstr_t("changed"));
+    dtm.PublishIfConfigured(); // ExistingCreated: nothing
+    EXPECT_TRUE(frame->log().callsOf("IFdtContainer::LockDataSet").empty());
+    Configure();
+    dtm.PublishIfConfigured();
+    EXPECT_EQ(frame->log().callsOf("IFdtContainer::LockDataSet").size(), 1u);
+    EXPECT_EQ(frame->log().callsOf("IFdtContainer::SaveRequest").size(), 2u); // the publish's and the unlock's
+    EXPECT_TRUE(manager().IsUnlockPending());
+}
+
+} // namespace
+} // namespace basetest

@@ -159,7 +159,7 @@ TEST_F(UIManagerTest, ShutdownDuringADeliveryJoins)
     Register(u"A.UICtrl", u"inv1", VARIANT_FALSE, &control);
     dtm.GetUIManager().NotifyAllUserControls(1, _bstr_t(u"in flight"));
     // Without serving messages: the queue's thread takes the item and waits for this thread.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     dtm.GetUIManager().Shutdown();
     EXPECT_EQ(control->texts(), std::vector<std::string>{"in flight"});
     EXPECT_EQ(CallsOf("IFdtActiveX::CloseActiveXControlRequest"), 1u);
