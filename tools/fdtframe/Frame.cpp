@@ -237,6 +237,8 @@ HRESULT Frame::GetXMLSchemaPath(BSTR* path)
 
 HRESULT Frame::LockDataSet(BSTR systemTag, VARIANT_BOOL* locked)
 {
+    if (const auto hook = script().onLockDataSet)
+        hook();
     return answerFlag("IFdtContainer::LockDataSet", {text(systemTag)}, &FrameScript::lockAnswer, locked);
 }
 

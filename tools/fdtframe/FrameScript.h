@@ -4,6 +4,7 @@
 // it hands out, and HRESULTs that replace an answer.
 #include "platform/com/WinTypes.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,10 @@ struct FrameScript {
     // Methods ("IFdtContainer::LockDataSet") that fail with the given HRESULT instead of answering;
     // the call is still recorded.
     std::map<std::string, HRESULT> failures;
+
+    // Runs on the frame's thread inside LockDataSet, before it answers: a frame that calls back into
+    // the DTM while it grants a lock.
+    std::function<void()> onLockDataSet;
 };
 
 } // namespace fdtframe

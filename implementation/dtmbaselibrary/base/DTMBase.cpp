@@ -127,6 +127,13 @@ void CDTMBase::LockPublishUnlockSequence()
     });
 }
 
+void CDTMBase::PublishIfConfigured()
+{
+    constexpr long StateConfigured = 5;
+    if (GetState() == StateConfigured)
+        LockPublishUnlockSequence();
+}
+
 CUIManager& CDTMBase::GetUIManager()
 {
     return Implementation("CDTMBase::GetUIManager").GetUIManager();

@@ -15,6 +15,7 @@
 #include "implementation/dtmbaselibrary/base/IContainerServices.h"
 #include "implementation/dtmbaselibrary/base/IDTMBaseCustomization.h"
 #include "implementation/dtmbaselibrary/base/IFdtInterfaceAccess.h"
+#include "platform/com/Stream.h"
 #include "platform/fdt/IDtm.h"
 
 #include <memory>
@@ -84,6 +85,31 @@ public:
     // Locks the data set, publishes it (asking the frame to save) and unlocks it, also when
     // publishing failed; its own failures are logged, not raised.
     virtual void LockPublishUnlockSequence();
+    // LockPublishUnlockSequence in state Configured; nothing in any other state.
+    virtual void PublishIfConfigured();
+
+    // The bodies of IPersistStreamInit (DTMBasePersistence.cpp), which the DTM's COM class forwards.
+    virtual HRESULT _GetClassID(CLSID* classId);
+    virtual HRESULT _IsDirty();
+    virtual HRESULT _Load(IStream* stream);
+    virtual HRESULT _Save(IStream* stream, BOOL clearDirty);
+    virtual HRESULT _GetSizeMax(ULARGE_INTEGER* size);
+    virtual HRESULT _InitNew();
+
+    // The bodies of IDTMBaseServices (DTMBaseServices.cpp), served in every state.
+    virtual HRESULT _CloseRequest(BSTR invokeId);
+    virtual HRESULT _GetText(BSTR key, BSTR* text);
+    virtual HRESULT _LockDataSet(VARIANT_BOOL* result);
+    virtual HRESULT _UnlockDataSet(VARIANT_BOOL* result);
+    virtual HRESULT _GetVersionInfo(BSTR* text);
+    virtual HRESULT _GetDTMInfo(BSTR* info);
+    virtual HRESULT _GetItem(BSTR key, VARIANT* value);
+    virtual HRESULT _SetItem(BSTR key, VARIANT value, VARIANT_BOOL* result);
+    // A data-set lock taken here belongs to the control's registration: only the unregistration of
+    // that registration gives it back.
+    virtual HRESULT _RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* control, VARIANT_BOOL lockDataSet,
+                                            VARIANT_BOOL* result);
+    virtual HRESULT _UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlockDataSet, VARIANT_BOOL* result);
 
     // Valid between Initialize and Terminate.
     CUIManager& GetUIManager();

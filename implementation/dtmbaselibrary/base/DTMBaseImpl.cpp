@@ -67,6 +67,7 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* deviceCallback, IDTMBaseCustomiz
     persistenceManager.Initialize(this, this, this, callback, &persistenceAdapter);
     parameterDocument.Initialize(dynamic_cast<CDTMBase*>(callback), _bstr_t());
     uiManager.Initialize(this, this);
+    onlineStateObserver.Attach(&stateMachine.GetStateTracker(), this, this, &uiManager);
     versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);
     // Counted only now: a DTM whose initialisation failed never terminates as an initialised one.
     initialized = true;
@@ -77,6 +78,7 @@ void CDTMBaseImpl::Terminate()
 {
     Trace(LOG_LEVEL_LIBRARY_TRACE, DTM_IMPL_SITE("CDTMBaseImpl::Terminate"), _bstr_t());
     SetFdtContainer(nullptr);
+    onlineStateObserver.Detach();
     stateMachine.GetStateTracker().RemoveAllTriggers();
     if (initialized) {
         initialized = false;

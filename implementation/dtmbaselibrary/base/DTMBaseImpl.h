@@ -13,6 +13,7 @@
 #include "implementation/dtmbaselibrary/base/IContainerServices.h"
 #include "implementation/dtmbaselibrary/base/IFdtInterfaceAccess.h"
 #include "implementation/dtmbaselibrary/base/InternalPersistenceAdapter.h"
+#include "implementation/dtmbaselibrary/base/OnlineStateObserver.h"
 #include "implementation/dtmbaselibrary/base/PersistenceManager.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
 #include "implementation/dtmbaselibrary/communication/DTMStateMachine.h"
@@ -185,6 +186,7 @@ private:
     _bstr_t systemTag;
     bool privateDialogsEnabled = false;
     CUIManager uiManager;
+    COnlineStateObserver onlineStateObserver;
     CUserInfo userInfo;
     com::ComPtr<IFdtChannelCollection> channelCollection;
     bool busy = false;

@@ -158,8 +158,12 @@ public:
 
 TEST_F(NotificationTest, AFinishedUploadMarksTheDataSetLoadedAndPublishesIt)
 {
-    auto* control = AddControl(dtm, u"Ctl.Prog", u"inv1");
     auto* frame = Frame({});
+    // The data set is published under a lock (a publish that asks to save needs one), which an
+    // FDT 1.2.1 frame grants a configured DTM.
+    dtm.SetState(5, true, _bstr_t());
+    ASSERT_TRUE(dtm.GetPersistenceManager().LockDataSet());
+    auto* control = AddControl(dtm, u"Ctl.Prog", u"inv1");
     dtm.SetIsModifiedInDevice(true);
     dtm.SignalUploadFinished(_bstr_t(u"up1"), true);
     EXPECT_EQ(dtm.GetDataSetState(), 3);
@@ -183,6 +187,8 @@ TEST_F(NotificationTest, ADataSetThatCannotBePublishedIsLoggedAndTheFrameHearsOf
     UnwritableObject unwritable;
     dtm.GetPersistenceManager().AddPersistence(&unwritable);
     auto* frame = Frame({});
+    dtm.SetState(5, true, _bstr_t());
+    ASSERT_TRUE(dtm.GetPersistenceManager().LockDataSet());
     dtm.SignalDownloadFinished(_bstr_t(u"down1"), true);
     EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnDownloadFinished")[0].arguments,
               (std::vector<std::string>{"down1", "0"}));
