@@ -1,12 +1,45 @@
 #include "implementation/dtm/adapter/tests/AdapterTestSupport.h"
 
+#include "driver/common/DriverConfig.h"
+#include "driver/common/StorageNode.h"
 #include "implementation/dtm/adapter/QVMAdapterTexts.h"
+#include "platform/win32/RegistryKey.h"
 #include "platform/win32/Win32Error.h"
+
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <thread>
 
 namespace adaptertest {
+
+bool RegisterHostAndDriver(const std::filesystem::path& folder, int port, const std::string& serverName,
+                           const std::string& hostFolder, const std::string& driverProgram)
+{
+    quandrix::StorageNode config;
+    config.SetValue("IpNr", "127.0.0.1");
+    config.SetIntValue("PortNr", port);
+    config.SetIntValue("UsePassword", 0);
+    config.SetIntValue("Networknr", 1);
+    const std::filesystem::path configFile = folder / "Driver.cfg";
+    if (quandrix::SaveDriverConfig(config, configFile) != 0) {
+        ADD_FAILURE() << "the driver's configuration cannot be written to " << configFile;
+        return false;
+    }
+    win32::RegistryKey key;
+    const bool registered =
+        win32::RegistryKey::create(win32::Hive::LocalMachine, "SOFTWARE\\VELDQUARN\\QVM", key) == win32::ERROR_SUCCESS &&
+        key.setString("Path", hostFolder) == win32::ERROR_SUCCESS &&
+        key.setString("DriverProgram", driverProgram) == win32::ERROR_SUCCESS &&
+        key.setString("DriverConfigFile", configFile.string()) == win32::ERROR_SUCCESS &&
+        key.setString("ServerName", serverName) == win32::ERROR_SUCCESS;
+    if (!registered) {
+        ADD_FAILURE() << "the host program cannot be registered";
+        return false;
+    }
+    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+    return true;
+}
 
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit)
 {

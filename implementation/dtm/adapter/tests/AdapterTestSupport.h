@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,13 @@
 #include <vector>
 
 namespace adaptertest {
+
+// The end-to-end setup of the host program and the driver: writes "Driver.cfg" for a head station on
+// 127.0.0.1:`port` into `folder`, registers the host's folder, the driver program, that file and the
+// server name in the registry store, and puts the driver's state folder below `folder`. False (with
+// the failed step reported to the test) when a step fails.
+bool RegisterHostAndDriver(const std::filesystem::path& folder, int port, const std::string& serverName,
+                           const std::string& hostFolder, const std::string& driverProgram);
 
 // Waits (bounded, real time) until `ready` holds; true when it did.
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit = std::chrono::seconds(10));

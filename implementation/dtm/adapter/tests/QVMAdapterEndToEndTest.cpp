@@ -1,11 +1,8 @@
 // The whole road: adapter -> host stand-in QVM.exe -> the real driver Quandrix -> the simulated head
 // station, on loopback, with this test's own pipe folder and registry store.
-#include "driver/common/DriverConfig.h"
-#include "driver/common/StorageNode.h"
 #include "implementation/dtm/adapter/QVMAdapter.h"
 #include "implementation/dtm/adapter/tests/AdapterTestSupport.h"
 #include "platform/win32/MessagePipe.h"
-#include "platform/win32/RegistryKey.h"
 #include "platform/win32/Win32Error.h"
 #include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/XwkipServer.h"
@@ -61,21 +58,8 @@ TEST(QVMAdapterEndToEnd, ConnectsReadsTheLiveListAndARecordThroughHostAndDriver)
     master.addSlave(5, slave);
 
     testsupport::TempDir dir;
-    quandrix::StorageNode config;
-    config.SetValue("IpNr", "127.0.0.1");
-    config.SetIntValue("PortNr", station.port());
-    config.SetIntValue("UsePassword", 0);
-    config.SetIntValue("Networknr", 1);
-    ASSERT_EQ(quandrix::SaveDriverConfig(config, dir / "Driver.cfg"), 0);
-    {
-        win32::RegistryKey key;
-        ASSERT_EQ(win32::RegistryKey::create(win32::Hive::LocalMachine, "SOFTWARE\\VELDQUARN\\QVM", key), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("Path", ZX_QVM_HOST_DIR), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("DriverProgram", ZX_QUANDRIX), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("DriverConfigFile", (dir / "Driver.cfg").string()), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("ServerName", ServerName), win32::ERROR_SUCCESS);
-    }
-    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    ASSERT_TRUE(adaptertest::RegisterHostAndDriver(dir.path(), station.port(), ServerName, ZX_QVM_HOST_DIR,
+                                                   ZX_QUANDRIX));
 
     AdapterLanguage language;
     LockedLogger logger;

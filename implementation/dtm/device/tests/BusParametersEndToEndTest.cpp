@@ -1,14 +1,11 @@
 // The bus-parameter set through the whole road: pipe adapter -> host stand-in QVM.exe -> the real
 // driver Quandrix, which answers the bus parameters from its own parameter tree and checks them.
 // No head station is needed for these commands.
-#include "driver/common/DriverConfig.h"
-#include "driver/common/StorageNode.h"
 #include "implementation/dtm/device/BusParameters.h"
 #include "implementation/dtm/device/MiniModel/UInt32Parameter.h"
 #include "implementation/dtm/device/MiniModel/ValueWrapper.h"
 #include "implementation/dtm/device/tests/DeviceTestSupport.h"
 #include "platform/win32/MessagePipe.h"
-#include "platform/win32/RegistryKey.h"
 #include "platform/win32/Win32Error.h"
 #include "tools/testsupport/TempDir.h"
 
@@ -31,22 +28,8 @@ bool PipeServed(const char* name)
 TEST(BusParametersEndToEnd, TheDriversValuesAndItsCheckReachTheSet)
 {
     testsupport::TempDir dir;
-    quandrix::StorageNode config;
-    config.SetValue("IpNr", "127.0.0.1");
-    config.SetIntValue("PortNr", 1);
-    config.SetIntValue("UsePassword", 0);
-    config.SetIntValue("Networknr", 1);
-    ASSERT_EQ(quandrix::SaveDriverConfig(config, dir / "Driver.cfg"), 0);
-    {
-        win32::RegistryKey key;
-        ASSERT_EQ(win32::RegistryKey::create(win32::Hive::LocalMachine, "SOFTWARE\\VELDQUARN\\QVM", key),
-                  win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("Path", ZX_QVM_HOST_DIR), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("DriverProgram", ZX_QUANDRIX), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("DriverConfigFile", (dir / "Driver.cfg").string()), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("ServerName", ServerName), win32::ERROR_SUCCESS);
-    }
-    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    ASSERT_TRUE(adaptertest::RegisterHostAndDriver(dir.path(), 1, ServerName, ZX_QVM_HOST_DIR,
+                                                   ZX_QUANDRIX));
 
     dtmtest::MemoryLanguageTable language;
     language.SetText("PARAMETER_QUIET_TIME_LABEL", "Quiet time");

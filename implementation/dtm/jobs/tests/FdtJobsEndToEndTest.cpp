@@ -2,15 +2,12 @@
 // the real driver Quandrix -> the simulated head station, on loopback, with this test's own pipe
 // folder and registry store. An FDT connect, a read of the simulator's bytes, a write the simulator
 // keeps, a scan that lists the simulated slave, and the disconnect.
-#include "driver/common/DriverConfig.h"
-#include "driver/common/StorageNode.h"
 #include "implementation/dtm/adapter/QVMAdapter.h"
 #include "implementation/dtm/adapter/tests/AdapterTestSupport.h"
 #include "implementation/dtm/jobs/JobScan.h"
 #include "implementation/dtm/jobs/tests/FdtJobsTestSupport.h"
 #include "platform/com/ComObject.h"
 #include "platform/win32/MessagePipe.h"
-#include "platform/win32/RegistryKey.h"
 #include "platform/win32/Win32Error.h"
 #include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/XwkipServer.h"
@@ -33,22 +30,8 @@ TEST(FdtJobsEndToEnd, ConnectReadWriteScanAndDisconnectThroughHostDriverAndHeadS
     master.addSlave(5, slave);
 
     testsupport::TempDir dir;
-    quandrix::StorageNode config;
-    config.SetValue("IpNr", "127.0.0.1");
-    config.SetIntValue("PortNr", station.port());
-    config.SetIntValue("UsePassword", 0);
-    config.SetIntValue("Networknr", 1);
-    ASSERT_EQ(quandrix::SaveDriverConfig(config, dir / "Driver.cfg"), 0);
-    {
-        win32::RegistryKey key;
-        ASSERT_EQ(win32::RegistryKey::create(win32::Hive::LocalMachine, "SOFTWARE\\VELDQUARN\\QVM", key),
-                  win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("Path", ZX_QVM_HOST_DIR), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("DriverProgram", ZX_QUANDRIX), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("DriverConfigFile", (dir / "Driver.cfg").string()), win32::ERROR_SUCCESS);
-        ASSERT_EQ(key.setString("ServerName", "fdtjobse2e"), win32::ERROR_SUCCESS);
-    }
-    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    ASSERT_TRUE(adaptertest::RegisterHostAndDriver(dir.path(), station.port(), "fdtjobse2e", ZX_QVM_HOST_DIR,
+                                                   ZX_QUANDRIX));
 
     com::ApartmentScope apartment{COINIT_APARTMENTTHREADED};
     adaptertest::AdapterLanguage language;
