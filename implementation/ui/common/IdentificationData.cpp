@@ -1,0 +1,42 @@
+#include "implementation/ui/common/IdentificationData.h"
+
+#include "implementation/uiframework/frame/AreaInterfaces.h"
+#include "platform/com/BstrT.h"
+#include "platform/com/VariantT.h"
+#include "platform/fdt/IDTMBaseServices.h"
+
+#include <string>
+
+namespace ui {
+namespace {
+
+std::u16string ItemText(IDTMBaseServices* dtm, const char16_t* key)
+{
+    _variant_t value;
+    _bstr_t name(key);
+    if (FAILED(dtm->GetItem(name.GetBSTR(), &value)))
+        return {};
+    try {
+        return static_cast<_bstr_t>(value).str();
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+void SetIdentificationData(IDTMBaseServices* dtm, uiframework::IIdentificationArea* area)
+{
+    if (dtm == nullptr || area == nullptr)
+        return;
+    const std::u16string tag = ItemText(dtm, u"Tag");
+    const std::u16string logo = ItemText(dtm, u"CompanyLogoPath");
+    const std::u16string image = ItemText(dtm, u"DeviceImagePath");
+    const std::u16string category = ItemText(dtm, u"DeviceCategory");
+    area->SetRightImageFile(logo);
+    area->SetLeftImageFile(image);
+    area->SetSubtitle(category);
+    area->SetInfo(tag);
+}
+
+} // namespace ui

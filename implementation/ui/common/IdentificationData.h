@@ -1,0 +1,16 @@
+#pragma once
+// The header of a view control: the DTM's tag, category, logo and device image.
+class IDTMBaseServices;
+
+namespace uiframework {
+class IIdentificationArea;
+}
+
+namespace ui {
+
+// Reads the DTM items "Tag", "CompanyLogoPath", "DeviceImagePath" and "DeviceCategory" and gives
+// them to the header: logo right, device image left, category on the second line, tag on the
+// third. An item the DTM does not answer stays empty; nothing happens without DTM or header.
+void SetIdentificationData(IDTMBaseServices* dtm, uiframework::IIdentificationArea* area);
+
+} // namespace ui
