@@ -4,6 +4,7 @@
 #include "implementation/ui/Ardelune/ArdeluneTexts.h"
 #include "implementation/ui/Ardelune/ConfigView.h"
 #include "implementation/ui/Ardelune/TabPage.h"
+#include "implementation/ui/common/DtmQuery.h"
 #include "implementation/ui/common/IdentificationData.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
@@ -15,21 +16,8 @@
 using namespace uiframework;
 
 namespace ardelune {
-namespace {
 
-template <class Interface>
-com::ComPtr<Interface> Query(const com::ComPtr<IDTMBaseServices>& dtm)
-{
-    com::ComPtr<Interface> result;
-    if (!dtm)
-        _com_issue_error(E_POINTER);
-    const HRESULT hr = dtm->QueryInterface(com::uuidOf<Interface>(), result.putVoid());
-    if (FAILED(hr))
-        _com_issue_error(hr);
-    return result;
-}
-
-} // namespace
+using ui::QueryDtm;
 
 CTabPage* CEditModel::GetTabPage() const
 {
@@ -81,18 +69,13 @@ void CEditModel::PrepareToRelease()
     CEditModelBase::PrepareToRelease();
 }
 
-void CEditModel::OpenHelp()
-{
-    auto help = Query<IHelpSupport>(services_);
-    _bstr_t topic(g_helpTopic);
-    help->OpenOnlineHelp(topic.GetBSTR());
-}
+void CEditModel::OpenHelp() { ui::OpenHelp(services_.get(), g_helpTopic); }
 
 void CEditModel::ShowHelp(int, int) { OpenHelp(); }
 
 HRESULT CEditModel::Apply()
 {
-    auto administration = Query<IBusParameterAdministration>(services_);
+    auto administration = QueryDtm<IBusParameterAdministration>(services_.get());
     const HRESULT hr = administration->ApplyBusParameters();
     if (CTabPage* page = GetTabPage())
         page->RefreshAll();
@@ -101,17 +84,12 @@ HRESULT CEditModel::Apply()
 
 HRESULT CEditModel::Discard()
 {
-    return Query<IBusParameterAdministration>(services_)->DiscardBusParameters(VARIANT_TRUE);
+    return QueryDtm<IBusParameterAdministration>(services_.get())->DiscardBusParameters(VARIANT_TRUE);
 }
 
 bool CEditModel::OnActionEvent(CActionEvent& event)
 {
-    auto close = [this] {
-        if (!services_)
-            _com_issue_error(E_POINTER);
-        _bstr_t invoke(invokeId_);
-        services_->CloseRequest(invoke.GetBSTR());
-    };
+    auto close = [this] { ui::RequestClose(services_.get(), invokeId_); };
     switch (event.GetActionId()) {
     case g_actionOk:
         // Only a committed edit closes the control; a refused apply keeps the edits open while
@@ -130,7 +108,7 @@ bool CEditModel::OnActionEvent(CActionEvent& event)
         OpenHelp();
         break;
     case g_actionDefaults:
-        Query<IBusParameterAdministration>(services_)->RefreshBusParameter();
+        QueryDtm<IBusParameterAdministration>(services_.get())->RefreshBusParameter();
         break;
     default:
         break;

@@ -5,7 +5,7 @@
 
 namespace ardelune {
 
-CUICtrl::CUICtrl() : CFdtActiveXImpl(g_progId) { SetEditModel(&model_); }
+CUICtrl::CUICtrl() : CUICtrlBase(g_progId) {}
 
 CUICtrl::~CUICtrl() = default;
 

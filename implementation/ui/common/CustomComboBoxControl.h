@@ -2,12 +2,13 @@
 // A station-address entry on an editable combo box of a view: the owner lists the addresses that
 // may be chosen; the box accepts only a listed text, shows the result with a status icon and a
 // tool tip beside it, and reports to its owner through CCustomComboBoxCallbackBase.
+#include <QComboBox>
 #include <QPointer>
 
 #include <memory>
 #include <string>
 
-class QComboBox;
+
 class QObject;
 class QWidget;
 

@@ -40,3 +40,17 @@ void SetIdentificationData(IDTMBaseServices* dtm, uiframework::IIdentificationAr
 }
 
 } // namespace ui
+
+#include "implementation/dtm/typelib/OsmarelInterfaces.h"
+#include "implementation/ui/common/DtmQuery.h"
+
+namespace ui {
+
+void OpenHelp(IDTMBaseServices* dtm, const char16_t* topic)
+{
+    auto help = QueryDtm<IHelpSupport>(dtm);
+    _bstr_t text(topic);
+    help->OpenOnlineHelp(text.GetBSTR());
+}
+
+} // namespace ui
