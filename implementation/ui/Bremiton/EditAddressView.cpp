@@ -17,7 +17,6 @@
 #include "platform/msxml/XmlNodeList.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,22 +36,6 @@ int Y(int du) { return du * 13 / 8; }
 
 constexpr int kColumnCount = 7;
 
-// Tells the view when its window was resized.
-class SizeWatcher : public QObject {
-public:
-    explicit SizeWatcher(CEditAddressView* view) : view_(view) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            view_->OnSize();
-        return false;
-    }
-
-private:
-    CEditAddressView* view_;
-};
 
 std::u16string Decimal(uint32_t value) { return QString::number(value).toStdU16String(); }
 
@@ -129,8 +112,7 @@ void CEditAddressView::OnInitDialog()
     for (int column = 0; column <= 5; ++column)
         list_->horizontalHeaderItem(column)->setText(text(g_columnKeys[column]));
 
-    receiver_ = std::make_unique<SizeWatcher>(this);
-    GetWindow()->installEventFilter(receiver_.get());
+    receiver_ = ui::WatchResize(GetWindow(), [this] { OnSize(); });
     QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, receiver_.get(),
                      [this](const QModelIndex& current) {
                          if (current.isValid())

@@ -1,5 +1,6 @@
 #include "implementation/ui/common/LayoutManager.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -7,11 +8,35 @@
 namespace ui {
 namespace {
 
+class ResizeWatcher : public QObject {
+public:
+    explicit ResizeWatcher(std::function<void()> onResize) : onResize_(std::move(onResize)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            onResize_();
+        return false;
+    }
+
+private:
+    std::function<void()> onResize_;
+};
+
 // Qt's QRect keeps right and bottom inside the rectangle; the layout works with edges past it.
 int RightEdge(const QRect& r) { return r.x() + r.width(); }
 int BottomEdge(const QRect& r) { return r.y() + r.height(); }
 
 } // namespace
+
+std::unique_ptr<QObject> WatchResize(QWidget* window, std::function<void()> onResize)
+{
+    auto watcher = std::make_unique<ResizeWatcher>(std::move(onResize));
+    if (window != nullptr)
+        window->installEventFilter(watcher.get());
+    return watcher;
+}
 
 void CLayoutManager::AddLayoutItem(int controlId, int anchors)
 {

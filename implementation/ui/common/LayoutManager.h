@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -45,5 +47,8 @@ private:
     bool noMinimumSize_ = false;
     QSize templateSize_;
 };
+
+// Calls `onResize` after every resize of the window, as long as the answer lives.
+std::unique_ptr<QObject> WatchResize(QWidget* window, std::function<void()> onResize);
 
 } // namespace ui
