@@ -8,10 +8,11 @@
 #include <string>
 
 namespace ui {
-namespace {
 
-std::u16string ItemText(IDTMBaseServices* dtm, const char16_t* key)
+std::u16string ReadItemText(IDTMBaseServices* dtm, const char16_t* key)
 {
+    if (dtm == nullptr)
+        return {};
     _variant_t value;
     _bstr_t name(key);
     if (FAILED(dtm->GetItem(name.GetBSTR(), &value)))
@@ -23,16 +24,14 @@ std::u16string ItemText(IDTMBaseServices* dtm, const char16_t* key)
     }
 }
 
-} // namespace
-
 void SetIdentificationData(IDTMBaseServices* dtm, uiframework::IIdentificationArea* area)
 {
     if (dtm == nullptr || area == nullptr)
         return;
-    const std::u16string tag = ItemText(dtm, u"Tag");
-    const std::u16string logo = ItemText(dtm, u"CompanyLogoPath");
-    const std::u16string image = ItemText(dtm, u"DeviceImagePath");
-    const std::u16string category = ItemText(dtm, u"DeviceCategory");
+    const std::u16string tag = ReadItemText(dtm, u"Tag");
+    const std::u16string logo = ReadItemText(dtm, u"CompanyLogoPath");
+    const std::u16string image = ReadItemText(dtm, u"DeviceImagePath");
+    const std::u16string category = ReadItemText(dtm, u"DeviceCategory");
     area->SetRightImageFile(logo);
     area->SetLeftImageFile(image);
     area->SetSubtitle(category);
