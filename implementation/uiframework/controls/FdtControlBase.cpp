@@ -58,7 +58,9 @@ QWidget* CFdtControlBase::ViewWindow() const { return view_ != nullptr ? view_->
 
 bool CFdtControlBase::IsEnabled() { return enabled_ && (controller_ == nullptr || controller_->IsEditAllowed()); }
 
-void CFdtControlBase::SetStatusIcon(QWidget* window, int iconId)
+void CFdtControlBase::SetStatusIcon(QWidget* window, int iconId) { ShowSharedIcon(window, iconId); }
+
+void CFdtControlBase::ShowSharedIcon(QWidget* window, int iconId)
 {
     auto* label = qobject_cast<QLabel*>(window);
     if (label == nullptr)

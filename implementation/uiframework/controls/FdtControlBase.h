@@ -75,6 +75,8 @@ public:
     std::u16string GetStatusText(int status) const;
     // The width of the text in the view's window, in the given font or the window's own.
     int MeasureTextWidth(const std::u16string& text, const QFont* font = nullptr) const;
+    // Shows a shared icon in a label window and remembers its id there.
+    static void ShowSharedIcon(QWidget* window, int iconId);
     // The shared icon id a status-icon window shows (0: none).
     static int ShownIconId(const QWidget* window);
 

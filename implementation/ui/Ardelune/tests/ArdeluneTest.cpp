@@ -1,0 +1,279 @@
+// The bus-parameter control on the offscreen platform against a recording DTM: what reaches the
+// DTM for the user's choices and buttons, and what the page enables for each state.
+#include "implementation/dtm/typelib/DeviceNotifications.h"
+#include "implementation/ui/Ardelune/ArdeluneTexts.h"
+#include "implementation/ui/Ardelune/ConfigView.h"
+#include "implementation/ui/Ardelune/TabPage.h"
+#include "implementation/ui/Ardelune/UICtrl.h"
+#include "implementation/ui/common/tests/FakeOsmarelDtm.h"
+#include "implementation/uiframework/controls/ChoiceControls.h"
+#include "implementation/uiframework/frame/ActionArea.h"
+#include "platform/com/VariantT.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace ardelune;
+using ui::test::FakeOsmarelDtm;
+
+namespace {
+
+constexpr char16_t kFunctionCall[] =
+    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
+
+std::vector<std::pair<std::u16string, std::u16string>> Range(int first, int last)
+{
+    std::vector<std::pair<std::u16string, std::u16string>> choices;
+    for (int i = first; i <= last; ++i) {
+        const auto text = QString::number(i).toStdU16String();
+        choices.emplace_back(text, text);
+    }
+    return choices;
+}
+
+class ArdeluneTest : public ::testing::Test {
+protected:
+    ArdeluneTest()
+    {
+        dtmObject = com::makeObject<FakeOsmarelDtm>();
+        dtm = static_cast<FakeOsmarelDtm*>(dtmObject.get());
+        dtm->dtmInfo = u"<DTMInfo userLevel='planningEngineer' isPrivateDialogEnabled='1'/>";
+        dtm->texts[std::u16string(g_keyScanRangeRefused)] = u"Begin above end";
+        dtm->parameters[0] = {u"CP1", {{u"CP1", u"CP1"}}};
+        dtm->parameters[1] = {u"1", Range(0, 5)};
+        dtm->parameters[2] = {u"1500", {{u"9.6 kBit/s", u"9600"}, {u"1.5 MBit/s", u"1500"}}};
+        dtm->parameters[3] = {u"126", {{u"126", u"126"}, {u"30", u"30"}}};
+        for (long id = 4; id <= 11; ++id)
+            dtm->parameters[id] = {QString::number(id * 10).toStdU16String(), {}};
+        dtm->parameters[12] = {u"0", {}};
+        dtm->parameters[13] = {u"0", Range(0, 30)};
+        dtm->parameters[14] = {u"30", Range(0, 30)};
+    }
+    ~ArdeluneTest() override
+    {
+        VARIANT_BOOL released = VARIANT_FALSE;
+        if (control)
+            control->PrepareToRelease(&released);
+    }
+
+    void Open()
+    {
+        control = com::makeObject<CUICtrl>();
+        ctrl = static_cast<CUICtrl*>(control.get());
+        _bstr_t invoke(u"invoke-1");
+        _bstr_t call(kFunctionCall);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), dtmObject.get(), &result), S_OK);
+        ASSERT_EQ(result, VARIANT_TRUE);
+        auto* tab = ctrl->GetEditModel().GetTabPage();
+        ASSERT_NE(tab, nullptr);
+        page = tab->GetPage();
+        ASSERT_NE(page, nullptr);
+        dtm->Take();
+    }
+
+    // Picks the entry with that caption in the combo box of a value item, as the user does.
+    void Choose(int item, const QString& caption)
+    {
+        auto* combo = qobject_cast<QComboBox*>(page->GetItem(item));
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->findText(caption);
+        ASSERT_GE(index, 0) << caption.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    QPushButton* Button(int id) { return ctrl->GetActionAreaWindow()->FindButton(id); }
+    void Notify(long id, const std::u16string& text = {})
+    {
+        _variant_t data(_bstr_t(text.c_str()));
+        ASSERT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(id, data), S_OK);
+    }
+    bool NumericWritable(int item) { return !qobject_cast<QLineEdit*>(page->GetItem(item))->isReadOnly(); }
+
+    com::ComPtr<IDTMBaseServices> dtmObject;
+    FakeOsmarelDtm* dtm = nullptr;
+    com::ComPtr<IDtmActiveXControl> control;
+    CUICtrl* ctrl = nullptr;
+    CConfigView* page = nullptr;
+};
+
+TEST_F(ArdeluneTest, OpeningReadsEveryParameterAndBuildsTheButtons)
+{
+    Open();
+    for (long id : {0L, 1L, 2L, 3L, 4L, 11L, 12L, 13L, 14L})
+        EXPECT_GE(dtm->reads[id], 1) << id;
+    EXPECT_EQ(qobject_cast<QComboBox*>(page->GetItem(206))->currentText(), "1.5 MBit/s");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(page->GetItem(215))->text(), "40");
+    for (int id = 1; id <= 5; ++id)
+        ASSERT_NE(Button(id), nullptr) << id;
+    EXPECT_TRUE(Button(g_actionOk)->isEnabled());
+    EXPECT_FALSE(Button(g_actionApply)->isEnabled());
+    EXPECT_TRUE(Button(g_actionHelp)->isEnabled());
+    EXPECT_TRUE(NumericWritable(215));
+}
+
+TEST_F(ArdeluneTest, ChoosingABaudRateWritesItsTagAndApplyCommitsAndRereads)
+{
+    Open();
+    Choose(206, "9.6 kBit/s");
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"Set 2 9600"});
+    ASSERT_TRUE(Button(g_actionApply)->isEnabled());  // the page shows a modified value
+    const int readsBefore = dtm->reads[14];
+    Button(g_actionApply)->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"ApplyBusParameters"});
+    EXPECT_GT(dtm->reads[14], readsBefore);
+}
+
+TEST_F(ArdeluneTest, ScanRangeWithEndBelowBeginIsRefusedBeforeAnythingIsWritten)
+{
+    Open();
+    Choose(242, "20");
+    EXPECT_EQ(dtm->Take(), (std::vector<std::string>{"Set 13 20", "Set 14 30"}));
+    Choose(243, "10");
+    EXPECT_TRUE(dtm->Take().empty());
+    auto* end = dynamic_cast<uiframework::CFdtComboBoxControl*>(page->FindControl(243));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->GetSemanticError(), u"Begin above end");
+    // Begin equal to end is a range of one address.
+    Choose(243, "20");
+    EXPECT_EQ(dtm->Take(), (std::vector<std::string>{"Set 13 20", "Set 14 20"}));
+}
+
+TEST_F(ArdeluneTest, ARefusedValueCarriesTheDtmsAnswerToTheControl)
+{
+    Open();
+    dtm->refusals[1] = u"Address in use";
+    Choose(209, "4");
+    auto* address = dynamic_cast<uiframework::CFdtComboBoxControl*>(page->FindControl(209));
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->GetSemanticError(), u"Address in use");
+}
+
+TEST_F(ArdeluneTest, CommunicationDisablesTheValuesAndItsReleaseEnablesAndRereadsThem)
+{
+    Open();
+    Notify(osmarel::g_notifyCommunicationEstablished);
+    EXPECT_FALSE(page->GetItem(206)->isEnabled());
+    EXPECT_FALSE(page->GetItem(242)->isEnabled());
+    EXPECT_FALSE(NumericWritable(215));
+    EXPECT_FALSE(page->GetItem(g_itemAutodetectGroup)->isEnabled());
+    EXPECT_FALSE(Button(g_actionOk)->isEnabled());
+    const int readsBefore = dtm->reads[0];
+    Notify(osmarel::g_notifyCommunicationReleased);
+    EXPECT_TRUE(page->GetItem(206)->isEnabled());
+    EXPECT_TRUE(NumericWritable(215));
+    EXPECT_TRUE(page->GetItem(g_itemStart)->isEnabled());
+    EXPECT_TRUE(Button(g_actionOk)->isEnabled());
+    EXPECT_GT(dtm->reads[0], readsBefore);
+}
+
+TEST_F(ArdeluneTest, AnObserverSeesTheValuesButCanEditNothing)
+{
+    dtm->dtmInfo = u"<DTMInfo userLevel='observer' isPrivateDialogEnabled='0'/>";
+    Open();
+    EXPECT_EQ(qobject_cast<QComboBox*>(page->GetItem(206))->currentText(), "1.5 MBit/s");
+    EXPECT_FALSE(page->GetItem(206)->isEnabled());
+    EXPECT_FALSE(NumericWritable(215));
+    EXPECT_FALSE(page->GetItem(g_itemUseStandard)->isEnabled());
+    EXPECT_FALSE(page->GetItem(g_itemStart)->isEnabled());
+    EXPECT_FALSE(Button(g_actionOk)->isEnabled());
+    EXPECT_FALSE(Button(g_actionDefaults)->isEnabled());
+    EXPECT_FALSE(Button(g_actionHelp)->isEnabled());
+}
+
+TEST_F(ArdeluneTest, AutodetectionBlinksUntilStoppedOrEndedByTheDtm)
+{
+    Open();
+    qobject_cast<QPushButton*>(page->GetItem(g_itemStart))->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"StartAutoDetectBusParameter"});
+    EXPECT_TRUE(page->IsBlinking());
+    EXPECT_FALSE(page->GetItem(g_itemActivity)->isHidden());
+    EXPECT_FALSE(page->GetItem(g_itemStart)->isEnabled());
+    EXPECT_FALSE(page->GetItem(g_itemUseStandard)->isEnabled());
+    EXPECT_TRUE(page->GetItem(g_itemStop)->isEnabled());
+    EXPECT_FALSE(Button(g_actionCancel)->isEnabled());
+    EXPECT_FALSE(Button(g_actionDefaults)->isEnabled());
+    const bool phase = page->GetBlinkPhase();
+    page->OnTimer();
+    EXPECT_NE(page->GetBlinkPhase(), phase);
+
+    qobject_cast<QPushButton*>(page->GetItem(g_itemStop))->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"StopAutoDetectBusParameter"});
+    EXPECT_FALSE(page->IsBlinking());
+    EXPECT_TRUE(page->GetItem(g_itemActivity)->isHidden());
+    EXPECT_TRUE(page->GetItem(g_itemStart)->isEnabled());
+    EXPECT_TRUE(Button(g_actionCancel)->isEnabled());
+    EXPECT_TRUE(Button(g_actionDefaults)->isEnabled());
+
+    // The DTM ends a detection by itself: nothing is sent back.
+    qobject_cast<QPushButton*>(page->GetItem(g_itemStart))->click();
+    dtm->Take();
+    Notify(osmarel::g_notifyAutoDetectionEnded);
+    EXPECT_FALSE(page->IsBlinking());
+    EXPECT_FALSE(page->IsAutodetectRunning());
+    EXPECT_TRUE(dtm->Take().empty());
+}
+
+TEST_F(ArdeluneTest, ReleasingDuringADetectionStopsItThenDiscards)
+{
+    Open();
+    qobject_cast<QPushButton*>(page->GetItem(g_itemStart))->click();
+    dtm->Take();
+    VARIANT_BOOL released = VARIANT_FALSE;
+    ASSERT_EQ(control->PrepareToRelease(&released), S_OK);
+    EXPECT_EQ(released, VARIANT_TRUE);
+    EXPECT_EQ(dtm->Take(), (std::vector<std::string>{"DiscardBusParameters true", "StopAutoDetectBusParameter"}));
+    control = nullptr;
+}
+
+TEST_F(ArdeluneTest, OkClosesOnlyAfterTheDtmTookTheEdits)
+{
+    struct Case {
+        HRESULT apply;
+        std::vector<std::string> calls;
+    };
+    for (const Case& c : {Case{S_OK, {"ApplyBusParameters", "CloseRequest invoke-1"}},
+                          Case{S_FALSE, {"ApplyBusParameters"}}, Case{E_FAIL, {"ApplyBusParameters"}}}) {
+        Open();
+        dtm->applyResult = c.apply;
+        Button(g_actionOk)->click();
+        EXPECT_EQ(dtm->Take(), c.calls) << c.apply;
+        VARIANT_BOOL released = VARIANT_FALSE;
+        control->PrepareToRelease(&released);
+        control = nullptr;
+    }
+}
+
+TEST_F(ArdeluneTest, ButtonsCancelHelpAndDefaultsReachTheDtm)
+{
+    Open();
+    Button(g_actionDefaults)->click();
+    Button(g_actionHelp)->click();
+    Button(g_actionCancel)->click();
+    EXPECT_EQ(dtm->Take(), (std::vector<std::string>{"RefreshBusParameter", "OpenOnlineHelp /DTM_config_busprm.htm",
+                                                     "DiscardBusParameters true", "CloseRequest invoke-1"}));
+}
+
+TEST_F(ArdeluneTest, StandardParametersLockTheTimingAndFollowTheBaudRate)
+{
+    Open();
+    qobject_cast<QCheckBox*>(page->GetItem(g_itemUseStandard))->click();
+    EXPECT_EQ(dtm->Take(), (std::vector<std::string>{"RefreshBusParameter", "Set 12 1"}));
+    EXPECT_FALSE(NumericWritable(215));
+    EXPECT_FALSE(page->GetItem(212)->isEnabled());  // highest station address
+    EXPECT_TRUE(page->GetItem(206)->isEnabled());
+    EXPECT_FALSE(page->GetItem(g_itemStart)->isEnabled());
+    Choose(206, "9.6 kBit/s");
+    EXPECT_EQ(dtm->Take(), (std::vector<std::string>{"Set 2 9600", "RefreshBusParameter"}));
+    qobject_cast<QCheckBox*>(page->GetItem(g_itemUseStandard))->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"Set 12 0"});
+    EXPECT_TRUE(NumericWritable(215));
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+#include "implementation/ui/Corvisel/LiveListView.h"
+
+#include "implementation/dtm/typelib/DeviceNotifications.h"
+#include "implementation/dtm/typelib/OsmarelInterfaces.h"
+#include "implementation/ui/Corvisel/CorviselTexts.h"
+#include "implementation/uiframework/core/Conversions.h"
+#include "implementation/uiframework/core/ITextResource.h"
+#include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/TextHelpers.h"
+#include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/frame/AreaInterfaces.h"
+#include "implementation/uiframework/frame/QtText.h"
+#include "platform/com/ComError.h"
+#include "platform/msxml/XmlDocument.h"
+#include "platform/msxml/XmlNodeList.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+
+#include <algorithm>
+
+using namespace uiframework;
+
+namespace corvisel {
+namespace {
+
+int X(int du) { return du * 3 / 2; }
+int Y(int du) { return du * 13 / 8; }
+
+} // namespace
+
+CLiveListView::CLiveListView(ILiveList* liveList, QWidget* parent)
+    : CApplicationViewBase(201, parent), CLayoutManager(QSize(X(332), Y(111))), startBox_(this, this, g_startBoxId),
+      endBox_(this, this, g_endBoxId), highestListedAddress_(g_highestListedAddress)
+{
+    liveList_ = liveList;
+    AddLayoutItem(g_itemList, kLeft | kRight | kTop | kBottom);
+    for (int item = g_itemStartLabel; item <= g_itemProgress; ++item)
+        AddLayoutItem(item, kLeft | kBottom);
+}
+
+CLiveListView::~CLiveListView() = default;
+
+QWidget* CLiveListView::GetItem(int item) const
+{
+    const auto it = items_.find(item);
+    return it == items_.end() ? nullptr : it->second.data();
+}
+
+void CLiveListView::OnInitDialog()
+{
+    QWidget* page = GetWindowHandle();
+    ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
+    SetTextProvider(texts);
+    auto place = [&](int item, QWidget* widget, int x, int y, int w, int h) {
+        widget->setGeometry(X(x), Y(y), X(w), Y(h));
+        items_[item] = widget;
+    };
+    list_ = new QTableWidget(0, 4, page);
+    place(g_itemList, list_, 7, 7, 318, 45);
+    place(g_itemStartLabel, new QLabel(QStringLiteral("Start Address:"), page), 7, 61, 58, 8);
+    place(g_itemEndLabel, new QLabel(QStringLiteral("End Address:"), page), 7, 86, 58, 8);
+    place(g_itemStartIcon, new QLabel(page), 69, 59, 14, 13);
+    place(g_itemEndIcon, new QLabel(page), 69, 84, 14, 13);
+    place(g_itemStart, new QComboBox(page), 95, 59, 94, 12);
+    place(g_itemEnd, new QComboBox(page), 95, 84, 94, 12);
+    place(g_itemFound, new QLabel(QStringLiteral("X device(s) found in last scan"), page), 204, 61, 119, 8);
+    progress_ = new QProgressBar(page);
+    place(g_itemProgress, progress_, 204, 83, 119, 14);
+    for (int label : {g_itemStartLabel, g_itemEndLabel})
+        qobject_cast<QLabel*>(GetItem(label))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    startBox_.Attach(GetItem(g_itemStartIcon), qobject_cast<QComboBox*>(GetItem(g_itemStart)));
+    endBox_.Attach(GetItem(g_itemEndIcon), qobject_cast<QComboBox*>(GetItem(g_itemEnd)));
+    startBox_.SetTextProvider(texts);
+    endBox_.SetTextProvider(texts);
+    progress_->setRange(0, 100);
+    progress_->hide();
+
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    for (int column = 0; column < 4; ++column) {
+        list_->setColumnWidth(column, g_columnWidths[column]);
+        list_->setHorizontalHeaderItem(column, new QTableWidgetItem(ToQString(g_columnKeys[column])));
+    }
+    auto text = [&](const char16_t* key) {
+        return ToQString(texts != nullptr ? texts->GetTextOfKey(key) : u"##" + std::u16string(key));
+    };
+    qobject_cast<QLabel*>(GetItem(g_itemStartLabel))->setText(text(g_keyStartAddress));
+    qobject_cast<QLabel*>(GetItem(g_itemEndLabel))->setText(text(g_keyEndAddress));
+    for (int column = 0; column < 4; ++column)
+        list_->horizontalHeaderItem(column)->setText(text(g_columnKeys[column]));
+    qobject_cast<QLabel*>(GetItem(g_itemFound))->setText(text(g_keyNoScan));
+
+    SetContentSize({X(332), Y(111)});
+    CaptureLayout(QRect(QPoint(0, 0), page->size()), [this](int item) { return GetItem(item); });
+    sizeWatcher_ = ui::WatchResize(GetWindow(), [this] { OnSize(); });
+
+    for (long address = 0; address <= highestListedAddress_; ++address) {
+        startBox_.AddAddress(static_cast<unsigned long>(address));
+        endBox_.AddAddress(static_cast<unsigned long>(address));
+    }
+    startBox_.SelectIndex(0);
+    endBox_.SelectIndex(highestListedAddress_);
+}
+
+void CLiveListView::OnSize()
+{
+    const QRect area = ApplyLayout(QRect(QPoint(0, 0), GetWindow()->contentsRect().size()), {},
+                                   [this](int item) { return GetItem(item); });
+    SetContentSize({area.width(), area.height()});
+}
+
+bool CLiveListView::ReadAddressBox(const ui::CCustomComboBoxControl& box, long& number) const
+{
+    try {
+        number = static_cast<long>(CConversions::to_unsigned_long(box.GetText(), 10));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CLiveListView::ValidateValue(int, std::u16string& message)
+{
+    long start = 0;
+    long end = 0;
+    if (!ReadAddressBox(startBox_, start) || !ReadAddressBox(endBox_, end))
+        return false;
+    if (end >= start)
+        return true;
+    ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
+    message = texts != nullptr ? texts->GetTextOfKey(g_keyRangeError) : std::u16string();
+    return false;
+}
+
+void CLiveListView::OnValueAccepted(int id)
+{
+    long value = 0;
+    if (ReadAddressBox(startBox_, value))
+        startAddress_ = value;
+    if (ReadAddressBox(endBox_, value))
+        endAddress_ = value;
+    (id == g_startBoxId ? endBox_ : startBox_).UpdateStatus();
+}
+
+bool CLiveListView::IsEditable() const { return GetController() == nullptr || GetController()->IsEditAllowed(); }
+
+void CLiveListView::EnableAction(int id, bool enable)
+{
+    if (GetController() != nullptr && GetController()->GetActionArea() != nullptr)
+        GetController()->GetActionArea()->EnableButton(id, enable);
+}
+
+void CLiveListView::OnValueState(int, bool valid)
+{
+    if (!valid) {
+        EnableAction(g_actionStartScan, false);
+        EnableAction(g_actionStopScan, false);
+    } else {
+        const bool e = IsEditable() && communicationAvailable_;
+        EnableAction(g_actionStartScan, e && !scanning_);
+        EnableAction(g_actionStopScan, e && scanning_);
+    }
+    UpdateAdvancedButton();
+}
+
+void CLiveListView::UpdateAdvancedButton()
+{
+    const bool privateDialogs = GetController() != nullptr && GetController()->IsPrivateDialogEnabled();
+    EnableAction(g_actionAdvanced, IsEditable() && communicationAvailable_ && privateDialogs && !scanning_);
+}
+
+void CLiveListView::RefreshControls()
+{
+    CApplicationViewBase::RefreshControls();
+    const bool enable = IsEditable() && communicationAvailable_ && !scanning_;
+    startBox_.Enable(enable);
+    endBox_.Enable(enable);
+    std::u16string message;
+    OnValueState(g_startBoxId, ValidateValue(g_startBoxId, message));
+    EnableAction(g_actionClose, !scanning_);
+}
+
+void CLiveListView::Activate()
+{
+    CApplicationViewBase::Activate();
+    RefreshControls();
+}
+
+void CLiveListView::StartScanning()
+{
+    if (scanning_)
+        return;
+    scanning_ = true;
+    RefreshControls();
+    progress_->setValue(0);
+    progress_->show();
+    if (!liveList_)
+        _com_issue_error(E_POINTER);
+    VARIANT_BOOL started = VARIANT_FALSE;
+    com::check(liveList_->StartScan(startAddress_, endAddress_, &started));
+    if (started == VARIANT_TRUE)
+        list_->setRowCount(0);
+}
+
+void CLiveListView::StopScanning()
+{
+    if (!scanning_)
+        return;
+    if (!liveList_)
+        _com_issue_error(E_POINTER);
+    VARIANT_BOOL stopped = VARIANT_FALSE;
+    com::check(liveList_->StopScan(&stopped));
+    if (stopped == VARIANT_TRUE) {
+        progress_->setValue(0);
+        progress_->hide();
+    }
+}
+
+void CLiveListView::ReadGridDocument(const std::u16string& text)
+{
+    list_->setRowCount(0);
+    list_->setColumnCount(0);
+    const auto document = LoadXmlText(text);
+    if (!document)
+        return;
+    const msxml::XmlNode root = document->asNode();
+    const msxml::XmlNodeList columns = root.selectNodes("//Column");
+    for (size_t i = 0; i < columns.length(); ++i) {
+        const msxml::XmlNode column = columns.item(i);
+        const int index = CConversions::to_long(ReadXPathValue(column, "./@index", u""), 10);
+        const std::u16string label = ReadXPathValue(column, "./@label", u"");
+        const int width = CConversions::to_long(ReadXPathValue(column, "./@width", u""), 10);
+        // A position past the end appends; a negative one inserts in front.
+        const int at = std::clamp(index, 0, list_->columnCount());
+        list_->insertColumn(at);
+        auto* header = new QTableWidgetItem(ToQString(label));
+        header->setTextAlignment(Qt::AlignCenter);
+        list_->setHorizontalHeaderItem(at, header);
+        if (width != -1)
+            list_->setColumnWidth(at, std::max(width, 0));
+    }
+    const msxml::XmlNodeList rows = root.selectNodes("//GridData");
+    list_->setRowCount(static_cast<int>(rows.length()));
+    list_->clearSelection();
+    list_->setSelectionMode(QAbstractItemView::MultiSelection);
+    for (size_t r = 0; r < rows.length(); ++r) {
+        const int row = static_cast<int>(r);
+        auto* first = new QTableWidgetItem(QStringLiteral("item %1").arg(row));
+        if (list_->columnCount() > 0)
+            list_->setItem(row, 0, first);
+        else
+            delete first;
+        const msxml::XmlNodeList cells = rows.item(r).selectNodes(".//ControlData");
+        for (size_t c = 0; c < cells.length() && static_cast<int>(c) < list_->columnCount(); ++c)
+            list_->setItem(row, static_cast<int>(c), new QTableWidgetItem(ToQString(ReadXPathValue(cells.item(c), "./@value", u""))));
+        if (row % 2 == 0)
+            list_->selectRow(row);
+    }
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void CLiveListView::OnNotify(int32_t id, const std::u16string& text)
+{
+    switch (id) {
+    case g_notifyStationsFound: {
+        CConversions::to_unsigned_long(text, 10);
+        ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
+        const std::u16string pattern = texts != nullptr ? texts->GetTextOfKey(g_keyFound) : std::u16string(u"{0}");
+        qobject_cast<QLabel*>(GetItem(g_itemFound))->setText(ToQString(ReplaceFirstOccurrence(pattern, u"{0}", text)));
+        break;
+    }
+    case g_notifyScanProgress: {
+        const int position = CConversions::to_long(text, 10);
+        progress_->setValue(position);
+        progress_->setFormat(ToQString(text) + QStringLiteral(" %"));
+        break;
+    }
+    case g_notifyScanGrid:
+        ReadGridDocument(text);
+        break;
+    case g_notifyScanEnded:
+        ReadGridDocument(text);
+        scanning_ = false;
+        progress_->hide();
+        RefreshControls();
+        break;
+    case osmarel::g_notifyCommunicationEstablished:
+        communicationAvailable_ = true;
+        RefreshControls();
+        break;
+    case osmarel::g_notifyCommunicationReleased:
+        communicationAvailable_ = false;
+        RefreshControls();
+        break;
+    default:
+        break;
+    }
+    UpdateAdvancedButton();
+}
+
+} // namespace corvisel

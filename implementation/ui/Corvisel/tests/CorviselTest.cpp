@@ -1,0 +1,200 @@
+// The live-list control on the offscreen platform against a recording DTM: the scan range, a
+// scan with its progress, count and grid documents, stop and release during a scan.
+#include "implementation/dtm/typelib/DeviceNotifications.h"
+#include "implementation/ui/Corvisel/CorviselTexts.h"
+#include "implementation/ui/Corvisel/LiveListView.h"
+#include "implementation/ui/Corvisel/UICtrl.h"
+#include "implementation/ui/common/tests/FakeOsmarelDtm.h"
+#include "implementation/uiframework/frame/ActionArea.h"
+#include "platform/com/VariantT.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace corvisel;
+using ui::test::FakeOsmarelDtm;
+
+namespace {
+
+constexpr char16_t kFunctionCall[] =
+    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
+constexpr char16_t kGrid[] =
+    u"<Grid><Columns><Column index='0' label='Address' width='70'/><Column index='1' label='Ident' width='-1'/>"
+    u"<Column index='2' label='Name' width='120'/></Columns>"
+    u"<GridData><ControlData value='3'/><ControlData value='0x0815'/><ControlData value='Pump'/></GridData>"
+    u"<GridData><ControlData value='7'/><ControlData value='0x0816'/><ControlData value='Valve'/></GridData>"
+    u"<GridData><ControlData value='9'/></GridData></Grid>";
+
+class CorviselTest : public ::testing::Test {
+protected:
+    CorviselTest()
+    {
+        dtmObject = com::makeObject<FakeOsmarelDtm>();
+        dtm = static_cast<FakeOsmarelDtm*>(dtmObject.get());
+        dtm->dtmInfo = u"<DTMInfo userLevel='maintenance' isPrivateDialogEnabled='1'/>";
+        dtm->texts[std::u16string(g_keyFound)] = u"{0} device(s) found";
+        dtm->texts[std::u16string(g_keyRangeError)] = u"Start above end";
+    }
+    ~CorviselTest() override { Close(); }
+    void Open()
+    {
+        control = com::makeObject<CUICtrl>();
+        ctrl = static_cast<CUICtrl*>(control.get());
+        _bstr_t invoke(u"invoke-4");
+        _bstr_t call(kFunctionCall);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), dtmObject.get(), &result), S_OK);
+        view = ctrl->GetEditModel().GetView();
+        ASSERT_NE(view, nullptr);
+        dtm->Take();
+    }
+    void Close()
+    {
+        VARIANT_BOOL released = VARIANT_FALSE;
+        if (control)
+            control->PrepareToRelease(&released);
+        control = nullptr;
+    }
+    void Choose(ui::CCustomComboBoxControl& box, const QString& address)
+    {
+        QComboBox* combo = box.GetComboBox();
+        const int index = combo->findText(address);
+        ASSERT_GE(index, 0);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    QPushButton* Button(int id) { return ctrl->GetActionAreaWindow()->FindButton(id); }
+    void Notify(int32_t id, const std::u16string& text = {})
+    {
+        _variant_t data(_bstr_t(text.c_str()));
+        ASSERT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(id, data), S_OK);
+    }
+
+    com::ComPtr<IDTMBaseServices> dtmObject;
+    FakeOsmarelDtm* dtm = nullptr;
+    com::ComPtr<IDtmActiveXControl> control;
+    CUICtrl* ctrl = nullptr;
+    CLiveListView* view = nullptr;
+};
+
+TEST_F(CorviselTest, TheWholeRangeIsPreselectedAndAStartAboveTheEndIsRefused)
+{
+    Open();
+    EXPECT_EQ(view->GetStartAddress(), 0);
+    EXPECT_EQ(view->GetEndAddress(), 126);
+    EXPECT_TRUE(view->GetStartBox().Validate());
+    EXPECT_TRUE(view->GetEndBox().Validate());
+    EXPECT_TRUE(Button(g_actionStartScan)->isEnabled());
+    EXPECT_FALSE(Button(g_actionStopScan)->isEnabled());
+    Choose(view->GetEndBox(), "10");
+    Choose(view->GetStartBox(), "20");
+    EXPECT_FALSE(Button(g_actionStartScan)->isEnabled());
+    EXPECT_EQ(view->GetStartBox().GetIconWindow()->toolTip(), "Start above end");
+    Choose(view->GetStartBox(), "10");  // a range of one address
+    EXPECT_TRUE(Button(g_actionStartScan)->isEnabled());
+    Button(g_actionStartScan)->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"StartScan 10 10"});
+}
+
+TEST_F(CorviselTest, AScanShowsProgressCountAndTheGridAndEndsWithTheFinalGrid)
+{
+    Open();
+    Button(g_actionStartScan)->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"StartScan 0 126"});
+    EXPECT_TRUE(view->IsScanning());
+    EXPECT_FALSE(view->GetProgress()->isHidden());
+    for (int id : {g_actionStartScan, g_actionClose, g_actionAdvanced})
+        EXPECT_FALSE(Button(id)->isEnabled()) << id;
+    EXPECT_TRUE(Button(g_actionStopScan)->isEnabled());
+    EXPECT_FALSE(view->GetStartBox().IsEnabled());
+
+    Notify(g_notifyScanProgress, u"40");
+    EXPECT_EQ(view->GetProgress()->value(), 40);
+    Notify(g_notifyStationsFound, u"2");
+    EXPECT_EQ(qobject_cast<QLabel*>(view->GetItem(g_itemFound))->text(), "2 device(s) found");
+    Notify(g_notifyScanGrid, kGrid);
+    QTableWidget* list = view->GetList();
+    ASSERT_EQ(list->columnCount(), 3);
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Ident");
+    EXPECT_EQ(list->columnWidth(0), 70);
+    EXPECT_EQ(list->item(1, 2)->text(), "Valve");
+    EXPECT_EQ(list->item(2, 0)->text(), "9");
+    EXPECT_TRUE(list->item(0, 0)->isSelected());
+    EXPECT_FALSE(list->item(1, 0)->isSelected());
+    EXPECT_TRUE(list->item(2, 0)->isSelected());
+    EXPECT_TRUE(view->IsScanning());
+
+    Notify(g_notifyScanEnded, u"<Grid><Column index='0' label='Address' width='70'/><GridData/></Grid>");
+    EXPECT_FALSE(view->IsScanning());
+    EXPECT_TRUE(view->GetProgress()->isHidden());
+    EXPECT_EQ(list->columnCount(), 1);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 0)->text(), "item 0");
+    EXPECT_TRUE(Button(g_actionStartScan)->isEnabled());
+    EXPECT_TRUE(Button(g_actionClose)->isEnabled());
+}
+
+TEST_F(CorviselTest, BadNotificationsLeaveWhatIsShownAndAreReported)
+{
+    Open();
+    Notify(g_notifyScanGrid, kGrid);
+    const std::u16string before = u"0 device(s) found";
+    Notify(g_notifyStationsFound, u"0");
+    for (const char16_t* bad : {u"-1", u"x", u""}) {
+        _variant_t data{_bstr_t(bad)};
+        EXPECT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(g_notifyStationsFound, data), E_FAIL);
+    }
+    EXPECT_EQ(qobject_cast<QLabel*>(view->GetItem(g_itemFound))->text().toStdU16String(), before);
+    // A column whose position is far outside is placed at the end; one without a width is refused.
+    Notify(g_notifyScanGrid, u"<Grid><Column index='99999' label='A' width='10'/><Column index='-5' label='B' "
+                             u"width='10'/></Grid>");
+    ASSERT_EQ(view->GetList()->columnCount(), 2);
+    EXPECT_EQ(view->GetList()->horizontalHeaderItem(0)->text(), "B");
+    _variant_t bad(_bstr_t(u"<Grid><Column index='0' label='A'/><GridData/></Grid>"));
+    EXPECT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(g_notifyScanGrid, bad), E_FAIL);
+    EXPECT_EQ(view->GetList()->rowCount(), 0);
+}
+
+TEST_F(CorviselTest, StopAndReleaseDuringAScanStopItInTheDtm)
+{
+    Open();
+    Button(g_actionStartScan)->click();
+    Button(g_actionStopScan)->click();
+    EXPECT_EQ(dtm->Take(), (std::vector<std::string>{"StartScan 0 126", "StopScan"}));
+    EXPECT_TRUE(view->GetProgress()->isHidden());
+    EXPECT_TRUE(view->IsScanning());  // until the DTM reports the end
+    Close();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"StopScan"});
+    // Without a running scan the release stops nothing.
+    Open();
+    Close();
+    EXPECT_TRUE(dtm->Take().empty());
+}
+
+TEST_F(CorviselTest, CommunicationAndTheUserLevelDecideWhatIsEnabled)
+{
+    Open();
+    Notify(osmarel::g_notifyCommunicationReleased);
+    for (int id : {g_actionStartScan, g_actionStopScan, g_actionAdvanced})
+        EXPECT_FALSE(Button(id)->isEnabled()) << id;
+    EXPECT_FALSE(view->GetEndBox().IsEnabled());
+    Notify(osmarel::g_notifyCommunicationEstablished);
+    EXPECT_TRUE(Button(g_actionStartScan)->isEnabled());
+    EXPECT_TRUE(Button(g_actionAdvanced)->isEnabled());
+    Button(g_actionAdvanced)->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"OpenAdvancedLiveListInfo"});
+    Close();
+    dtm->dtmInfo = u"<DTMInfo userLevel='observer' isPrivateDialogEnabled='1'/>";
+    Open();
+    static_cast<uiframework::IApplicationView*>(view)->RefreshControls();
+    EXPECT_FALSE(view->GetStartBox().IsEnabled());
+    EXPECT_FALSE(Button(g_actionStartScan)->isEnabled());
+    EXPECT_FALSE(Button(g_actionAdvanced)->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#include "implementation/ui/Elmquiss/EditModel.h"
+
+#include "implementation/ui/Elmquiss/AboutView.h"
+#include "implementation/ui/Elmquiss/ElmquissTexts.h"
+#include "implementation/ui/common/IdentificationData.h"
+#include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/frame/AreaInterfaces.h"
+#include "platform/com/ComError.h"
+
+using namespace uiframework;
+
+namespace elmquiss {
+
+CAboutView* CEditModel::GetView() const
+{
+    return controller_ != nullptr ? dynamic_cast<CAboutView*>(controller_->FindApplicationView(g_viewId)) : nullptr;
+}
+
+void CEditModel::Setup()
+{
+    controller_->SetLayoutDescription(g_layoutDescription);
+    auto* view = new CAboutView(services_.get(), invokeId_, controller_->GetParentWindow());
+    view->SetController(controller_);
+    view->SetViewId(g_viewId);
+    try {
+        view->OnInitDialog();
+    } catch (...) {
+        delete view;
+        throw;
+    }
+    if (!controller_->AddApplicationView(g_viewId, view)) {
+        delete view;
+        return;
+    }
+    controller_->ShowApplicationView(g_viewId);
+    controller_->HideActionArea(true);
+    controller_->HideToolbarArea(true);
+
+    if (!services_)
+        _com_issue_error(E_POINTER);
+    if (IIdentificationArea* header = controller_->GetIdentificationArea()) {
+        header->SetRightImageFile(ui::ReadItemText(services_.get(), g_itemLogo));
+        header->SetTitle(ui::ReadItemText(services_.get(), g_itemName));
+        header->SetSubtitle(ui::ReadItemText(services_.get(), g_itemVersion));
+        header->SetInfo(ui::ReadItemText(services_.get(), g_itemCopyright));
+    }
+}
+
+} // namespace elmquiss

@@ -1,0 +1,113 @@
+// The about control on the offscreen platform: the page from a local file, links that leave the
+// page only through the desktop's URL opener and only with private dialogs enabled, Close.
+#include "implementation/ui/Elmquiss/AboutView.h"
+#include "implementation/ui/Elmquiss/UICtrl.h"
+#include "implementation/ui/common/tests/FakeOsmarelDtm.h"
+#include "platform/ui/Prompt.h"
+#include "tools/testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QUrl>
+
+#include <fstream>
+
+using namespace elmquiss;
+using ui::test::FakeOsmarelDtm;
+
+namespace {
+
+constexpr char16_t kFunctionCall[] =
+    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
+
+class ElmquissTest : public ::testing::Test {
+protected:
+    ElmquissTest()
+    {
+        page = dir.path() / "About.html";
+        std::ofstream(page) << "<html><body><p>Osmarel about page</p>"
+                               "<a href='https://Example.invalid/Docs'>docs</a></body></html>";
+        dtmObject = com::makeObject<FakeOsmarelDtm>();
+        dtm = static_cast<FakeOsmarelDtm*>(dtmObject.get());
+        dtm->items[u"ABOUT_VIEW_URL"] = page.u16string();
+        dtm->items[u"DTMName"] = u"Osmarel";
+        ui::SetUrlOpener([this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+            return true;
+        });
+    }
+    ~ElmquissTest() override
+    {
+        VARIANT_BOOL released = VARIANT_FALSE;
+        if (control)
+            control->PrepareToRelease(&released);
+        ui::SetUrlOpener({});
+    }
+    void Open(bool privateDialogs)
+    {
+        dtm->dtmInfo = privateDialogs ? u"<DTMInfo isPrivateDialogEnabled='1'/>" : u"<DTMInfo/>";
+        control = com::makeObject<CUICtrl>();
+        ctrl = static_cast<CUICtrl*>(control.get());
+        _bstr_t invoke(u"invoke-5");
+        _bstr_t call(kFunctionCall);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), dtmObject.get(), &result), S_OK);
+        view = ctrl->GetEditModel().GetView();
+        ASSERT_NE(view, nullptr);
+    }
+
+    testsupport::TempDir dir;
+    std::filesystem::path page;
+    com::ComPtr<IDTMBaseServices> dtmObject;
+    FakeOsmarelDtm* dtm = nullptr;
+    com::ComPtr<IDtmActiveXControl> control;
+    CUICtrl* ctrl = nullptr;
+    CAboutView* view = nullptr;
+    std::vector<std::string> opened;
+};
+
+TEST_F(ElmquissTest, ThePageNamedByTheDtmIsShownAndCloseAsksTheDtm)
+{
+    Open(false);
+    EXPECT_TRUE(view->GetBrowser()->toPlainText().contains("Osmarel about page"));
+    view->GetCloseButton()->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"CloseRequest invoke-5"});
+}
+
+TEST_F(ElmquissTest, ALinkLeavesThePageOnlyThroughTheDesktopAndOnlyWithPrivateDialogs)
+{
+    struct Case {
+        bool privateDialogs;
+        QUrl link;
+        std::vector<std::string> opened;
+        bool stays;  // the navigation goes ahead in the view
+    };
+    const QUrl self = QUrl::fromLocalFile(QString::fromStdString(page.string()).toUpper());
+    for (const Case& c : {Case{true, QUrl("https://Example.invalid/Docs"), {"https://example.invalid/docs"}, false},
+                          Case{false, QUrl("https://Example.invalid/Docs"), {}, false},
+                          Case{true, QUrl("file:///usr/bin/xterm"), {}, false},
+                          Case{true, QUrl::fromLocalFile(QString::fromStdString(page.string()) + "#top"), {}, false},
+                          Case{true, self, {}, true}}) {
+        SCOPED_TRACE(c.link.toString().toStdString());
+        Open(c.privateDialogs);
+        opened.clear();
+        EXPECT_EQ(view->OnBeforeNavigate2(c.link), c.stays);
+        EXPECT_EQ(opened, c.opened);
+        VARIANT_BOOL released = VARIANT_FALSE;
+        control->PrepareToRelease(&released);
+        control = nullptr;
+    }
+}
+
+TEST_F(ElmquissTest, ThePageKeepsItsMenuAndShortcutsAwayButNotTab)
+{
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(CDocHostUIHandlerImpl::TranslateAccelerator(&tab));
+    EXPECT_TRUE(CDocHostUIHandlerImpl::TranslateAccelerator(&copy));
+    EXPECT_TRUE(CDocHostUIHandlerImpl::TranslateAccelerator(nullptr));
+}
+
+} // namespace
