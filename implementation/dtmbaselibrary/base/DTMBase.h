@@ -96,6 +96,17 @@ public:
     virtual HRESULT _GetSizeMax(ULARGE_INTEGER* size);
     virtual HRESULT _InitNew();
 
+    // The life-cycle bodies of IDtm (DTMBaseLifeCycle.cpp): S_OK, the answer in the out flag.
+    virtual HRESULT _Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result);
+    // IDtm::InitNew (the other _InitNew is IPersistStreamInit's).
+    virtual HRESULT _InitNew(BSTR deviceType, VARIANT_BOOL* result);
+    virtual HRESULT _Config(BSTR userInformation, VARIANT_BOOL* result);
+    virtual HRESULT _SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result);
+    virtual HRESULT _PrepareToReleaseCommunication(VARIANT_BOOL* result);
+    virtual HRESULT _ReleaseCommunication(VARIANT_BOOL* result);
+    virtual HRESULT _PrepareToDelete(VARIANT_BOOL* result);
+    virtual HRESULT _SetLanguage(long languageId, VARIANT_BOOL* result);
+
     // The bodies of IDTMBaseServices (DTMBaseServices.cpp), served in every state.
     virtual HRESULT _CloseRequest(BSTR invokeId);
     virtual HRESULT _GetText(BSTR key, BSTR* text);
