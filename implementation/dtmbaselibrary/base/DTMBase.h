@@ -106,6 +106,9 @@ public:
     virtual HRESULT _ReleaseCommunication(VARIANT_BOOL* result);
     virtual HRESULT _PrepareToDelete(VARIANT_BOOL* result);
     virtual HRESULT _SetLanguage(long languageId, VARIANT_BOOL* result);
+    // Terminates the DTM and announces it as its release mode says: mode 1 once the hidden window
+    // is gone, otherwise within the call.
+    virtual HRESULT _PrepareToRelease(VARIANT_BOOL* result);
 
     // The bodies of IDTMBaseServices (DTMBaseServices.cpp), served in every state.
     virtual HRESULT _CloseRequest(BSTR invokeId);
@@ -205,6 +208,11 @@ protected:
                                               CChannelCallbackBase* callback, long jobHandlerArgument);
     // Drops the self reference (the end of a release sequence).
     void ReleaseSelfReference();
+    // The release of mode 1: closes the hidden window, whose end completes the release.
+    void ReleaseThroughMessageWindow();
+    // The end of the release of mode 1: tells the frame, terminates and drops the self reference
+    // (which may delete this object).
+    void AsynchronousReleaseDTM();
 
 private:
     // Steps 2 and 3 of both forms of Initialize.
@@ -215,4 +223,6 @@ private:
     com::ComPtr<IDtm> selfReference;
     long releaseMode = 0;
     CMessageDecoupler* messageDecoupler = nullptr;
+    // Set by PrepareToRelease in mode 1: the hidden window's end completes the release.
+    bool releasePending = false;
 };

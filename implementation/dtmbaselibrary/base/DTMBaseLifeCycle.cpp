@@ -28,6 +28,7 @@ enum LifeCycleCondition : int {
     ConditionSetCommunication = 6,
     ConditionReleaseCommunication = 7,
     ConditionPrepareToDelete = 8,
+    ConditionPrepareToRelease = 9,
     ConditionSetLanguage = 10,
     ConditionPrepareToReleaseCommunication = 12,
 };
@@ -39,6 +40,7 @@ enum LifeCycleState : long {
     StateConfigured = 5,
     StateDestroyed = 9,
     StateCommunicationSet = 10,
+    StateZombie = 11,
 };
 
 // Error 538 while the DTM is busy, located at the body.
@@ -168,5 +170,29 @@ HRESULT CDTMBase::_SetLanguage(long languageId, VARIANT_BOOL* result)
         LoadConfiguration(language);
         Implementation("CDTMBase::_SetLanguage").SetLanguageId(language);
         SignalFunctionChanged();
+    });
+}
+
+HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
+{
+    const CallSite site = DTM_BODY_SITE("CDTMBase::_PrepareToRelease");
+    return MethodGuard::RunFlagBody(*this, site, result, [&] {
+        // Not initialised, or already released: nothing left to prepare.
+        if (!GetImplementation())
+            return true;
+        VerifyCondition(ConditionPrepareToRelease);
+        RefuseWhenBusy(*this, site);
+        if (!Terminate())
+            return false;
+        GetUIManager().Shutdown();
+        PublishIfConfigured();
+        SetState(StateZombie, false, _bstr_t());
+        GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(), FormatLocation(site), _bstr_t(DTMBaseTexts::ZombieState),
+                        _bstr_t());
+        if (GetReleaseMode() == 1)
+            ReleaseThroughMessageWindow();
+        else
+            SignalPreparedToRelease(); // the release thread of mode 2 is not built yet
+        return true;
     });
 }

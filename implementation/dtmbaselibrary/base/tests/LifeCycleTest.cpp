@@ -39,6 +39,7 @@ public:
         return releaseCommunication;
     }
     bool Callback_PrepareToDelete() override { return prepareToDelete; }
+    bool Terminate() override { return terminate; }
     void LoadConfiguration(const _bstr_t& language) override
     {
         ++languageLoads;
@@ -51,6 +52,7 @@ public:
     bool releaseCommunication = true;
     bool signalsLater = false;
     bool prepareToDelete = true;
+    bool terminate = true;
     int initialized = 0;
     int languageLoads = 0;
     std::string acceptedName;
@@ -80,7 +82,7 @@ protected:
     {
         BaseTest::SetUp();
         dtm.tag = "TAG";
-        ASSERT_TRUE(dtm.Initialize(TestModule()));
+        ASSERT_TRUE(InitializeDtm());
         // The frame's IPersistStreamInit::InitNew: a new data set in NewCreated.
         ASSERT_EQ(dtm._InitNew(), S_OK);
         fdtframe::FrameScript script;
@@ -90,6 +92,8 @@ protected:
         frame = made.frame;
     }
     void TearDown() override { dtm.TerminateBase(); }
+    // The second form of Initialize (release mode 2) unless a test's fixture says otherwise.
+    virtual bool InitializeDtm() { return dtm.Initialize(TestModule()); }
 
     // Each call's answer: S_OK and the out flag.
     bool Environment()
@@ -112,6 +116,7 @@ protected:
     bool ReleaseCommunication() { return Flag([&](VARIANT_BOOL* r) { return dtm._ReleaseCommunication(r); }); }
     bool PrepareToDelete() { return Flag([&](VARIANT_BOOL* r) { return dtm._PrepareToDelete(r); }); }
     bool SetLanguage(long id) { return Flag([&](VARIANT_BOOL* r) { return dtm._SetLanguage(id, r); }); }
+    bool PrepareToRelease() { return Flag([&](VARIANT_BOOL* r) { return dtm._PrepareToRelease(r); }); }
 
     // Up to Configured, as a frame does it.
     void Configure()
@@ -289,6 +294,68 @@ TEST_F(LifeCycleTest, ANullOutFlagIsEPointer)
     EXPECT_EQ(dtm._Config(_bstr_t(kUserInformation), nullptr), E_POINTER);
     EXPECT_EQ(dtm._SetLanguage(1033, nullptr), E_POINTER);
     EXPECT_EQ(dtm.GetState(), 1);
+}
+
+TEST_F(LifeCycleTest, ABusyDtmOrARefusingDeviceIsNotReleased)
+{
+    Configure();
+    dtm.SetBusy(true);
+    EXPECT_FALSE(PrepareToRelease());
+    EXPECT_TRUE(LoggedError("DTM is busy"));
+    dtm.SetBusy(false);
+    dtm.terminate = false;
+    EXPECT_FALSE(PrepareToRelease());
+    EXPECT_EQ(dtm.GetState(), 5);
+    EXPECT_TRUE(dtm.GetImplementation());
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u);
+}
+
+// The first form of Initialize with a self reference: the release waits for the hidden window.
+class WindowReleaseTest : public LifeCycleTest {
+protected:
+    bool InitializeDtm() override { return dtm.Initialize(TestModule(), self.get()); }
+    com::ComPtr<IDtm> self = com::makeObject<basetest::SelfDtm, IDtm>();
+};
+
+// The first form without a self reference: the release is announced within the call.
+class DirectReleaseTest : public LifeCycleTest {
+protected:
+    bool InitializeDtm() override { return dtm.Initialize(TestModule(), nullptr); }
+};
+
+TEST_F(DirectReleaseTest, AConfiguredDtmIsPublishedTurnedZombieAndAnnouncedOnce)
+{
+    ASSERT_EQ(dtm.GetReleaseMode(), 0);
+    Configure();
+    ASSERT_TRUE(PrepareToRelease());
+    EXPECT_EQ(dtm.GetState(), 11);
+    EXPECT_TRUE(logger.has("DTM is in zombie state"));
+    // Configured: locked once, published with a save request, unlocked.
+    EXPECT_EQ(Calls("IFdtContainer::LockDataSet"), 1u);
+    EXPECT_GE(Calls("IFdtContainer::SaveRequest"), 1u);
+    const auto announced = frame->log().callsOf("IDtmEvents::OnPreparedToRelease");
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].thread, std::this_thread::get_id());
+}
+
+TEST_F(WindowReleaseTest, TheFrameHearsOfTheReleaseOnceTheApartmentServesItsWindow)
+{
+    ASSERT_EQ(dtm.GetReleaseMode(), 1);
+    Configure();
+    ASSERT_TRUE(PrepareToRelease());
+    EXPECT_EQ(dtm.GetState(), 11);
+    // Not within the call: the hidden window's end completes the release.
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u);
+    ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToRelease"));
+    basetest::ServeFor(std::chrono::milliseconds(50));
+    const auto announced = frame->log().callsOf("IDtmEvents::OnPreparedToRelease");
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].thread, std::this_thread::get_id());
+    EXPECT_FALSE(dtm.GetImplementation());
+    EXPECT_FALSE(dtm.HasMessageWindow());
+    // Released already: a further call answers true at once.
+    EXPECT_TRUE(PrepareToRelease());
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 1u);
 }
 
 } // namespace
