@@ -83,6 +83,23 @@ void CDTMBase::CloseMessageDecoupler()
         messageDecoupler->Close();
 }
 
+void CDTMBase::ReleaseThroughMessageWindow()
+{
+    releasePending = true;
+    // Without a window to close (never made, or the post failed) the release cannot wait for it.
+    if (messageDecoupler == nullptr || !messageDecoupler->Close())
+        AsynchronousReleaseDTM();
+}
+
+void CDTMBase::AsynchronousReleaseDTM()
+{
+    releasePending = false;
+    MethodGuard::TraceEntry(*this, DTM_BODY_SITE("CDTMBase::AsynchronousReleaseDTM"));
+    SignalPreparedToRelease();
+    TerminateBase();
+    ReleaseSelfReference(); // the last statement: this object may be gone afterwards
+}
+
 void CDTMBase::TerminateBase()
 {
     MethodGuard::TraceEntry(*this, DTM_BODY_SITE("CDTMBase::Terminate"));
@@ -506,6 +523,8 @@ void CDTMBase::OnDecoupledWindowDestroyed()
     messageDecoupler = nullptr;
     if (implementation)
         implementation->SetMessageDecoupler(nullptr);
+    if (releasePending)
+        AsynchronousReleaseDTM();
 }
 
 com::ComPtr<IFdtChannelCollection> CDTMBase::OnCreateChannelCollection()

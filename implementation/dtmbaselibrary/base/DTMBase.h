@@ -96,6 +96,20 @@ public:
     virtual HRESULT _GetSizeMax(ULARGE_INTEGER* size);
     virtual HRESULT _InitNew();
 
+    // The life-cycle bodies of IDtm (DTMBaseLifeCycle.cpp): S_OK, the answer in the out flag.
+    virtual HRESULT _Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result);
+    // IDtm::InitNew (the other _InitNew is IPersistStreamInit's).
+    virtual HRESULT _InitNew(BSTR deviceType, VARIANT_BOOL* result);
+    virtual HRESULT _Config(BSTR userInformation, VARIANT_BOOL* result);
+    virtual HRESULT _SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result);
+    virtual HRESULT _PrepareToReleaseCommunication(VARIANT_BOOL* result);
+    virtual HRESULT _ReleaseCommunication(VARIANT_BOOL* result);
+    virtual HRESULT _PrepareToDelete(VARIANT_BOOL* result);
+    virtual HRESULT _SetLanguage(long languageId, VARIANT_BOOL* result);
+    // Terminates the DTM and announces it as its release mode says: mode 1 once the hidden window
+    // is gone, otherwise within the call.
+    virtual HRESULT _PrepareToRelease(VARIANT_BOOL* result);
+
     // The bodies of IDTMBaseServices (DTMBaseServices.cpp), served in every state.
     virtual HRESULT _CloseRequest(BSTR invokeId);
     virtual HRESULT _GetText(BSTR key, BSTR* text);
@@ -194,6 +208,11 @@ protected:
                                               CChannelCallbackBase* callback, long jobHandlerArgument);
     // Drops the self reference (the end of a release sequence).
     void ReleaseSelfReference();
+    // The release of mode 1: closes the hidden window, whose end completes the release.
+    void ReleaseThroughMessageWindow();
+    // The end of the release of mode 1: tells the frame, terminates and drops the self reference
+    // (which may delete this object).
+    void AsynchronousReleaseDTM();
 
 private:
     // Steps 2 and 3 of both forms of Initialize.
@@ -204,4 +223,6 @@ private:
     com::ComPtr<IDtm> selfReference;
     long releaseMode = 0;
     CMessageDecoupler* messageDecoupler = nullptr;
+    // Set by PrepareToRelease in mode 1: the hidden window's end completes the release.
+    bool releasePending = false;
 };

@@ -45,6 +45,9 @@ inline constexpr const char* RequiredProtocols = "Required protocols of the chil
 inline constexpr const char* NoTopology = "Container application does not suppoert IFdtTopology";
 inline constexpr const char* GetChildNodesFailed = "IFdtContainer::GetChildNodes failed!";
 inline constexpr const char* UserDialogFailed = "UserDialog failed!";
+// The life-cycle bodies.
+inline constexpr const char* DeviceTypeRefused = "Device type was not accepted!";
+inline constexpr const char* ZombieState = "DTM is in zombie state";
 inline constexpr const char* TopologyInterface = "IFdtTopology";
 inline constexpr const char* GetChildrenFailed = "IFdtTopology::GetChildren hr=";
 inline constexpr const char* DeleteChildFailed = "IFdtTopology::DeleteChild hr=";

@@ -19,6 +19,7 @@
 #include "platform/com/HResults.h"
 
 #include <string>
+#include <type_traits>
 
 #define DTM_BODY_SITE(method) DTM_CALL_SITE_IN(method, ::DTMBaseTexts::BaseFile)
 // The same for the implementation object's traces and guards ("DTMBaseImpl").
@@ -50,8 +51,14 @@ HRESULT RunFlagBody(IDTMStatus& status, const CallSite& site, VARIANT_BOOL* resu
         return E_POINTER;
     *result = VARIANT_FALSE;
     try {
-        std::forward<Work>(work)();
-        *result = VARIANT_TRUE;
+        // Work that answers a bool decides the flag itself (a device's refusal is no exception).
+        if constexpr (std::is_same_v<decltype(std::forward<Work>(work)()), bool>) {
+            if (std::forward<Work>(work)())
+                *result = VARIANT_TRUE;
+        } else {
+            std::forward<Work>(work)();
+            *result = VARIANT_TRUE;
+        }
     } catch (...) {
         LogCaughtException(status.GetTag(), HandlerSite(site));
     }

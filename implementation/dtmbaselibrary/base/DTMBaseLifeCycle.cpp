@@ -1,0 +1,198 @@
+// The life-cycle bodies of IDtm on CDTMBase: they move the DTM through the state machine, store what
+// the frame hands over and ask the device's hooks whether it agrees. Each answers S_OK with its
+// result in the out flag; a refused call condition, a refused transition or a device's exception is
+// logged and leaves the flag false.
+#include "implementation/dtmbaselibrary/base/DTMBase.h"
+
+#include "implementation/dtmbaselibrary/BaseException.h"
+#include "implementation/dtmbaselibrary/FrameworkErrors.h"
+#include "implementation/dtmbaselibrary/Logger.h"
+#include "implementation/dtmbaselibrary/base/DTMBaseImpl.h"
+#include "implementation/dtmbaselibrary/base/PersistenceManager.h"
+#include "implementation/dtmbaselibrary/documents/DeviceType.h"
+#include "implementation/dtmbaselibrary/base/MethodGuard.h"
+#include "implementation/dtmbaselibrary/base/UIManager.h"
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/IFdtCommunication.h"
+#include "platform/fdt/IFdtContainer.h"
+
+#include <string>
+
+namespace {
+
+// The call conditions of the state machine's table.
+enum LifeCycleCondition : int {
+    ConditionEnvironment = 3,
+    ConditionInitNew = 4,
+    ConditionConfig = 5,
+    ConditionSetCommunication = 6,
+    ConditionReleaseCommunication = 7,
+    ConditionPrepareToDelete = 8,
+    ConditionPrepareToRelease = 9,
+    ConditionSetLanguage = 10,
+    ConditionPrepareToReleaseCommunication = 12,
+};
+
+enum LifeCycleState : long {
+    StateNewCreated = 1,
+    StateNewEnabled = 2,
+    StateRunning = 4,
+    StateConfigured = 5,
+    StateDestroyed = 9,
+    StateCommunicationSet = 10,
+    StateZombie = 11,
+};
+
+// Error 538 while the DTM is busy, located at the body.
+void RefuseWhenBusy(IDTMStatus& status, const CallSite& site)
+{
+    if (status.IsBusy())
+        throw CBaseException(FormatLocation(site), FrameworkError::DtmBusy, _bstr_t());
+}
+
+} // namespace
+
+HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result)
+{
+    const com::ComPtr<IFdtContainer> held(container); // held for the call, also on E_POINTER
+    return MethodGuard::RunFlagBody(*this, DTM_BODY_SITE("CDTMBase::_Environment"), result, [&] {
+        VerifyCondition(ConditionEnvironment);
+        CDTMBaseImpl& impl = Implementation("CDTMBase::_Environment");
+        impl.SetSystemTag(_bstr_t(systemTag, true));
+        impl.SetFdtContainer(held.get());
+        AddFrameSchemaPath();
+        SetState(GetState() == StateNewCreated ? StateNewEnabled : StateRunning, false, _bstr_t());
+    });
+}
+
+HRESULT CDTMBase::_InitNew(BSTR deviceType, VARIANT_BOOL* result)
+{
+    const CallSite site = DTM_BODY_SITE("CDTMBase::_InitNew");
+    return MethodGuard::RunFlagBody(*this, site, result, [&] {
+        VerifyCondition(ConditionInitNew);
+        const _bstr_t document(deviceType, true);
+        CDeviceType type(document, this);
+        if (!AcceptDeviceType(type)) {
+            const CBaseException refused(FormatLocation(site), FrameworkError::DeviceTypeNotSupported, _bstr_t());
+            SignalError(refused.GetDescription());
+            GetLogger().Log(LOG_LEVEL_ERROR, GetTag(), FormatLocation(site), _bstr_t(DTMBaseTexts::DeviceTypeRefused),
+                            document);
+            return false;
+        }
+        OnInitialize(type);
+        Implementation("CDTMBase::_InitNew").SetDeviceType(type);
+        SetState(StateRunning, false, _bstr_t());
+        // The new data set goes to the cache although nothing is modified; the frame is not asked to save.
+        GetPersistenceManager().Publish(false, true);
+        return true;
+    });
+}
+
+HRESULT CDTMBase::_Config(BSTR userInformation, VARIANT_BOOL* result)
+{
+    return MethodGuard::RunFlagBody(*this, DTM_BODY_SITE("CDTMBase::_Config"), result, [&] {
+        VerifyCondition(ConditionConfig);
+        Implementation("CDTMBase::_Config").SetUserInfo(_bstr_t(userInformation, true));
+        SetState(StateConfigured, false, _bstr_t());
+    });
+}
+
+HRESULT CDTMBase::_SetCommunication(IFdtCommunication* communication, VARIANT_BOOL* result)
+{
+    const com::ComPtr<IFdtCommunication> held(communication);
+    const CallSite site = DTM_BODY_SITE("CDTMBase::_SetCommunication");
+    return MethodGuard::RunFlagBody(*this, site, result, [&] {
+        VerifyCondition(ConditionSetCommunication);
+        CDTMBaseImpl& impl = Implementation("CDTMBase::_SetCommunication");
+        impl.SetParentCommunication(held.get());
+        SetState(StateCommunicationSet, false, _bstr_t());
+        bool prepared = false;
+        GuardLogging(GetTag(), MethodGuard::HandlerSite(site), [&] { prepared = Callback_PrepareCommunication(); });
+        if (prepared)
+            return true;
+        // The device refused (or failed): undo what was done.
+        impl.SetParentCommunication(nullptr);
+        SetState(StateConfigured, false, _bstr_t());
+        return false;
+    });
+}
+
+HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result)
+{
+    const CallSite site = DTM_BODY_SITE("CDTMBase::_PrepareToReleaseCommunication");
+    return MethodGuard::RunFlagBody(*this, site, result, [&] {
+        VerifyCondition(ConditionPrepareToReleaseCommunication);
+        RefuseWhenBusy(*this, site);
+        bool deviceSignalsLater = false;
+        if (!static_cast<IDTMBaseCallback&>(*this).ReleaseCommunication(deviceSignalsLater))
+            return false;
+        if (!deviceSignalsLater)
+            SignalPreparedToReleaseCommunication();
+        return true;
+    });
+}
+
+HRESULT CDTMBase::_ReleaseCommunication(VARIANT_BOOL* result)
+{
+    return MethodGuard::RunFlagBody(*this, DTM_BODY_SITE("CDTMBase::_ReleaseCommunication"), result, [&] {
+        VerifyCondition(ConditionReleaseCommunication);
+        if (!Callback_ReleaseCommunication())
+            return false;
+        Implementation("CDTMBase::_ReleaseCommunication").SetParentCommunication(nullptr);
+        SetState(StateConfigured, false, _bstr_t());
+        return true;
+    });
+}
+
+HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
+{
+    const CallSite site = DTM_BODY_SITE("CDTMBase::_PrepareToDelete");
+    return MethodGuard::RunFlagBody(*this, site, result, [&] {
+        VerifyCondition(ConditionPrepareToDelete);
+        RefuseWhenBusy(*this, site);
+        if (!Callback_PrepareToDelete())
+            return false;
+        if (GetUIManager().HasUserControls())
+            throw CBaseException(FormatLocation(site), FrameworkError::OpenViews, _bstr_t());
+        SetState(StateDestroyed, false, _bstr_t());
+        return true;
+    });
+}
+
+HRESULT CDTMBase::_SetLanguage(long languageId, VARIANT_BOOL* result)
+{
+    return MethodGuard::RunFlagBody(*this, DTM_BODY_SITE("CDTMBase::_SetLanguage"), result, [&] {
+        VerifyCondition(ConditionSetLanguage);
+        const _bstr_t language(std::to_string(languageId).c_str());
+        // A missing and an empty text are the same language.
+        if (language.toUtf8() == GetLanguageId().toUtf8())
+            return;
+        LoadConfiguration(language);
+        Implementation("CDTMBase::_SetLanguage").SetLanguageId(language);
+        SignalFunctionChanged();
+    });
+}
+
+HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
+{
+    const CallSite site = DTM_BODY_SITE("CDTMBase::_PrepareToRelease");
+    return MethodGuard::RunFlagBody(*this, site, result, [&] {
+        // Not initialised, or already released: nothing left to prepare.
+        if (!GetImplementation())
+            return true;
+        VerifyCondition(ConditionPrepareToRelease);
+        RefuseWhenBusy(*this, site);
+        if (!Terminate())
+            return false;
+        GetUIManager().Shutdown();
+        PublishIfConfigured();
+        SetState(StateZombie, false, _bstr_t());
+        GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(), FormatLocation(site), _bstr_t(DTMBaseTexts::ZombieState),
+                        _bstr_t());
+        if (GetReleaseMode() == 1)
+            ReleaseThroughMessageWindow();
+        else
+            SignalPreparedToRelease(); // the release thread of mode 2 is not built yet
+        return true;
+    });
+}
