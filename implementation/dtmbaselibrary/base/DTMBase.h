@@ -82,6 +82,9 @@ public:
     virtual void AddFrameSchemaPath();
     // Posts the close message to the hidden window.
     virtual void CloseMessageDecoupler();
+    // The release of mode 2: terminates and announces the release from a thread of its own. What
+    // can fail is prepared first; when it fails, the release is announced within the call.
+    virtual void RunPreparedToReleaseStrategyThread();
     // Locks the data set, publishes it (asking the frame to save) and unlocks it, also when
     // publishing failed; its own failures are logged, not raised.
     virtual void LockPublishUnlockSequence();
@@ -107,7 +110,7 @@ public:
     virtual HRESULT _PrepareToDelete(VARIANT_BOOL* result);
     virtual HRESULT _SetLanguage(long languageId, VARIANT_BOOL* result);
     // Terminates the DTM and announces it as its release mode says: mode 1 once the hidden window
-    // is gone, otherwise within the call.
+    // is gone, mode 2 from a thread of its own, otherwise within the call.
     virtual HRESULT _PrepareToRelease(VARIANT_BOOL* result);
 
     // The bodies of IDTMBaseServices (DTMBaseServices.cpp), served in every state.

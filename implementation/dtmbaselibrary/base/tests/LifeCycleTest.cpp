@@ -1,6 +1,7 @@
 // The life-cycle methods as a frame calls them: the states they set, what they store, what the device
 // is asked and what a refusal leaves behind.
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
+#include "implementation/dtmbaselibrary/base/PreparedToReleaseThread.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
 #include "platform/fdt/IFdtCommunication.h"
@@ -125,6 +126,14 @@ protected:
         ASSERT_TRUE(InitNew());
         ASSERT_TRUE(Config());
         ASSERT_EQ(dtm.GetState(), 5);
+    }
+
+    // The logical thread of the test (the apartment the frame and the DTM live in).
+    static GUID OwnLogicalThread()
+    {
+        GUID id{};
+        CoGetCurrentLogicalThreadId(&id);
+        return id;
     }
 
     template <class Call>
@@ -336,6 +345,48 @@ TEST_F(DirectReleaseTest, AConfiguredDtmIsPublishedTurnedZombieAndAnnouncedOnce)
     const auto announced = frame->log().callsOf("IDtmEvents::OnPreparedToRelease");
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(announced[0].logicalThread, OwnLogicalThread());
+    EXPECT_EQ(announced[0].arguments[0], "System/Tag");
+}
+
+TEST_F(LifeCycleTest, ReleaseModeTwoAnnouncesFromAThreadOfItsOwnAfterTerminating)
+{
+    ASSERT_EQ(dtm.GetReleaseMode(), 2);
+    Configure();
+    AddControl(dtm, u"View", u"invoke1");
+    ASSERT_TRUE(PrepareToRelease());
+    // The user-interface manager was shut down (the frame asked to close the view), the data set
+    // published, and the DTM terminated before the thread announced anything.
+    EXPECT_EQ(Calls("IFdtActiveX::CloseActiveXControlRequest"), 1u);
+    EXPECT_EQ(Calls("IFdtContainer::LockDataSet"), 1u);
+    EXPECT_FALSE(dtm.GetImplementation());
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u); // this apartment served nothing yet
+
+    ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToRelease"));
+    EXPECT_TRUE(basetest::ServeUntil([] { return PreparedToReleaseThread::Running() == 0; }));
+    basetest::ServeFor(std::chrono::milliseconds(50));
+    const auto announced = frame->log().callsOf("IDtmEvents::OnPreparedToRelease");
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].arguments[0], "System/Tag");
+    // Sent through the frame's events marshalled for the release thread: it runs in the frame's
+    // apartment, but for another thread's call.
+    EXPECT_EQ(announced[0].thread, std::this_thread::get_id());
+    EXPECT_NE(announced[0].logicalThread, OwnLogicalThread());
+    EXPECT_TRUE(PrepareToRelease());
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 1u);
+}
+
+TEST_F(LifeCycleTest, ReleaseModeTwoWithoutTheFramesEventsStillTerminates)
+{
+    Configure();
+    fdtframe::FrameScript script = frame->script();
+    script.refused.insert("IDtmEvents");
+    frame->setScript(script);
+    ASSERT_TRUE(PrepareToRelease());
+    EXPECT_FALSE(dtm.GetImplementation());
+    EXPECT_EQ(PreparedToReleaseThread::Running(), 0);
+    basetest::ServeFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u);
 }
 
 TEST_F(WindowReleaseTest, TheFrameHearsOfTheReleaseOnceTheApartmentServesItsWindow)
@@ -351,6 +402,7 @@ TEST_F(WindowReleaseTest, TheFrameHearsOfTheReleaseOnceTheApartmentServesItsWind
     const auto announced = frame->log().callsOf("IDtmEvents::OnPreparedToRelease");
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(announced[0].logicalThread, OwnLogicalThread());
     EXPECT_FALSE(dtm.GetImplementation());
     EXPECT_FALSE(dtm.HasMessageWindow());
     // Released already: a further call answers true at once.
