@@ -1,6 +1,6 @@
 // The life-cycle methods as a frame calls them: the states they set, what they store, what the device
 // is asked and what a refusal leaves behind.
-#include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
+#include "implementation/dtmbaselibrary/base/tests/FrameSessionSupport.h"
 #include "implementation/dtmbaselibrary/base/PreparedToReleaseThread.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
@@ -10,157 +10,7 @@ namespace {
 
 using basetest::TestModule;
 
-constexpr const char16_t* kDeviceType =
-    u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:DtmDeviceType manufacturerId='42' deviceTypeId='1234' "
-    u"dtmDevTypeID='Osmarel' dtmDevTypeIDVersion='3'>"
-    u"<fdt:VersionInformation name='Osmarel' vendor='VELDQUARN' version='1.2' date='2024-03-15'/>"
-    u"</fdt:DtmDeviceType></FDT>";
-constexpr const char16_t* kUserInformation =
-    u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='planningEngineer' "
-    u"userName='anna'/></FDT>";
-
-// A device whose hooks answer as the test says and count how often they were asked.
-class ScriptedDevice : public basetest::StubDevice {
-public:
-    bool AcceptDeviceType(CDeviceType& type) override
-    {
-        acceptedName = type.GetDtmDevTypeID().toUtf8();
-        return acceptDeviceType;
-    }
-    void OnInitialize(CDeviceType&) override { ++initialized; }
-    bool Callback_PrepareCommunication() override
-    {
-        if (prepareThrows)
-            throw std::runtime_error("no bus");
-        return prepareCommunication;
-    }
-    bool ReleaseCommunication(bool& willSignal) override
-    {
-        willSignal = signalsLater;
-        return releaseCommunication;
-    }
-    bool Callback_PrepareToDelete() override { return prepareToDelete; }
-    bool Terminate() override { return terminate; }
-    void LoadConfiguration(const _bstr_t& language) override
-    {
-        ++languageLoads;
-        StubDevice::LoadConfiguration(language);
-    }
-
-    bool acceptDeviceType = true;
-    bool prepareCommunication = true;
-    bool prepareThrows = false;
-    bool releaseCommunication = true;
-    bool signalsLater = false;
-    bool prepareToDelete = true;
-    bool terminate = true;
-    int initialized = 0;
-    int languageLoads = 0;
-    std::string acceptedName;
-};
-
-// The frame's communication interface: only its identity matters here.
-class FakeCommunication : public IFdtCommunication {
-public:
-    using Interfaces = com::InterfaceMap<IFdtCommunication, com::As<IDispatch, IFdtCommunication>>;
-    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
-    HRESULT Abort(BSTR) override { return E_NOTIMPL; }
-    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR, BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT DisconnectRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT TransactionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetSupportedProtocols(BSTR*) override { return E_NOTIMPL; }
-    HRESULT SequenceBegin(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SequenceStart(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SequenceEnd(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-
-protected:
-    ~FakeCommunication() = default;
-};
-
-class LifeCycleTest : public basetest::BaseTest {
-protected:
-    void SetUp() override
-    {
-        BaseTest::SetUp();
-        dtm.tag = "TAG";
-        ASSERT_TRUE(InitializeDtm());
-        // The frame's IPersistStreamInit::InitNew: a new data set in NewCreated.
-        ASSERT_EQ(dtm._InitNew(), S_OK);
-        fdtframe::FrameScript script;
-        script.schemaPath = std::filesystem::path(ZX_DOCUMENT_SCHEMAS).u16string();
-        auto made = fdtframe::Frame::create(std::move(script));
-        container = made.container;
-        frame = made.frame;
-    }
-    void TearDown() override { dtm.TerminateBase(); }
-    // The second form of Initialize (release mode 2) unless a test's fixture says otherwise.
-    virtual bool InitializeDtm() { return dtm.Initialize(TestModule()); }
-
-    // Each call's answer: S_OK and the out flag.
-    bool Environment()
-    {
-        return Flag([&](VARIANT_BOOL* r) { return dtm._Environment(_bstr_t(u"System/Tag"), container.get(), r); });
-    }
-    bool InitNew(const char16_t* document = kDeviceType)
-    {
-        return Flag([&](VARIANT_BOOL* r) { return dtm._InitNew(_bstr_t(document), r); });
-    }
-    bool Config() { return Flag([&](VARIANT_BOOL* r) { return dtm._Config(_bstr_t(kUserInformation), r); }); }
-    bool SetCommunication()
-    {
-        return Flag([&](VARIANT_BOOL* r) { return dtm._SetCommunication(communication.get(), r); });
-    }
-    bool PrepareToReleaseCommunication()
-    {
-        return Flag([&](VARIANT_BOOL* r) { return dtm._PrepareToReleaseCommunication(r); });
-    }
-    bool ReleaseCommunication() { return Flag([&](VARIANT_BOOL* r) { return dtm._ReleaseCommunication(r); }); }
-    bool PrepareToDelete() { return Flag([&](VARIANT_BOOL* r) { return dtm._PrepareToDelete(r); }); }
-    bool SetLanguage(long id) { return Flag([&](VARIANT_BOOL* r) { return dtm._SetLanguage(id, r); }); }
-    bool PrepareToRelease() { return Flag([&](VARIANT_BOOL* r) { return dtm._PrepareToRelease(r); }); }
-
-    // Up to Configured, as a frame does it.
-    void Configure()
-    {
-        ASSERT_TRUE(Environment());
-        ASSERT_TRUE(InitNew());
-        ASSERT_TRUE(Config());
-        ASSERT_EQ(dtm.GetState(), 5);
-    }
-
-    // The logical thread of the test (the apartment the frame and the DTM live in).
-    static GUID OwnLogicalThread()
-    {
-        GUID id{};
-        CoGetCurrentLogicalThreadId(&id);
-        return id;
-    }
-
-    template <class Call>
-    static bool Flag(Call&& call)
-    {
-        VARIANT_BOOL result = 7;
-        EXPECT_EQ(call(&result), S_OK);
-        EXPECT_TRUE(result == VARIANT_TRUE || result == VARIANT_FALSE);
-        return result == VARIANT_TRUE;
-    }
-
-    std::size_t Calls(const std::string& method) { return frame->log().callsOf(method).size(); }
-    // Whether a level-1 entry carries the error's description.
-    bool LoggedError(const char* description)
-    {
-        for (const basetest::Entry& entry : logger.entries())
-            if (entry.level == LOG_LEVEL_ERROR && entry.text == description)
-                return true;
-        return false;
-    }
-
-    basetest::CapturingLogger logger;
-    ScriptedDevice dtm;
-    com::ComPtr<IFdtContainer> container;
-    fdtframe::Frame* frame = nullptr;
-    com::ComPtr<IFdtCommunication> communication = com::makeObject<FakeCommunication, IFdtCommunication>();
-};
+using LifeCycleTest = basetest::FrameSessionTest;
 
 TEST_F(LifeCycleTest, AFrameSessionWalksTheStatesAndStoresWhatItHandsOver)
 {
@@ -300,7 +150,7 @@ TEST_F(LifeCycleTest, ALanguageIsLoadedOnlyWhenItChanges)
 TEST_F(LifeCycleTest, ANullOutFlagIsEPointer)
 {
     EXPECT_EQ(dtm._Environment(_bstr_t(u"x"), container.get(), nullptr), E_POINTER);
-    EXPECT_EQ(dtm._Config(_bstr_t(kUserInformation), nullptr), E_POINTER);
+    EXPECT_EQ(dtm._Config(basetest::UserInformation("planningEngineer"), nullptr), E_POINTER);
     EXPECT_EQ(dtm._SetLanguage(1033, nullptr), E_POINTER);
     EXPECT_EQ(dtm.GetState(), 1);
 }
