@@ -5,8 +5,8 @@
 #include "implementation/dtmbaselibrary/base/DTMBase.h"
 
 #include "implementation/dtmbaselibrary/BaseException.h"
-#include "implementation/dtmbaselibrary/FdtCommonNamespaceManager.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
+#include "implementation/dtmbaselibrary/INamespaceManager.h"
 #include "implementation/dtmbaselibrary/Logger.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/base/DTMBaseImpl.h"
@@ -100,8 +100,7 @@ HRESULT CDTMBase::_SetParameters(BSTR /*parameterPath*/, BSTR document, VARIANT_
             return; // a refused lock is no failure: nothing to report
         locked = true;
         // Valid, and a parameter document: anything else is 526.
-        const CFdtCommonNamespaceManager namespaces;
-        const msxml::XmlDocument checked = GetXMLLoader().LoadFromString(text, true, namespaces);
+        const msxml::XmlDocument checked = GetXMLLoader().LoadFromString(text, true, GetFdtCommonNamespaceManager());
         GetXMLLoader().CheckNamespace(checked, _bstr_t(DTMBaseParameterTexts::ParameterNamespace));
         const bool changed = Callback_SetParameterDocument(parameters);
         *accepted = VARIANT_TRUE;
