@@ -46,6 +46,14 @@ TEST_F(LifeCycleTest, AFrameSessionWalksTheStatesAndStoresWhatItHandsOver)
 
     ASSERT_TRUE(PrepareToDelete());
     EXPECT_EQ(dtm.GetState(), 9);
+
+    // Deleted, not configured: nothing is published; the frame hears of the release once.
+    ASSERT_TRUE(PrepareToRelease());
+    EXPECT_FALSE(dtm.GetImplementation());
+    EXPECT_EQ(Calls("IFdtContainer::LockDataSet"), 0u);
+    ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToRelease"));
+    EXPECT_TRUE(basetest::ServeUntil([] { return PreparedToReleaseThread::Running() == 0; }));
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 1u);
 }
 
 TEST_F(LifeCycleTest, EnvironmentInALaterStateSetsRunning)
