@@ -8,9 +8,11 @@ namespace fdtframe {
 
 void CallLog::record(std::string method, std::vector<std::string> arguments)
 {
+    GUID logicalThread{};
+    CoGetCurrentLogicalThreadId(&logicalThread);
     {
         std::lock_guard lock(mutex_);
-        calls_.push_back({std::move(method), std::move(arguments), std::this_thread::get_id()});
+        calls_.push_back({std::move(method), std::move(arguments), std::this_thread::get_id(), logicalThread});
     }
     changed_.notify_all();
     recorded_.set();

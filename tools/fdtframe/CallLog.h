@@ -3,6 +3,7 @@
 // texts, and the thread it ran on. Tests wait for calls with a bounded deadline: waitFor on a
 // thread that does not serve the frame's apartment, serveUntil on the frame's own thread, which
 // handles the calls sent to it meanwhile.
+#include "platform/com/Guid.h"
 #include "platform/win32/Event.h"
 
 #include <chrono>
@@ -18,6 +19,8 @@ struct FrameCall {
     std::string method; // "IDtmEvents::OnProgress"
     std::vector<std::string> arguments;
     std::thread::id thread;
+    // The logical thread it ran under: the caller's, also for a call that came through a proxy.
+    GUID logicalThread{};
 };
 
 class CallLog {

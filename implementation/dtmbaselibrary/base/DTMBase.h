@@ -20,6 +20,7 @@
 
 #include <memory>
 
+struct CallSite;
 class CDTMBaseImpl;
 class CDTMStateMachine;
 class CDeviceType;
@@ -82,6 +83,9 @@ public:
     virtual void AddFrameSchemaPath();
     // Posts the close message to the hidden window.
     virtual void CloseMessageDecoupler();
+    // The release of mode 2: terminates and announces the release from a thread of its own. What
+    // can fail is prepared first; when it fails, the release is announced within the call.
+    virtual void RunPreparedToReleaseStrategyThread();
     // Locks the data set, publishes it (asking the frame to save) and unlocks it, also when
     // publishing failed; its own failures are logged, not raised.
     virtual void LockPublishUnlockSequence();
@@ -107,8 +111,16 @@ public:
     virtual HRESULT _PrepareToDelete(VARIANT_BOOL* result);
     virtual HRESULT _SetLanguage(long languageId, VARIANT_BOOL* result);
     // Terminates the DTM and announces it as its release mode says: mode 1 once the hidden window
-    // is gone, otherwise within the call.
+    // is gone, mode 2 from a thread of its own, otherwise within the call.
     virtual HRESULT _PrepareToRelease(VARIANT_BOOL* result);
+
+    // The parameter, information and channel bodies (DTMBaseParameters.cpp). The documents answer
+    // S_OK with the text built so far also after a failure; a refused parameter document is told to
+    // the frame as two error messages.
+    virtual HRESULT _GetParameters(BSTR parameterPath, BSTR* document);
+    virtual HRESULT _SetParameters(BSTR parameterPath, BSTR document, VARIANT_BOOL* accepted);
+    virtual HRESULT _GetInformation(BSTR* document);
+    virtual HRESULT _GetChannels(IFdtChannelCollection** channels);
 
     // The bodies of IDTMBaseServices (DTMBaseServices.cpp), served in every state.
     virtual HRESULT _CloseRequest(BSTR invokeId);
@@ -202,6 +214,11 @@ public:
     com::ComPtr<IFdtChannelCollection> OnCreateChannelCollection() override;
 
 protected:
+    // Whether the frame's user is an observer (or the frame named no user): an observer may read,
+    // not change the data set or run device functions.
+    bool IsObserver();
+    // CBaseException 585 at the site for an observer.
+    void RefuseObserver(const CallSite& site);
     // A new channel object initialised with the five values; null when none can be made. The
     // framework's channel (CChannel) unless a DTM makes its own.
     virtual com::ComPtr<IUnknown> MakeChannel(long properties, CDTMBase* dtmBase, IJobHandlerBase* jobHandler,

@@ -11,8 +11,10 @@
 #include "implementation/dtmbaselibrary/base/PersistenceManager.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
 #include "implementation/dtmbaselibrary/base/MethodGuard.h"
+#include "implementation/dtmbaselibrary/base/PreparedToReleaseThread.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
 #include "platform/com/ComPtr.h"
+#include "platform/fdt/IDtmEvents.h"
 #include "platform/fdt/IFdtCommunication.h"
 #include "platform/fdt/IFdtContainer.h"
 
@@ -189,10 +191,60 @@ HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
         SetState(StateZombie, false, _bstr_t());
         GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(), FormatLocation(site), _bstr_t(DTMBaseTexts::ZombieState),
                         _bstr_t());
-        if (GetReleaseMode() == 1)
+        switch (GetReleaseMode()) {
+        case 1:
             ReleaseThroughMessageWindow();
-        else
-            SignalPreparedToRelease(); // the release thread of mode 2 is not built yet
+            break;
+        case 2:
+            RunPreparedToReleaseStrategyThread();
+            break;
+        default:
+            SignalPreparedToRelease();
+        }
         return true;
     });
+}
+
+void CDTMBase::RunPreparedToReleaseStrategyThread()
+{
+    const CallSite site = DTM_BODY_SITE("CDTMBase::RunPreparedToReleaseStrategyThread");
+    // Held until the end: the frame's container and this object.
+    const com::ComPtr<IFdtContainer> container = GetFdtContainer();
+    const com::ComPtr<IDtm> self = selfReference;
+    const _bstr_t systemTag = GetSystemTag();
+
+    // Everything that can fail comes before the DTM terminates: the frame's events marshalled for
+    // the thread and the library pinned for it.
+    com::ComPtr<IStream> events;
+    const bool prepared = GuardLogging(GetTag(), MethodGuard::HandlerSite(site), [&] {
+        const com::ComPtr<IDtmEvents> frameEvents = GetDtmEvents();
+        const HRESULT marshalled =
+            frameEvents ? CoMarshalInterThreadInterfaceInStream(com::uuidOf<IDtmEvents>(), frameEvents.get(),
+                                                                 events.put())
+                        : E_NOINTERFACE;
+        if (FAILED(marshalled))
+            throw CBaseException(FormatLocation(site), FrameworkError::ComWrapperException,
+                                 MethodGuard::HResultText(marshalled));
+        if (const HRESULT pinned = PreparedToReleaseThread::PinOwnModule(); FAILED(pinned))
+            throw CBaseException(FormatLocation(site), _bstr_t(DTMBaseTexts::PinModule),
+                                 static_cast<DWORD>(pinned & 0xFFFF));
+    });
+    if (!prepared) {
+        // No thread can announce it: the frame hears of the release within the call.
+        SignalPreparedToRelease();
+        TerminateBase();
+        ReleaseSelfReference();
+        return;
+    }
+
+    TerminateBase();
+    ReleaseSelfReference(); // `self` keeps this object alive until the end
+    if (PreparedToReleaseThread::Start(events, systemTag))
+        return;
+    LogException(GetTag(), CBaseException(FormatLocation(site), FrameworkError::ThreadCreationFailed, _bstr_t()));
+    // Announced from here instead: in this apartment the stream gives the frame's events back.
+    com::ComPtr<IDtmEvents> frameEvents;
+    if (SUCCEEDED(CoGetInterfaceAndReleaseStream(events.detach(), com::uuidOf<IDtmEvents>(), frameEvents.putVoid())) &&
+        frameEvents)
+        frameEvents->OnPreparedToRelease(systemTag);
 }

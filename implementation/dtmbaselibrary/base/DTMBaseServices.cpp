@@ -44,7 +44,9 @@ HRESULT CDTMBase::_LockDataSet(VARIANT_BOOL* result)
     if (result == nullptr)
         return E_POINTER;
     *result = VARIANT_FALSE;
-    GuardLogging(GetTag(), MethodGuard::HandlerSite(DTM_BODY_SITE("")), [&] {
+    const CallSite site = DTM_BODY_SITE("CDTMBase::_LockDataSet");
+    GuardLogging(GetTag(), MethodGuard::HandlerSite(site), [&] {
+        RefuseObserver(site); // an observer may not change the data set
         if (GetPersistenceManager().LockDataSet())
             *result = VARIANT_TRUE;
     });
@@ -122,7 +124,9 @@ HRESULT CDTMBase::_SetItem(BSTR key, VARIANT value, VARIANT_BOOL* result)
     if (result == nullptr)
         return E_POINTER;
     *result = VARIANT_FALSE;
-    CBaseException kept = GuardKeeping(DTM_BODY_SITE("CDTMBase::_SetItem"), [&] {
+    const CallSite site = DTM_BODY_SITE("CDTMBase::_SetItem");
+    CBaseException kept = GuardKeeping(site, [&] {
+        RefuseObserver(site);
         _variant_t copy(value);
         if (StoreItem(_bstr_t(key, true), copy))
             *result = VARIANT_TRUE;
@@ -146,9 +150,10 @@ HRESULT CDTMBase::_RegisterActiveXControl(BSTR key, BSTR invokeId, IUnknown* con
         const _bstr_t invoke(invokeId, true);
         manager.RegisterUserControl(_bstr_t(key, true), invoke, activeX.get());
         bool locked = true;
-        // Only VARIANT_TRUE itself asks for a lock.
+        // Only VARIANT_TRUE itself asks for a lock. An observer's control is registered to show
+        // the data set but gets no lock: it stays read-only.
         if (lockDataSet == VARIANT_TRUE) {
-            locked = GetPersistenceManager().LockDataSet();
+            locked = !IsObserver() && GetPersistenceManager().LockDataSet();
             if (locked)
                 manager.MarkDataSetLock(invoke);
         }

@@ -48,6 +48,8 @@ inline constexpr const char* UserDialogFailed = "UserDialog failed!";
 // The life-cycle bodies.
 inline constexpr const char* DeviceTypeRefused = "Device type was not accepted!";
 inline constexpr const char* ZombieState = "DTM is in zombie state";
+// The failing call when the DTM's library cannot be kept loaded for the release thread.
+inline constexpr const char* PinModule = "::dlopen(RTLD_NODELETE)";
 inline constexpr const char* TopologyInterface = "IFdtTopology";
 inline constexpr const char* GetChildrenFailed = "IFdtTopology::GetChildren hr=";
 inline constexpr const char* DeleteChildFailed = "IFdtTopology::DeleteChild hr=";

@@ -1,6 +1,7 @@
 // The life-cycle methods as a frame calls them: the states they set, what they store, what the device
 // is asked and what a refusal leaves behind.
-#include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
+#include "implementation/dtmbaselibrary/base/tests/FrameSessionSupport.h"
+#include "implementation/dtmbaselibrary/base/PreparedToReleaseThread.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
 #include "platform/fdt/IFdtCommunication.h"
@@ -9,149 +10,7 @@ namespace {
 
 using basetest::TestModule;
 
-constexpr const char16_t* kDeviceType =
-    u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:DtmDeviceType manufacturerId='42' deviceTypeId='1234' "
-    u"dtmDevTypeID='Osmarel' dtmDevTypeIDVersion='3'>"
-    u"<fdt:VersionInformation name='Osmarel' vendor='VELDQUARN' version='1.2' date='2024-03-15'/>"
-    u"</fdt:DtmDeviceType></FDT>";
-constexpr const char16_t* kUserInformation =
-    u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='planningEngineer' "
-    u"userName='anna'/></FDT>";
-
-// A device whose hooks answer as the test says and count how often they were asked.
-class ScriptedDevice : public basetest::StubDevice {
-public:
-    bool AcceptDeviceType(CDeviceType& type) override
-    {
-        acceptedName = type.GetDtmDevTypeID().toUtf8();
-        return acceptDeviceType;
-    }
-    void OnInitialize(CDeviceType&) override { ++initialized; }
-    bool Callback_PrepareCommunication() override
-    {
-        if (prepareThrows)
-            throw std::runtime_error("no bus");
-        return prepareCommunication;
-    }
-    bool ReleaseCommunication(bool& willSignal) override
-    {
-        willSignal = signalsLater;
-        return releaseCommunication;
-    }
-    bool Callback_PrepareToDelete() override { return prepareToDelete; }
-    bool Terminate() override { return terminate; }
-    void LoadConfiguration(const _bstr_t& language) override
-    {
-        ++languageLoads;
-        StubDevice::LoadConfiguration(language);
-    }
-
-    bool acceptDeviceType = true;
-    bool prepareCommunication = true;
-    bool prepareThrows = false;
-    bool releaseCommunication = true;
-    bool signalsLater = false;
-    bool prepareToDelete = true;
-    bool terminate = true;
-    int initialized = 0;
-    int languageLoads = 0;
-    std::string acceptedName;
-};
-
-// The frame's communication interface: only its identity matters here.
-class FakeCommunication : public IFdtCommunication {
-public:
-    using Interfaces = com::InterfaceMap<IFdtCommunication, com::As<IDispatch, IFdtCommunication>>;
-    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
-    HRESULT Abort(BSTR) override { return E_NOTIMPL; }
-    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR, BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT DisconnectRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT TransactionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetSupportedProtocols(BSTR*) override { return E_NOTIMPL; }
-    HRESULT SequenceBegin(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SequenceStart(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SequenceEnd(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-
-protected:
-    ~FakeCommunication() = default;
-};
-
-class LifeCycleTest : public basetest::BaseTest {
-protected:
-    void SetUp() override
-    {
-        BaseTest::SetUp();
-        dtm.tag = "TAG";
-        ASSERT_TRUE(InitializeDtm());
-        // The frame's IPersistStreamInit::InitNew: a new data set in NewCreated.
-        ASSERT_EQ(dtm._InitNew(), S_OK);
-        fdtframe::FrameScript script;
-        script.schemaPath = std::filesystem::path(ZX_DOCUMENT_SCHEMAS).u16string();
-        auto made = fdtframe::Frame::create(std::move(script));
-        container = made.container;
-        frame = made.frame;
-    }
-    void TearDown() override { dtm.TerminateBase(); }
-    // The second form of Initialize (release mode 2) unless a test's fixture says otherwise.
-    virtual bool InitializeDtm() { return dtm.Initialize(TestModule()); }
-
-    // Each call's answer: S_OK and the out flag.
-    bool Environment()
-    {
-        return Flag([&](VARIANT_BOOL* r) { return dtm._Environment(_bstr_t(u"System/Tag"), container.get(), r); });
-    }
-    bool InitNew(const char16_t* document = kDeviceType)
-    {
-        return Flag([&](VARIANT_BOOL* r) { return dtm._InitNew(_bstr_t(document), r); });
-    }
-    bool Config() { return Flag([&](VARIANT_BOOL* r) { return dtm._Config(_bstr_t(kUserInformation), r); }); }
-    bool SetCommunication()
-    {
-        return Flag([&](VARIANT_BOOL* r) { return dtm._SetCommunication(communication.get(), r); });
-    }
-    bool PrepareToReleaseCommunication()
-    {
-        return Flag([&](VARIANT_BOOL* r) { return dtm._PrepareToReleaseCommunication(r); });
-    }
-    bool ReleaseCommunication() { return Flag([&](VARIANT_BOOL* r) { return dtm._ReleaseCommunication(r); }); }
-    bool PrepareToDelete() { return Flag([&](VARIANT_BOOL* r) { return dtm._PrepareToDelete(r); }); }
-    bool SetLanguage(long id) { return Flag([&](VARIANT_BOOL* r) { return dtm._SetLanguage(id, r); }); }
-    bool PrepareToRelease() { return Flag([&](VARIANT_BOOL* r) { return dtm._PrepareToRelease(r); }); }
-
-    // Up to Configured, as a frame does it.
-    void Configure()
-    {
-        ASSERT_TRUE(Environment());
-        ASSERT_TRUE(InitNew());
-        ASSERT_TRUE(Config());
-        ASSERT_EQ(dtm.GetState(), 5);
-    }
-
-    template <class Call>
-    static bool Flag(Call&& call)
-    {
-        VARIANT_BOOL result = 7;
-        EXPECT_EQ(call(&result), S_OK);
-        EXPECT_TRUE(result == VARIANT_TRUE || result == VARIANT_FALSE);
-        return result == VARIANT_TRUE;
-    }
-
-    std::size_t Calls(const std::string& method) { return frame->log().callsOf(method).size(); }
-    // Whether a level-1 entry carries the error's description.
-    bool LoggedError(const char* description)
-    {
-        for (const basetest::Entry& entry : logger.entries())
-            if (entry.level == LOG_LEVEL_ERROR && entry.text == description)
-                return true;
-        return false;
-    }
-
-    basetest::CapturingLogger logger;
-    ScriptedDevice dtm;
-    com::ComPtr<IFdtContainer> container;
-    fdtframe::Frame* frame = nullptr;
-    com::ComPtr<IFdtCommunication> communication = com::makeObject<FakeCommunication, IFdtCommunication>();
-};
+using LifeCycleTest = basetest::FrameSessionTest;
 
 TEST_F(LifeCycleTest, AFrameSessionWalksTheStatesAndStoresWhatItHandsOver)
 {
@@ -187,6 +46,14 @@ TEST_F(LifeCycleTest, AFrameSessionWalksTheStatesAndStoresWhatItHandsOver)
 
     ASSERT_TRUE(PrepareToDelete());
     EXPECT_EQ(dtm.GetState(), 9);
+
+    // Deleted, not configured: nothing is published; the frame hears of the release once.
+    ASSERT_TRUE(PrepareToRelease());
+    EXPECT_FALSE(dtm.GetImplementation());
+    EXPECT_EQ(Calls("IFdtContainer::LockDataSet"), 0u);
+    ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToRelease"));
+    EXPECT_TRUE(basetest::ServeUntil([] { return PreparedToReleaseThread::Running() == 0; }));
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 1u);
 }
 
 TEST_F(LifeCycleTest, EnvironmentInALaterStateSetsRunning)
@@ -291,7 +158,7 @@ TEST_F(LifeCycleTest, ALanguageIsLoadedOnlyWhenItChanges)
 TEST_F(LifeCycleTest, ANullOutFlagIsEPointer)
 {
     EXPECT_EQ(dtm._Environment(_bstr_t(u"x"), container.get(), nullptr), E_POINTER);
-    EXPECT_EQ(dtm._Config(_bstr_t(kUserInformation), nullptr), E_POINTER);
+    EXPECT_EQ(dtm._Config(basetest::UserInformation("planningEngineer"), nullptr), E_POINTER);
     EXPECT_EQ(dtm._SetLanguage(1033, nullptr), E_POINTER);
     EXPECT_EQ(dtm.GetState(), 1);
 }
@@ -336,6 +203,48 @@ TEST_F(DirectReleaseTest, AConfiguredDtmIsPublishedTurnedZombieAndAnnouncedOnce)
     const auto announced = frame->log().callsOf("IDtmEvents::OnPreparedToRelease");
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(announced[0].logicalThread, OwnLogicalThread());
+    EXPECT_EQ(announced[0].arguments[0], "System/Tag");
+}
+
+TEST_F(LifeCycleTest, ReleaseModeTwoAnnouncesFromAThreadOfItsOwnAfterTerminating)
+{
+    ASSERT_EQ(dtm.GetReleaseMode(), 2);
+    Configure();
+    AddControl(dtm, u"View", u"invoke1");
+    ASSERT_TRUE(PrepareToRelease());
+    // The user-interface manager was shut down (the frame asked to close the view), the data set
+    // published, and the DTM terminated before the thread announced anything.
+    EXPECT_EQ(Calls("IFdtActiveX::CloseActiveXControlRequest"), 1u);
+    EXPECT_EQ(Calls("IFdtContainer::LockDataSet"), 1u);
+    EXPECT_FALSE(dtm.GetImplementation());
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u); // this apartment served nothing yet
+
+    ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToRelease"));
+    EXPECT_TRUE(basetest::ServeUntil([] { return PreparedToReleaseThread::Running() == 0; }));
+    basetest::ServeFor(std::chrono::milliseconds(50));
+    const auto announced = frame->log().callsOf("IDtmEvents::OnPreparedToRelease");
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].arguments[0], "System/Tag");
+    // Sent through the frame's events marshalled for the release thread: it runs in the frame's
+    // apartment, but for another thread's call.
+    EXPECT_EQ(announced[0].thread, std::this_thread::get_id());
+    EXPECT_NE(announced[0].logicalThread, OwnLogicalThread());
+    EXPECT_TRUE(PrepareToRelease());
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 1u);
+}
+
+TEST_F(LifeCycleTest, ReleaseModeTwoWithoutTheFramesEventsStillTerminates)
+{
+    Configure();
+    fdtframe::FrameScript script = frame->script();
+    script.refused.insert("IDtmEvents");
+    frame->setScript(script);
+    ASSERT_TRUE(PrepareToRelease());
+    EXPECT_FALSE(dtm.GetImplementation());
+    EXPECT_EQ(PreparedToReleaseThread::Running(), 0);
+    basetest::ServeFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u);
 }
 
 TEST_F(WindowReleaseTest, TheFrameHearsOfTheReleaseOnceTheApartmentServesItsWindow)
@@ -351,6 +260,7 @@ TEST_F(WindowReleaseTest, TheFrameHearsOfTheReleaseOnceTheApartmentServesItsWind
     const auto announced = frame->log().callsOf("IDtmEvents::OnPreparedToRelease");
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(announced[0].logicalThread, OwnLogicalThread());
     EXPECT_FALSE(dtm.GetImplementation());
     EXPECT_FALSE(dtm.HasMessageWindow());
     // Released already: a further call answers true at once.

@@ -3,6 +3,7 @@
 // registration's own lock given back, close requests, and a shutdown while a delivery is under way.
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
 
+#include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
 
@@ -44,6 +45,10 @@ protected:
         frame = MakeFrame(dtm);
         CDeviceType type(_bstr_t(kDeviceType), nullptr);
         dtm.GetImplementation()->SetDeviceType(type);
+        // An engineer: an observer's controls get no lock.
+        GetXMLLoader().AddSchemaDirectory(_bstr_t(ZX_DOCUMENT_SCHEMAS), true);
+        dtm.GetImplementation()->SetUserInfo(_bstr_t(
+            u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='planningEngineer'/></FDT>"));
         // A saved (clean) data set: the last unlock gives the frame's lock back at once.
         com::ComPtr<IStream> saved;
         CreateStreamOnHGlobal(nullptr, TRUE, saved.put());
@@ -66,7 +71,7 @@ TEST_F(UIManagerTest, TwoControlsRegisterReadTheStatusAndGetFragmentsInOrderOnTh
     ASSERT_EQ(dtm._GetDTMInfo(&info), S_OK);
     EXPECT_EQ(_bstr_t(info, false).toUtf8(),
               "<DTMInfo state=\"Up\" dataSetState=\"default\" tag=\"TAG\" deviceDescription=\"\" name=\"Stub &amp; Co\" "
-              "userLevel=\"observer\" isPrivateDialogEnabled=\"0\" modifiedInDevice=\"0\"/>\r\n");
+              "userLevel=\"planningEngineer\" isPrivateDialogEnabled=\"0\" modifiedInDevice=\"0\"/>\r\n");
 
     // From a worker: every control gets every fragment, in the order sent, on the test's thread.
     std::async(std::launch::async, [&] {
