@@ -30,7 +30,7 @@ HRESULT FakeChildDtm::GetParameters(BSTR parameterPath, BSTR* document)
         return E_POINTER;
     std::lock_guard lock(mutex_);
     *document = SysAllocStringLen(options_.parameters.data(), static_cast<UINT>(options_.parameters.size()));
-    return S_OK;
+    return options_.getFailure;
 }
 
 HRESULT FakeChildDtm::SetParameters(BSTR parameterPath, BSTR document, VARIANT_BOOL* accepted)

@@ -26,6 +26,9 @@ public:
         VARIANT_BOOL setAnswer = VARIANT_TRUE;
         // Answers setAnswer but keeps the document it had.
         bool ignoresSet = false;
+        // A failure GetParameters answers instead of S_OK (it still hands out its document, which a
+        // caller must not read).
+        HRESULT getFailure = S_OK;
     };
     explicit FakeChildDtm(Options options) : options_(std::move(options)) {}
     // A new child: the reference that keeps it and the object itself.

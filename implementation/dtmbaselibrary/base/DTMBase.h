@@ -137,6 +137,22 @@ public:
                                             VARIANT_BOOL* result);
     virtual HRESULT _UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlockDataSet, VARIANT_BOOL* result);
 
+    // The bodies of IFdtEvents and ILinkedDTMList (DTMBaseFrameEvents.cpp), served in every state.
+    virtual HRESULT _OnChildParameterChanged(BSTR childSystemTag);
+    virtual HRESULT _OnParameterChanged(BSTR systemTag, BSTR parameterPath);
+    // A lock event that names another DTM's system tag leaves this DTM's data set alone.
+    virtual HRESULT _OnLockDataSet(BSTR systemTag, BSTR parameterPath);
+    // Answers VARIANT_FALSE in every case.
+    virtual HRESULT _OnUnlockDataSet(BSTR systemTag, BSTR parameterPath, VARIANT_BOOL* result);
+    virtual HRESULT _Refresh(BSTR channelPath, BSTR busCategoryId);
+    virtual HRESULT _Clear();
+    // The text out is the empty text (never null) after an error.
+    virtual HRESULT _GetTag(LONG index, BSTR* tag);
+    virtual HRESULT _GetName(LONG index, BSTR* name);
+    virtual HRESULT _GetBusInformation(LONG index, BSTR* busInformation);
+    virtual HRESULT _SetBusInformation(LONG index, BSTR busInformation);
+    virtual HRESULT _GetCount(LONG* count);
+
     // Valid between Initialize and Terminate.
     CUIManager& GetUIManager();
     virtual CPersistenceManager& GetPersistenceManager();

@@ -60,6 +60,7 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* deviceCallback, IDTMBaseCustomiz
     callback = deviceCallback;
     customization = dtmCustomization;
     messageDecoupler = decoupler;
+    linkedDTMList.SetContainerServices(this);
     SelfRegistration(module);
     if (customization != nullptr)
         channelCollection = customization->OnCreateChannelCollection();

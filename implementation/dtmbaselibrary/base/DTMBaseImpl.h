@@ -13,6 +13,7 @@
 #include "implementation/dtmbaselibrary/base/IContainerServices.h"
 #include "implementation/dtmbaselibrary/base/IFdtInterfaceAccess.h"
 #include "implementation/dtmbaselibrary/base/InternalPersistenceAdapter.h"
+#include "implementation/dtmbaselibrary/base/LinkedDTMListImpl.h"
 #include "implementation/dtmbaselibrary/base/OnlineStateObserver.h"
 #include "implementation/dtmbaselibrary/base/PersistenceManager.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
@@ -57,6 +58,8 @@ public:
     CUserInfo& GetUserInfo() { return userInfo; }
     CFdtVersionExtenderBase* GetFdtVersionExtender() { return versionExtender.get(); }
     IInternalPersistenceAdapter& GetPersistenceAdapter() { return persistenceAdapter; }
+    // The frame's child DTMs below a channel path, as ILinkedDTMList's clients refresh them.
+    CLinkedDTMListImpl& GetLinkedDTMList() { return linkedDTMList; }
 
     void SetSystemTag(const _bstr_t& systemTag) { this->systemTag = systemTag; }
     // Registers the frame's container (none: revokes it) and asks it for its schema folder.
@@ -204,6 +207,7 @@ private:
     unsigned int lastActivityTick = 0;
     win32::Clock* clock = &win32::Clock::system();
     bool initialized = false;
+    CLinkedDTMListImpl linkedDTMList;
 
     static std::atomic<int> initializationCount;
     static std::atomic<int> frameReferenceCount;

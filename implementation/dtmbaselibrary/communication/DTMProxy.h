@@ -6,8 +6,10 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Unknown.h"
 
+class CBusInformation;
 class CDTMParameterDocument;
 class IContainerServices;
+class IDtmParameter;
 
 class CDTMProxy {
 public:
@@ -24,10 +26,21 @@ public:
     // Gives a held child back to the frame; nothing without one.
     void ReleaseDTM();
     // Loads the child's parameter document (IDtmParameter, path "FDT") into `document`; 540 with
-    // "IDtmParameter" for a child without that interface.
+    // "IDtmParameter" for a child without that interface. A child that fails to answer raises its
+    // COM error and leaves `document` as it was.
     void GetBusInformation(CDTMParameterDocument& document);
+    // Lets `busInformation` parse the bus information of the child's parameter document.
+    void GetBusInformation(CBusInformation& busInformation);
+    // Writes `document` to the child; 541 unless the child answers VARIANT_TRUE.
+    void SetParameterDocument(CDTMParameterDocument& document);
+    // Puts `busInformation` into the child's parameter document, writes it to the child and reads it
+    // back; 541 when the child refuses it or keeps another bus information.
+    void SetBusInformation(CBusInformation& busInformation);
 
 private:
+    // The held child's IDtmParameter (loading the child first); 540 "IDtmParameter" without it.
+    com::ComPtr<IDtmParameter> ParameterInterface(const char* method);
+
     _bstr_t systemTag;
     IContainerServices* containerServices;
     com::ComPtr<IUnknown> child;
