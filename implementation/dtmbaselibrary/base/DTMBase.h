@@ -23,6 +23,7 @@
 class CDTMBaseImpl;
 class CDTMStateMachine;
 class CDeviceType;
+class CFunctionManagerImpl;
 class CMessageDecoupler;
 class CPersistenceManager;
 class CUIManager;
@@ -125,8 +126,20 @@ public:
                                             VARIANT_BOOL* result);
     virtual HRESULT _UnregisterActiveXControl(BSTR invokeId, VARIANT_BOOL unlockDataSet, VARIANT_BOOL* result);
 
+    // The function and documentation bodies (DTMBaseFunctions.cpp). The text bodies answer S_OK with
+    // the text made so far (empty after a refusal or a failure, which is logged).
+    virtual HRESULT _GetFunctions(BSTR operationPhase, BSTR* functions);
+    // Runs a device function; an observer may not (585).
+    virtual HRESULT _InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result);
+    // Only VARIANT_TRUE enables private dialogs.
+    virtual HRESULT _PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result);
+    virtual HRESULT _GetActiveXGuid(BSTR functionCall, BSTR* classId);
+    virtual HRESULT _GetActiveXProgId(BSTR functionCall, BSTR* progId);
+    virtual HRESULT _GetDocumentation(BSTR functionCall, BSTR* document);
+
     // Valid between Initialize and Terminate.
     CUIManager& GetUIManager();
+    CFunctionManagerImpl& GetFunctionManager();
     virtual CPersistenceManager& GetPersistenceManager();
     CDTMStateMachine& GetStateMachine();
     virtual CDeviceType& GetDeviceType();

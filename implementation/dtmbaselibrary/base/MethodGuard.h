@@ -97,4 +97,22 @@ HRESULT RunErrorInfoBody(IDTMStatus& status, const CallSite& site, const void* o
     return AnswerWithErrorInfo(kept, status.GetTag());
 }
 
+// The document bodies: the work writes the text (empty at first); after it, also after a caught
+// exception, which is logged, the out value gets the text made so far and the answer is S_OK.
+template <class Work>
+HRESULT RunTextBody(IDTMStatus& status, const CallSite& site, BSTR* out, Work&& work)
+{
+    TraceEntry(status, site);
+    if (out == nullptr)
+        return E_POINTER;
+    _bstr_t text(u"");
+    try {
+        std::forward<Work>(work)(text);
+    } catch (...) {
+        LogCaughtException(status.GetTag(), HandlerSite(site));
+    }
+    *out = text.copy();
+    return S_OK;
+}
+
 } // namespace MethodGuard
