@@ -103,16 +103,7 @@ msxml::XmlNodeList CFunctionManagerImpl::ElementsOf(long functionId)
 IFunction* CFunctionManagerImpl::AddFunction(long functionId, const _bstr_t& languageKey, long availabilityMode,
                                              bool printable)
 {
-    CXmlBuilder builder(document, FunctionsElement());
-    builder.AddElementNS(_bstr_t(texts::Function), _bstr_t(texts::FunctionsNamespace));
-    builder.SetAttribute(_bstr_t(texts::Name), languageKey);
-    builder.SetAttribute(_bstr_t(texts::Help), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::Printable), Flag(printable));
-    builder.SetAttribute(_bstr_t(texts::Label), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::HasGui), _bstr_t("0"));
-    builder.SetAttribute(_bstr_t(texts::FunctionId), Decimal(functionId));
-    AddStatus(builder);
-
+    AppendFunctionElement(functionId, languageKey, printable, false);
     auto entry = std::make_unique<CFunctionBase>(functionId);
     CFunctionBase* function = entry.get();
     RegisterFunction(std::move(entry));
@@ -124,23 +115,29 @@ IFunction* CFunctionManagerImpl::AddFunction(long functionId, const _bstr_t& lan
 IFunction* CFunctionManagerImpl::AddActiveXFunction(long functionId, const _bstr_t& languageKey,
                                                     const _bstr_t& progId, long availabilityMode, bool printable)
 {
-    CXmlBuilder builder(document, FunctionsElement());
-    builder.AddElementNS(_bstr_t(texts::Function), _bstr_t(texts::FunctionsNamespace));
-    builder.SetAttribute(_bstr_t(texts::Name), languageKey);
-    builder.SetAttribute(_bstr_t(texts::Help), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::Printable), Flag(printable));
-    builder.SetAttribute(_bstr_t(texts::Label), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::HasGui), _bstr_t("1"));
-    builder.SetAttribute(_bstr_t(texts::Resizable), _bstr_t("1"));
-    builder.SetAttribute(_bstr_t(texts::FunctionId), Decimal(functionId));
-    AddStatus(builder);
-
+    AppendFunctionElement(functionId, languageKey, printable, true);
     auto entry = std::make_unique<CFunctionActiveX>(functionId, progId, uiManager);
     CFunctionActiveX* function = entry.get();
     RegisterFunction(std::move(entry));
     function->SetAvailabilityMode(availabilityMode);
     function->SetLabel(languageKey);
     return function;
+}
+
+void CFunctionManagerImpl::AppendFunctionElement(long functionId, const _bstr_t& languageKey, bool printable,
+                                                 bool hasGui)
+{
+    CXmlBuilder builder(document, FunctionsElement());
+    builder.AddElementNS(_bstr_t(texts::Function), _bstr_t(texts::FunctionsNamespace));
+    builder.SetAttribute(_bstr_t(texts::Name), languageKey);
+    builder.SetAttribute(_bstr_t(texts::Help), _bstr_t(""));
+    builder.SetAttribute(_bstr_t(texts::Printable), Flag(printable));
+    builder.SetAttribute(_bstr_t(texts::Label), _bstr_t(""));
+    builder.SetAttribute(_bstr_t(texts::HasGui), Flag(hasGui));
+    if (hasGui)
+        builder.SetAttribute(_bstr_t(texts::Resizable), _bstr_t("1"));
+    builder.SetAttribute(_bstr_t(texts::FunctionId), Decimal(functionId));
+    AddStatus(builder);
 }
 
 IFunction* CFunctionManagerImpl::AddStandardFunction(long functionId, long applicationId, const _bstr_t& progId,

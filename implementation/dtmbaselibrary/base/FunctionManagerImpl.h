@@ -55,6 +55,8 @@ public:
 private:
     // The Functions element, which receives the added functions; E_POINTER without a document.
     msxml::XmlNode FunctionsElement();
+    // A Function element at the end of the Functions element, with its Status.
+    void AppendFunctionElement(long functionId, const _bstr_t& languageKey, bool printable, bool hasGui);
     // The elements that carry the function id.
     msxml::XmlNodeList ElementsOf(long functionId);
 

@@ -15,11 +15,7 @@ namespace {
 
 using basetest::TestModule;
 
-constexpr const char16_t* kDeviceType =
-    u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:DtmDeviceType manufacturerId='42' deviceTypeId='1234' "
-    u"dtmDevTypeID='Osmarel' dtmDevTypeIDVersion='3'>"
-    u"<fdt:VersionInformation name='Osmarel' vendor='VELDQUARN' version='1.2' date='2024-03-15'/>"
-    u"</fdt:DtmDeviceType></FDT>";
+using basetest::kDeviceType;
 constexpr const char* kPlanningEngineer = "planningEngineer";
 constexpr const char16_t* kEngineering =
     u"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml'><OperationPhase operationPhase='engineering'/></FDT>";

@@ -7,16 +7,9 @@
 
 namespace {
 
+using basetest::kDeviceType;
 using basetest::TestModule;
-
-constexpr const char16_t* kDeviceType =
-    u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:DtmDeviceType manufacturerId='42' deviceTypeId='1234' "
-    u"dtmDevTypeID='Osmarel' dtmDevTypeIDVersion='3'>"
-    u"<fdt:VersionInformation name='Osmarel' vendor='VELDQUARN' version='1.2' date='2024-03-15'/>"
-    u"</fdt:DtmDeviceType></FDT>";
-constexpr const char16_t* kUserInformation =
-    u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='planningEngineer' "
-    u"userName='anna'/></FDT>";
+using basetest::kUserInformation;
 
 // A device whose hooks answer as the test says and count how often they were asked.
 class ScriptedDevice : public basetest::StubDevice {
