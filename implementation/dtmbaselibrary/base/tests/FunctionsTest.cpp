@@ -82,7 +82,15 @@ public:
         documentation.AddDocumentVariable(_bstr_t(u"C"), _bstr_t(u"3"), 2);
     }
 
+    // Hides the online help, as the device does without private dialogs.
+    void UpdateFunctionStates(const msxml::XmlDocument& functions, long operationPhase) override
+    {
+        updatedPhase = operationPhase;
+        functions.selectSingleNode("//Function[@functionId='9']/Status").setAttribute("hidden", "1");
+    }
+
     std::vector<long> executed;
+    long updatedPhase = -1;
     bool executeThrows = false;
     bool printsDocument = true;
     std::pair<long, long> printed{-1, -1};
@@ -214,6 +222,17 @@ TEST_F(FunctionsTest, TheFunctionsDocumentNamesTheFunctionsButNoProgId)
     for (const msxml::XmlNode& element : parsed.selectNodes("//*[@functionId]"))
         order.push_back(*element.getAttribute("functionId"));
     EXPECT_EQ(order, (std::vector<std::string>{"2", "3", "4", "5", "6", "7", "8", "9"}));
+}
+
+TEST_F(FunctionsTest, TheDeviceAdjustsTheDocumentForThePhaseBeforeTheFrameGetsIt)
+{
+    const std::string document =
+        Functions(u"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml'><OperationPhase operationPhase='service'/></FDT>");
+    EXPECT_EQ(dtm.updatedPhase, 4);
+    msxml::XmlDocument parsed;
+    ASSERT_TRUE(parsed.loadXml(document));
+    EXPECT_EQ(parsed.selectSingleNode("//Function[@functionId='9']/Status/@hidden").nodeValue(), "1");
+    EXPECT_EQ(parsed.selectSingleNode("//Function[@functionId='3']/Status/@hidden").nodeValue(), "0");
 }
 
 TEST_F(FunctionsTest, AnFdt12FrameGetsTheDocumentRewrittenOnlyWhenItDoesNotValidate)
