@@ -24,6 +24,7 @@ struct CallSite;
 class CDTMBaseImpl;
 class CDTMStateMachine;
 class CDeviceType;
+class CFunctionManagerImpl;
 class CMessageDecoupler;
 class CPersistenceManager;
 class CUIManager;
@@ -153,8 +154,20 @@ public:
     virtual HRESULT _SetBusInformation(LONG index, BSTR busInformation);
     virtual HRESULT _GetCount(LONG* count);
 
+    // The function and documentation bodies (DTMBaseFunctions.cpp). The text bodies answer S_OK with
+    // the text made so far (empty after a refusal or a failure, which is logged).
+    virtual HRESULT _GetFunctions(BSTR operationPhase, BSTR* functions);
+    // Runs a device function; an observer may not (585).
+    virtual HRESULT _InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result);
+    // Only VARIANT_TRUE enables private dialogs.
+    virtual HRESULT _PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result);
+    virtual HRESULT _GetActiveXGuid(BSTR functionCall, BSTR* classId);
+    virtual HRESULT _GetActiveXProgId(BSTR functionCall, BSTR* progId);
+    virtual HRESULT _GetDocumentation(BSTR functionCall, BSTR* document);
+
     // Valid between Initialize and Terminate.
     CUIManager& GetUIManager();
+    CFunctionManagerImpl& GetFunctionManager();
     virtual CPersistenceManager& GetPersistenceManager();
     CDTMStateMachine& GetStateMachine();
     virtual CDeviceType& GetDeviceType();

@@ -67,6 +67,7 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* deviceCallback, IDTMBaseCustomiz
     persistenceAdapter.Bind(this, &deviceType);
     persistenceManager.Initialize(this, this, this, callback, &persistenceAdapter);
     parameterDocument.Initialize(dynamic_cast<CDTMBase*>(callback), _bstr_t());
+    functionManager.Initialize(this, this, &uiManager, callback);
     uiManager.Initialize(this, this);
     onlineStateObserver.Attach(&stateMachine.GetStateTracker(), this, this, &uiManager);
     versionExtender = std::make_unique<CFdtVersionExtender_1_2>(this);

@@ -10,6 +10,7 @@
 #include "implementation/dtmbaselibrary/IDTMNotification.h"
 #include "implementation/dtmbaselibrary/IDTMStatus.h"
 #include "implementation/dtmbaselibrary/Location.h"
+#include "implementation/dtmbaselibrary/base/FunctionManagerImpl.h"
 #include "implementation/dtmbaselibrary/base/IContainerServices.h"
 #include "implementation/dtmbaselibrary/base/IFdtInterfaceAccess.h"
 #include "implementation/dtmbaselibrary/base/InternalPersistenceAdapter.h"
@@ -52,6 +53,7 @@ public:
 
     CUIManager& GetUIManager() { return uiManager; }
     CDTMParameterDocumentImpl& GetParameterDocument() { return parameterDocument; }
+    CFunctionManagerImpl& GetFunctionManager() { return functionManager; }
     CDTMStateMachine& GetStateMachine() { return stateMachine; }
     CPersistenceManager& GetPersistenceManager() { return persistenceManager; }
     CDeviceType& GetDeviceType() { return deviceType; }
@@ -185,6 +187,7 @@ private:
     CInternalPersistenceAdapter persistenceAdapter;
     CDeviceType deviceType;
     CDTMParameterDocumentImpl parameterDocument;
+    CFunctionManagerImpl functionManager;
     CDTMStateMachine stateMachine;
     _bstr_t systemTag;
     bool privateDialogsEnabled = false;

@@ -210,13 +210,10 @@ void CDTMBaseImpl::SignalDownloadFinished(const _bstr_t& invokeId, bool success)
 void CDTMBaseImpl::SignalPrint(long functionId, bool checkPrintable)
 {
     GuardLogging(GetTag(), DTM_IMPL_SITE(""), [&] {
-        // The function manager (its print check and FDTFunctionCall) is not part of this DTM base yet:
-        // no function is known, so a checked request is refused like one for an unknown function.
-        if (checkPrintable)
-            throw CBaseException(FormatLocation(DTM_IMPL_SITE("CDTMBaseImpl::SignalPrint")),
-                                 FrameworkError::FunctionNotFound, _bstr_t(std::to_string(functionId).c_str()));
+        // An unknown or unprintable function stops the request (530) when the caller asks for the check.
+        const _bstr_t functionCall = functionManager.CreatePrintFunctionCall(functionId, checkPrintable, 0, 0);
         if (const auto events = GetDtmEvents())
-            DTM_NOTIFY_FAILED(events->OnPrint(systemTag, _bstr_t()), "CDTMBaseImpl::SignalPrint", "OnPrint failed!");
+            DTM_NOTIFY_FAILED(events->OnPrint(systemTag, functionCall), "CDTMBaseImpl::SignalPrint", "OnPrint failed!");
     });
 }
 

@@ -12,6 +12,7 @@
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/XMLUtilities.h"
 #include "implementation/dtmbaselibrary/base/IContainerServices.h"
+#include "implementation/dtmbaselibrary/base/IFunction.h"
 #include "implementation/dtmbaselibrary/base/UIManagerTexts.h"
 #include "platform/com/ComError.h"
 #include "platform/com/VariantT.h"
@@ -253,10 +254,13 @@ void CUIManager::ExecuteItem(_Notification* item)
     GuardLogging(_bstr_t(), UI_SITE("CUIManager::ExecuteItem"), [&] { item->Run(); });
 }
 
-bool CUIManager::OpenUserControl(long functionId)
+bool CUIManager::OpenUserControl(IFunction* function)
 {
     bool opened = false;
     GuardLogging(_bstr_t(), UI_SITE("CUIManager::OpenUserControl"), [&] {
+        if (function == nullptr)
+            return;
+        const long functionId = function->GetId();
         const msxml::XmlDocument call =
             GetXMLLoader().LoadFromString(_bstr_t(UIManagerTexts::FunctionCallTemplate), false, GetNullNamespaceManager());
         CXMLUtilities::SetNodeValueByXPath(call.documentElement(), _bstr_t(UIManagerTexts::FunctionIdQuery),

@@ -20,6 +20,7 @@
 
 class IContainerServices;
 class IDTMNotification;
+class IFunction;
 class IDtmActiveXControl;
 
 // One notification for one control (by its global-interface-table cookie).
@@ -61,8 +62,8 @@ public:
     void NotifyAllUserControls(long id, const _bstr_t& text);
     bool IsUserControlRegistered(const _bstr_t& key, long functionId);
     // Asks the frame to open the user interface of a function (an FDTFunctionCall document with the
-    // function's id); the frame's answer.
-    bool OpenUserControl(long functionId);
+    // function's id); the frame's answer, false without a function.
+    bool OpenUserControl(IFunction* function);
     bool HasUserControls();
     // Asks the frame to close every open control and waits about 100 ms for them to leave.
     void CloseAll();

@@ -27,6 +27,16 @@
 
 namespace basetest {
 
+// The device type a frame hands to IDtm::InitNew, and a planning engineer's user information.
+inline constexpr const char16_t* kDeviceType =
+    u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:DtmDeviceType manufacturerId='42' deviceTypeId='1234' "
+    u"dtmDevTypeID='Osmarel' dtmDevTypeIDVersion='3'>"
+    u"<fdt:VersionInformation name='Osmarel' vendor='VELDQUARN' version='1.2' date='2024-03-15'/>"
+    u"</fdt:DtmDeviceType></FDT>";
+inline constexpr const char16_t* kUserInformation =
+    u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='planningEngineer' "
+    u"userName='anna'/></FDT>";
+
 struct Entry {
     long level = 0;
     std::string component;

@@ -12,11 +12,6 @@
 
 namespace basetest {
 
-constexpr const char16_t* kDeviceType =
-    u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:DtmDeviceType manufacturerId='42' deviceTypeId='1234' "
-    u"dtmDevTypeID='Osmarel' dtmDevTypeIDVersion='3'>"
-    u"<fdt:VersionInformation name='Osmarel' vendor='VELDQUARN' version='1.2' date='2024-03-15'/>"
-    u"</fdt:DtmDeviceType></FDT>";
 // The frame's user information naming a user of the level ("observer", "planningEngineer", ...).
 inline _bstr_t UserInformation(const char* level)
 {

@@ -8,6 +8,7 @@
 
 namespace {
 
+using basetest::kDeviceType;
 using basetest::TestModule;
 
 using LifeCycleTest = basetest::FrameSessionTest;

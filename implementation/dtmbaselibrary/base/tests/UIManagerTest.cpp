@@ -2,6 +2,7 @@
 // DTMInfo, queued fragments in order on the controls' thread, keys with a function id, only the
 // registration's own lock given back, close requests, and a shutdown while a delivery is under way.
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
+#include "implementation/dtmbaselibrary/base/FunctionActiveX.h"
 
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
@@ -151,7 +152,8 @@ TEST_F(UIManagerTest, CloseRequestsAndOpeningAFunctionReachTheFrame)
     ASSERT_TRUE(frame->log().serveUntil("IFdtActiveX::CloseActiveXControlRequest"));
     EXPECT_EQ(frame->log().callsOf("IFdtActiveX::CloseActiveXControlRequest")[0].arguments.at(0), "inv1");
 
-    EXPECT_TRUE(dtm.GetUIManager().OpenUserControl(7));
+    CFunctionActiveX setAddress(7, _bstr_t(u"OsmarelDantrevo.UICtrl"), &dtm.GetUIManager());
+    EXPECT_TRUE(dtm.GetUIManager().OpenUserControl(&setAddress));
     const auto opened = frame->log().callsOf("IFdtActiveX::OpenActiveXControlRequest");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].arguments.at(1).find("func:functionId=\"7\""), std::string::npos) << opened[0].arguments.at(1);
