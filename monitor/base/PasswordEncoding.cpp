@@ -3,6 +3,7 @@
 #include "monitor/base/Base64.h"
 
 #include <algorithm>
+#include <string.h> // explicit_bzero
 #include <vector>
 
 namespace monitor {
@@ -16,9 +17,7 @@ std::uint8_t shiftAmount(std::int32_t parameter, std::uint8_t multiplier)
 
 void WipeSecret(std::string& text)
 {
-    volatile char* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        p[i] = 0;
+    explicit_bzero(text.data(), text.size()); // a zeroing the compiler may not leave out
     text.clear();
 }
 
@@ -34,10 +33,11 @@ int EncodeCookiePassword(std::string_view password, std::string& out, std::size_
     out.clear();
     std::string work(password.substr(0, kMaxCookiePassword));
     ShiftTextBytes(work, serial, kCookieMultiplier);
-    std::vector<char> buffer(size, '\0');
+    // Encoded straight into the caller's text: no second copy of the secret is left behind.
     std::size_t room = size > 0 ? size - 1 : 0;
-    const int encoded = Base64Encode(reinterpret_cast<const std::uint8_t*>(work.data()), work.size(), buffer.data(), room);
-    out.assign(buffer.data(), encoded < 0 ? 0 : room);
+    out.resize(room);
+    const int encoded = Base64Encode(reinterpret_cast<const std::uint8_t*>(work.data()), work.size(), out.data(), room);
+    out.resize(encoded < 0 ? 0 : room);
     WipeSecret(work);
     const bool whole = password.size() <= kMaxCookiePassword && encoded >= 0 &&
                        static_cast<std::size_t>(encoded) == password.size();

@@ -3,7 +3,6 @@
 #include "monitor/core/DataServerProtocol.h"
 #include "monitor/base/TextUtilities.h"
 
-#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -12,12 +11,15 @@ namespace monitor {
 
 namespace {
 
+// Header names and values are ASCII: letters compared without the locale's case rules.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;
     return true;
 }

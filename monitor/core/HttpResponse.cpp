@@ -51,7 +51,18 @@ private:
 
 int fieldValue(std::string_view field, bool hexadecimal)
 {
-    // Every field of a status answer is converted: the text is built on the stack, not on the heap.
+    // Most fields of a status answer are plain decimal numbers: read at once, as ParseNumberText
+    // reads a text that starts with a digit and has no "x" after it (digits up to the first other
+    // character, wrapping like it), without a copy.
+    if (!hexadecimal && !field.empty() && field[0] >= '0' && field[0] <= '9' &&
+        (field.size() < 2 || (field[1] != 'x' && field[1] != 'X'))) {
+        const std::size_t length = std::min(field.size(), NumberFieldLength);
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < length && field[i] >= '0' && field[i] <= '9'; ++i)
+            value = value * 10u + static_cast<std::uint32_t>(field[i] - '0');
+        return static_cast<std::int32_t>(value);
+    }
+    // Every other field: the text is built on the stack, not on the heap.
     char text[NumberFieldLength + 3];
     const std::string_view digits = field.substr(0, NumberFieldLength);
     const bool prefixed = digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
@@ -65,8 +76,44 @@ int fieldValue(std::string_view field, bool hexadecimal)
     return ParseNumberText(text);
 }
 
+// Splits an item's text at its field separators into fields (sized to the count) in one pass.
+void splitFields(std::string_view text, std::vector<std::string_view>& fields)
+{
+    std::string_view* out = fields.data();
+    const char* start = text.data();
+    const char* const end = start + text.size();
+    for (const char* at = start; at != end; ++at) {
+        if (*at == FieldSeparator) {
+            *out++ = std::string_view(start, static_cast<std::size_t>(at - start));
+            start = at + 1;
+        }
+    }
+    *out = std::string_view(start, static_cast<std::size_t>(end - start));
+}
+
 // A status answer's tables take a few kilobytes of the arena (128 station values at the most).
 constexpr std::size_t KeptTableBytes = 16384;
+
+// Tables given back on a thread, for the next dissection made on it (the most recent first: they are
+// the ones still in the cache). A few are enough for a thread whose answers are dissected and
+// forgotten one after the other; the rest stay with their answers.
+constexpr std::size_t SharedTableSets = 4;
+using Tables = std::vector<HttpResponseGroup>;
+struct SharedTables {
+    std::vector<Tables> sets;
+    ~SharedTables();
+};
+thread_local bool sharedTablesGone = false; // the thread's store was destroyed (the thread is ending)
+
+SharedTables* sharedTables()
+{
+    if (sharedTablesGone)
+        return nullptr;
+    thread_local SharedTables tables;
+    return &tables;
+}
+
+SharedTables::~SharedTables() { sharedTablesGone = true; }
 
 } // namespace
 
@@ -130,8 +177,13 @@ void HttpResponse::ClearDissection()
 {
     // The tables are kept for the next dissection, so an answer of the same shape needs no memory;
     // not those of an answer far larger than a status answer, which would stay taken for good.
-    if (!MajorItems.empty() && tableBytes_ <= KeptTableBytes)
-        spareGroups_ = std::move(MajorItems);
+    if (!MajorItems.empty() && tableBytes_ <= KeptTableBytes) {
+        SharedTables* shared = sharedTables();
+        if (shared && shared->sets.size() < SharedTableSets)
+            shared->sets.push_back(std::move(MajorItems));
+        else
+            spareGroups_ = std::move(MajorItems);
+    }
     MajorItems.clear();
     MajorItemCount = 0;
 }
@@ -160,7 +212,14 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
     const std::size_t groupCount = countOf(body, GroupSeparator) + 1;
     if (!take(groupCount, GroupEntryBytes))
         return DissectArenaFull;
-    std::vector<HttpResponseGroup> groups = std::move(spareGroups_);
+    std::vector<HttpResponseGroup> groups;
+    SharedTables* shared = sharedTables();
+    if (shared && !shared->sets.empty()) {
+        groups = std::move(shared->sets.back());
+        shared->sets.pop_back();
+    } else {
+        groups = std::move(spareGroups_);
+    }
     groups.resize(groupCount);
     Pieces groupTexts(body, GroupSeparator);
     for (HttpResponseGroup& group : groups) {
@@ -181,9 +240,7 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
                 return DissectArenaFull;
             }
             item.DisectedPtrs.resize(fieldCount);
-            Pieces fieldTexts(item.text, FieldSeparator);
-            for (std::string_view& field : item.DisectedPtrs)
-                fieldTexts.next(field);
+            splitFields(item.text, item.DisectedPtrs);
             item.DisectedCount = static_cast<int>(fieldCount);
             item.DisectedValues.clear();
             if (convertNumbers) {
@@ -191,9 +248,10 @@ int HttpResponse::DisectResponse(bool convertNumbers, bool hexadecimal)
                     spareGroups_ = std::move(groups);
                     return DissectArenaFull;
                 }
-                item.DisectedValues.reserve(fieldCount);
+                item.DisectedValues.resize(fieldCount);
+                int* value = item.DisectedValues.data();
                 for (std::string_view field : item.DisectedPtrs)
-                    item.DisectedValues.push_back(fieldValue(field, hexadecimal));
+                    *value++ = fieldValue(field, hexadecimal);
             }
         }
     }

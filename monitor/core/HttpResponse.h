@@ -52,6 +52,11 @@ public:
     // arena (ten times the buffer); a failed dissection leaves no groups.
     int DisectResponse(bool convertNumbers, bool hexadecimal);
 
+    // Forgets the dissection (the body stays). Its tables go to the next dissection made on this
+    // thread: a polling loop's stations, each forgetting its answer's dissection once it has read
+    // it, share a few tables that stay in the cache instead of a set each.
+    void ForgetDissection() { ClearDissection(); }
+
     std::vector<HttpResponseGroup> MajorItems;
     int MajorItemCount = 0;
 
@@ -60,7 +65,7 @@ private:
 
     std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;
-    std::vector<HttpResponseGroup> spareGroups_; // the last dissection's tables, kept for the next
+    std::vector<HttpResponseGroup> spareGroups_; // tables kept for the next dissection, when the thread has enough
     std::size_t tableBytes_ = 0;                 // what the dissection took of its arena
 };
 

@@ -4,16 +4,30 @@
 #include "monitor/core/DataServerProtocol.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace monitor {
+
+namespace {
+// The request's fixed texts, with room to spare: its lines, and the cookie line without its name,
+// user and password.
+constexpr std::size_t RequestFixedBytes = 96;
+constexpr std::size_t CookieFixedBytes = 16;
+} // namespace
 
 std::optional<std::string> BuildHttpRequest(const DeviceAddressRecord& record, const char* path, const char* query)
 {
     if (record.clientName.empty() || record.address.empty() || !path || !*path || !query || !*query)
         return std::nullopt;
+    // Reserved whole, so the text holding the encoded password is never moved (and left unwiped), and
+    // no larger than needed: a request is built for every exchange.
+    const std::uint32_t serial = record.serialNumber.load();
+    const std::size_t cookieSize =
+        std::max<std::size_t>(CookieBufferSize, (record.password.size() + 2) / 3 * 4 + 1);
     std::string request;
-    request.reserve(record.clientName.size() + record.address.size() + record.userName.size() +
-                    record.password.size() + 1024);
+    request.reserve(RequestFixedBytes + std::strlen(path) + std::strlen(query) + record.address.size() +
+                    record.clientName.size() + std::strlen(HttpAccept) +
+                    (serial != 0 ? CookieFixedBytes + std::strlen(CookieName) + record.userName.size() + cookieSize : 0));
     request += "GET /";
     request += path;
     request += '?';
@@ -27,14 +41,12 @@ std::optional<std::string> BuildHttpRequest(const DeviceAddressRecord& record, c
     request += "\r\nAccept: ";
     request += HttpAccept;
     request += "\r\n";
-    const std::uint32_t serial = record.serialNumber.load();
     if (serial != 0) {
         // The buffer is sized from the password, so a long password is never cut short silently. One
         // too long for the cookie form at all is not sent: the status reads need no login, so polling
         // goes on without the cookie, and the device's system warnings say why (LightRules.h).
         std::string encoded;
-        const std::size_t size = std::max<std::size_t>(CookieBufferSize, (record.password.size() + 2) / 3 * 4 + 1);
-        if (EncodeCookiePassword(record.password, encoded, size, static_cast<std::int32_t>(serial)) == 0) {
+        if (EncodeCookiePassword(record.password, encoded, cookieSize, static_cast<std::int32_t>(serial)) == 0) {
             request += "Cookie: ";
             request += CookieName;
             request += '=';

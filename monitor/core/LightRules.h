@@ -19,6 +19,20 @@ struct PollingCounters {
     bool passwordTooLong = false; // the configured password does not fit the login cookie
 };
 
+// What the keeper's rules find, without texts: the part of a device's judgement that changes only
+// when its keeper's tables do (the light is judged many times a second, the tables change far less).
+struct KeeperFindings {
+    int red = 0;    // rules that find a fault
+    int orange = 0; // rules that find a warning
+    bool repeatersWithoutMeasurement = false;
+};
+KeeperFindings JudgeKeeper(const TrafficLightDataKeeper& keeper, bool ignoreSyncs);
+
+// The colour and the number of system warnings from findings and counters: what GetLightState and
+// GetSystemWarnings answer without a list.
+int LightColour(const KeeperFindings& findings, const PollingCounters& counters);
+int CountSystemWarnings(const KeeperFindings& findings, const PollingCounters& counters);
+
 // The colour LightGrey..LightRed. With a list: the maintenance warning, and unless the device is in
 // maintenance mode, one warning per finding (red first, then orange).
 int GetLightState(const TrafficLightDataKeeper& keeper, const PollingCounters& counters, bool ignoreSyncs,

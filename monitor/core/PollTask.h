@@ -4,10 +4,18 @@
 // it. What a wait does (suspend until a polling loop resumes it, or block in place) is decided by the
 // PollContext it waits through.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
 namespace monitor {
+
+// The memory of a polling coroutine's frame. A polling loop frees the frames of the stations whose
+// answers came in and makes new ones for the stations whose pauses ended, dozens at a time, which
+// the general allocator serves slowly: frames are kept on lists of the freeing thread by size, and
+// taken from there first.
+void* AllocatePollFrame(std::size_t bytes);
+void FreePollFrame(void* frame, std::size_t bytes) noexcept;
 
 template <typename T>
 class PollTask {
@@ -15,6 +23,9 @@ public:
     struct promise_type {
         T value{};
         std::coroutine_handle<> continuation;
+
+        static void* operator new(std::size_t bytes) { return AllocatePollFrame(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept { FreePollFrame(frame, bytes); }
 
         PollTask get_return_object() { return PollTask(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -23,7 +23,78 @@ constexpr int IdleSliceMs = 50;
 // How much of a pause's lateness the answer to the request sent after it may make up for.
 constexpr std::int64_t MaxCatchUpUs = 10000;
 
+// Coroutine frames are kept by size in steps of FrameGrain up to FrameClasses steps; larger ones go
+// to the allocator. A thread keeps at most KeptFramesPerClass of a size (a loop of a thousand
+// stations needs about as many at the most).
+constexpr std::size_t FrameGrain = 64;
+constexpr std::size_t FrameClasses = 32;
+constexpr unsigned KeptFramesPerClass = 1024;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+// Trivially destructible, so it stays usable while the thread's other objects are destroyed.
+struct FrameLists {
+    FreeFrame* heads[FrameClasses];
+    unsigned counts[FrameClasses];
+    bool closed; // the thread is ending: frames go back to the allocator
+};
+thread_local FrameLists frameLists{};
+
+// Gives the kept frames back as the thread ends.
+struct FrameListsCloser {
+    ~FrameListsCloser()
+    {
+        for (std::size_t c = 0; c < FrameClasses; ++c) {
+            while (FreeFrame* frame = frameLists.heads[c]) {
+                frameLists.heads[c] = frame->next;
+                ::operator delete(frame);
+            }
+            frameLists.counts[c] = 0;
+        }
+        frameLists.closed = true;
+    }
+};
+
+// The class of a frame of that size, or FrameClasses for one the lists do not keep.
+std::size_t frameClass(std::size_t bytes)
+{
+    const std::size_t steps = (bytes + FrameGrain - 1) / FrameGrain;
+    return steps == 0 || steps > FrameClasses ? FrameClasses : steps - 1;
+}
+
 } // namespace
+
+void* AllocatePollFrame(std::size_t bytes)
+{
+    const std::size_t c = frameClass(bytes);
+    if (c == FrameClasses)
+        return ::operator new(bytes);
+    FrameLists& lists = frameLists;
+    if (FreeFrame* frame = lists.heads[c]) {
+        lists.heads[c] = frame->next;
+        --lists.counts[c];
+        return frame;
+    }
+    return ::operator new((c + 1) * FrameGrain);
+}
+
+void FreePollFrame(void* frame, std::size_t bytes) noexcept
+{
+    const std::size_t c = frameClass(bytes);
+    FrameLists& lists = frameLists;
+    if (c == FrameClasses || lists.closed || lists.counts[c] >= KeptFramesPerClass) {
+        ::operator delete(frame);
+        return;
+    }
+    static thread_local FrameListsCloser closer;
+    (void)closer;
+    auto* kept = static_cast<FreeFrame*>(frame);
+    kept->next = lists.heads[c];
+    lists.heads[c] = kept;
+    ++lists.counts[c];
+}
 
 class PollingLoop {
 public:

@@ -101,6 +101,27 @@ unsigned reportSlotChecks(std::span<const SlotCheck> checks, int slot, WarningLi
     return findings;
 }
 
+// Counts a change of a slot record: a store of what the slot already holds changes nothing.
+class SlotChange {
+public:
+    SlotChange(SlotRecord& record, std::atomic<std::uint64_t>& version)
+        : record_(record), before_(record), version_(version)
+    {
+    }
+    ~SlotChange()
+    {
+        if (!(record_ == before_))
+            version_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    SlotChange(const SlotChange&) = delete;
+    SlotChange& operator=(const SlotChange&) = delete;
+
+private:
+    SlotRecord& record_;
+    const SlotRecord before_;
+    std::atomic<std::uint64_t>& version_;
+};
+
 } // namespace
 
 bool InBand(std::int64_t value, std::int64_t limit, double lo, double hi)
@@ -133,6 +154,7 @@ int TrafficLightDataKeeper::ClearAll()
     statisticSums_ = {};
     extDiagCounts_ = {};
     slots_ = {};
+    version_.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }
 
@@ -160,8 +182,14 @@ int TrafficLightDataKeeper::PutStatistic(int network, unsigned statistic, const 
     if (count == 0)
         return -3;
     if (auto* table = StatisticTable(network, statistic)) {
-        for (std::size_t i = 0; i < count && i < StationCount; ++i)
+        bool changed = false;
+        for (std::size_t i = 0; i < count && i < StationCount; ++i) {
+            changed = changed || (*table)[i] != values[i];
             (*table)[i] = values[i];
+        }
+        if (!changed)
+            return 0; // the same table again: its sum stands
+        version_.fetch_add(1, std::memory_order_acq_rel);
         std::int64_t sum = 0;
         for (const std::int32_t v : *table)
             sum += v;
@@ -180,8 +208,14 @@ int TrafficLightDataKeeper::PutLivelist(int network, const std::int32_t* values,
     if (count == 0)
         return -3;
     auto& table = livelists_[static_cast<std::size_t>(network)];
-    for (std::size_t i = 0; i < count && i < StationCount; ++i)
+    bool changed = false;
+    for (std::size_t i = 0; i < count && i < StationCount; ++i) {
+        changed = changed || table[i] != values[i];
         table[i] = values[i];
+    }
+    if (!changed)
+        return 0; // the same list again: its count stands
+    version_.fetch_add(1, std::memory_order_acq_rel);
     unsigned extDiag = 0;
     for (const std::int32_t v : table)
         extDiag += (v & LivelistExtDiagBit) != 0 ? 1 : 0;
@@ -195,6 +229,7 @@ int TrafficLightDataKeeper::SetSlotStatus(int slot, std::uint8_t statusA, std::u
     if (!validSlot(slot))
         return -1;
     SlotRecord& record = slots_[static_cast<std::size_t>(slot)];
+    const SlotChange change(record, version_);
     record.statusA = statusA;
     record.statusB = statusB;
     record.repeaterChannels = static_cast<std::uint8_t>(((statusA & 0x80) ? 1 : 0) + ((statusB & 0x80) ? 1 : 0));
@@ -208,6 +243,7 @@ int TrafficLightDataKeeper::PutModuleBargraphLimits(int slot, std::int16_t count
     if (!validSlot(slot))
         return -1;
     SlotRecord& record = slots_[static_cast<std::size_t>(slot)];
+    const SlotChange change(record, version_);
     record.bargraph.count = count;
     record.bargraphLowerLimit = lowerLimit;
     record.bargraphUpperLimit = upperLimit;
@@ -221,6 +257,7 @@ int TrafficLightDataKeeper::PutModuleBargraph(int slot, const BargraphRecord& ba
     if (!validSlot(slot))
         return -1;
     SlotRecord& record = slots_[static_cast<std::size_t>(slot)];
+    const SlotChange change(record, version_);
     record.bargraph = bargraph;
     record.bargraphLowerLimit = lowerLimit;
     record.bargraphUpperLimit = upperLimit;
@@ -234,6 +271,7 @@ int TrafficLightDataKeeper::StoreDpMeasurement(int slot, std::uint8_t typeByte, 
     if (!validSlot(slot))
         return -1;
     SlotRecord& record = slots_[static_cast<std::size_t>(slot)];
+    const SlotChange change(record, version_);
     record.typeByte = typeByte;
     record.measurementKind = kind;
     if (typeByte & 0x80) {
@@ -255,6 +293,7 @@ int TrafficLightDataKeeper::StorePaMeasurement(int slot, std::uint8_t typeByte, 
     if (!validSlot(slot))
         return -1;
     SlotRecord& record = slots_[static_cast<std::size_t>(slot)];
+    const SlotChange change(record, version_);
     record.typeByte = typeByte;
     record.measurementKind = kind;
     if (typeByte & 0x80) {
@@ -282,6 +321,8 @@ int TrafficLightDataKeeper::StorePaMeasurement(int slot, std::uint8_t typeByte, 
 void TrafficLightDataKeeper::SetMaintenanceState(int state)
 {
     Guard guard(lock_);
+    if (maintenanceState_ != state)
+        version_.fetch_add(1, std::memory_order_acq_rel);
     maintenanceState_ = state;
 }
 

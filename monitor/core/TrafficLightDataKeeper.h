@@ -6,6 +6,7 @@
 #include "monitor/core/WarningList.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@ struct BargraphRecord {
     std::array<std::int16_t, StationCount> lowerChecked{};
     std::array<std::int16_t, StationCount> upperChecked{};
     std::int16_t count = 0; // 0: the slot has no bar graph
+    bool operator==(const BargraphRecord&) const = default;
 };
 
 // Idle voltage of a DP repeater slot (millivolts).
@@ -71,6 +73,7 @@ struct SlotRecord {
     std::uint32_t dpIdleHighest = 0;
     std::uint8_t typeByte = 0;
     std::int32_t measurementKind = 0; // 1 DP, 2 PA, 0 none
+    bool operator==(const SlotRecord&) const = default;
 };
 
 // The translated name of a statistic number, "?" for a number the head station does not keep.
@@ -93,6 +96,10 @@ public:
     int CountRepeaterSlots() const;
     int CountBargraphSlots() const;
     bool HasBargraph(int slot) const;
+
+    // Goes up with every change of what the keeper holds (a store of the same values is no change),
+    // so a caller may keep what the rules found until it moves.
+    std::uint64_t Version() const { return version_.load(std::memory_order_acquire); }
 
     // Copies for display and tests; -1 (and nothing copied) for a slot outside 0..9.
     int GetSlotRecord(int slot, SlotRecord& record) const;
@@ -126,6 +133,7 @@ private:
     std::array<unsigned, NetworkCount> extDiagCounts_{};
     std::array<SlotRecord, SlotCount> slots_{};
     int maintenanceState_ = -1;
+    std::atomic<std::uint64_t> version_{0}; // moved under the lock, after the change
 };
 
 // True when v lies in the band [trunc(limit * lo), trunc(limit * hi)); a limit of 0 has no band.

@@ -60,6 +60,7 @@ PollTask<int> DoZDTransaction(PollContext& context, net::TcpSocket& socket, cons
             break;
     }
     WipeSecret(*request);
+    request.reset(); // freed before the wait for the answer, so the next request gets the same memory
     if (!sentAll || sentCount != length) {
         log.Add("SentBytes != HttpReqLength: %d != %d", static_cast<int>(sentCount), static_cast<int>(length));
         co_return finish(log, TransactionSocketError);

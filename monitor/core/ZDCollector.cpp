@@ -353,16 +353,47 @@ PollingCounters ZDCollector::CountersLocked() const
     return counters;
 }
 
+const KeeperFindings& ZDCollector::FindingsLocked()
+{
+    // The version is read before the rules: a change while they run leaves a newer version behind,
+    // so findings of a mix of old and new tables are judged again on the next call.
+    const std::uint64_t version = keeper_->Version();
+    if (!judged_.valid || judged_.version != version || judged_.ignoreSyncs != record_.ignoreSyncs) {
+        judged_.findings = JudgeKeeper(*keeper_, record_.ignoreSyncs);
+        judged_.version = version;
+        judged_.ignoreSyncs = record_.ignoreSyncs;
+        judged_.valid = true;
+    }
+    return judged_.findings;
+}
+
 int ZDCollector::GetLightState(WarningList* list)
 {
     MutexLock data(dataLock_);
+    if (!list)
+        return LightColour(FindingsLocked(), CountersLocked());
     return monitor::GetLightState(*keeper_, CountersLocked(), record_.ignoreSyncs, list);
 }
 
 int ZDCollector::GetSystemWarnings(WarningList* list)
 {
     MutexLock data(dataLock_);
+    if (!list)
+        return CountSystemWarnings(FindingsLocked(), CountersLocked());
     return monitor::GetSystemWarnings(*keeper_, CountersLocked(), record_.ignoreSystemWarnings, list);
+}
+
+DeviceSnapshot ZDCollector::GetSnapshot(WarningList* list)
+{
+    MutexLock data(dataLock_);
+    const PollingCounters counters = CountersLocked();
+    DeviceSnapshot snapshot;
+    snapshot.colour = list ? monitor::GetLightState(*keeper_, counters, record_.ignoreSyncs, list)
+                           : LightColour(FindingsLocked(), counters);
+    snapshot.warnings = CountSystemWarnings(FindingsLocked(), counters) >= 1 && !record_.ignoreSystemWarnings;
+    snapshot.connected = connected_;
+    snapshot.maintenance = keeper_->GetMaintenanceState() == 1;
+    return snapshot;
 }
 
 std::string ZDCollector::GetRemoteActionStateText()

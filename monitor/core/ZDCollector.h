@@ -31,6 +31,14 @@ namespace monitor {
 class ZDThread;
 class RemoteUpdateServiceThread;
 
+// The status of one device, or of all of them.
+struct DeviceSnapshot {
+    int colour = 0;          // LightGrey..LightRed
+    bool warnings = false;   // system warnings that are not ignored
+    bool connected = false;
+    bool maintenance = false;
+};
+
 class ZDCollector {
 public:
     // settings may be null (then ResponseTimeout is 5000 ms and nothing is logged to files); the
@@ -87,6 +95,9 @@ public:
     void SetMaintenanceState(int state);
     int GetLightState(WarningList* list);
     int GetSystemWarnings(WarningList* list);
+    // The light (with the warnings into list, when given), the system warnings that are not ignored,
+    // the connection and maintenance mode, all read under one lock.
+    DeviceSnapshot GetSnapshot(WarningList* list);
     std::string GetRemoteActionStateText();
 
     // Used by the polling thread.
@@ -131,6 +142,8 @@ public:
 
 private:
     PollingCounters CountersLocked() const;
+    // What the keeper's rules find, judged again only when the keeper's tables or ignoreSyncs changed.
+    const KeeperFindings& FindingsLocked();
     void StoreConfigLocked(const ZanDrolixConfigStruct& config, const char* clientName, std::uint32_t pollPause);
     void StartThreadLocked();
     void StopThreadLocked();
@@ -160,6 +173,13 @@ private:
     std::uint32_t remoteResult_ = 0;
     std::uint32_t remoteCommand_ = 0;
     std::unique_ptr<TrafficLightDataKeeper> keeper_;
+    // The last findings, the keeper's version and the ignoreSyncs they were judged for.
+    struct JudgedFindings {
+        bool valid = false;
+        std::uint64_t version = 0;
+        bool ignoreSyncs = false;
+        KeeperFindings findings;
+    } judged_;
     Mutex threadLock_;
     std::unique_ptr<ZDThread> thread_;
     Mutex updateLock_; // guards the update thread pointer; taken before the data lock

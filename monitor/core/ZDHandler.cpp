@@ -259,21 +259,11 @@ bool ZDHandler::HasUpdatePort(int index)
     return collector && collector->GetUpdatePort() != 0;
 }
 
-DeviceSnapshot ZDHandler::SnapshotLocked(ZDCollector& collector, WarningList* list)
-{
-    DeviceSnapshot snapshot;
-    snapshot.colour = collector.GetLightState(list);
-    snapshot.warnings = collector.GetSystemWarnings(nullptr) >= 1 && !collector.GetIgnoreWarnings();
-    snapshot.connected = collector.IsConnected();
-    snapshot.maintenance = collector.GetMaintenanceState() == 1;
-    return snapshot;
-}
-
 DeviceSnapshot ZDHandler::GetDeviceSnapshot(int index, WarningList* list)
 {
     MutexLock table(tableLock_);
     ZDCollector* collector = Collector(index);
-    return collector ? SnapshotLocked(*collector, list) : DeviceSnapshot{};
+    return collector ? collector->GetSnapshot(list) : DeviceSnapshot{};
 }
 
 int ZDHandler::GetSystemWarnings(int index, WarningList& list)
@@ -294,7 +284,7 @@ DeviceSnapshot ZDHandler::GetGlobalSnapshot()
     for (auto& collector : table_) {
         if (!collector)
             continue; // a free slot's snapshot is all zero
-        const DeviceSnapshot device = SnapshotLocked(*collector, nullptr);
+        const DeviceSnapshot device = collector->GetSnapshot(nullptr);
         if (device.connected) {
             ++connected;
             if (!device.maintenance)

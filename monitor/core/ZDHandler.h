@@ -27,14 +27,6 @@
 
 namespace monitor {
 
-// The status of one device, or of all of them.
-struct DeviceSnapshot {
-    int colour = 0;          // LightGrey..LightRed
-    bool warnings = false;   // system warnings that are not ignored
-    bool connected = false;
-    bool maintenance = false;
-};
-
 class ZDHandler : public BaseThread {
 public:
     // settings may be null (no settings window: refresh off, ResponseTimeout 5000 ms); it and the
@@ -118,7 +110,6 @@ protected:
 
 private:
     ZDCollector* Collector(int index); // null when not in use; caller holds the table lock
-    DeviceSnapshot SnapshotLocked(ZDCollector& collector, WarningList* list);
     void FunctionExecuter(ActionResponseList& list, std::uint32_t command, DebugLogClass& log);
     void RunAction(const char* name, std::uint32_t command, ActionResponseList& list, DebugLogClass& log);
 

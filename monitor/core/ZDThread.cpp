@@ -311,6 +311,7 @@ PollTask<int> ZDThread::Execute()
             if (Terminated())
                 break;
             const int result = co_await Poll();
+            response_.ForgetDissection();
             if (result < 0) {
                 CloseSocket();
             } else {
@@ -379,6 +380,7 @@ PollTask<int> ZDThread::Loop(unsigned count, Exchanger exchange)
                 break;
         }
         const int result = co_await exchange(i);
+        response_.ForgetDissection(); // read: its tables go on to the next station's answer
         failed = failed || result < 0;
         unusable = unusable || result > 0;
     }

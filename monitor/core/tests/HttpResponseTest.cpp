@@ -1,3 +1,4 @@
+#include "monitor/base/TextUtilities.h"
 #include "monitor/core/DataServerProtocol.h"
 #include "monitor/core/HttpMessage.h"
 #include "monitor/core/HttpResponse.h"
@@ -93,6 +94,51 @@ TEST(DisectResponse, ConvertsDecimalAndHexadecimalFields)
     HttpResponse longField = withBody(longText);
     ASSERT_EQ(longField.DisectResponse(true, false), DissectOk);
     EXPECT_EQ(longField.MajorItems[0].MinorItems[0].DisectedValues[0], 0);
+}
+
+TEST(DisectResponse, DecimalFieldsReadAsTheNumberTextReaderReadsThem)
+{
+    const std::vector<std::string> fields{"0",    "007",  "12abc", "4294967297", "1x5", "5X", "3 4",
+                                          " 7",   "+7",   "-12",   "",           "x",   "0x1F", std::string(130, '9')};
+    std::string body;
+    for (const std::string& field : fields)
+        body += (body.empty() ? "" : std::string(1, FieldSeparator)) + field;
+    HttpResponse response = withBody(body);
+    ASSERT_EQ(response.DisectResponse(true, false), DissectOk);
+    const HttpResponseItem& item = response.MajorItems[0].MinorItems[0];
+    ASSERT_EQ(item.DisectedValues.size(), fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(item.DisectedValues[i], ParseNumberText(fields[i].substr(0, NumberFieldLength).c_str()))
+            << '"' << fields[i] << '"';
+}
+
+TEST(DisectResponse, AForgottenDissectionsTablesServeTheNextAnswerAndTheBodyStays)
+{
+    HttpResponse first = withBody(std::string("1") + FieldSeparator + "2" + ItemSeparator + "3");
+    ASSERT_EQ(first.DisectResponse(true, false), DissectOk);
+    first.ForgetDissection();
+    EXPECT_EQ(first.MajorItemCount, 0);
+    EXPECT_TRUE(first.MajorItems.empty());
+    EXPECT_EQ(first.Body(), std::string("1") + FieldSeparator + "2" + ItemSeparator + "3");
+
+    // Another answer of another shape, dissected on the same thread with the tables given back.
+    HttpResponse second = withBody(std::string("7") + GroupSeparator + "8" + FieldSeparator + "9");
+    ASSERT_EQ(second.DisectResponse(true, false), DissectOk);
+    ASSERT_EQ(second.MajorItemCount, 2);
+    ASSERT_EQ(second.MajorItems[0].MinorItemCount, 1);
+    EXPECT_EQ(second.MajorItems[0].MinorItems[0].DisectedCount, 1);
+    EXPECT_EQ(second.MajorItems[0].MinorItems[0].DisectedValues, std::vector<int>{7});
+    ASSERT_EQ(second.MajorItems[1].MinorItems[0].DisectedCount, 2);
+    EXPECT_EQ(second.MajorItems[1].MinorItems[0].DisectedPtrs[1], "9");
+    EXPECT_EQ(second.MajorItems[1].MinorItems[0].DisectedValues, (std::vector<int>{8, 9}));
+
+    // Without conversion no values are left from the tables' last use.
+    first.ForgetDissection();
+    second.ForgetDissection();
+    ASSERT_EQ(first.DisectResponse(false, false), DissectOk);
+    ASSERT_EQ(first.MajorItems[0].MinorItemCount, 2);
+    EXPECT_TRUE(first.MajorItems[0].MinorItems[0].DisectedValues.empty());
+    EXPECT_EQ(first.MajorItems[0].MinorItems[1].DisectedPtrs[0], "3");
 }
 
 TEST(DisectResponse, AnswerOfSeparatorsOnlyRunsOutOfArenaAndLeavesNoGroups)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -323,6 +325,84 @@ TEST(LightRules, SystemWarningsCarryTheIgnoreFlag)
     EXPECT_EQ(unreachable.Item(0).text, "Unable to connect to the device (2 attempts)");
     f.counters.connectFailures = 1;
     EXPECT_EQ(GetSystemWarnings(f.keeper, f.counters, false, nullptr), 0);
+}
+
+
+TEST(LightRules, FindingsWithoutTextsAnswerAsTheRulesDo)
+{
+    struct Case {
+        const char* what;
+        std::function<void(LightFixture&)> setUp;
+    };
+    const std::vector<Case> cases{
+        {"nothing found", [](LightFixture&) {}},
+        {"illegals", [](LightFixture& f) { f.illegals(); }},
+        {"syncs", [](LightFixture& f) { f.syncsOnNetwork2(); }},
+        {"not a cycle yet", [](LightFixture& f) { f.illegals(); f.counters.completedCycles = 0; }},
+        {"no step yet", [](LightFixture& f) { f.counters.successfulSteps = 0; }},
+        {"repeater without bar graph", [](LightFixture& f) {
+             f.keeper.SetSlotStatus(0, 0x80, 0);
+             f.counters.cyclesSinceClear = 2;
+         }},
+        {"unreachable with failed steps", [](LightFixture& f) {
+             f.counters.connectFailures = 2;
+             f.counters.connected = false;
+             f.counters.failedSteps = 1;
+         }},
+        {"maintenance with faults", [](LightFixture& f) { f.illegals(); f.keeper.SetMaintenanceState(1); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool ignoreSyncs : {false, true}) {
+            LightFixture f;
+            c.setUp(f);
+            const KeeperFindings found = JudgeKeeper(f.keeper, ignoreSyncs);
+            EXPECT_EQ(LightColour(found, f.counters), GetLightState(f.keeper, f.counters, ignoreSyncs, nullptr))
+                << c.what << ", ignoreSyncs " << ignoreSyncs;
+            EXPECT_EQ(CountSystemWarnings(found, f.counters), GetSystemWarnings(f.keeper, f.counters, false, nullptr))
+                << c.what;
+        }
+    }
+}
+
+TEST(TrafficLightKeeper, VersionMovesWithEveryChangeAndOnlyThen)
+{
+    TrafficLightDataKeeper keeper;
+    std::array<std::int32_t, 128> values{};
+    values[4] = 2;
+    BargraphRecord bargraph = oneStation(5, 450);
+    PaMeasurementRecord pa;
+    pa.jitter = 7;
+    struct Step {
+        const char* what;
+        std::function<void()> store;
+        bool changes;
+    };
+    const std::vector<Step> steps{
+        {"a statistic", [&] { keeper.PutStatistic(1, StatisticSyncs, values.data(), values.size()); }, true},
+        {"the same statistic", [&] { keeper.PutStatistic(1, StatisticSyncs, values.data(), values.size()); }, false},
+        {"a live list", [&] { keeper.PutLivelist(0, values.data(), values.size()); }, true},
+        {"the same live list", [&] { keeper.PutLivelist(0, values.data(), values.size()); }, false},
+        {"a slot status", [&] { keeper.SetSlotStatus(Slot, 0x80, 0); }, true},
+        {"the same slot status", [&] { keeper.SetSlotStatus(Slot, 0x80, 0); }, false},
+        {"a bar graph", [&] { keeper.PutModuleBargraph(Slot, bargraph, 400, 900); }, true},
+        {"the same bar graph", [&] { keeper.PutModuleBargraph(Slot, bargraph, 400, 900); }, false},
+        {"one level of it", [&] { bargraph.upperChecked[5] = 451; keeper.PutModuleBargraph(Slot, bargraph, 400, 900); },
+         true},
+        {"bar graph limits", [&] { keeper.PutModuleBargraphLimits(Slot, 1, 400, 901); }, true},
+        {"a PA measurement", [&] { keeper.StorePaMeasurement(Slot, 0x80, 2, pa); }, true},
+        {"the same PA measurement", [&] { keeper.StorePaMeasurement(Slot, 0x80, 2, pa); }, false},
+        {"a DP measurement", [&] { keeper.StoreDpMeasurement(Slot, 0x80, 1, DpMeasurementRecord{300, 900, 500}); },
+         true},
+        {"maintenance on", [&] { keeper.SetMaintenanceState(1); }, true},
+        {"maintenance on again", [&] { keeper.SetMaintenanceState(1); }, false},
+        {"a slot outside the table", [&] { keeper.SetSlotStatus(12, 0x80, 0); }, false},
+        {"everything cleared", [&] { keeper.ClearAll(); }, true},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = keeper.Version();
+        step.store();
+        EXPECT_EQ(keeper.Version() != before, step.changes) << step.what;
+    }
 }
 
 } // namespace
