@@ -320,4 +320,23 @@ TEST_F(CommunicationTest, AFailedConnectRefusesTheCommunicationWithoutStateChang
     coretest::ReleaseDtm(local.dtm.get(), *frame);
 }
 
+TEST_F(CommunicationTest, TerminateWaitsForTheShutdownThreadToEnd)
+{
+    LocalDtm local = Configured();
+    ASSERT_TRUE(SetCommunication(local));
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(local.dtm->PrepareToReleaseCommunication(&result), S_OK);
+    ASSERT_TRUE(adaptertest::WaitUntil([&] { return disconnectAsked.load(); }));
+    EXPECT_TRUE(frame->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").empty());
+    disconnectMayAnswer = true;
+
+    // The thread has signalled the frame (served by the join) and ended when Terminate returns.
+    EXPECT_TRUE(local.object->GetCore().Terminate());
+    EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").size(), 1u);
+    EXPECT_FALSE(local.object->GetCore().GetAdapter().IsPipeOpen());
+
+    ASSERT_EQ(local.dtm->ReleaseCommunication(&result), S_OK);
+    coretest::ReleaseDtm(local.dtm.get(), *frame);
+}
+
 } // namespace
