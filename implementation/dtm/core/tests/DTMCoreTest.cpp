@@ -9,6 +9,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtIds.h"
+#include "tools/fdtframe/FakeCommunication.h"
 #include "tools/testsupport/WaitUntil.h"
 
 #include <algorithm>
@@ -209,7 +210,7 @@ protected:
 
     bool SetCommunication(const LocalDtm& local)
     {
-        auto communication = com::makeObject<coretest::FakeCommunication>();
+        auto communication = com::makeObject<fdtframe::FakeCommunication>();
         VARIANT_BOOL result = VARIANT_FALSE;
         EXPECT_EQ(local.dtm->SetCommunication(communication.get(), &result), S_OK);
         return result == VARIANT_TRUE;
