@@ -130,10 +130,12 @@ void StartNewDtm(IDtm* dtm, fdtframe::Frame& frame, IFdtContainer* container, co
 
 void ReleaseDtm(IDtm* dtm, fdtframe::Frame& frame)
 {
+    // The frame may have released other DTMs before: this release adds one more notice.
+    const std::size_t before = frame.log().callsOf("IDtmEvents::OnPreparedToRelease").size();
     VARIANT_BOOL result = VARIANT_FALSE;
     ASSERT_EQ(dtm->PrepareToRelease(&result), S_OK);
     ASSERT_EQ(result, VARIANT_TRUE);
-    ASSERT_TRUE(frame.log().serveUntil("IDtmEvents::OnPreparedToRelease"));
+    ASSERT_TRUE(frame.log().serveUntil("IDtmEvents::OnPreparedToRelease", before + 1));
 }
 
 std::string Line(const char* progId, std::uint32_t id)
