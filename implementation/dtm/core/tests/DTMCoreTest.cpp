@@ -244,7 +244,10 @@ TEST_F(CommunicationTest, SetCommunicationConnectsAndGoesOnlineBetweenTheNotific
     LocalDtm local = Configured();
     CDTMCoreImpl& core = local.object->GetCore();
     ASSERT_TRUE(core.GetAdapter().IsPipeOpen());
+    const std::size_t functionChanges = frame->log().callsOf("IDtmEvents::OnFunctionChanged").size();
     ASSERT_TRUE(SetCommunication(local));
+    // The functions' availability depends on the communication: Configured -> CommunicationSet says so.
+    EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnFunctionChanged").size(), functionChanges + 1);
     EXPECT_TRUE(Sent("Connect"));
     EXPECT_EQ(core.GetState(), 7);
 
