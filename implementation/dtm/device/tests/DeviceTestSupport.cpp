@@ -14,7 +14,14 @@ void RecordingNotifier::NotifyUserControl(const _bstr_t& progId, std::uint32_t n
 {
     char id[16];
     std::snprintf(id, sizeof id, "%08X", notificationId);
+    std::lock_guard guard(lock_);
     notifications.push_back(Utf8(progId) + " " + id + (text.length() != 0 ? " " + Utf8(text) : ""));
+}
+
+std::vector<std::string> RecordingNotifier::snapshot() const
+{
+    std::lock_guard guard(lock_);
+    return notifications;
 }
 
 void FakeContainer::ShowDialog(long messageType, const _bstr_t& title, const _bstr_t& text)

@@ -18,11 +18,16 @@ namespace devicetest {
 
 std::string Utf8(const _bstr_t& text);
 
-// Records (progId, id) of every notification as "OsmarelArdelune.UICtrl FF0000D2".
+// Records (progId, id) of every notification as "OsmarelArdelune.UICtrl FF0000D2" (with " <text>"
+// when it has one). Workers may notify while the test reads `snapshot`.
 class RecordingNotifier : public IUserControlNotifier {
 public:
     void NotifyUserControl(const _bstr_t& progId, std::uint32_t notificationId, const _bstr_t& text) override;
+    std::vector<std::string> snapshot() const;
     std::vector<std::string> notifications;
+
+private:
+    mutable std::mutex lock_;
 };
 
 class RecordingDocumentation : public IDeviceDocumentation {
