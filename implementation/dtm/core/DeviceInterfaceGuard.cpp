@@ -16,7 +16,10 @@ bool MayChange(CDTMBase& dtm, const CallSite& site)
 {
     bool allowed = false;
     GuardLogging(dtm.GetTag(), site, [&] {
-        allowed = dtm.GetUserInfo().GetUserLevel() > ObserverLevel && dtm.GetPersistenceManager().GetLockCount() >= 1;
+        // A lock kept only until the frame saves (a pending unlock) belongs to no caller.
+        CPersistenceManager& persistence = dtm.GetPersistenceManager();
+        allowed = dtm.GetUserInfo().GetUserLevel() > ObserverLevel && persistence.GetLockCount() >= 1 &&
+                  !persistence.IsUnlockPending();
     });
     if (!allowed)
         GetLogger().Log(LOG_LEVEL_ERROR, dtm.GetTag(), FormatLocation(site), _bstr_t(ChangeRefused), _bstr_t());
