@@ -1,0 +1,146 @@
+#include "implementation/dtm/core/tests/CoreTestSupport.h"
+
+#include "implementation/dtmbaselibrary/MessagePump.h"
+#include "platform/com/BstrT.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Persist.h"
+#include "platform/fdt/FdtIds.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace coretest {
+
+const char16_t* const SupportedDeviceType =
+    u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:DtmDeviceType manufacturerId='42' deviceTypeId='7' "
+    u"dtmDevTypeID='Osmarel' dtmDevTypeIDVersion='1'>"
+    u"<fdt:VersionInformation name='ZANdrolix PROFIBUS DP/V1 Communication' vendor='VELDQUARN' version='1.0' "
+    u"date='2026-01-01'/></fdt:DtmDeviceType></FDT>";
+const char16_t* const UnknownDeviceType =
+    u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:DtmDeviceType manufacturerId='42' deviceTypeId='8' "
+    u"dtmDevTypeID='Other' dtmDevTypeIDVersion='1'>"
+    u"<fdt:VersionInformation name='Another device' vendor='VELDQUARN' version='1.0' date='2026-01-01'/>"
+    u"</fdt:DtmDeviceType></FDT>";
+const char16_t* const PlanningEngineer =
+    u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='planningEngineer' "
+    u"userName='anna'/></FDT>";
+
+bool ServeUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        Threading::PumpMessagesWithoutInput();
+        if (ready())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+Installation::Installation(bool withSettings) : dataHome_("XDG_DATA_HOME", (dir_.path() / "data").string())
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::canonical(ZX_OSMAREL), library());
+    fs::copy_file(fs::canonical(ZX_FDT_SATELLITE), folder() / fdt::satelliteLibraryName);
+    if (withSettings) {
+        fs::create_directories(folder() / "Config");
+        fs::copy_file(ZX_OSMAREL_SETTINGS, folder() / "Config" / "libOsmarel.config");
+    }
+}
+
+HRESULT Installation::Register()
+{
+    return com::registerServerLibrary(library().string());
+}
+
+HRESULT Installation::Unregister()
+{
+    return com::registerServerLibrary(library().string(), true);
+}
+
+void Journal::add(std::string line)
+{
+    std::lock_guard guard(lock_);
+    lines_.push_back(std::move(line));
+}
+
+std::vector<std::string> Journal::lines() const
+{
+    std::lock_guard guard(lock_);
+    return lines_;
+}
+
+std::size_t Journal::size() const
+{
+    std::lock_guard guard(lock_);
+    return lines_.size();
+}
+
+void Journal::clear()
+{
+    std::lock_guard guard(lock_);
+    lines_.clear();
+}
+
+HRESULT RecordingControl::Init(BSTR, BSTR, IUnknown*, VARIANT_BOOL* result)
+{
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT RecordingControl::PrepareToRelease(VARIANT_BOOL* result)
+{
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT RecordingControl::UpdateUI(LONG id, VARIANT data)
+{
+    std::string line = Line(progId_.c_str(), static_cast<std::uint32_t>(id));
+    const std::string text = data.vt == VT_BSTR ? _bstr_t(data.bstrVal, true).toUtf8() : std::string();
+    if (!text.empty())
+        line += " " + text;
+    journal_.add(std::move(line));
+    return S_OK;
+}
+
+fdtframe::Frame::Made MakeFrame()
+{
+    fdtframe::FrameScript script;
+    script.schemaPath = std::filesystem::path(ZX_DOCUMENT_SCHEMAS).u16string();
+    return fdtframe::Frame::create(std::move(script));
+}
+
+void StartNewDtm(IDtm* dtm, fdtframe::Frame& frame, IFdtContainer* container, const char16_t* deviceType)
+{
+    com::ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(com::ComPtr<IDtm>(dtm).as(persist), S_OK);
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(frame.environment(dtm, u"Osmarel/1", &result), S_OK);
+    ASSERT_EQ(result, VARIANT_TRUE);
+    static_cast<void>(container);
+    ASSERT_EQ(dtm->InitNew(_bstr_t(deviceType), &result), S_OK);
+    ASSERT_EQ(result, VARIANT_TRUE);
+    ASSERT_EQ(dtm->Config(_bstr_t(PlanningEngineer), &result), S_OK);
+    ASSERT_EQ(result, VARIANT_TRUE);
+}
+
+void ReleaseDtm(IDtm* dtm, fdtframe::Frame& frame)
+{
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(dtm->PrepareToRelease(&result), S_OK);
+    ASSERT_EQ(result, VARIANT_TRUE);
+    ASSERT_TRUE(frame.log().serveUntil("IDtmEvents::OnPreparedToRelease"));
+}
+
+std::string Line(const char* progId, std::uint32_t id)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%X", id);
+    return std::string(progId) + " " + number;
+}
+
+} // namespace coretest

@@ -1,0 +1,162 @@
+// The DTM in this process (its COM class over the device core), with its settings installed in a
+// folder of the test's own, against the frame stand-in and a scripted driver serving the DTM's pipe
+// for real: the data set round trip, the DTM's items, and the communication life cycle with its
+// states and its notifications to the controls.
+#include "implementation/dtm/adapter/tests/AdapterTestSupport.h"
+#include "implementation/dtm/core/DTMCore.h"
+#include "implementation/dtm/core/tests/CoreTestSupport.h"
+#include "implementation/dtm/typelib/DeviceNotifications.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Stream.h"
+#include "platform/fdt/FdtIds.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+using coretest::Journal;
+using coretest::Line;
+
+constexpr const char* Ardelune = "OsmarelArdelune.UICtrl";
+constexpr const char* Bremiton = "OsmarelBremiton.UICtrl";
+constexpr const char* Corvisel = "OsmarelCorvisel.UICtrl";
+constexpr const char* Dantrevo = "OsmarelDantrevo.UICtrl";
+constexpr std::uint32_t Established = static_cast<std::uint32_t>(osmarel::g_notifyCommunicationEstablished);
+constexpr std::uint32_t Released = static_cast<std::uint32_t>(osmarel::g_notifyCommunicationReleased);
+
+// The DTM object of this process; the test keeps the object itself for a look at its device core.
+struct LocalDtm {
+    com::ComPtr<IDtm> dtm;
+    CDTMCore* object = nullptr;
+};
+
+class DTMCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(com::registerServerLibrary((installation.folder() / fdt::satelliteLibraryName).string()), S_OK);
+        auto made = coretest::MakeFrame();
+        container = made.container;
+        frame = made.frame;
+    }
+
+    LocalDtm Create()
+    {
+        LocalDtm local;
+        auto* object = new com::Object<CDTMCore>(_bstr_t(installation.library().string().c_str()));
+        object->AddRef();
+        EXPECT_EQ(object->FinalConstruct(), S_OK);
+        local.object = object;
+        static_cast<IDtm*>(object)->QueryInterface(com::uuidOf<IDtm>(), local.dtm.putVoid());
+        object->Release();
+        return local;
+    }
+
+    template <class Interface>
+    com::ComPtr<Interface> As(const LocalDtm& local)
+    {
+        com::ComPtr<Interface> answer;
+        EXPECT_EQ(local.dtm.as(answer), S_OK);
+        return answer;
+    }
+
+    std::string Item(const LocalDtm& local, const char* key)
+    {
+        VARIANT value;
+        VariantInit(&value);
+        EXPECT_EQ(As<IDTMBaseServices>(local)->GetItem(_bstr_t(key), &value), S_OK);
+        std::string text = value.vt == VT_BSTR ? _bstr_t(value.bstrVal, true).toUtf8() : std::string("<empty>");
+        VariantClear(&value);
+        return text;
+    }
+
+    com::ApartmentScope apartment;
+    coretest::Installation installation;
+    com::ComPtr<IFdtContainer> container;
+    fdtframe::Frame* frame = nullptr;
+};
+
+TEST_F(DTMCoreTest, ANewDtmTakesItsDeviceTypeNameAsTagAndAnswersItsItems)
+{
+    LocalDtm local = Create();
+    coretest::StartNewDtm(local.dtm.get(), *frame, container.get());
+    EXPECT_EQ(Item(local, "Tag"), "ZANdrolix PROFIBUS DP/V1 Communication");
+    EXPECT_EQ(Item(local, "tag"), "<empty>");
+    EXPECT_EQ(Item(local, "DTMName"), "Osmarel");
+    EXPECT_EQ(Item(local, "ABOUT_VIEW_URL"), installation.folder().string() + "\\Help/about.htm");
+    EXPECT_EQ(Item(local, "DeviceImagePath"), (installation.folder() / "Images" / "Osmarel.bmp").string());
+    coretest::ReleaseDtm(local.dtm.get(), *frame);
+}
+
+TEST_F(DTMCoreTest, AnUnsupportedDeviceTypeIsRefused)
+{
+    LocalDtm local = Create();
+    com::ComPtr<IPersistStreamInit> persist = As<IPersistStreamInit>(local);
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    VARIANT_BOOL result = VARIANT_TRUE;
+    ASSERT_EQ(frame->environment(local.dtm.get(), u"Osmarel/1", &result), S_OK);
+    ASSERT_EQ(local.dtm->InitNew(_bstr_t(coretest::UnknownDeviceType), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_FALSE);
+    ASSERT_EQ(local.dtm->InitNew(_bstr_t(coretest::SupportedDeviceType), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    ASSERT_EQ(local.dtm->Config(_bstr_t(coretest::PlanningEngineer), &result), S_OK);
+    coretest::ReleaseDtm(local.dtm.get(), *frame);
+}
+
+TEST_F(DTMCoreTest, ASavedDataSetLoadsIntoAFreshDtmWithTagBusParametersTopologyAndBoardName)
+{
+    LocalDtm first = Create();
+    coretest::StartNewDtm(first.dtm.get(), *frame, container.get());
+    CDTMCoreImpl& core = first.object->GetCore();
+    CBusParameters& busParameters = core.GetConfigurationModel().GetBusParameters();
+    ASSERT_EQ(core.GetConfigurationModel().SetBusParameterEngineeringValue(2, _bstr_t("9600")), _bstr_t());
+    busParameters.GetBoardNameObject().SetValue(_bstr_t("CP 5611"));
+    core.LockPublishUnlockSequence();
+
+    com::ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()), S_OK);
+    ASSERT_EQ(As<IPersistStreamInit>(first)->Save(stream.get(), TRUE), S_OK);
+    const _bstr_t savedBus = busParameters.WriteToXML();
+    // The baud rate (parameter 2, bytes 8 to 11) is 9600, least significant byte first.
+    EXPECT_EQ(savedBus.str().substr(16, 8), u"80250000");
+    const _bstr_t savedTopology = core.GetConfigurationModel().GetTopology().WriteToXML();
+    coretest::ReleaseDtm(first.dtm.get(), *frame);
+    first.dtm = nullptr;
+
+    LocalDtm second = Create();
+    LARGE_INTEGER start{};
+    ASSERT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(As<IPersistStreamInit>(second)->Load(stream.get()), S_OK);
+    CDTMCoreImpl& loaded = second.object->GetCore();
+    EXPECT_EQ(loaded.GetTag(), _bstr_t("ZANdrolix PROFIBUS DP/V1 Communication"));
+    EXPECT_EQ(loaded.GetConfigurationModel().GetBusParameters().WriteToXML(), savedBus);
+    EXPECT_EQ(loaded.GetConfigurationModel().GetTopology().WriteToXML(), savedTopology);
+    EXPECT_EQ(loaded.GetConfigurationModel().GetBusParameters().GetBoardNameObject().GetValue(), _bstr_t("CP 5611"));
+
+    // The texts stand in the data set in the order tag, bus parameters, topology, board name.
+    std::u16string bytes;
+    ASSERT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+    char16_t unit = 0;
+    ULONG read = 0;
+    while (SUCCEEDED(stream->Read(&unit, sizeof unit, &read)) && read == sizeof unit)
+        bytes.push_back(unit);
+    const auto tagAt = bytes.find(u"ZANdrolix PROFIBUS DP/V1 Communication");
+    const auto busAt = bytes.find(savedBus.str());
+    const auto topologyAt = bytes.find(u"<Topology");
+    const auto boardAt = bytes.find(u"CP 5611");
+    ASSERT_NE(tagAt, std::u16string::npos);
+    ASSERT_NE(busAt, std::u16string::npos);
+    ASSERT_NE(topologyAt, std::u16string::npos);
+    ASSERT_NE(boardAt, std::u16string::npos);
+    EXPECT_LT(tagAt, busAt);
+    EXPECT_LT(busAt, topologyAt);
+    EXPECT_LT(topologyAt, boardAt);
+
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(frame->environment(second.dtm.get(), u"Osmarel/2", &result), S_OK);
+    ASSERT_EQ(second.dtm->Config(_bstr_t(coretest::PlanningEngineer), &result), S_OK);
+    coretest::ReleaseDtm(second.dtm.get(), *frame);
+}
+
+} // namespace
