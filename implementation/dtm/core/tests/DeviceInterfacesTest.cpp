@@ -34,9 +34,7 @@ protected:
         ASSERT_TRUE(driver.serving());
         driver.SetInterfaces("\"board A\"");
         ASSERT_EQ(installation.Register(), S_OK);
-        fdtframe::FrameScript script;
-        script.schemaPath = std::filesystem::path(ZX_DOCUMENT_SCHEMAS).u16string();
-        auto made = fdtframe::Frame::create(std::move(script));
+        auto made = coretest::MakeFrame();
         container = made.container;
         frame = made.frame;
         ASSERT_NO_FATAL_FAILURE(Start(nullptr));
