@@ -535,6 +535,18 @@ bool WorkerEnded(const CBusParameters& set)
     return adaptertest::WaitUntil([&] { return !set.IsAutoDetectRunning(); });
 }
 
+// A detection the driver holds until it is asked to abort it; then it answers the abort and the
+// detection (`detectionAnswer`). The driver would detect a baud rate of 9600.
+void StartHeldDetection(DriverRig& rig, CBusParameters& set, RecordingNotifier& notifier, const char* detectionAnswer)
+{
+    rig.Script("AutoDetectBusPrms", {});
+    rig.Script("AbortAutoDetectBusPrms", {"#AbortAutoDetectBusPrms ok", detectionAnswer});
+    rig.SetValue("Baudrate.Val", "9600");
+    notifier.notifications.clear();
+    ASSERT_TRUE(set.StartAutoDetect());
+    ASSERT_TRUE(adaptertest::WaitUntil([&] { return rig.commands().size() == 1; }));
+}
+
 } // namespace
 
 TEST_F(BusParameters, AutoDetectTakesTheDetectedValuesIntoTheWorkingCopy)
@@ -581,17 +593,10 @@ TEST_F(BusParameters, AutoDetectWithThePipeClosedOnlyEnds)
     EXPECT_EQ(notifier.snapshot(), (std::vector<std::string>{"OsmarelArdelune.UICtrl FF0000E1"}));
 }
 
-// The driver holds the detection until it is asked to abort it, then answers both.
 TEST_F(BusParameters, StopEndsARunningDetectionAndNoValueIsTaken)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithDriver());
-    rig.Script("AutoDetectBusPrms", {});
-    rig.Script("AbortAutoDetectBusPrms", {"#AbortAutoDetectBusPrms ok", "#AutoDetectBusPrms error"});
-    rig.SetValue("Baudrate.Val", "9600");
-    notifier.notifications.clear();
-
-    ASSERT_TRUE(set->StartAutoDetect());
-    ASSERT_TRUE(adaptertest::WaitUntil([&] { return rig.commands().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(StartHeldDetection(rig, *set, notifier, "#AutoDetectBusPrms error"));
     EXPECT_FALSE(set->StartAutoDetect()) << "one detection at a time";
     // Edits go on while the driver detects.
     EXPECT_EQ(set->SetEngineeringValue(6, "450"), "");
@@ -615,13 +620,7 @@ TEST_F(BusParameters, StopEndsARunningDetectionAndNoValueIsTaken)
 TEST_F(BusParameters, EndAutoDetectAbortsAndWaitsForTheWorker)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithDriver());
-    rig.Script("AutoDetectBusPrms", {});
-    rig.Script("AbortAutoDetectBusPrms", {"#AbortAutoDetectBusPrms ok", "#AutoDetectBusPrms ok"});
-    rig.SetValue("Baudrate.Val", "9600");
-    notifier.notifications.clear();
-
-    ASSERT_TRUE(set->StartAutoDetect());
-    ASSERT_TRUE(adaptertest::WaitUntil([&] { return rig.commands().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(StartHeldDetection(rig, *set, notifier, "#AutoDetectBusPrms ok"));
     set->EndAutoDetect();
     EXPECT_FALSE(set->IsAutoDetectRunning());
     EXPECT_EQ(Value(2), 187500u) << "the stop came before the first value";
