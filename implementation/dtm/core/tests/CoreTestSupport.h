@@ -11,7 +11,6 @@
 #include "platform/com/Variant.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/fdt/IDtmActiveXControl.h"
-#include "platform/fdt/IFdtCommunication.h"
 #include "platform/fdt/IUpdateUI.h"
 #include "tools/fdtframe/Frame.h"
 #include "tools/testsupport/TempDir.h"
@@ -48,24 +47,6 @@ public:
 private:
     testsupport::TempDir dir_;
     testsupport::ScopedEnv dataHome_;
-};
-
-// The frame's communication interface: only its identity matters to the DTM.
-class FakeCommunication : public IFdtCommunication {
-public:
-    using Interfaces = com::InterfaceMap<IFdtCommunication, com::As<IDispatch, IFdtCommunication>>;
-    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
-    HRESULT Abort(BSTR) override { return E_NOTIMPL; }
-    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR, BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT DisconnectRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT TransactionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetSupportedProtocols(BSTR*) override { return E_NOTIMPL; }
-    HRESULT SequenceBegin(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SequenceStart(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SequenceEnd(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-
-protected:
-    ~FakeCommunication() = default;
 };
 
 // One line per notification any of the journal's controls received, in delivery order:

@@ -9,7 +9,10 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtIds.h"
+#include "tools/fdtframe/FakeCommunication.h"
+#include "tools/testsupport/WaitUntil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -157,6 +160,184 @@ TEST_F(DTMCoreTest, ASavedDataSetLoadsIntoAFreshDtmWithTagBusParametersTopologyA
     ASSERT_EQ(frame->environment(second.dtm.get(), u"Osmarel/2", &result), S_OK);
     ASSERT_EQ(second.dtm->Config(_bstr_t(coretest::PlanningEngineer), &result), S_OK);
     coretest::ReleaseDtm(second.dtm.get(), *frame);
+}
+
+// A driver for the communication: the bus parameters it does not know, one interface board, and
+// Connect and Disconnect answered (Disconnect only once the test lets it).
+class CommunicationTest : public DTMCoreTest {
+protected:
+    void SetUp() override
+    {
+        DTMCoreTest::SetUp();
+        ASSERT_TRUE(driver.serving());
+        driver.setFallback([this](const std::string& command) -> std::vector<std::string> {
+            if (command.rfind("GetPrm ", 0) == 0)
+                return {"#GetPrm unknownprm," + command.substr(7)};
+            if (command.rfind("SetPrm ", 0) == 0)
+                return {"#SetPrm ok," + command.substr(7)};
+            if (command == "GetInterfaceList")
+                return {"#GetInterfaceList ok,\"CP 5611\""};
+            if (command.rfind("SetInterface ", 0) == 0)
+                return {"#SetInterface ok," + command.substr(13)};
+            if (command == "Connect")
+                return {connectAnswer};
+            if (command == "Disconnect") {
+                // Held until the test has seen the release return.
+                disconnectAsked = true;
+                testsupport::waitUntil([this] { return disconnectMayAnswer.load(); }, std::chrono::seconds(5));
+                return {"#Disconnect ok"};
+            }
+            return {};
+        });
+    }
+
+    // Up to Configured, with the four controls registered.
+    LocalDtm Configured()
+    {
+        LocalDtm local = Create();
+        coretest::StartNewDtm(local.dtm.get(), *frame, container.get());
+        com::ComPtr<IDTMBaseServices> services = As<IDTMBaseServices>(local);
+        for (const char* progId : {Ardelune, Bremiton, Corvisel, Dantrevo}) {
+            auto control = com::makeObject<coretest::RecordingControl>(std::string(progId), journal);
+            VARIANT_BOOL result = VARIANT_FALSE;
+            EXPECT_EQ(services->RegisterActiveXControl(_bstr_t(progId), _bstr_t(progId), control.get(), VARIANT_FALSE,
+                                                       &result),
+                      S_OK);
+            EXPECT_EQ(result, VARIANT_TRUE) << progId;
+        }
+        return local;
+    }
+
+    bool SetCommunication(const LocalDtm& local)
+    {
+        auto communication = com::makeObject<fdtframe::FakeCommunication>();
+        VARIANT_BOOL result = VARIANT_FALSE;
+        EXPECT_EQ(local.dtm->SetCommunication(communication.get(), &result), S_OK);
+        return result == VARIANT_TRUE;
+    }
+
+    // The journal's numbered notifications (the status fragments left out).
+    std::vector<std::string> Numbered()
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : journal.lines())
+            if (line.find(" FF0000") != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+
+    bool Sent(const std::string& command)
+    {
+        const std::vector<std::string> commands = driver.commands();
+        return std::find(commands.begin(), commands.end(), command) != commands.end();
+    }
+
+    adaptertest::FakeDriverPeer driver;
+    std::string connectAnswer = "#Connect ok";
+    std::atomic<bool> disconnectAsked{false};
+    std::atomic<bool> disconnectMayAnswer{false};
+    Journal journal;
+};
+
+TEST_F(CommunicationTest, SetCommunicationConnectsAndGoesOnlineBetweenTheNotifications)
+{
+    LocalDtm local = Configured();
+    CDTMCoreImpl& core = local.object->GetCore();
+    ASSERT_TRUE(core.GetAdapter().IsPipeOpen());
+    ASSERT_TRUE(SetCommunication(local));
+    EXPECT_TRUE(Sent("Connect"));
+    EXPECT_EQ(core.GetState(), 7);
+
+    // Bremiton and Ardelune hear of the communication before the states 8 and 7, Corvisel and
+    // Dantrevo after them.
+    ASSERT_TRUE(coretest::ServeUntil([&] { return Numbered().size() == 4; }));
+    const std::vector<std::string> lines = journal.lines();
+    const auto at = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    const auto stateLine = [&](const char* progId, const char* state) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(Line(progId, 1), 0) == 0 && lines[i].find(state) != std::string::npos)
+                return static_cast<std::ptrdiff_t>(i);
+        return static_cast<std::ptrdiff_t>(lines.size());
+    };
+    EXPECT_EQ(Numbered(), (std::vector<std::string>{Line(Bremiton, Established), Line(Ardelune, Established),
+                                                    Line(Corvisel, Established), Line(Dantrevo, Established)}));
+    const auto goingOnline = stateLine(Corvisel, "GoingOnline");
+    const auto online = stateLine(Corvisel, "'Online'");
+    ASSERT_LT(online, static_cast<std::ptrdiff_t>(lines.size())) << ::testing::PrintToString(lines);
+    EXPECT_LT(at(Line(Ardelune, Established)), goingOnline);
+    EXPECT_LT(goingOnline, online);
+    EXPECT_LT(online, at(Line(Corvisel, Established)));
+
+    disconnectMayAnswer = true;
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(local.dtm->PrepareToReleaseCommunication(&result), S_OK);
+    ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToReleaseCommunication"));
+    ASSERT_EQ(local.dtm->ReleaseCommunication(&result), S_OK);
+    coretest::ReleaseDtm(local.dtm.get(), *frame);
+}
+
+TEST_F(CommunicationTest, PrepareToReleaseCommunicationReturnsAtOnceAndTheShutdownDisconnects)
+{
+    LocalDtm local = Configured();
+    ASSERT_TRUE(SetCommunication(local));
+    ASSERT_TRUE(coretest::ServeUntil([&] { return Numbered().size() == 4; }));
+    journal.clear();
+
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(local.dtm->PrepareToReleaseCommunication(&result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    // The call came back while the driver still holds its answer to Disconnect.
+    EXPECT_TRUE(adaptertest::WaitUntil([&] { return disconnectAsked.load(); }));
+    EXPECT_TRUE(frame->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").empty());
+    disconnectMayAnswer = true;
+
+    ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToReleaseCommunication"));
+    EXPECT_TRUE(Sent("Disconnect"));
+    EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication")[0].arguments,
+              std::vector<std::string>{"Osmarel/1"});
+    CDTMCoreImpl& core = local.object->GetCore();
+    EXPECT_EQ(core.GetState(), 10);
+    ASSERT_TRUE(coretest::ServeUntil([&] { return Numbered().size() == 4; }));
+    EXPECT_EQ(Numbered(), (std::vector<std::string>{Line(Corvisel, Released), Line(Dantrevo, Released),
+                                                    Line(Bremiton, Released), Line(Ardelune, Released)}));
+
+    ASSERT_EQ(local.dtm->ReleaseCommunication(&result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(core.GetState(), 5);
+    coretest::ReleaseDtm(local.dtm.get(), *frame);
+}
+
+TEST_F(CommunicationTest, AFailedConnectRefusesTheCommunicationWithoutStateChangeOrNotification)
+{
+    connectAnswer = "#Connect failed";
+    LocalDtm local = Configured();
+    EXPECT_FALSE(SetCommunication(local));
+    EXPECT_TRUE(Sent("Connect"));
+    EXPECT_EQ(local.object->GetCore().GetState(), 5);
+    coretest::ServeUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(Numbered().empty());
+    coretest::ReleaseDtm(local.dtm.get(), *frame);
+}
+
+TEST_F(CommunicationTest, TerminateWaitsForTheShutdownThreadToEnd)
+{
+    LocalDtm local = Configured();
+    ASSERT_TRUE(SetCommunication(local));
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(local.dtm->PrepareToReleaseCommunication(&result), S_OK);
+    ASSERT_TRUE(adaptertest::WaitUntil([&] { return disconnectAsked.load(); }));
+    EXPECT_TRUE(frame->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").empty());
+    disconnectMayAnswer = true;
+
+    // The thread has signalled the frame (served by the join) and ended when Terminate returns.
+    EXPECT_TRUE(local.object->GetCore().Terminate());
+    EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").size(), 1u);
+    EXPECT_FALSE(local.object->GetCore().GetAdapter().IsPipeOpen());
+
+    ASSERT_EQ(local.dtm->ReleaseCommunication(&result), S_OK);
+    coretest::ReleaseDtm(local.dtm.get(), *frame);
 }
 
 } // namespace
