@@ -65,8 +65,6 @@ CBusParameters::CBusParameters(IDeviceContainer* container, CQVMAdapter* adapter
 {
 }
 
-CBusParameters::~CBusParameters() = default;
-
 void CBusParameters::Initialize(bool queryDriver, IUserControlNotifier* manager)
 {
     Lock guard(lock);

@@ -7,12 +7,17 @@
 //
 // Threads: the frame's and the user interfaces' calls and the autodetection worker all reach the
 // set; one lock serialises every access to the working copy and its flags. The lock is held across
-// driver round trips, so a second caller waits for the first one's answers.
+// driver round trips, so a second caller waits for the first one's answers; the worker holds it only
+// while it reads and writes one detected value, never while the driver detects. The worker never
+// outlives the set: EndAutoDetect (the device's termination) stops it and waits for it.
 #include "implementation/dtm/device/DeviceServices.h"
 #include "implementation/dtm/device/MiniModel/ParameterDescriptionBuilder.h"
 #include "implementation/dtm/device/MiniModel/VirtualMemory.h"
 #include "implementation/dtm/device/PersistentText.h"
+#include "implementation/dtmbaselibrary/Event.h"
+#include "implementation/dtmbaselibrary/ThreadInfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -63,6 +68,25 @@ public:
     bool IsKnownBoardName(const _bstr_t& name) const;
     bool IsSelectedBoardKnown() const;
 
+    // ---- Apply, discard and the detection on the bus.
+    // Verifies the changes (also with the driver), commits them and sends every committed value to
+    // the driver. False when the verification refused them: nothing is committed, the edits stay and
+    // the driver holds the committed values.
+    bool Apply();
+    // Restarts the edit from the committed values; nothing is sent.
+    void Discard();
+    // Starts the detection worker and returns at once; false (nothing started) while one runs.
+    bool StartAutoDetect();
+    // Asks the worker to take no further value and the driver to end its detection; the driver's answer.
+    bool StopAutoDetect();
+    // Stops a running detection and waits until its worker has ended. Needs the adapter alive.
+    void EndAutoDetect();
+    bool IsAutoDetectRunning() const;
+    // The worker's body: the driver's detection, then its values into the working copy.
+    std::uint32_t AutoDetectThread();
+    // Set each time a worker ends.
+    Threading::CEvent& GetAutoDetectFinished() { return autoDetectFinished; }
+
     // ---- Checks with the driver.
     void CheckStoredBoardName();
     bool VerifyChanges();
@@ -87,6 +111,9 @@ private:
     void RefreshInterfaceChoices();
     void MarkBoardNameMissing(_bstr_t& description) const;
     void Notify(std::uint32_t notificationId);
+    void NotifyAddressSetting(std::uint32_t notificationId);
+    // Reads the detected values into the working copy until a stop is asked for.
+    void TakeDetectedValues();
     // Logs at level 3 and, for a warning, shows the text to the user.
     void Report(const _bstr_t& text, bool show);
     bool RestoreAndWarn(const _bstr_t& text);
@@ -109,4 +136,12 @@ private:
     std::uint32_t masterAddressMinimum = 0xFFFFFFFF;
     std::uint32_t masterAddressMaximum = 0xFFFFFFFF;
     mutable std::recursive_mutex lock;
+
+    // The detection: the stop request, read by the worker before each value; the end of a worker;
+    // the running worker's record (guarded by workerLock, never taken while `lock` is held).
+    std::atomic<bool> abortRequested{false};
+    std::atomic<bool> autoDetectRunning{false};
+    Threading::CEvent autoDetectFinished{false, false};
+    Threading::ThreadInfo autoDetectWorker;
+    mutable std::mutex workerLock;
 };

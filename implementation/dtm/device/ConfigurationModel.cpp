@@ -160,3 +160,18 @@ std::uint32_t CConfigurationModel::GetScanRangeEnd() const
 {
     return busParameters.GetScanRangeEnd();
 }
+
+bool CConfigurationModel::ApplyBusParameters()
+{
+    const bool committed = busParameters.Apply();
+    Refresh();
+    return committed;
+}
+
+void CConfigurationModel::DiscardBusParameters(bool apply)
+{
+    busParameters.Discard();
+    if (apply)
+        busParameters.Apply();
+    Refresh();
+}

@@ -41,6 +41,15 @@ public:
     std::uint32_t GetScanRangeBegin() const;
     std::uint32_t GetScanRangeEnd() const;
 
+    // Apply (false when the verification refused the changes: nothing committed, edits kept) and
+    // discard of the bus parameters, each followed by both refresh steps. Discarding with apply
+    // sends the committed values to the driver again.
+    bool ApplyBusParameters();
+    void DiscardBusParameters(bool apply);
+    bool StartAutoDetect() { return busParameters.StartAutoDetect(); }
+    bool StopAutoDetect() { return busParameters.StopAutoDetect(); }
+    void EndAutoDetect() { busParameters.EndAutoDetect(); }
+
     void LoadDriverDefaults() { busParameters.LoadDriverDefaults(); }
     void CheckStoredBoardName() { busParameters.CheckStoredBoardName(); }
     bool IsSelectedBoardKnown() const { return busParameters.IsSelectedBoardKnown(); }

@@ -1,6 +1,6 @@
 // The bus-parameter set against the real pipe adapter and a fake driver on the real pipe: start-up
 // with and without the driver, the verification chain, the stored form, the interface checks and
-// the print.
+// the print, apply and discard, and the detection of the bus parameters on the bus.
 #include "implementation/dtm/device/BusParameters.h"
 #include "implementation/dtm/device/MiniModel/Enum32Parameter.h"
 #include "implementation/dtm/device/MiniModel/UInt32Parameter.h"
@@ -480,4 +480,151 @@ TEST_F(BusParameters, PrintListsTheCommittedValues)
     RecordingDocumentation second;
     set->Print(second);
     EXPECT_EQ(second.lines[1], "##PRINT_PARAMETER_BOARD_NAME_LABEL = UNKNOWN_VALUE");
+}
+
+TEST_F(BusParameters, ApplyVerifiesCommitsSendsEveryValueAndTellsTheAddressControl)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithDriver());
+    EXPECT_EQ(set->SetEngineeringValue(2, "9600"), "");
+    EXPECT_TRUE(set->Apply());
+
+    std::vector<std::string> sent = kRestore;
+    sent[2] = "SetPrm BusPrm.Baudrate.Val,9600";
+    EXPECT_EQ(rig.commands(), sent) << "no check for a baud rate; then every committed value";
+    EXPECT_EQ(set->GetMemory().GetParameter(2)->GetValueBytes().ReadUInt32(0), 9600u);
+    EXPECT_TRUE(set->IsModified());
+    EXPECT_EQ(notifier.notifications, (std::vector<std::string>{"OsmarelBremiton.UICtrl FF0000C4"}));
+
+    // Without a change the committed values are sent again.
+    rig.clear();
+    set->ResetModified();
+    EXPECT_TRUE(set->Apply());
+    EXPECT_EQ(rig.commands(), sent);
+    EXPECT_FALSE(set->IsModified());
+}
+
+TEST_F(BusParameters, ARefusedApplyCommitsNothingAndKeepsTheEdits)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithDriver());
+    rig.Refuse("MaxTsdr");
+    set->SetEngineeringValue(11, "260");
+    EXPECT_FALSE(set->Apply());
+    EXPECT_EQ(Value(11, false), 250u) << "committed value unchanged";
+    EXPECT_EQ(Value(11, true), 260u) << "the user's value stays";
+    EXPECT_EQ(container.dialogs.size(), 1u);
+    EXPECT_TRUE(notifier.notifications.empty());
+    EXPECT_FALSE(set->IsModified());
+}
+
+TEST_F(BusParameters, DiscardRevertsTheEditAndSendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithDriver());
+    set->SetEngineeringValue(2, "9600");
+    set->SetEngineeringValue(7, "5");
+    set->Discard();
+    EXPECT_TRUE(set->GetMemory().GetChangedParameterIds().empty());
+    EXPECT_EQ(Value(2), 187500u);
+    EXPECT_TRUE(rig.commands().empty());
+    EXPECT_EQ(notifier.notifications, (std::vector<std::string>{"OsmarelBremiton.UICtrl FF0000C4"}));
+}
+
+namespace {
+
+bool WorkerEnded(const CBusParameters& set)
+{
+    return adaptertest::WaitUntil([&] { return !set.IsAutoDetectRunning(); });
+}
+
+// A detection the driver holds until it is asked to abort it; then it answers the abort and the
+// detection (`detectionAnswer`). The driver would detect a baud rate of 9600.
+void StartHeldDetection(DriverRig& rig, CBusParameters& set, RecordingNotifier& notifier, const char* detectionAnswer)
+{
+    rig.Script("AutoDetectBusPrms", {});
+    rig.Script("AbortAutoDetectBusPrms", {"#AbortAutoDetectBusPrms ok", detectionAnswer});
+    rig.SetValue("Baudrate.Val", "9600");
+    notifier.notifications.clear();
+    ASSERT_TRUE(set.StartAutoDetect());
+    ASSERT_TRUE(adaptertest::WaitUntil([&] { return rig.commands().size() == 1; }));
+}
+
+} // namespace
+
+TEST_F(BusParameters, AutoDetectTakesTheDetectedValuesIntoTheWorkingCopy)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithDriver());
+    rig.Script("AutoDetectBusPrms", {"#AutoDetectBusPrms ok"});
+    rig.SetValue("Baudrate.Val", "9600");
+    rig.SetValue("HSA.Val", "60");
+    rig.SetValue("TSlot.Val", "500");
+    rig.SetValue("MasterAddr.Val", "7");
+    rig.SetValue("MaxRetry.Val", "12345678901"); // not a 32-bit value: left out
+    notifier.notifications.clear();
+
+    ASSERT_TRUE(set->StartAutoDetect());
+    ASSERT_TRUE(WorkerEnded(*set));
+    set->EndAutoDetect();
+
+    EXPECT_EQ(Value(2), 9600u);
+    EXPECT_EQ(Value(3), 60u);
+    EXPECT_EQ(Value(6), 500u);
+    EXPECT_EQ(Value(1), 7u);
+    EXPECT_EQ(Value(4), 4u);
+    EXPECT_EQ(Value(2, false), 187500u) << "only the working copy changes";
+    const std::vector<std::string> expected{
+        "AutoDetectBusPrms",        "GetPrm BusPrm.Baudrate.Val", "GetPrm BusPrm.HSA.Val",
+        "GetPrm BusPrm.MaxRetry.Val", "GetPrm BusPrm.GapFactor.Val", "GetPrm BusPrm.TSlot.Val",
+        "GetPrm BusPrm.TQuiet.Val", "GetPrm BusPrm.Ttr.Val",      "GetPrm BusPrm.TSet.Val",
+        "GetPrm BusPrm.MinTsdr.Val", "GetPrm BusPrm.MaxTsdr.Val",  "GetPrm BusPrm.MasterAddr.Val"};
+    EXPECT_EQ(rig.commands(), expected);
+    EXPECT_EQ(notifier.snapshot(), (std::vector<std::string>{"OsmarelArdelune.UICtrl FF0000A1",
+                                                             "OsmarelArdelune.UICtrl FF0000E1"}));
+    EXPECT_TRUE(set->GetAutoDetectFinished().IsSignaled());
+}
+
+TEST_F(BusParameters, AutoDetectWithThePipeClosedOnlyEnds)
+{
+    CQVMAdapter closed(nullptr, 300, 300, 300, 300);
+    set = std::make_unique<CBusParameters>(&container, &closed);
+    set->Initialize(true, &notifier);
+    notifier.notifications.clear();
+    ASSERT_TRUE(set->StartAutoDetect());
+    ASSERT_TRUE(WorkerEnded(*set));
+    set->EndAutoDetect();
+    EXPECT_EQ(notifier.snapshot(), (std::vector<std::string>{"OsmarelArdelune.UICtrl FF0000E1"}));
+}
+
+TEST_F(BusParameters, StopEndsARunningDetectionAndNoValueIsTaken)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithDriver());
+    ASSERT_NO_FATAL_FAILURE(StartHeldDetection(rig, *set, notifier, "#AutoDetectBusPrms error"));
+    EXPECT_FALSE(set->StartAutoDetect()) << "one detection at a time";
+    // Edits go on while the driver detects.
+    EXPECT_EQ(set->SetEngineeringValue(6, "450"), "");
+
+    EXPECT_TRUE(set->StopAutoDetect());
+    ASSERT_TRUE(WorkerEnded(*set));
+    set->EndAutoDetect();
+    EXPECT_EQ(rig.commands(), (std::vector<std::string>{"AutoDetectBusPrms", "AbortAutoDetectBusPrms"}));
+    EXPECT_EQ(Value(2), 187500u);
+    EXPECT_EQ(Value(6), 450u);
+    EXPECT_EQ(notifier.snapshot(), (std::vector<std::string>{"OsmarelArdelune.UICtrl FF0000E1"}));
+
+    // A new detection may start once the first has ended.
+    rig.Script("AutoDetectBusPrms", {"#AutoDetectBusPrms ok"});
+    ASSERT_TRUE(set->StartAutoDetect());
+    ASSERT_TRUE(WorkerEnded(*set));
+    set->EndAutoDetect();
+    EXPECT_EQ(Value(2), 9600u);
+}
+
+TEST_F(BusParameters, EndAutoDetectAbortsAndWaitsForTheWorker)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithDriver());
+    ASSERT_NO_FATAL_FAILURE(StartHeldDetection(rig, *set, notifier, "#AutoDetectBusPrms ok"));
+    set->EndAutoDetect();
+    EXPECT_FALSE(set->IsAutoDetectRunning());
+    EXPECT_EQ(Value(2), 187500u) << "the stop came before the first value";
+    EXPECT_EQ(notifier.snapshot(), (std::vector<std::string>{"OsmarelArdelune.UICtrl FF0000A1",
+                                                             "OsmarelArdelune.UICtrl FF0000E1"}));
+    set.reset(); // nothing left to wait for
 }

@@ -14,7 +14,14 @@ void RecordingNotifier::NotifyUserControl(const _bstr_t& progId, std::uint32_t n
 {
     char id[16];
     std::snprintf(id, sizeof id, "%08X", notificationId);
+    std::lock_guard guard(lock_);
     notifications.push_back(Utf8(progId) + " " + id + (text.length() != 0 ? " " + Utf8(text) : ""));
+}
+
+std::vector<std::string> RecordingNotifier::snapshot() const
+{
+    std::lock_guard guard(lock_);
+    return notifications;
 }
 
 void FakeContainer::ShowDialog(long messageType, const _bstr_t& title, const _bstr_t& text)
@@ -80,7 +87,7 @@ std::string ChildDocument(const std::string& tag, const std::string& name, const
            "</DtmDevice></FDT>";
 }
 
-DriverRig::DriverRig()
+ScriptedDriver::ScriptedDriver()
 {
     driver.setFallback([this](const std::string& command) { return Answer(command); });
 }
@@ -96,43 +103,43 @@ bool DriverRig::Open()
     adapter_ = std::make_unique<CQVMAdapter>(&owner_, 5000, 5000, 5000, 5000);
     factory_.Attach(adapter_.get());
     adapter_->SetCallbacks(&factory_, nullptr);
-    if (!driver.serving())
+    if (!serving())
         return false;
     adapter_->OpenPipe(1, 250);
     clear();
     return adapter_->IsPipeOpen();
 }
 
-std::vector<std::string> DriverRig::commands() const
+std::vector<std::string> ScriptedDriver::commands() const
 {
     return driver.commands();
 }
 
-void DriverRig::SetValue(const std::string& name, const std::string& value)
+void ScriptedDriver::SetValue(const std::string& name, const std::string& value)
 {
     std::lock_guard guard(lock_);
     values_[name] = value;
 }
 
-void DriverRig::SetDefault(const std::string& name, const std::string& value)
+void ScriptedDriver::SetDefault(const std::string& name, const std::string& value)
 {
     std::lock_guard guard(lock_);
     defaults_[name] = value;
 }
 
-void DriverRig::SetInterfaces(const std::string& list)
+void ScriptedDriver::SetInterfaces(const std::string& list)
 {
     std::lock_guard guard(lock_);
     interfaces_ = list;
 }
 
-void DriverRig::Refuse(const std::string& name)
+void ScriptedDriver::Refuse(const std::string& name)
 {
     std::lock_guard guard(lock_);
     refused_.insert(name);
 }
 
-void DriverRig::SetCheckOk(bool ok)
+void ScriptedDriver::SetCheckOk(bool ok)
 {
     std::lock_guard guard(lock_);
     checkOk_ = ok;
@@ -151,7 +158,7 @@ bool Take(const std::string& text, const std::string& head, std::string& rest)
 } // namespace
 
 // Answers as the driver and its host do: values in quotes, unknown names "unknownprm".
-std::vector<std::string> DriverRig::Answer(const std::string& command)
+std::vector<std::string> ScriptedDriver::Answer(const std::string& command)
 {
     std::lock_guard guard(lock_);
     std::string rest;
@@ -179,6 +186,8 @@ std::vector<std::string> DriverRig::Answer(const std::string& command)
         return {"#SetInterface ok," + rest};
     if (command == "CheckBusPrms")
         return {checkOk_ ? "#CheckBusPrms ok" : "#CheckBusPrms error"};
+    if (command == "Connect" || command == "Disconnect")
+        return {"#" + command + " ok"};
     return {};
 }
 

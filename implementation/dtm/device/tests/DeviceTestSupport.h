@@ -18,11 +18,16 @@ namespace devicetest {
 
 std::string Utf8(const _bstr_t& text);
 
-// Records (progId, id) of every notification as "OsmarelArdelune.UICtrl FF0000D2".
+// Records (progId, id) of every notification as "OsmarelArdelune.UICtrl FF0000D2" (with " <text>"
+// when it has one). Workers may notify while the test reads `snapshot`.
 class RecordingNotifier : public IUserControlNotifier {
 public:
     void NotifyUserControl(const _bstr_t& progId, std::uint32_t notificationId, const _bstr_t& text) override;
+    std::vector<std::string> snapshot() const;
     std::vector<std::string> notifications;
+
+private:
+    mutable std::mutex lock_;
 };
 
 class RecordingDocumentation : public IDeviceDocumentation {
@@ -65,17 +70,17 @@ public:
 // A parameter document of a child as the frame's DTMs give it.
 std::string ChildDocument(const std::string& tag, const std::string& name, const std::string& address);
 
-// The real adapter on an open pipe to a fake driver that answers from `values` ("HSA.Val" -> "126"),
-// `defaults` ("1500000.TSlot" -> "300") and `interfaces` (the interface list as the driver sends it);
-// a SetPrm of a name in `refused` is refused, CheckBusPrms answers `checkOk`.
-class DriverRig {
+// A driver on the real pipe (the DTM's "QVM_PB_DRV") that answers the bus-parameter commands from a
+// table: `values` ("HSA.Val" -> "126"), `defaults` ("1500000.TSlot" -> "300") and `interfaces` (the
+// interface list as the driver sends it); a SetPrm of a name in `refused` is refused, CheckBusPrms
+// answers `checkOk`. Connect and Disconnect are answered "ok". Any command may be given fixed replies
+// with Script (no replies: the driver keeps silent). Serves from construction on.
+class ScriptedDriver {
 public:
-    DriverRig();
-    ~DriverRig();
-    // Opens the pipe (the driver serves it); false when it could not.
-    bool Open();
-    CQVMAdapter& adapter() { return *adapter_; }
-    // Commands since the last clear, without the opening SetClientRole.
+    ScriptedDriver();
+    virtual ~ScriptedDriver() = default;
+    bool serving() const { return driver.serving(); }
+    // Commands since the last clear.
     std::vector<std::string> commands() const;
     void clear() { driver.clearCommands(); }
 
@@ -90,22 +95,35 @@ public:
         driver.setScript(command, std::move(replies));
     }
 
-    dtmtest::MemoryLanguageTable language;
-    adaptertest::LockedLogger logger;
+protected:
+    adaptertest::FakeDriverPeer driver;
 
 private:
     std::vector<std::string> Answer(const std::string& command);
 
-    adaptertest::RecordingNotification owner_;
-    adaptertest::RecordingJobFactory factory_;
-    adaptertest::FakeDriverPeer driver;
-    std::unique_ptr<CQVMAdapter> adapter_;
     mutable std::mutex lock_;
     std::map<std::string, std::string> values_;
     std::map<std::string, std::string> defaults_;
     std::string interfaces_;
     std::set<std::string> refused_;
     bool checkOk_ = true;
+};
+
+// The real adapter on an open pipe to the scripted driver, for the bus-parameter set alone.
+class DriverRig : public ScriptedDriver {
+public:
+    ~DriverRig() override;
+    // Opens the pipe (the driver serves it); false when it could not.
+    bool Open();
+    CQVMAdapter& adapter() { return *adapter_; }
+
+    dtmtest::MemoryLanguageTable language;
+    adaptertest::LockedLogger logger;
+
+private:
+    adaptertest::RecordingNotification owner_;
+    adaptertest::RecordingJobFactory factory_;
+    std::unique_ptr<CQVMAdapter> adapter_;
 };
 
 } // namespace devicetest
