@@ -7,15 +7,8 @@
 
 #include <new>
 
-// Framework bodies that the DTM base provides as they are built: a method whose body the base does
-// not have yet answers E_NOTIMPL (the call is resolved when the base gains the body).
-#define DTMCORE_FORWARD_TO_BASE(body, ...)                                                    \
-    return [&](auto& base) -> HRESULT {                                                       \
-        if constexpr (requires { base.body(__VA_ARGS__); })                                   \
-            return base.body(__VA_ARGS__);                                                    \
-        else                                                                                  \
-            return E_NOTIMPL;                                                                 \
-    }(static_cast<CDTMBase&>(core))
+// The framework bodies of the DTM base.
+#define DTMCORE_FORWARD_TO_BASE(body, ...) return static_cast<CDTMBase&>(core).body(__VA_ARGS__)
 
 HRESULT CDTMCore::FinalConstruct()
 {

@@ -121,8 +121,9 @@ protected:
         ASSERT_EQ(result, VARIANT_TRUE);
     }
 
-    // A control of the DTM registered as the real ones register for editing: with the data-set lock.
-    void Open(const char* progId)
+    // A control of the DTM registered as the real ones register for editing: with the data-set lock,
+    // which an observer is not given.
+    void Open(const char* progId, VARIANT_BOOL locked = VARIANT_TRUE)
     {
         auto control = com::makeObject<coretest::RecordingControl>(progId, journal);
         VARIANT_BOOL result = VARIANT_FALSE;
@@ -130,7 +131,7 @@ protected:
         ASSERT_EQ(services->RegisterActiveXControl(_bstr_t(progId).GetBSTR(), _bstr_t(invokeId.c_str()).GetBSTR(),
                                                    control.get(), VARIANT_TRUE, &result),
                   S_OK);
-        ASSERT_EQ(result, VARIANT_TRUE);
+        ASSERT_EQ(result, locked);
         controls.push_back(control);
     }
 
@@ -348,7 +349,7 @@ void ExpectEveryChangeRefused(IBusParameterAdministration& administration, IOffl
 TEST_F(DeviceInterfacesTest, AnObserverChangesNeitherDataNorTheBus)
 {
     Config(Observer);
-    Open(Ardelune);
+    Open(Ardelune, VARIANT_FALSE);
     driver.clear();
     ExpectEveryChangeRefused(*administration, *offline, *online);
     EXPECT_TRUE(driver.commands().empty());
