@@ -55,7 +55,7 @@ public:
     // The body of the shutdown thread; runs once per release.
     unsigned long ShutdownCommunicationThread();
 
-    // ---- Functions, help and print (not built yet: DTMCoreImplStubs.cpp)
+    // ---- Functions, help and print (DTMCoreImplFunctions.cpp)
     bool ExecuteFunction(long functionId, const _bstr_t& invokeId, _bstr_t& text, bool& handled) override;
     void Print(long functionId, long operationPhase, CDocumentation& documentation) override;
     void UpdateFunctionStates(const msxml::XmlDocument& functions, long operationPhase) override;
