@@ -69,7 +69,8 @@ public:
     bool Callback_ValidateChild(const _bstr_t& channelId, CDTMProxy& child, bool adding) override;
     void Callback_SetChildrenAddresses(const _bstr_t& channelId, CDtmDeviceList& devices) override;
 
-    // ---- IHelpSupport
+    // ---- IHelpSupport (DTMCoreImplFunctions.cpp): the topic's page opened by the desktop's opener;
+    // E_INVALIDARG for a topic that could leave the help or names another file or scheme.
     HRESULT _OpenOnlineHelp(BSTR topic);
     // ---- IOfflineAddressSetting
     HRESULT _ApplyAddressSetting();
