@@ -1,10 +1,11 @@
 #include "implementation/dtm/core/CoreServices.h"
 
 #include "implementation/dtmbaselibrary/BaseException.h"
-#include "implementation/dtmbaselibrary/Logger.h"
+#include "implementation/dtmbaselibrary/CallGuard.h"
 #include "implementation/dtmbaselibrary/base/DTMBase.h"
 #include "implementation/dtmbaselibrary/base/PersistenceManager.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
+#include "implementation/dtmbaselibrary/base/UserDialog.h"
 #include "implementation/dtmbaselibrary/communication/DTMProxy.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComPtr.h"
@@ -14,8 +15,6 @@ namespace {
 
 // The whole FDT parameter document of a child.
 constexpr const char* WholeDocument = "FDT";
-// Log component of the device's warnings to the user.
-constexpr const char* DialogComponent = "DTMCoreImpl";
 
 // A child DTM of the topology behind the framework's proxy: its parameter document read and written
 // whole through IDtmParameter.
@@ -71,12 +70,10 @@ private:
 
 void CoreContainer::ShowDialog(long messageType, const _bstr_t& title, const _bstr_t& text)
 {
-    // Logged, and shown by the frame as the DTM's message (the frame's user dialog document is the
-    // framework's to build).
-    static_cast<void>(messageType);
-    GetLogger().Log(LOG_LEVEL_WARNING, dtm.GetTag(), _bstr_t(DialogComponent), title + _bstr_t(": ") + text,
-                    _bstr_t());
-    dtm.SignalError(text);
+    // The device has logged its warning; a message the frame cannot be given is logged too and
+    // changes nothing of what the device was doing.
+    GuardLogging(dtm.GetTag(), DTM_CALL_SITE("CoreContainer::ShowDialog"),
+                 [&] { CUserDialog(&dtm).ShowDialog(static_cast<int>(messageType), title, text); });
 }
 
 void CoreContainer::GetChildren(const _bstr_t& channelId, std::vector<_bstr_t>& systemTags)

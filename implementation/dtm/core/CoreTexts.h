@@ -46,6 +46,7 @@ inline constexpr const char* Ardelune = "OsmarelArdelune.UICtrl";
 inline constexpr const char* Bremiton = "OsmarelBremiton.UICtrl";
 inline constexpr const char* Corvisel = "OsmarelCorvisel.UICtrl";
 inline constexpr const char* Dantrevo = "OsmarelDantrevo.UICtrl";
+inline constexpr const char* Elmquiss = "OsmarelElmquiss.UICtrl";
 
 // DTM states.
 inline constexpr long StateUp = 0;
@@ -59,5 +60,43 @@ inline constexpr long StateCommunicationSet = 10;
 // The progress of the communication shutdown: a step every 500 ms, 10 percent each.
 inline constexpr std::uint32_t ShutdownTickerIntervalMs = 500;
 inline constexpr int ShutdownTickerPercentStep = 10;
+
+// The DTM's functions (the frame's menu): ids, their label keys and the FDT application id of the
+// bus-parameter configuration.
+inline constexpr long FunctionConfiguration = 2;
+inline constexpr long FunctionQvmConfiguration = 3;
+inline constexpr long FunctionExtendedDiagnostic = 4;
+inline constexpr long FunctionEditStationAddress = 5;
+inline constexpr long FunctionLiveList = 6;
+inline constexpr long FunctionSetStationAddress = 7;
+inline constexpr long FunctionAbout = 8;
+inline constexpr long FunctionOnlineHelp = 9;
+inline constexpr long ApplicationIdConfiguration = 4; // "fdtConfiguration"
+inline constexpr const char* LabelQvmConfiguration = "FUNCTION_QVM_CONFIGURATION";
+inline constexpr const char* LabelExtendedDiagnostic = "FUNCTION_EXTENDED_DIAGNOSTIC";
+inline constexpr const char* LabelEditStationAddress = "FUNCTION_EDIT_STATION_ADDRESS";
+inline constexpr const char* LabelLiveList = "FUNCTION_LIVE_LIST";
+inline constexpr const char* LabelSetStationAddress = "FUNCTION_SET_STATION_ADDRESS";
+inline constexpr const char* LabelAbout = "FUNCTION_ABOUT";
+inline constexpr const char* LabelOnlineHelp = "FUNCTION_ONLINEHELP";
+// Availability modes of the framework's function entries.
+inline constexpr long WithCommunication = 0;
+inline constexpr long WithoutCommunication = 1;
+inline constexpr long Always = 2;
+
+// The Status element of one function in the functions document: the query is FunctionQuery, the id,
+// FunctionQueryEnd.
+inline constexpr const char* FunctionQuery = "//Function[@functionId='";
+inline constexpr const char* FunctionQueryEnd = "']/Status";
+inline constexpr const char* StatusHidden = "hidden";
+inline constexpr const char* StatusEnabled = "enabled";
+
+// The print document's title and the name of its variables section (language keys).
+inline constexpr const char* PrintTitle = "PRINT_TITLE";
+inline constexpr const char* PrintCaptionOfVariables = "PRINT_CAPTION_OF_VARIABLES";
+
+// The online help: what is logged when a topic is refused or the help cannot be opened.
+inline constexpr const char* HelpTopicRefused = "Refused help topic (a parent folder, an absolute path or a scheme)";
+inline constexpr const char* HelpOpenFailed = "The help could not be opened";
 
 } // namespace coretexts

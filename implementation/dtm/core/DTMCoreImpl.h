@@ -55,7 +55,7 @@ public:
     // The body of the shutdown thread; runs once per release.
     unsigned long ShutdownCommunicationThread();
 
-    // ---- Functions, help and print (not built yet: DTMCoreImplStubs.cpp)
+    // ---- Functions, help and print (DTMCoreImplFunctions.cpp)
     bool ExecuteFunction(long functionId, const _bstr_t& invokeId, _bstr_t& text, bool& handled) override;
     void Print(long functionId, long operationPhase, CDocumentation& documentation) override;
     void UpdateFunctionStates(const msxml::XmlDocument& functions, long operationPhase) override;
@@ -69,7 +69,8 @@ public:
     bool Callback_ValidateChild(const _bstr_t& channelId, CDTMProxy& child, bool adding) override;
     void Callback_SetChildrenAddresses(const _bstr_t& channelId, CDtmDeviceList& devices) override;
 
-    // ---- IHelpSupport
+    // ---- IHelpSupport (DTMCoreImplFunctions.cpp): the topic's page opened by the desktop's opener;
+    // E_INVALIDARG for a topic that could leave the help or names another file or scheme.
     HRESULT _OpenOnlineHelp(BSTR topic);
     // ---- IOfflineAddressSetting
     HRESULT _ApplyAddressSetting();

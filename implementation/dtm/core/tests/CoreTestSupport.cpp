@@ -108,8 +108,18 @@ HRESULT RecordingControl::UpdateUI(LONG id, VARIANT data)
 
 fdtframe::Frame::Made MakeFrame()
 {
+    // The frame names one schema folder (read with its sub-folders): the document schemas and those
+    // of the function and user-message documents, copied once for the whole test program.
+    static const testsupport::TempDir schemas;
+    static const bool copied = [] {
+        namespace fs = std::filesystem;
+        fs::copy(ZX_DOCUMENT_SCHEMAS, schemas.path() / "documents", fs::copy_options::recursive);
+        fs::copy(ZX_BASE_SCHEMAS, schemas.path() / "base", fs::copy_options::recursive);
+        return true;
+    }();
+    static_cast<void>(copied);
     fdtframe::FrameScript script;
-    script.schemaPath = std::filesystem::path(ZX_DOCUMENT_SCHEMAS).u16string();
+    script.schemaPath = schemas.path().u16string();
     return fdtframe::Frame::create(std::move(script));
 }
 

@@ -215,7 +215,13 @@ TEST_F(DeviceInterfacesTest, ARefusedApplyAnswersSFalseAndKeepsTheEdit)
 
     EXPECT_EQ(administration->ApplyBusParameters(), S_FALSE);
     EXPECT_NE(Description(11).find("value=\"260\""), std::string::npos) << "the user's value stays: " << Description(11);
-    EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnErrorMessage").size(), 1u) << "one warning";
+    // One warning, shown by the frame as a message with an OK button.
+    const std::vector<fdtframe::FrameCall> dialogs = frame->log().callsOf("IFdtDialog::UserDialog");
+    ASSERT_EQ(dialogs.size(), 1u) << "one warning";
+    ASSERT_EQ(dialogs[0].arguments.size(), 2u);
+    EXPECT_NE(dialogs[0].arguments[1].find("messageType=\"messageExclamation\""), std::string::npos)
+        << dialogs[0].arguments[1];
+    EXPECT_NE(dialogs[0].arguments[1].find("title=\"DTM\""), std::string::npos) << dialogs[0].arguments[1];
 
     // Discarding reverts the edit; with the driver reachable the committed values go to it again.
     driver.clear();

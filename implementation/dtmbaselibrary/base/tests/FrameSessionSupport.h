@@ -6,6 +6,7 @@
 #include "implementation/dtmbaselibrary/documents/DTMParameterDocument.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
 #include "platform/fdt/IFdtCommunication.h"
+#include "tools/fdtframe/FakeCommunication.h"
 
 #include <stdexcept>
 #include <string>
@@ -71,24 +72,6 @@ public:
     std::string receivedTag;
     std::u16string informationText;
     int informationFills = 0;
-};
-
-// The frame's communication interface: only its identity matters here.
-class FakeCommunication : public IFdtCommunication {
-public:
-    using Interfaces = com::InterfaceMap<IFdtCommunication, com::As<IDispatch, IFdtCommunication>>;
-    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
-    HRESULT Abort(BSTR) override { return E_NOTIMPL; }
-    HRESULT ConnectRequest(IFdtCommunicationEvents*, BSTR, BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT DisconnectRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT TransactionRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetSupportedProtocols(BSTR*) override { return E_NOTIMPL; }
-    HRESULT SequenceBegin(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SequenceStart(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT SequenceEnd(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-
-protected:
-    ~FakeCommunication() = default;
 };
 
 class FrameSessionTest : public BaseTest {
@@ -176,7 +159,7 @@ protected:
     ScriptedDevice dtm;
     com::ComPtr<IFdtContainer> container;
     fdtframe::Frame* frame = nullptr;
-    com::ComPtr<IFdtCommunication> communication = com::makeObject<FakeCommunication, IFdtCommunication>();
+    com::ComPtr<IFdtCommunication> communication = com::makeObject<fdtframe::FakeCommunication, IFdtCommunication>();
 };
 
 } // namespace basetest
