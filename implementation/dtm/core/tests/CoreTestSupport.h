@@ -8,6 +8,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Persist.h"
 #include "platform/com/Variant.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/fdt/IDtmActiveXControl.h"
@@ -89,6 +90,10 @@ void StartNewDtm(IDtm* dtm, fdtframe::Frame& frame, IFdtContainer* container,
 void ReleaseDtm(IDtm* dtm, fdtframe::Frame& frame);
 // The frame stand-in with the document schemas.
 fdtframe::Frame::Made MakeFrame();
+
+// The data set of the DTM behind `persist` with its topology replaced by `topology` (the third of
+// the device's texts, after the tag and the bus parameters), ready to be loaded into a fresh DTM.
+com::ComPtr<IStream> DataSetWithTopology(IPersistStreamInit* persist, const std::u16string& topology);
 
 // The notification line of a numbered notification without text.
 std::string Line(const char* progId, std::uint32_t id);
