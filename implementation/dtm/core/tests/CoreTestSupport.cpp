@@ -129,6 +129,21 @@ void StartNewDtm(IDtm* dtm, fdtframe::Frame& frame, IFdtContainer* container, co
     ASSERT_EQ(result, VARIANT_TRUE);
 }
 
+void CreateDtm(fdtframe::Frame& frame, IStream* stored, com::ComPtr<IDtm>& dtm)
+{
+    ASSERT_EQ(fdtframe::Frame::createDtm(u"Osmarel.DTMCore.1", dtm.put()), S_OK);
+    com::ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(dtm.as(persist), S_OK);
+    ASSERT_EQ(stored != nullptr ? persist->Load(stored) : persist->InitNew(), S_OK);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(frame.environment(dtm.get(), u"Osmarel/1", &result), S_OK);
+    ASSERT_EQ(result, VARIANT_TRUE);
+    if (stored == nullptr) {
+        ASSERT_EQ(dtm->InitNew(_bstr_t(SupportedDeviceType).GetBSTR(), &result), S_OK);
+        ASSERT_EQ(result, VARIANT_TRUE);
+    }
+}
+
 void ReleaseDtm(IDtm* dtm, fdtframe::Frame& frame)
 {
     // The frame may have released other DTMs before: this release adds one more notice.

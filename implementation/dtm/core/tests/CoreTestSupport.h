@@ -86,6 +86,9 @@ private:
 // device type and the user; each step's answer is checked.
 void StartNewDtm(IDtm* dtm, fdtframe::Frame& frame, IFdtContainer* container,
                  const char16_t* deviceType = SupportedDeviceType);
+// A DTM created by its ProgID as a frame starts one: a new data set (or the stored one), the
+// frame's environment (system tag "Osmarel/1") and, for a new data set, the device type.
+void CreateDtm(fdtframe::Frame& frame, IStream* stored, com::ComPtr<IDtm>& dtm);
 // A frame's end of a DTM: PrepareToRelease, then waiting for the release to be announced.
 void ReleaseDtm(IDtm* dtm, fdtframe::Frame& frame);
 // The frame stand-in with the document schemas.

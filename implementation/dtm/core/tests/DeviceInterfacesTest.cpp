@@ -43,16 +43,8 @@ protected:
     // A DTM as a frame starts one: a new data set (or the stored one), the frame, the device type.
     void Start(IStream* stored)
     {
-        ASSERT_EQ(fdtframe::Frame::createDtm(u"Osmarel.DTMCore.1", dtm.put()), S_OK);
+        ASSERT_NO_FATAL_FAILURE(coretest::CreateDtm(*frame, stored, dtm));
         ASSERT_EQ(dtm.as(persist), S_OK);
-        ASSERT_EQ(stored != nullptr ? persist->Load(stored) : persist->InitNew(), S_OK);
-        VARIANT_BOOL result = VARIANT_FALSE;
-        ASSERT_EQ(frame->environment(dtm.get(), u"Osmarel/1", &result), S_OK);
-        ASSERT_EQ(result, VARIANT_TRUE);
-        if (stored == nullptr) {
-            ASSERT_EQ(dtm->InitNew(_bstr_t(coretest::SupportedDeviceType).GetBSTR(), &result), S_OK);
-            ASSERT_EQ(result, VARIANT_TRUE);
-        }
         ASSERT_EQ(dtm.as(services), S_OK);
         ASSERT_EQ(dtm.as(administration), S_OK);
         ASSERT_EQ(dtm.as(offline), S_OK);

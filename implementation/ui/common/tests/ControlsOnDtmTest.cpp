@@ -143,6 +143,7 @@ TEST_F(ArdeluneOnDtmTest, AnObserverSeesTheValuesButCanEditNothing)
     EXPECT_FALSE(Combo(206)->currentText().isEmpty());
     EXPECT_FALSE(Combo(206)->isEnabled());
     EXPECT_FALSE(NumericWritable(215));
+    EXPECT_FALSE(page->GetItem(ardelune::g_itemUseStandard)->isEnabled());
     EXPECT_FALSE(PageButton(ardelune::g_itemStart)->isEnabled());
     EXPECT_FALSE(Button(ardelune::g_actionOk)->isEnabled());
     EXPECT_FALSE(Button(ardelune::g_actionDefaults)->isEnabled());

@@ -37,17 +37,8 @@ RealDtm::~RealDtm()
 
 void RealDtm::Start(IStream* stored, const char16_t* user)
 {
-    ASSERT_EQ(fdtframe::Frame::createDtm(u"Osmarel.DTMCore.1", dtm_.put()), S_OK);
-    com::ComPtr<IPersistStreamInit> persist = As<IPersistStreamInit>();
-    ASSERT_TRUE(persist);
-    ASSERT_EQ(stored != nullptr ? persist->Load(stored) : persist->InitNew(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(coretest::CreateDtm(*frame, stored, dtm_));
     VARIANT_BOOL result = VARIANT_FALSE;
-    ASSERT_EQ(frame->environment(dtm_.get(), u"Osmarel/1", &result), S_OK);
-    ASSERT_EQ(result, VARIANT_TRUE);
-    if (stored == nullptr) {
-        ASSERT_EQ(dtm_->InitNew(_bstr_t(coretest::SupportedDeviceType).GetBSTR(), &result), S_OK);
-        ASSERT_EQ(result, VARIANT_TRUE);
-    }
     ASSERT_EQ(dtm_->Config(_bstr_t(user).GetBSTR(), &result), S_OK);
     ASSERT_EQ(result, VARIANT_TRUE);
 }
