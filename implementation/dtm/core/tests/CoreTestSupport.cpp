@@ -6,6 +6,7 @@
 #include "platform/com/Persist.h"
 #include "platform/fdt/FdtIds.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
@@ -138,6 +139,21 @@ void StartNewDtm(IDtm* dtm, fdtframe::Frame& frame, IFdtContainer* container, co
     ASSERT_EQ(result, VARIANT_TRUE);
 }
 
+void CreateDtm(fdtframe::Frame& frame, IStream* stored, com::ComPtr<IDtm>& dtm)
+{
+    ASSERT_EQ(fdtframe::Frame::createDtm(u"Osmarel.DTMCore.1", dtm.put()), S_OK);
+    com::ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(dtm.as(persist), S_OK);
+    ASSERT_EQ(stored != nullptr ? persist->Load(stored) : persist->InitNew(), S_OK);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(frame.environment(dtm.get(), u"Osmarel/1", &result), S_OK);
+    ASSERT_EQ(result, VARIANT_TRUE);
+    if (stored == nullptr) {
+        ASSERT_EQ(dtm->InitNew(_bstr_t(SupportedDeviceType).GetBSTR(), &result), S_OK);
+        ASSERT_EQ(result, VARIANT_TRUE);
+    }
+}
+
 void ReleaseDtm(IDtm* dtm, fdtframe::Frame& frame)
 {
     // The frame may have released other DTMs before: this release adds one more notice.
@@ -146,6 +162,54 @@ void ReleaseDtm(IDtm* dtm, fdtframe::Frame& frame)
     ASSERT_EQ(dtm->PrepareToRelease(&result), S_OK);
     ASSERT_EQ(result, VARIANT_TRUE);
     ASSERT_TRUE(frame.log().serveUntil("IDtmEvents::OnPreparedToRelease", before + 1));
+}
+
+com::ComPtr<IStream> DataSetWithTopology(IPersistStreamInit* persist, const std::u16string& topology)
+{
+    com::ComPtr<IStream> saved;
+    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, saved.put()), S_OK);
+    EXPECT_EQ(persist->Save(saved.get(), TRUE), S_OK);
+    std::vector<std::uint8_t> bytes;
+    LARGE_INTEGER start{};
+    saved->Seek(start, STREAM_SEEK_SET, nullptr);
+    std::uint8_t buffer[4096];
+    ULONG read = 0;
+    while (saved->Read(buffer, sizeof buffer, &read) == S_OK && read != 0)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+
+    // A text is its byte count (u32, least significant first) and its UTF-16LE units.
+    auto encode = [](const std::u16string& text) {
+        std::vector<std::uint8_t> out;
+        const std::uint32_t count = static_cast<std::uint32_t>(text.size() * 2);
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(count >> (8 * i)));
+        for (char16_t unit : text) {
+            out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+            out.push_back(static_cast<std::uint8_t>(unit >> 8));
+        }
+        return out;
+    };
+    std::vector<std::uint8_t> head = encode(u"<Topology");
+    head.erase(head.begin(), head.begin() + 4);
+    const auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end() || at - bytes.begin() < 4)
+        return saved;
+    const std::size_t textStart = static_cast<std::size_t>(at - bytes.begin());
+    std::uint32_t count = 0;
+    for (int i = 0; i < 4; ++i)
+        count |= static_cast<std::uint32_t>(bytes[textStart - 4 + i]) << (8 * i);
+    const std::vector<std::uint8_t> replacement = encode(topology);
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(textStart - 4),
+                bytes.begin() + static_cast<std::ptrdiff_t>(textStart + count));
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(textStart - 4), replacement.begin(), replacement.end());
+
+    com::ComPtr<IStream> stored;
+    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stored.put()), S_OK);
+    ULONG written = 0;
+    EXPECT_EQ(stored->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), S_OK);
+    stored->Seek(start, STREAM_SEEK_SET, nullptr);
+    return stored;
 }
 
 std::string Line(const char* progId, std::uint32_t id)

@@ -8,6 +8,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Persist.h"
 #include "platform/com/Variant.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/fdt/IDtmActiveXControl.h"
@@ -85,10 +86,17 @@ private:
 // device type and the user; each step's answer is checked.
 void StartNewDtm(IDtm* dtm, fdtframe::Frame& frame, IFdtContainer* container,
                  const char16_t* deviceType = SupportedDeviceType);
+// A DTM created by its ProgID as a frame starts one: a new data set (or the stored one), the
+// frame's environment (system tag "Osmarel/1") and, for a new data set, the device type.
+void CreateDtm(fdtframe::Frame& frame, IStream* stored, com::ComPtr<IDtm>& dtm);
 // A frame's end of a DTM: PrepareToRelease, then waiting for the release to be announced.
 void ReleaseDtm(IDtm* dtm, fdtframe::Frame& frame);
 // The frame stand-in with the document schemas.
 fdtframe::Frame::Made MakeFrame();
+
+// The data set of the DTM behind `persist` with its topology replaced by `topology` (the third of
+// the device's texts, after the tag and the bus parameters), ready to be loaded into a fresh DTM.
+com::ComPtr<IStream> DataSetWithTopology(IPersistStreamInit* persist, const std::u16string& topology);
 
 // The notification line of a numbered notification without text.
 std::string Line(const char* progId, std::uint32_t id);

@@ -43,68 +43,17 @@ protected:
     // A DTM as a frame starts one: a new data set (or the stored one), the frame, the device type.
     void Start(IStream* stored)
     {
-        ASSERT_EQ(fdtframe::Frame::createDtm(u"Osmarel.DTMCore.1", dtm.put()), S_OK);
+        ASSERT_NO_FATAL_FAILURE(coretest::CreateDtm(*frame, stored, dtm));
         ASSERT_EQ(dtm.as(persist), S_OK);
-        ASSERT_EQ(stored != nullptr ? persist->Load(stored) : persist->InitNew(), S_OK);
-        VARIANT_BOOL result = VARIANT_FALSE;
-        ASSERT_EQ(frame->environment(dtm.get(), u"Osmarel/1", &result), S_OK);
-        ASSERT_EQ(result, VARIANT_TRUE);
-        if (stored == nullptr) {
-            ASSERT_EQ(dtm->InitNew(_bstr_t(coretest::SupportedDeviceType).GetBSTR(), &result), S_OK);
-            ASSERT_EQ(result, VARIANT_TRUE);
-        }
         ASSERT_EQ(dtm.as(services), S_OK);
         ASSERT_EQ(dtm.as(administration), S_OK);
         ASSERT_EQ(dtm.as(offline), S_OK);
         ASSERT_EQ(dtm.as(online), S_OK);
     }
 
-    // The DTM's data set with its topology replaced by `topology` (the third of the device's texts,
-    // after the tag and the bus parameters), ready to be loaded.
     com::ComPtr<IStream> DataSetWithTopology(const std::u16string& topology)
     {
-        com::ComPtr<IStream> saved;
-        EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, saved.put()), S_OK);
-        EXPECT_EQ(persist->Save(saved.get(), TRUE), S_OK);
-        std::vector<std::uint8_t> bytes;
-        LARGE_INTEGER start{};
-        saved->Seek(start, STREAM_SEEK_SET, nullptr);
-        std::uint8_t buffer[4096];
-        ULONG read = 0;
-        while (saved->Read(buffer, sizeof buffer, &read) == S_OK && read != 0)
-            bytes.insert(bytes.end(), buffer, buffer + read);
-
-        // A text is its byte count (u32, least significant first) and its UTF-16LE units.
-        auto encode = [](const std::u16string& text) {
-            std::vector<std::uint8_t> out;
-            const std::uint32_t count = static_cast<std::uint32_t>(text.size() * 2);
-            for (int i = 0; i < 4; ++i)
-                out.push_back(static_cast<std::uint8_t>(count >> (8 * i)));
-            for (char16_t unit : text) {
-                out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-                out.push_back(static_cast<std::uint8_t>(unit >> 8));
-            }
-            return out;
-        };
-        std::vector<std::uint8_t> head = encode(u"<Topology");
-        head.erase(head.begin(), head.begin() + 4);
-        const auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
-        EXPECT_NE(at, bytes.end());
-        const std::size_t textStart = static_cast<std::size_t>(at - bytes.begin());
-        std::uint32_t count = 0;
-        for (int i = 0; i < 4; ++i)
-            count |= static_cast<std::uint32_t>(bytes[textStart - 4 + i]) << (8 * i);
-        const std::vector<std::uint8_t> replacement = encode(topology);
-        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(textStart - 4),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(textStart + count));
-        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(textStart - 4), replacement.begin(), replacement.end());
-
-        com::ComPtr<IStream> stored;
-        EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stored.put()), S_OK);
-        ULONG written = 0;
-        EXPECT_EQ(stored->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), S_OK);
-        stored->Seek(start, STREAM_SEEK_SET, nullptr);
-        return stored;
+        return coretest::DataSetWithTopology(persist.get(), topology);
     }
 
     void TearDown() override

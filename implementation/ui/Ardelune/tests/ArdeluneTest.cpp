@@ -118,18 +118,6 @@ TEST_F(ArdeluneTest, OpeningReadsEveryParameterAndBuildsTheButtons)
     EXPECT_TRUE(NumericWritable(215));
 }
 
-TEST_F(ArdeluneTest, ChoosingABaudRateWritesItsTagAndApplyCommitsAndRereads)
-{
-    Open();
-    Choose(206, "9.6 kBit/s");
-    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"Set 2 9600"});
-    ASSERT_TRUE(Button(g_actionApply)->isEnabled());  // the page shows a modified value
-    const int readsBefore = dtm->reads[14];
-    Button(g_actionApply)->click();
-    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"ApplyBusParameters"});
-    EXPECT_GT(dtm->reads[14], readsBefore);
-}
-
 TEST_F(ArdeluneTest, ScanRangeWithEndBelowBeginIsRefusedBeforeAnythingIsWritten)
 {
     Open();
@@ -153,38 +141,6 @@ TEST_F(ArdeluneTest, ARefusedValueCarriesTheDtmsAnswerToTheControl)
     auto* address = dynamic_cast<uiframework::CFdtComboBoxControl*>(page->FindControl(209));
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->GetSemanticError(), u"Address in use");
-}
-
-TEST_F(ArdeluneTest, CommunicationDisablesTheValuesAndItsReleaseEnablesAndRereadsThem)
-{
-    Open();
-    Notify(osmarel::g_notifyCommunicationEstablished);
-    EXPECT_FALSE(page->GetItem(206)->isEnabled());
-    EXPECT_FALSE(page->GetItem(242)->isEnabled());
-    EXPECT_FALSE(NumericWritable(215));
-    EXPECT_FALSE(page->GetItem(g_itemAutodetectGroup)->isEnabled());
-    EXPECT_FALSE(Button(g_actionOk)->isEnabled());
-    const int readsBefore = dtm->reads[0];
-    Notify(osmarel::g_notifyCommunicationReleased);
-    EXPECT_TRUE(page->GetItem(206)->isEnabled());
-    EXPECT_TRUE(NumericWritable(215));
-    EXPECT_TRUE(page->GetItem(g_itemStart)->isEnabled());
-    EXPECT_TRUE(Button(g_actionOk)->isEnabled());
-    EXPECT_GT(dtm->reads[0], readsBefore);
-}
-
-TEST_F(ArdeluneTest, AnObserverSeesTheValuesButCanEditNothing)
-{
-    dtm->dtmInfo = u"<DTMInfo userLevel='observer' isPrivateDialogEnabled='0'/>";
-    Open();
-    EXPECT_EQ(qobject_cast<QComboBox*>(page->GetItem(206))->currentText(), "1.5 MBit/s");
-    EXPECT_FALSE(page->GetItem(206)->isEnabled());
-    EXPECT_FALSE(NumericWritable(215));
-    EXPECT_FALSE(page->GetItem(g_itemUseStandard)->isEnabled());
-    EXPECT_FALSE(page->GetItem(g_itemStart)->isEnabled());
-    EXPECT_FALSE(Button(g_actionOk)->isEnabled());
-    EXPECT_FALSE(Button(g_actionDefaults)->isEnabled());
-    EXPECT_FALSE(Button(g_actionHelp)->isEnabled());
 }
 
 TEST_F(ArdeluneTest, AutodetectionBlinksUntilStoppedOrEndedByTheDtm)

@@ -106,21 +106,6 @@ TEST_F(BremitonTest, RowsAreSortedByAddressAndCountedFromZero)
     EXPECT_EQ(view->GetSelectedRow(), 0);
 }
 
-TEST_F(BremitonTest, TheBoxOffersOnlyFreeAddressesAndTheDevicesOwn)
-{
-    Open();
-    Select(u"k1");
-    EXPECT_EQ(qobject_cast<QLineEdit*>(view->GetItem(g_itemOldAddress))->text(), "10");
-    EXPECT_EQ(combo->currentText(), "10");
-    EXPECT_TRUE(view->GetAddressBox().Validate());
-    for (const char* taken : {"1", "2", "3", "127"})
-        EXPECT_EQ(combo->findText(taken), -1) << taken;
-    for (const char* offered : {"0", "4", "10", "126"})
-        EXPECT_GE(combo->findText(offered), 0) << offered;
-    EXPECT_EQ(combo->count(), 127 - 3);
-    EXPECT_TRUE(Button(g_actionOk)->isEnabled());
-}
-
 TEST_F(BremitonTest, ADeviceOnATakenOrReservedAddressFindsNoEntry)
 {
     Open();

@@ -1,0 +1,382 @@
+// The view controls on the offscreen platform against the real DTM library Osmarel, created by its
+// ProgID in the frame stand-in, with the scripted driver on the real pipe: what the user's choices
+// and buttons do on the bus and in the data set, and what the DTM's notifications do to the views.
+#include "implementation/dtm/typelib/OsmarelInterfaces.h"
+#include "implementation/ui/Ardelune/ArdeluneTexts.h"
+#include "implementation/ui/Ardelune/ConfigView.h"
+#include "implementation/ui/Ardelune/TabPage.h"
+#include "implementation/ui/Ardelune/UICtrl.h"
+#include "implementation/ui/Bremiton/BremitonTexts.h"
+#include "implementation/ui/Bremiton/EditAddressView.h"
+#include "implementation/ui/Bremiton/UICtrl.h"
+#include "implementation/ui/Corvisel/CorviselTexts.h"
+#include "implementation/ui/Corvisel/LiveListView.h"
+#include "implementation/ui/Corvisel/UICtrl.h"
+#include "implementation/ui/Dantrevo/DantrevoTexts.h"
+#include "implementation/ui/Dantrevo/SetAddressView.h"
+#include "implementation/ui/Dantrevo/UICtrl.h"
+#include "implementation/ui/common/tests/RealDtm.h"
+#include "implementation/uiframework/controls/ChoiceControls.h"
+#include "implementation/uiframework/frame/ActionArea.h"
+#include "tools/fdtframe/FakeChildDtm.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <set>
+#include <tuple>
+
+namespace {
+
+using ui::test::Hosted;
+using ui::test::ServeUntil;
+
+// Picks the entry with that caption in a combo box, as the user does.
+void Choose(QComboBox* combo, const QString& caption)
+{
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findText(caption);
+    ASSERT_GE(index, 0) << caption.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+std::string Description(IBusParameterAdministration& administration, LONG id)
+{
+    BSTR text = nullptr;
+    EXPECT_EQ(administration.GetBusParameterDescription(id, &text), S_OK);
+    return _bstr_t(text, false).toUtf8();
+}
+
+class ControlsOnDtmTest : public ::testing::Test {
+protected:
+    ui::test::RealDtm dtm;
+};
+
+// ---- Ardelune: the bus parameters
+
+class ArdeluneOnDtmTest : public ControlsOnDtmTest {
+protected:
+    void Open(HRESULT expected = S_OK)
+    {
+        ASSERT_EQ(ardelune.Open(dtm.get()), expected);
+        page = ardelune->GetEditModel().GetTabPage()->GetPage();
+        ASSERT_NE(page, nullptr);
+    }
+    QComboBox* Combo(int item) { return qobject_cast<QComboBox*>(page->GetItem(item)); }
+    QPushButton* Button(int id) { return ardelune->GetActionAreaWindow()->FindButton(id); }
+    QPushButton* PageButton(int item) { return qobject_cast<QPushButton*>(page->GetItem(item)); }
+    bool NumericWritable(int item) { return !qobject_cast<QLineEdit*>(page->GetItem(item))->isReadOnly(); }
+    // Standard parameters leave nothing to detect.
+    void LeaveStandardParameters()
+    {
+        auto* standard = qobject_cast<QCheckBox*>(page->GetItem(ardelune::g_itemUseStandard));
+        if (standard->isChecked())
+            standard->click();
+        ASSERT_TRUE(PageButton(ardelune::g_itemStart)->isEnabled());
+    }
+
+    Hosted<ardelune::CUICtrl> ardelune;
+    ardelune::CConfigView* page = nullptr;
+};
+
+TEST_F(ArdeluneOnDtmTest, ABaudRateChosenAndAppliedReachesTheDriver)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Choose(Combo(206), "9.6 kbps");
+    ASSERT_TRUE(Button(ardelune::g_actionApply)->isEnabled()) << "the DTM marks the value modified";
+    dtm.driver.clear();
+    Button(ardelune::g_actionApply)->click();
+    EXPECT_TRUE(dtm.Sent("SetPrm BusPrm.Baudrate.Val,9600")) << ::testing::PrintToString(dtm.driver.commands());
+    EXPECT_FALSE(Button(ardelune::g_actionApply)->isEnabled()) << "committed";
+    EXPECT_EQ(Combo(206)->currentText(), "9.6 kbps");
+}
+
+TEST_F(ArdeluneOnDtmTest, AScanRangeEndingBelowItsBeginIsRefusedBeforeTheDtmTakesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto administration = dtm.As<IBusParameterAdministration>();
+    Choose(Combo(ardelune::g_itemScanBegin), "20");
+    EXPECT_NE(Description(*administration, 13).find("value=\"20\""), std::string::npos)
+        << Description(*administration, 13);
+    Choose(Combo(ardelune::g_itemScanEnd), "10");
+    auto* end = dynamic_cast<uiframework::CFdtComboBoxControl*>(page->FindControl(ardelune::g_itemScanEnd));
+    ASSERT_NE(end, nullptr);
+    EXPECT_FALSE(end->GetSemanticError().empty());
+    EXPECT_EQ(Description(*administration, 14).find("value=\"10\""), std::string::npos)
+        << Description(*administration, 14);
+}
+
+TEST_F(ArdeluneOnDtmTest, CommunicationDisablesTheValuesAndItsReleaseEnablesThem)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    // What the user may edit offline, as the DTM's values decide (standard parameters lock the timing).
+    auto editable = [&] {
+        return std::vector<bool>{Combo(206)->isEnabled(), NumericWritable(215), PageButton(ardelune::g_itemStart)->isEnabled(),
+                                 Button(ardelune::g_actionOk)->isEnabled()};
+    };
+    const std::vector<bool> offline = editable();
+    ASSERT_TRUE(offline[0]);
+    ASSERT_TRUE(dtm.SetCommunication());
+    EXPECT_TRUE(ServeUntil([&] { return !Combo(206)->isEnabled(); }));
+    EXPECT_FALSE(NumericWritable(215));
+    EXPECT_FALSE(page->GetItem(ardelune::g_itemAutodetectGroup)->isEnabled());
+    EXPECT_FALSE(Button(ardelune::g_actionOk)->isEnabled());
+
+    ASSERT_NO_FATAL_FAILURE(dtm.ReleaseCommunication());
+    EXPECT_TRUE(ServeUntil([&] { return Combo(206)->isEnabled(); }));
+    EXPECT_EQ(editable(), offline);
+}
+
+TEST_F(ArdeluneOnDtmTest, AnObserverSeesTheValuesButCanEditNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start(nullptr, ui::test::kObserver));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_FALSE(Combo(206)->currentText().isEmpty());
+    EXPECT_FALSE(Combo(206)->isEnabled());
+    EXPECT_FALSE(NumericWritable(215));
+    EXPECT_FALSE(page->GetItem(ardelune::g_itemUseStandard)->isEnabled());
+    EXPECT_FALSE(PageButton(ardelune::g_itemStart)->isEnabled());
+    EXPECT_FALSE(Button(ardelune::g_actionOk)->isEnabled());
+    EXPECT_FALSE(Button(ardelune::g_actionDefaults)->isEnabled());
+}
+
+TEST_F(ArdeluneOnDtmTest, AutodetectionBlinksUntilStopped)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(LeaveStandardParameters());
+    // The driver holds a detection until it is asked to end it.
+    dtm.driver.Script("AutoDetectBusPrms", {});
+    dtm.driver.Script("AbortAutoDetectBusPrms", {"#AbortAutoDetectBusPrms ok", "#AutoDetectBusPrms error"});
+    PageButton(ardelune::g_itemStart)->click();
+    ASSERT_TRUE(dtm.ServeUntilSent("AutoDetectBusPrms"));
+    EXPECT_TRUE(page->IsBlinking());
+    EXPECT_FALSE(PageButton(ardelune::g_itemStart)->isEnabled());
+    EXPECT_TRUE(PageButton(ardelune::g_itemStop)->isEnabled());
+    PageButton(ardelune::g_itemStop)->click();
+    EXPECT_TRUE(dtm.ServeUntilSent("AbortAutoDetectBusPrms"));
+    EXPECT_FALSE(page->IsBlinking());
+    EXPECT_TRUE(PageButton(ardelune::g_itemStart)->isEnabled());
+}
+
+TEST_F(ArdeluneOnDtmTest, ADetectionTheDriverCompletesEndsTheBlinkingAndShowsItsValues)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(LeaveStandardParameters());
+    dtm.driver.Script("AutoDetectBusPrms", {"#AutoDetectBusPrms ok"});
+    dtm.driver.SetValue("Baudrate.Val", "9600");
+    PageButton(ardelune::g_itemStart)->click();
+    EXPECT_TRUE(ServeUntil([&] { return !page->IsAutodetectRunning(); }));
+    EXPECT_FALSE(page->IsBlinking());
+    EXPECT_TRUE(ServeUntil([&] { return Combo(206)->currentText() == "9.6 kbps"; }))
+        << Combo(206)->currentText().toStdString();
+}
+
+// ---- Bremiton: the children's addresses in the data set
+
+class BremitonOnDtmTest : public ArdeluneOnDtmTest {
+protected:
+    // A DTM whose stored topology holds two children below its channel, at 5 and 3.
+    void StartWithChildren()
+    {
+        for (const auto& [key, tag, address] : {std::tuple{u"child-1", "Slave 5", "5"}, {u"child-2", "Slave 3", "3"}}) {
+            const std::string document = devicetest::ChildDocument(tag, "Remote IO", address);
+            children.push_back(fdtframe::FakeChildDtm::create({.parameters = _bstr_t(document.c_str()).str()}));
+            dtm.frame->addChild(u"Osmarel/1/", key, children.back().dtm.get());
+        }
+        ASSERT_NO_FATAL_FAILURE(dtm.Start());
+        com::ComPtr<IStream> stored = dtm.DataSetWithTopology(
+            u"<Topology><Dev a=\"child-1\" b=\"Slave 5\" c=\"Remote IO\" d=\"1.0\" e=\"Vendor\" f=\"5\"/>"
+            u"<Dev a=\"child-2\" b=\"Slave 3\" c=\"Remote IO\" d=\"1.0\" e=\"Vendor\" f=\"3\"/></Topology>");
+        dtm.Release();
+        ASSERT_NO_FATAL_FAILURE(dtm.Start(stored.get()));
+    }
+    void OpenBremiton()
+    {
+        ASSERT_EQ(bremiton.Open(dtm.get(), u"invoke-2"), S_OK);
+        view = bremiton->GetEditModel().GetView();
+        ASSERT_NE(view, nullptr);
+        list = view->GetList();
+        combo = view->GetAddressBox().GetComboBox();
+    }
+    void Select(const std::u16string& key) { list->selectRow(view->FindRowByKey(key)); }
+    QString Cell(const std::u16string& key, int column) { return list->item(view->FindRowByKey(key), column)->text(); }
+    std::string ChildDocument(int index) { return _bstr_t(children[index].child->parameters()).toUtf8(); }
+
+    std::vector<fdtframe::FakeChildDtm::Made> children;
+    Hosted<bremiton::CUICtrl> bremiton;
+    bremiton::CEditAddressView* view = nullptr;
+    QTableWidget* list = nullptr;
+    QComboBox* combo = nullptr;
+};
+
+TEST_F(BremitonOnDtmTest, RowsAreSortedAndOnlyFreeAddressesAreOffered)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithChildren());
+    ASSERT_NO_FATAL_FAILURE(OpenBremiton());
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->item(0, 5)->text(), "3");
+    EXPECT_EQ(list->item(1, 5)->text(), "5");
+    EXPECT_EQ(Cell(u"child-1", 1), "Slave 5");
+
+    auto offline = dtm.As<IOfflineAddressSetting>();
+    LONG master = -1;
+    LONG second = -1;
+    ASSERT_EQ(offline->GetStationAddress(&master), S_OK);
+    ASSERT_EQ(offline->GetPossibleStationAddress(&second), S_OK);
+    Select(u"child-1");
+    EXPECT_EQ(combo->currentText(), "5");
+    const std::set<LONG> taken{3, master, second};
+    for (LONG address : taken)
+        EXPECT_EQ(combo->findText(QString::number(address)), -1) << address;
+    EXPECT_GE(combo->findText("5"), 0);
+    EXPECT_EQ(combo->count(), 127 - static_cast<int>(taken.size()));
+}
+
+TEST_F(BremitonOnDtmTest, AChoiceIsMarkedUntilApplyWritesItIntoTheChildsDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithChildren());
+    ASSERT_NO_FATAL_FAILURE(OpenBremiton());
+    Select(u"child-1");
+    Choose(combo, "20");
+    EXPECT_EQ(Cell(u"child-1", 6), "*");
+    EXPECT_NE(ChildDocument(0).find("busAddress=\"5\""), std::string::npos) << "pending until applied";
+    bremiton->GetActionAreaWindow()->FindButton(bremiton::g_actionApply)->click();
+    EXPECT_NE(ChildDocument(0).find("busAddress=\"20\""), std::string::npos) << ChildDocument(0);
+    EXPECT_EQ(Cell(u"child-1", 6), "");
+    EXPECT_EQ(Cell(u"child-1", 5), "20");
+}
+
+TEST_F(BremitonOnDtmTest, ClosingDiscardsWhatWasNotApplied)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithChildren());
+    ASSERT_NO_FATAL_FAILURE(OpenBremiton());
+    Select(u"child-1");
+    Choose(combo, "20");
+    bremiton.Close();
+    // Nothing pending is left for a later apply.
+    ASSERT_NO_FATAL_FAILURE(OpenBremiton());
+    bremiton->GetActionAreaWindow()->FindButton(bremiton::g_actionOk)->click();
+    EXPECT_NE(ChildDocument(0).find("busAddress=\"5\""), std::string::npos) << ChildDocument(0);
+    EXPECT_EQ(Cell(u"child-1", 5), "5");
+}
+
+TEST_F(BremitonOnDtmTest, TheMasterAddressOfTheConfigurationFollowsItsApplyAndDiscard)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithChildren());
+    ASSERT_NO_FATAL_FAILURE(OpenBremiton());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Select(u"child-1");
+    ASSERT_GE(combo->findText("40"), 0);
+    Choose(Combo(209), "40");
+    Button(ardelune::g_actionApply)->click();
+    EXPECT_TRUE(ServeUntil([&] { return combo->findText("40") == -1; }));
+    EXPECT_EQ(combo->currentText(), "5");
+
+    // A master address discarded in the configuration is free again.
+    Choose(Combo(209), "41");
+    EXPECT_TRUE(ServeUntil([&] { return combo->findText("41") == -1; }));
+    Button(ardelune::g_actionCancel)->click();
+    EXPECT_TRUE(ServeUntil([&] { return combo->findText("41") >= 0; }));
+    EXPECT_EQ(combo->findText("40"), -1);
+}
+
+// ---- Dantrevo: a slave's address on the bus
+
+class DantrevoOnDtmTest : public ControlsOnDtmTest {
+protected:
+    Hosted<dantrevo::CUICtrl> dantrevo;
+};
+
+TEST_F(DantrevoOnDtmTest, SetSendsTheChosenPairToTheDriverAndShowsItsAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ASSERT_EQ(dantrevo.Open(dtm.get(), u"invoke-3"), S_OK);
+    dantrevo::CSetAddressView* view = dantrevo->GetEditModel().GetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(dtm.SetCommunication());
+    ASSERT_TRUE(ServeUntil([&] { return view->GetOldBox().IsEnabled(); }));
+    QPushButton* set = dantrevo->GetActionAreaWindow()->FindButton(dantrevo::g_actionSet);
+    Choose(view->GetOldBox().GetComboBox(), "5");
+    Choose(view->GetNewBox().GetComboBox(), "7");
+    ASSERT_TRUE(set->isEnabled());
+    dtm.driver.Script("SetSlaveAddress 5,7,0", {"#SetSlaveAddress ok,5,7"});
+    set->click();
+    EXPECT_TRUE(dtm.Sent("SetSlaveAddress 5,7,0")) << ::testing::PrintToString(dtm.driver.commands());
+    EXPECT_TRUE(ServeUntil([&] { return view->GetStateText() == u"ok" && set->isEnabled(); }))
+        << _bstr_t(view->GetStateText()).toUtf8();
+    ASSERT_NO_FATAL_FAILURE(dtm.ReleaseCommunication());
+    EXPECT_TRUE(ServeUntil([&] { return !view->GetOldBox().IsEnabled(); }));
+}
+
+// ---- Corvisel: the live list
+
+class CorviselOnDtmTest : public ControlsOnDtmTest {
+protected:
+    void OpenOnline()
+    {
+        ASSERT_NO_FATAL_FAILURE(dtm.Start());
+        ASSERT_EQ(corvisel.Open(dtm.get(), u"invoke-4"), S_OK);
+        view = corvisel->GetEditModel().GetView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(dtm.SetCommunication());
+        ASSERT_TRUE(ServeUntil([&] { return Button(corvisel::g_actionStartScan)->isEnabled(); }));
+    }
+    QPushButton* Button(int id) { return corvisel->GetActionAreaWindow()->FindButton(id); }
+
+    Hosted<corvisel::CUICtrl> corvisel;
+    corvisel::CLiveListView* view = nullptr;
+};
+
+TEST_F(CorviselOnDtmTest, AScanFillsRowsAndColumnsFromTheDtmsGrid)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOnline());
+    for (const char* absent : {"4", "6"})
+        dtm.driver.Script(std::string("ScanSlave ") + absent + ",\"Advanced\"",
+                          {std::string("#ScanSlave Slave not present,") + absent});
+    dtm.driver.Script("ScanSlave 5,\"Advanced\"", {"#ScanSlave ok,5"});
+    dtm.driver.Script("GetPrm ScanResults.5.[0]", {"#GetPrm ok,ScanResults.5.Manufacturer,\"Veldquarn\""});
+    dtm.driver.Script("GetPrm ScanResults.5.[1]", {"#GetPrm unknownprm,ScanResults.5.[1]"});
+    Choose(view->GetStartBox().GetComboBox(), "4");
+    Choose(view->GetEndBox().GetComboBox(), "6");
+    Button(corvisel::g_actionStartScan)->click();
+    EXPECT_TRUE(view->IsScanning());
+    ASSERT_TRUE(ServeUntil([&] { return !view->IsScanning(); }));
+    EXPECT_TRUE(dtm.Sent("ScanSlave 6,\"Advanced\""));
+    QTableWidget* list = view->GetList();
+    QStringList headers;
+    for (int column = 0; column < list->columnCount(); ++column)
+        headers << list->horizontalHeaderItem(column)->text();
+    QStringList cells;
+    for (int row = 0; row < list->rowCount(); ++row)
+        for (int column = 0; column < list->columnCount(); ++column)
+            cells << (list->item(row, column) != nullptr ? list->item(row, column)->text() : QString());
+    EXPECT_TRUE(headers.contains("Manufacturer")) << headers.join("|").toStdString();
+    EXPECT_TRUE(cells.contains("5")) << cells.join("|").toStdString();
+    EXPECT_TRUE(cells.contains("\"Veldquarn\"")) << "the driver's text as the DTM gives it: " << cells.join("|").toStdString();
+    EXPECT_TRUE(Button(corvisel::g_actionStartScan)->isEnabled());
+}
+
+TEST_F(CorviselOnDtmTest, ReleasingTheControlDuringAScanStopsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOnline());
+    dtm.driver.Script("ScanSlave 0,\"Advanced\"", {});  // the driver keeps the scan waiting
+    Button(corvisel::g_actionStartScan)->click();
+    ASSERT_TRUE(dtm.ServeUntilSent("ScanSlave 0,\"Advanced\""));
+    corvisel.Close();
+    VARIANT_BOOL stopped = VARIANT_TRUE;
+    EXPECT_EQ(dtm.As<ILiveList>()->StopScan(&stopped), S_OK);
+    EXPECT_EQ(stopped, VARIANT_FALSE) << "no scan runs any more";
+}
+
+} // namespace

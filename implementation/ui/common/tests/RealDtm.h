@@ -1,0 +1,102 @@
+#pragma once
+// The controls' real peer: the DTM library Osmarel installed and registered in a folder of the
+// test's own, created by its ProgID in the frame stand-in on the Qt GUI thread (the controls'
+// apartment, as in the frame application), with the scripted driver on the real pipe.
+#include "implementation/dtm/core/tests/CoreTestSupport.h"
+#include "implementation/dtm/device/tests/DeviceTestSupport.h"
+#include "platform/com/qt/QtApartment.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace ui::test {
+
+// The function call the frame hands a control with Init.
+inline constexpr char16_t kFunctionCall[] =
+    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
+inline constexpr const char16_t* kObserver =
+    u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='observer' userName='otto'/></FDT>";
+
+// Handles the Qt GUI thread's events, and with them the apartment's calls and messages, until
+// `ready` holds; false after the limit.
+bool ServeUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+class RealDtm {
+public:
+    // The driver serves one board; the library is registered and the frame made. Start follows.
+    RealDtm();
+    ~RealDtm();
+    RealDtm(const RealDtm&) = delete;
+    RealDtm& operator=(const RealDtm&) = delete;
+
+    // A DTM as a frame starts one: a new data set (or the stored one), the frame's environment, the
+    // device type, and the user (a planning engineer unless given).
+    void Start(IStream* stored = nullptr, const char16_t* user = coretest::PlanningEngineer);
+    // PrepareToRelease (after ReleaseCommunication while communicating) until the DTM announced its
+    // release; the DTM is dropped.
+    void Release();
+    // The data set of this DTM with the topology replaced, for Start of the next.
+    com::ComPtr<IStream> DataSetWithTopology(const std::u16string& topology);
+
+    // SetCommunication with the frame's communication; its answer.
+    bool SetCommunication();
+    // PrepareToReleaseCommunication, the frame's notice, ReleaseCommunication.
+    void ReleaseCommunication();
+
+    IDtm* get() const { return dtm_.get(); }
+    template <class Interface>
+    com::ComPtr<Interface> As() const
+    {
+        com::ComPtr<Interface> result;
+        dtm_->QueryInterface(com::uuidOf<Interface>(), result.putVoid());
+        return result;
+    }
+
+    bool Sent(const std::string& command) const;
+    bool ServeUntilSent(const std::string& command);
+
+    devicetest::ScriptedDriver driver;
+    fdtframe::Frame* frame = nullptr;
+
+private:
+    com::QtApartment apartment_;
+    coretest::Installation installation_;
+    com::ComPtr<IFdtContainer> container_;
+    com::ComPtr<IDtm> dtm_;
+    bool communicating_ = false;
+};
+
+// A control as the frame hosts it: made, initialised with the DTM, and released at its end.
+template <class Ctrl>
+class Hosted {
+public:
+    ~Hosted() { Close(); }
+    // Init with the DTM; its answer (S_OK and VARIANT_TRUE when the control registered).
+    HRESULT Open(IUnknown* dtm, const char16_t* invokeId = u"invoke-1")
+    {
+        object_ = com::makeObject<Ctrl>();
+        ctrl_ = static_cast<Ctrl*>(object_.get());
+        VARIANT_BOOL result = VARIANT_FALSE;
+        const HRESULT hr = object_->Init(_bstr_t(invokeId).GetBSTR(), _bstr_t(kFunctionCall).GetBSTR(), dtm, &result);
+        return SUCCEEDED(hr) && result != VARIANT_TRUE ? S_FALSE : hr;
+    }
+    // PrepareToRelease as the frame calls it when the control closes.
+    void Close()
+    {
+        if (!object_)
+            return;
+        VARIANT_BOOL released = VARIANT_FALSE;
+        object_->PrepareToRelease(&released);
+        object_ = nullptr;
+        ctrl_ = nullptr;
+    }
+    Ctrl* operator->() const { return ctrl_; }
+    Ctrl& operator*() const { return *ctrl_; }
+
+private:
+    com::ComPtr<IDtmActiveXControl> object_;
+    Ctrl* ctrl_ = nullptr;
+};
+
+} // namespace ui::test
