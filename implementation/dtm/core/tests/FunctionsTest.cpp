@@ -12,6 +12,7 @@
 #include "tools/testsupport/TempDir.h"
 #include "tools/testsupport/WaitUntil.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -80,11 +81,14 @@ public:
             lines.push_back(line);
         return lines;
     }
-    // Waits (bounded) until `count` openers have written their line.
+    // Waits (bounded) until `count` openers have written their line; sorted, since the openers run
+    // as processes of their own and may finish in any order.
     std::vector<std::string> WaitForOpened(std::size_t count) const
     {
         testsupport::waitUntil([&] { return Opened().size() >= count; }, std::chrono::seconds(10));
-        return Opened();
+        std::vector<std::string> lines = Opened();
+        std::sort(lines.begin(), lines.end());
+        return lines;
     }
 
 private:
