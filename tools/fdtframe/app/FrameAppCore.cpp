@@ -199,11 +199,11 @@ com::ComPtr<IDtmActiveXControl> FrameAppCore::openControl(const std::string& pro
     return control;
 }
 
-bool FrameAppCore::closeControl(const com::ComPtr<IDtmActiveXControl>& control)
+bool FrameAppCore::closeControl(const std::string& progId, const com::ComPtr<IDtmActiveXControl>& control)
 {
     VARIANT_BOOL answer = VARIANT_FALSE;
     const HRESULT hr = control->PrepareToRelease(&answer);
-    return report("close control", hr, answer);
+    return report("close " + progId, hr, answer);
 }
 
 bool FrameAppCore::saveProject(const fs::path& project)

@@ -49,7 +49,7 @@ public:
     std::u16string functions();
     // Opens a control of the DTM in this apartment; null when it cannot be opened.
     com::ComPtr<IDtmActiveXControl> openControl(const std::string& progId);
-    bool closeControl(const com::ComPtr<IDtmActiveXControl>& control);
+    bool closeControl(const std::string& progId, const com::ComPtr<IDtmActiveXControl>& control);
     // The DTM's data set into the file (replaced only once the whole data set is written).
     bool saveProject(const std::filesystem::path& project);
     // Releases the communication (when set) and the DTM, as a frame ends them.

@@ -61,7 +61,7 @@ bool FrameWindow::openControl(const std::string& progId)
     com::ComPtr<IQtControlWindow> host;
     QWidget* window = nullptr;
     if (FAILED(control.as(host)) || FAILED(host->GetControlWindow(&window)) || window == nullptr) {
-        core_.closeControl(control);
+        core_.closeControl(progId, control);
         return false;
     }
     tabs_->addTab(window, QString::fromStdString(progId));
@@ -88,7 +88,7 @@ void FrameWindow::closeControls()
             tabs_->removeTab(index);
         if (opened.window != nullptr)
             opened.window->setParent(nullptr);
-        core_.closeControl(opened.control);
+        core_.closeControl(opened.progId, opened.control);
     }
     opened_.clear();
 }
