@@ -1,6 +1,7 @@
 #include "tools/fdtframe/app/FrameAppCore.h"
 
 #include "driver/common/DriverConfig.h"
+#include "implementation/dtm/typelib/OsmarelInterfaces.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/BstrT.h"
 #include "platform/com/ClassRegistry.h"
@@ -204,6 +205,45 @@ bool FrameAppCore::closeControl(const std::string& progId, const com::ComPtr<IDt
     VARIANT_BOOL answer = VARIANT_FALSE;
     const HRESULT hr = control->PrepareToRelease(&answer);
     return report("close " + progId, hr, answer);
+}
+
+bool FrameAppCore::setBusParameter(long id, const std::string& value)
+{
+    com::ComPtr<IBusParameterAdministration> administration;
+    HRESULT hr = dtm_.as(administration);
+    BSTR refusal = nullptr;
+    if (SUCCEEDED(hr))
+        hr = administration->SetBusParameterEngineeringValue(id, _bstr_t(value.c_str()).GetBSTR(), &refusal);
+    const std::string reason = _bstr_t(refusal, false).toUtf8();
+    const std::string step = "bus parameter " + std::to_string(id) + " = " + value;
+    if (FAILED(hr))
+        return report(step, false, hex(hr));
+    return report(step, hr == S_OK && reason.empty(), reason.empty() ? hex(hr) : reason);
+}
+
+bool FrameAppCore::applyBusParameters()
+{
+    com::ComPtr<IBusParameterAdministration> administration;
+    HRESULT hr = dtm_.as(administration);
+    if (SUCCEEDED(hr))
+        hr = administration->ApplyBusParameters();
+    return report("apply bus parameters", hr == S_OK, hr == S_FALSE ? "refused" : hex(hr));
+}
+
+std::string FrameAppCore::busParameter(long id)
+{
+    com::ComPtr<IBusParameterAdministration> administration;
+    BSTR description = nullptr;
+    if (FAILED(dtm_.as(administration)) || FAILED(administration->GetBusParameterDescription(id, &description)))
+        return {};
+    const std::string text = _bstr_t(description, false).toUtf8();
+    // The control data carries the value as an attribute: value="...".
+    const std::string key = "value=\"";
+    const auto at = text.find(key);
+    if (at == std::string::npos)
+        return {};
+    const auto end = text.find('"', at + key.size());
+    return end == std::string::npos ? std::string() : text.substr(at + key.size(), end - at - key.size());
 }
 
 bool FrameAppCore::saveProject(const fs::path& project)

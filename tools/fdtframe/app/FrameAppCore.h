@@ -50,6 +50,12 @@ public:
     // Opens a control of the DTM in this apartment; null when it cannot be opened.
     com::ComPtr<IDtmActiveXControl> openControl(const std::string& progId);
     bool closeControl(const std::string& progId, const com::ComPtr<IDtmActiveXControl>& control);
+    // A bus parameter's engineering value entered as the configuration control enters it (the data
+    // set must be locked by an opened control), and the edited values applied to data set and driver.
+    bool setBusParameter(long id, const std::string& value);
+    bool applyBusParameters();
+    // The value the DTM describes for a bus parameter ("" when it has none).
+    std::string busParameter(long id);
     // The DTM's data set into the file (replaced only once the whole data set is written).
     bool saveProject(const std::filesystem::path& project);
     // Releases the communication (when set) and the DTM, as a frame ends them.

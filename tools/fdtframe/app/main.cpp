@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,7 @@ using fdtframe::app::FrameAppCore;
 
 constexpr const char* Usage =
     "usage: fdtframe-app [--run] [--offscreen] [--station HOST:PORT] [--project FILE] [--new]\n"
-    "                    [--screenshots DIR] [--install-dir DIR] [--log FILE]\n"
+    "                    [--screenshots DIR] [--install-dir DIR] [--log FILE] [--bus-parameter ID=VALUE]...\n"
     "  --run              go through the steps once and end\n"
     "  --offscreen        no display (Qt's offscreen platform)\n"
     "  --station H:P      the head station the driver connects to; then the DTM goes online\n"
@@ -32,7 +34,9 @@ constexpr const char* Usage =
     "  --new              start a new data set even when the project file exists\n"
     "  --screenshots DIR  a PNG of each control's window into DIR\n"
     "  --install-dir DIR  where the DTM library is installed (default below $XDG_DATA_HOME)\n"
-    "  --log FILE         the steps also into FILE\n";
+    "  --log FILE         the steps also into FILE\n"
+    "  --bus-parameter ID=VALUE  with --run: a bus parameter entered (the configuration control open),\n"
+    "                     then the edits applied; each parameter's value is printed at the start\n";
 
 struct Options {
     bool run = false;
@@ -44,14 +48,21 @@ struct Options {
     fs::path screenshots;
     fs::path installDir;
     fs::path log;
+    std::vector<std::pair<long, std::string>> busParameters;
 };
 
-bool parsePort(const std::string& text, int& port)
+// A decimal number of up to five digits.
+bool parseNumber(const std::string& text, int& number)
 {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    port = std::stoi(text);
-    return port > 0 && port < 65536;
+    number = std::stoi(text);
+    return true;
+}
+
+bool parsePort(const std::string& text, int& port)
+{
+    return parseNumber(text, port) && port > 0 && port < 65536;
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -79,6 +90,14 @@ bool parse(int argc, char** argv, Options& options)
             options.installDir = argv[++i];
         else if (arg == "--log" && hasValue)
             options.log = argv[++i];
+        else if (arg == "--bus-parameter" && hasValue) {
+            const std::string value = argv[++i];
+            const auto equals = value.find('=');
+            int id = 0;
+            if (equals == std::string::npos || !parseNumber(value.substr(0, equals), id))
+                return false;
+            options.busParameters.emplace_back(id, value.substr(equals + 1));
+        }
         else
             return false;
     }
@@ -167,6 +186,8 @@ int main(int argc, char** argv)
         }
         if (!options.host.empty())
             core.setCommunication();
+        for (const auto& [id, value] : options.busParameters)
+            step("bus parameter " + std::to_string(id) + " is " + core.busParameter(id) + ": ok");
 
         fdtframe::app::FrameWindow window(core, options.project);
         const std::vector<std::string> functions = fdtframe::app::FunctionNames(core.functions());
@@ -185,6 +206,11 @@ int main(int argc, char** argv)
                     step("screenshot " + file.string() + (window.screenshot(progId, file) ? ": ok" : ": failed"));
                 }
             }
+            // The configuration control is open and holds the data set's lock.
+            for (const auto& [id, value] : options.busParameters)
+                core.setBusParameter(id, value);
+            if (!options.busParameters.empty())
+                core.applyBusParameters();
         } else {
             exitCode = QApplication::exec();
         }

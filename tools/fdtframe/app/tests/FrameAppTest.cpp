@@ -89,9 +89,12 @@ protected:
 TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoadedAgain)
 {
     const fs::path shots = dir.path() / "shots";
-    EXPECT_EQ(Run({"--screenshots", shots.string()}), 0u) << ::testing::PrintToString(steps);
+    EXPECT_EQ(Run({"--screenshots", shots.string(), "--bus-parameter", "2=9600"}), 0u)
+        << ::testing::PrintToString(steps);
     for (const char* step : {"step new data set: ok", "step device type: ok", "step set communication: ok",
-                             "step communication released by the DTM: ok", "step DTM released: ok"})
+                             "step bus parameter 2 is 1500000: ok", "step bus parameter 2 = 9600: ok",
+                             "step apply bus parameters: ok", "step communication released by the DTM: ok",
+                             "step DTM released: ok"})
         EXPECT_TRUE(Has(steps, step)) << step;
     for (const char* control : {"OsmarelArdelune", "OsmarelBremiton", "OsmarelCorvisel", "OsmarelDantrevo",
                                 "OsmarelElmquiss"}) {
@@ -105,8 +108,10 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
     // The driver connected through the host, and both ended with the DTM's release.
     EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(20000)));
 
-    // Loaded again: no new data set, no device type; the DTM goes online with the stored one.
-    EXPECT_EQ(Run(), 0u) << ::testing::PrintToString(steps);
+    // Loaded again: no new data set, no device type; the DTM goes online with the stored one, whose
+    // baud rate is the one applied.
+    EXPECT_EQ(Run({"--bus-parameter", "2=9600"}), 0u) << ::testing::PrintToString(steps);
+    EXPECT_TRUE(Has(steps, "step bus parameter 2 is 9600: ok"));
     EXPECT_TRUE(Has(steps, "step load " + project().string() + ": ok"));
     EXPECT_FALSE(Has(steps, "step new data set: ok"));
     EXPECT_FALSE(Has(steps, "step device type: ok"));
@@ -130,6 +135,7 @@ TEST_F(FrameAppTest, ADamagedProjectIsRefusedAndKeptAsItWas)
 TEST_F(FrameAppTest, AWrongCommandLineEndsWithTwo)
 {
     EXPECT_EQ(Run({"--station"}), 2u);
+    EXPECT_EQ(Run({"--bus-parameter", "baud=9600"}), 2u);
     win32::Process app;
     ASSERT_EQ(win32::Process::start({FDTFRAME_APP, "--station", "127.0.0.1:70000"}, app), win32::ERROR_SUCCESS);
     ASSERT_EQ(app.wait(10000), win32::WAIT_OBJECT_0);
