@@ -1,0 +1,312 @@
+#include "tools/fdtframe/app/FrameAppCore.h"
+
+#include "driver/common/DriverConfig.h"
+#include "implementation/dtm/typelib/OsmarelInterfaces.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/BstrT.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Persist.h"
+#include "platform/com/Stream.h"
+#include "platform/fdt/FdtIds.h"
+#include "platform/win32/RegistryKey.h"
+#include "platform/win32/Win32Error.h"
+#include "tools/fdtframe/FakeCommunication.h"
+#include "tools/fdtframe/app/FrameAppTexts.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace fdtframe::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string hex(long hr)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr) & 0xFFFFFFFFul);
+    return text;
+}
+
+// Copies a file over an older copy; false with the reason when it cannot.
+bool copyOver(const fs::path& from, const fs::path& to, std::string& reason)
+{
+    std::error_code error;
+    fs::create_directories(to.parent_path(), error);
+    if (!error)
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    if (error)
+        reason = from.string() + ": " + error.message();
+    return !error;
+}
+
+// The stream's whole content from its start.
+std::vector<std::uint8_t> streamBytes(IStream* stream)
+{
+    std::vector<std::uint8_t> bytes;
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    std::uint8_t buffer[4096];
+    ULONG read = 0;
+    while (stream->Read(buffer, sizeof buffer, &read) == S_OK && read != 0)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    return bytes;
+}
+
+} // namespace
+
+FrameAppCore::FrameAppCore(std::u16string schemaPath, StepLog log)
+    : schemaPath_(std::move(schemaPath)), log_(std::move(log))
+{
+}
+
+FrameAppCore::~FrameAppCore()
+{
+    if (dtm_)
+        release();
+}
+
+bool FrameAppCore::report(const std::string& step, bool ok, const std::string& reason)
+{
+    if (log_)
+        log_(step + (ok ? ": ok" : ": failed" + (reason.empty() ? std::string() : " (" + reason + ")")));
+    return ok;
+}
+
+bool FrameAppCore::report(const std::string& step, long hr, VARIANT_BOOL answer)
+{
+    if (FAILED(hr))
+        return report(step, false, hex(hr));
+    return report(step, answer == VARIANT_TRUE, answer == VARIANT_TRUE ? std::string() : "refused");
+}
+
+bool FrameAppCore::install(const Installation& installation)
+{
+    std::string reason;
+    const fs::path library = installation.folder / LibraryFile;
+    if (!copyOver(installation.library, library, reason) ||
+        !copyOver(installation.settings, installation.folder / SettingsFile, reason) ||
+        !copyOver(installation.satellite, installation.folder / fdt::satelliteLibraryName, reason))
+        return report("install " + installation.folder.string(), false, reason);
+    report("install " + installation.folder.string(), true);
+
+    HRESULT hr = com::registerServerLibrary(fs::absolute(library).string());
+    if (!report("register Osmarel", SUCCEEDED(hr), hex(hr)))
+        return false;
+    for (const fs::path& module : installation.controlModules) {
+        hr = com::registerServerLibrary(fs::absolute(module).string());
+        if (!report("register " + module.stem().string(), SUCCEEDED(hr), hex(hr)))
+            return false;
+    }
+    if (installation.stationAddress.empty())
+        return true;
+
+    quandrix::StorageNode config;
+    config.SetValue("IpNr", installation.stationAddress);
+    config.SetIntValue("PortNr", installation.stationPort);
+    config.SetIntValue("UsePassword", 0);
+    config.SetIntValue("Networknr", 1);
+    const fs::path configFile = fs::absolute(installation.folder / DriverConfigFile);
+    if (!report("driver configuration " + configFile.string(), quandrix::SaveDriverConfig(config, configFile) == 0))
+        return false;
+    win32::RegistryKey key;
+    const bool registered =
+        win32::RegistryKey::create(win32::Hive::LocalMachine, HostKey, key) == win32::ERROR_SUCCESS &&
+        key.setString("Path", fs::absolute(installation.hostFolder).string()) == win32::ERROR_SUCCESS &&
+        key.setString("DriverProgram", fs::absolute(installation.driverProgram).string()) == win32::ERROR_SUCCESS &&
+        key.setString("DriverConfigFile", configFile.string()) == win32::ERROR_SUCCESS &&
+        key.setString("ServerName", ServerName) == win32::ERROR_SUCCESS;
+    return report("driver host settings", registered);
+}
+
+bool FrameAppCore::start(const fs::path& project)
+{
+    FrameScript script;
+    script.schemaPath = schemaPath_;
+    Frame::Made made = Frame::create(std::move(script));
+    container_ = made.container;
+    frame_ = made.frame;
+
+    HRESULT hr = Frame::createDtm(DtmProgId, dtm_.put());
+    if (!report("create Osmarel.DTMCore.1", SUCCEEDED(hr), hex(hr)))
+        return false;
+    com::ComPtr<IPersistStreamInit> persist;
+    hr = dtm_.as(persist);
+    if (!report("IPersistStreamInit", SUCCEEDED(hr), hex(hr)))
+        return false;
+    if (project.empty()) {
+        hr = persist->InitNew();
+        if (!report("new data set", SUCCEEDED(hr), hex(hr)))
+            return false;
+    } else {
+        std::ifstream in(project, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            return report("load " + project.string(), false, "cannot be read");
+        com::ComPtr<IStream> stream;
+        CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
+        ULONG written = 0;
+        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+        LARGE_INTEGER start{};
+        stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        hr = persist->Load(stream.get());
+        if (!report("load " + project.string(), SUCCEEDED(hr), hex(hr)))
+            return false;
+    }
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    hr = frame_->environment(dtm_.get(), SystemTag, &answer);
+    environment_ = SUCCEEDED(hr) && answer == VARIANT_TRUE;
+    if (!report("environment", hr, answer))
+        return false;
+    if (project.empty()) {
+        hr = dtm_->InitNew(_bstr_t(DeviceType).GetBSTR(), &answer);
+        if (!report("device type", hr, answer))
+            return false;
+    }
+    hr = dtm_->Config(_bstr_t(UserInformation).GetBSTR(), &answer);
+    return report("user", hr, answer);
+}
+
+bool FrameAppCore::setCommunication()
+{
+    auto communication = com::makeObject<FakeCommunication>();
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    const HRESULT hr = dtm_->SetCommunication(communication.get(), &answer);
+    communicating_ = SUCCEEDED(hr) && answer == VARIANT_TRUE;
+    return report("set communication", hr, answer);
+}
+
+std::u16string FrameAppCore::functions()
+{
+    BSTR document = nullptr;
+    const HRESULT hr = dtm_->GetFunctions(_bstr_t(OperationPhase).GetBSTR(), &document);
+    _bstr_t text(document, false);
+    report("functions", SUCCEEDED(hr), SUCCEEDED(hr) ? std::string() : "not offered, " + hex(hr));
+    return SUCCEEDED(hr) ? text.str() : std::u16string();
+}
+
+com::ComPtr<IDtmActiveXControl> FrameAppCore::openControl(const std::string& progId)
+{
+    com::ComPtr<IDtmActiveXControl> control;
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    const std::u16string id(progId.begin(), progId.end());
+    const std::u16string invokeId = u"fdtframe-" + id;
+    const HRESULT hr = Frame::openControl(id, invokeId, FunctionCall, dtm_.get(), control.put(), &answer);
+    if (!report("open " + progId, hr, answer))
+        return nullptr;
+    return control;
+}
+
+bool FrameAppCore::closeControl(const std::string& progId, const com::ComPtr<IDtmActiveXControl>& control)
+{
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    const HRESULT hr = control->PrepareToRelease(&answer);
+    return report("close " + progId, hr, answer);
+}
+
+bool FrameAppCore::setBusParameter(long id, const std::string& value)
+{
+    com::ComPtr<IBusParameterAdministration> administration;
+    HRESULT hr = dtm_.as(administration);
+    BSTR refusal = nullptr;
+    if (SUCCEEDED(hr))
+        hr = administration->SetBusParameterEngineeringValue(id, _bstr_t(value.c_str()).GetBSTR(), &refusal);
+    const std::string reason = _bstr_t(refusal, false).toUtf8();
+    const std::string step = "bus parameter " + std::to_string(id) + " = " + value;
+    if (FAILED(hr))
+        return report(step, false, hex(hr));
+    return report(step, hr == S_OK && reason.empty(), reason.empty() ? hex(hr) : reason);
+}
+
+bool FrameAppCore::applyBusParameters()
+{
+    com::ComPtr<IBusParameterAdministration> administration;
+    HRESULT hr = dtm_.as(administration);
+    if (SUCCEEDED(hr))
+        hr = administration->ApplyBusParameters();
+    return report("apply bus parameters", hr == S_OK, hr == S_FALSE ? "refused" : hex(hr));
+}
+
+std::string FrameAppCore::busParameter(long id)
+{
+    com::ComPtr<IBusParameterAdministration> administration;
+    BSTR description = nullptr;
+    if (FAILED(dtm_.as(administration)) || FAILED(administration->GetBusParameterDescription(id, &description)))
+        return {};
+    const std::string text = _bstr_t(description, false).toUtf8();
+    // The control data carries the value as an attribute: value="...".
+    const std::string key = "value=\"";
+    const auto at = text.find(key);
+    if (at == std::string::npos)
+        return {};
+    const auto end = text.find('"', at + key.size());
+    return end == std::string::npos ? std::string() : text.substr(at + key.size(), end - at - key.size());
+}
+
+bool FrameAppCore::saveProject(const fs::path& project)
+{
+    com::ComPtr<IPersistStreamInit> persist;
+    com::ComPtr<IStream> stream;
+    HRESULT hr = dtm_.as(persist);
+    if (SUCCEEDED(hr))
+        hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
+    if (SUCCEEDED(hr))
+        hr = persist->Save(stream.get(), TRUE);
+    if (FAILED(hr))
+        return report("save " + project.string(), false, hex(hr));
+    const std::vector<std::uint8_t> bytes = streamBytes(stream.get());
+    // Written beside the project first, so a failed write leaves the old project whole.
+    const fs::path part = project.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush())
+            return report("save " + project.string(), false, "cannot be written");
+    }
+    std::error_code error;
+    fs::rename(part, project, error);
+    return report("save " + project.string() + " (" + std::to_string(bytes.size()) + " bytes)", !error,
+                  error.message());
+}
+
+bool FrameAppCore::release()
+{
+    if (!dtm_)
+        return true;
+    bool ok = true;
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    // A DTM whose data set could not be loaded has not met its frame yet; it ends its threads only
+    // in a release that comes after its environment.
+    if (!environment_) {
+        const HRESULT hr = frame_->environment(dtm_.get(), SystemTag, &answer);
+        environment_ = SUCCEEDED(hr) && answer == VARIANT_TRUE;
+        report("environment for the release", hr, answer);
+    }
+    if (communicating_) {
+        const std::size_t before = frame_->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").size();
+        HRESULT hr = dtm_->PrepareToReleaseCommunication(&answer);
+        ok = report("prepare to release communication", hr, answer) && ok;
+        if (SUCCEEDED(hr) && answer == VARIANT_TRUE)
+            ok = report("communication released by the DTM",
+                        frame_->log().serveUntil("IDtmEvents::OnPreparedToReleaseCommunication", before + 1,
+                                                 std::chrono::seconds(30))) &&
+                 ok;
+        hr = dtm_->ReleaseCommunication(&answer);
+        ok = report("release communication", hr, answer) && ok;
+        communicating_ = false;
+    }
+    const std::size_t before = frame_->log().callsOf("IDtmEvents::OnPreparedToRelease").size();
+    const HRESULT hr = dtm_->PrepareToRelease(&answer);
+    ok = report("prepare to release", hr, answer) && ok;
+    if (SUCCEEDED(hr) && answer == VARIANT_TRUE)
+        ok = report("DTM released",
+                    frame_->log().serveUntil("IDtmEvents::OnPreparedToRelease", before + 1, std::chrono::seconds(30))) &&
+             ok;
+    dtm_ = nullptr;
+    return ok;
+}
+
+} // namespace fdtframe::app

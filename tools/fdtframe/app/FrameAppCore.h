@@ -1,0 +1,80 @@
+#pragma once
+// The frame program's work without its window: installs and registers the DTM library and its
+// control modules, runs a DTM's life cycle as a frame application does (a new data set or one loaded
+// from a project file, the environment, the user, the communication, its release) and saves the
+// DTM's data set as the project file. Every step is reported to the step log, "<step>: ok" or
+// "<step>: failed (<reason>)". Runs on the thread of the apartment that owns the frame and the DTM.
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/IDtm.h"
+#include "platform/fdt/IDtmActiveXControl.h"
+#include "tools/fdtframe/Frame.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fdtframe::app {
+
+struct Installation {
+    std::filesystem::path folder;      // where the DTM library is installed
+    std::filesystem::path library;     // libOsmarel.so as built
+    std::filesystem::path satellite;   // the framework satellite server
+    std::filesystem::path settings;    // the DTM's settings file
+    std::vector<std::filesystem::path> controlModules;
+    // The driver host: its folder (QVM.exe), the driver program and the head station it connects to.
+    std::filesystem::path hostFolder;
+    std::filesystem::path driverProgram;
+    std::string stationAddress;        // empty: the host settings are left as they are
+    int stationPort = 0;
+};
+
+class FrameAppCore {
+public:
+    using StepLog = std::function<void(const std::string&)>;
+    FrameAppCore(std::u16string schemaPath, StepLog log);
+    ~FrameAppCore();
+    FrameAppCore(const FrameAppCore&) = delete;
+    FrameAppCore& operator=(const FrameAppCore&) = delete;
+
+    // Copies the library with its settings and satellite into the folder, registers it and the
+    // control modules into the user's registry store and, with a station, writes the driver's
+    // configuration and the host settings.
+    bool install(const Installation& installation);
+    // Creates the DTM by its ProgID, loads the project file (or starts a new data set when the path
+    // is empty), hands it the frame and, for a new one, the device type; then the user.
+    bool start(const std::filesystem::path& project);
+    bool setCommunication();
+    // The DTM's functions document for the frame's operation phase; empty when the DTM has none.
+    std::u16string functions();
+    // Opens a control of the DTM in this apartment; null when it cannot be opened.
+    com::ComPtr<IDtmActiveXControl> openControl(const std::string& progId);
+    bool closeControl(const std::string& progId, const com::ComPtr<IDtmActiveXControl>& control);
+    // A bus parameter's engineering value entered as the configuration control enters it (the data
+    // set must be locked by an opened control), and the edited values applied to data set and driver.
+    bool setBusParameter(long id, const std::string& value);
+    bool applyBusParameters();
+    // The value the DTM describes for a bus parameter ("" when it has none).
+    std::string busParameter(long id);
+    // The DTM's data set into the file (replaced only once the whole data set is written).
+    bool saveProject(const std::filesystem::path& project);
+    // Releases the communication (when set) and the DTM, as a frame ends them.
+    bool release();
+
+    IDtm* dtm() const { return dtm_.get(); }
+    Frame* frame() const { return frame_; }
+
+private:
+    bool report(const std::string& step, bool ok, const std::string& reason = {});
+    bool report(const std::string& step, long hr, VARIANT_BOOL answer);
+
+    std::u16string schemaPath_;
+    StepLog log_;
+    com::ComPtr<IFdtContainer> container_;
+    Frame* frame_ = nullptr;
+    com::ComPtr<IDtm> dtm_;
+    bool environment_ = false;
+    bool communicating_ = false;
+};
+
+} // namespace fdtframe::app

@@ -1,0 +1,53 @@
+#pragma once
+// The frame program's window: a "Functions" menu with the DTM's functions and the controls it opens,
+// a "Project" menu (save, quit), and the opened controls as tabs.
+#include "platform/com/ComPtr.h"
+#include "platform/fdt/IDtmActiveXControl.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QTabWidget;
+
+namespace fdtframe::app {
+
+class FrameAppCore;
+
+class FrameWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    FrameWindow(FrameAppCore& core, std::filesystem::path project);
+    ~FrameWindow() override;
+
+    // Fills the menu: the function names of the DTM's functions document, then one entry per control.
+    void setFunctions(const std::vector<std::string>& functions);
+    // Opens the control as a tab of the window (once); false when it cannot be opened.
+    bool openControl(const std::string& progId);
+    // Saves the control's window as a PNG file.
+    bool screenshot(const std::string& progId, const std::filesystem::path& file);
+    // Closes every opened control (PrepareToRelease), as the frame does before it releases the DTM.
+    void closeControls();
+
+private slots:
+    void OnSaveProject();
+
+private:
+    struct Opened {
+        std::string progId;
+        com::ComPtr<IDtmActiveXControl> control;
+        QWidget* window = nullptr;
+    };
+    Opened* find(const std::string& progId);
+
+    FrameAppCore& core_;
+    std::filesystem::path project_;
+    QMenu* functions_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    std::vector<Opened> opened_;
+};
+
+} // namespace fdtframe::app

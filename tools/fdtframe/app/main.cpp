@@ -1,0 +1,223 @@
+// fdtframe-app: a small frame application for the DTM Osmarel. Without --run it shows its window
+// until it is closed; with --run it goes through the steps once and ends (exit code 0 when every
+// step succeeded, 1 otherwise, 2 for a wrong command line).
+#include "platform/com/qt/QtApartment.h"
+#include "tools/fdtframe/app/FrameAppCore.h"
+#include "tools/fdtframe/app/FrameAppTexts.h"
+#include "tools/fdtframe/app/FrameWindow.h"
+#include "tools/fdtframe/app/FunctionList.h"
+
+#include "BuiltPaths.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fdtframe::app::FrameAppCore;
+
+constexpr const char* Usage =
+    "usage: fdtframe-app [--run] [--offscreen] [--station HOST:PORT] [--project FILE] [--new]\n"
+    "                    [--screenshots DIR] [--install-dir DIR] [--log FILE] [--bus-parameter ID=VALUE]...\n"
+    "  --run              go through the steps once and end\n"
+    "  --offscreen        no display (Qt's offscreen platform)\n"
+    "  --station H:P      the head station the driver connects to; then the DTM goes online\n"
+    "  --project FILE     the project (the DTM's data set): loaded when it exists, saved at the end\n"
+    "  --new              start a new data set even when the project file exists\n"
+    "  --screenshots DIR  a PNG of each control's window into DIR\n"
+    "  --install-dir DIR  where the DTM library is installed (default below $XDG_DATA_HOME)\n"
+    "  --log FILE         the steps also into FILE\n"
+    "  --bus-parameter ID=VALUE  with --run: a bus parameter entered (the configuration control open),\n"
+    "                     then the edits applied; each parameter's value is printed at the start\n";
+
+struct Options {
+    bool run = false;
+    bool offscreen = false;
+    bool fresh = false;
+    std::string host;
+    int port = 0;
+    fs::path project;
+    fs::path screenshots;
+    fs::path installDir;
+    fs::path log;
+    std::vector<std::pair<long, std::string>> busParameters;
+};
+
+// A decimal number of up to five digits.
+bool parseNumber(const std::string& text, int& number)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    number = std::stoi(text);
+    return true;
+}
+
+bool parsePort(const std::string& text, int& port)
+{
+    return parseNumber(text, port) && port > 0 && port < 65536;
+}
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--run")
+            options.run = true;
+        else if (arg == "--offscreen")
+            options.offscreen = true;
+        else if (arg == "--new")
+            options.fresh = true;
+        else if (arg == "--station" && hasValue) {
+            const std::string value = argv[++i];
+            const auto colon = value.rfind(':');
+            if (colon == std::string::npos || colon == 0 || !parsePort(value.substr(colon + 1), options.port))
+                return false;
+            options.host = value.substr(0, colon);
+        } else if (arg == "--project" && hasValue)
+            options.project = argv[++i];
+        else if (arg == "--screenshots" && hasValue)
+            options.screenshots = argv[++i];
+        else if (arg == "--install-dir" && hasValue)
+            options.installDir = argv[++i];
+        else if (arg == "--log" && hasValue)
+            options.log = argv[++i];
+        else if (arg == "--bus-parameter" && hasValue) {
+            const std::string value = argv[++i];
+            const auto equals = value.find('=');
+            int id = 0;
+            if (equals == std::string::npos || !parseNumber(value.substr(0, equals), id))
+                return false;
+            options.busParameters.emplace_back(id, value.substr(equals + 1));
+        }
+        else
+            return false;
+    }
+    return true;
+}
+
+fs::path defaultInstallDir()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/')
+        return fs::path(data) / "VELDQUARN" / "fdtframe-app";
+    const char* home = std::getenv("HOME");
+    return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "VELDQUARN" / "fdtframe-app";
+}
+
+fdtframe::app::Installation builtInstallation(const Options& options)
+{
+    fdtframe::app::Installation installation;
+    installation.folder = options.installDir.empty() ? defaultInstallDir() : options.installDir;
+    installation.library = ZX_OSMAREL;
+    installation.satellite = ZX_FDT_SATELLITE;
+    installation.settings = ZX_OSMAREL_SETTINGS;
+    for (const char* module : {ZX_CONTROL_MODULES})
+        installation.controlModules.emplace_back(module);
+    installation.hostFolder = ZX_QVM_HOST_DIR;
+    installation.driverProgram = ZX_QUANDRIX;
+    installation.stationAddress = options.host;
+    installation.stationPort = options.port;
+    return installation;
+}
+
+// Releases the DTM and, when it refused its release, ends the program at once: a DTM that was not
+// released keeps worker threads that would hold the program's end forever.
+void endReleased(FrameAppCore& core, std::ofstream& log)
+{
+    if (core.release())
+        return;
+    std::cout.flush();
+    if (log.is_open())
+        log.flush();
+    std::_Exit(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    if (options.offscreen)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    com::QtApartment apartment;
+    if (FAILED(apartment.result())) {
+        std::fputs("fdtframe-app: the GUI thread cannot enter its apartment\n", stderr);
+        return 1;
+    }
+
+    std::ofstream log;
+    if (!options.log.empty()) {
+        log.open(options.log, std::ios::app);
+        if (!log) {
+            std::fprintf(stderr, "fdtframe-app: %s cannot be written\n", options.log.c_str());
+            return 2;
+        }
+    }
+    bool ok = true;
+    int exitCode = 0;
+    const auto step = [&](const std::string& line) {
+        if (line.find(": failed") != std::string::npos)
+            ok = false;
+        std::cout << "step " << line << std::endl;
+        if (log.is_open())
+            log << "step " << line << std::endl;
+    };
+    {
+        FrameAppCore core(fs::path(ZX_DOCUMENT_SCHEMAS).u16string(), step);
+        std::error_code error;
+        const bool load = !options.project.empty() && !options.fresh && fs::exists(options.project, error);
+        if (!core.install(builtInstallation(options)) || !core.start(load ? options.project : fs::path()))
+        {
+            endReleased(core, log);
+            return 1;
+        }
+        if (!options.host.empty())
+            core.setCommunication();
+        for (const auto& [id, value] : options.busParameters)
+            step("bus parameter " + std::to_string(id) + " is " + core.busParameter(id) + ": ok");
+
+        fdtframe::app::FrameWindow window(core, options.project);
+        const std::vector<std::string> functions = fdtframe::app::FunctionNames(core.functions());
+        for (const std::string& name : functions)
+            step("function " + name + ": ok");
+        window.setFunctions(functions);
+        window.show();
+        if (options.run) {
+            for (const char* progId : fdtframe::app::ControlProgIds) {
+                if (!window.openControl(progId))
+                    continue;
+                QApplication::processEvents();
+                if (!options.screenshots.empty()) {
+                    fs::create_directories(options.screenshots, error);
+                    const fs::path file = options.screenshots / (std::string(progId) + ".png");
+                    step("screenshot " + file.string() + (window.screenshot(progId, file) ? ": ok" : ": failed"));
+                }
+            }
+            // The configuration control is open and holds the data set's lock.
+            for (const auto& [id, value] : options.busParameters)
+                core.setBusParameter(id, value);
+            if (!options.busParameters.empty())
+                core.applyBusParameters();
+        } else {
+            exitCode = QApplication::exec();
+        }
+        if (!options.project.empty())
+            core.saveProject(options.project);
+        window.closeControls();
+        endReleased(core, log);
+    }
+    return ok ? exitCode : 1;
+}

@@ -1,0 +1,164 @@
+// The frame program as a process against the simulated head station, with the driver host and the
+// driver it starts on loopback: a new project online with its five controls, the project loaded
+// again, a damaged project refused and left as it was; and the function names it shows.
+#include "platform/win32/Process.h"
+#include "platform/win32/Win32Error.h"
+#include "tools/fdtframe/app/FunctionList.h"
+#include "tools/headstation-sim/ProfibusMaster.h"
+#include "tools/headstation-sim/XwkipServer.h"
+#include "tools/testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Bytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class FrameAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(station.start());
+        master.addSlave(5, headstation::SimSlave{});
+    }
+
+    // Runs the program once with the station and the project; its exit code, the steps in `steps`.
+    std::uint32_t Run(std::vector<std::string> extra = {})
+    {
+        std::error_code error;
+        fs::remove(log(), error);
+        std::vector<std::string> arguments = {FDTFRAME_APP,
+                                              "--run",
+                                              "--offscreen",
+                                              "--station",
+                                              "127.0.0.1:" + std::to_string(station.port()),
+                                              "--project",
+                                              project().string(),
+                                              "--install-dir",
+                                              (dir.path() / "install").string(),
+                                              "--log",
+                                              log().string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        win32::Process app;
+        EXPECT_EQ(win32::Process::start(arguments, app,
+                                        {{}, {"XDG_STATE_HOME=" + (dir.path() / "state").string(),
+                                              "XDG_DATA_HOME=" + (dir.path() / "data").string()}}),
+                  win32::ERROR_SUCCESS);
+        if (app.wait(90000) != win32::WAIT_OBJECT_0) {
+            app.terminate();
+            app.wait(5000);
+            ADD_FAILURE() << "the frame program did not end";
+        }
+        steps = Lines(log());
+        return app.exitCode();
+    }
+
+    fs::path project() const { return dir.path() / "plant.osmarel"; }
+    fs::path log() const { return dir.path() / "steps.log"; }
+
+    headstation::XwkipServer station;
+    headstation::ProfibusMaster master{station};
+    testsupport::TempDir dir;
+    std::vector<std::string> steps;
+};
+
+TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoadedAgain)
+{
+    const fs::path shots = dir.path() / "shots";
+    EXPECT_EQ(Run({"--screenshots", shots.string(), "--bus-parameter", "2=9600"}), 0u)
+        << ::testing::PrintToString(steps);
+    for (const char* step : {"step new data set: ok", "step device type: ok", "step set communication: ok",
+                             "step bus parameter 2 is 1500000: ok", "step bus parameter 2 = 9600: ok",
+                             "step apply bus parameters: ok", "step communication released by the DTM: ok",
+                             "step DTM released: ok"})
+        EXPECT_TRUE(Has(steps, step)) << step;
+    for (const char* control : {"OsmarelArdelune", "OsmarelBremiton", "OsmarelCorvisel", "OsmarelDantrevo",
+                                "OsmarelElmquiss"}) {
+        EXPECT_TRUE(Has(steps, std::string("step open ") + control + ".UICtrl: ok")) << control;
+        const fs::path shot = shots / (std::string(control) + ".UICtrl.png");
+        EXPECT_EQ(Bytes(shot).substr(1, 3), "PNG") << shot;
+    }
+    const std::string saved = Bytes(project());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_FALSE(fs::exists(project().string() + ".part"));
+    // The driver connected through the host, and both ended with the DTM's release.
+    EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(20000)));
+
+    // Loaded again: no new data set, no device type; the DTM goes online with the stored one, whose
+    // baud rate is the one applied.
+    EXPECT_EQ(Run({"--bus-parameter", "2=9600"}), 0u) << ::testing::PrintToString(steps);
+    EXPECT_TRUE(Has(steps, "step bus parameter 2 is 9600: ok"));
+    EXPECT_TRUE(Has(steps, "step load " + project().string() + ": ok"));
+    EXPECT_FALSE(Has(steps, "step new data set: ok"));
+    EXPECT_FALSE(Has(steps, "step device type: ok"));
+    EXPECT_TRUE(Has(steps, "step set communication: ok"));
+    EXPECT_EQ(Bytes(project()), saved) << "saved again unchanged";
+}
+
+TEST_F(FrameAppTest, ADamagedProjectIsRefusedAndKeptAsItWas)
+{
+    const std::string damaged("\x10\x00\x00\x00<Tag", 8);
+    std::ofstream(project(), std::ios::binary) << damaged;
+    EXPECT_EQ(Run(), 1u) << ::testing::PrintToString(steps);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const std::string& line) {
+        return line.rfind("step load " + project().string() + ": failed", 0) == 0;
+    }));
+    EXPECT_FALSE(Has(steps, "step set communication: ok"));
+    EXPECT_EQ(Bytes(project()), damaged);
+}
+
+TEST_F(FrameAppTest, AWrongCommandLineEndsWithTwo)
+{
+    EXPECT_EQ(Run({"--station"}), 2u);
+    EXPECT_EQ(Run({"--bus-parameter", "baud=9600"}), 2u);
+    win32::Process app;
+    ASSERT_EQ(win32::Process::start({FDTFRAME_APP, "--station", "127.0.0.1:70000"}, app), win32::ERROR_SUCCESS);
+    ASSERT_EQ(app.wait(10000), win32::WAIT_OBJECT_0);
+    EXPECT_EQ(app.exitCode(), 2u);
+}
+
+TEST(FunctionList, NamesOfTheFunctionsInDocumentOrder)
+{
+    struct Case {
+        std::u16string document;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><Functions>"
+         u"<Function fdt:name='Configuration'><Function fdt:name='Bus parameters'/></Function>"
+         u"<Function label='Live list'/><Function/></Functions></FDT>",
+         {"Configuration", "Bus parameters", "Live list"}},
+        {u"", {}},
+        {u"<FDT><Function name='a'>", {}},
+        {u"<FDT><Function name='&amp;&lt;'/></FDT>", {"&<"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fdtframe::app::FunctionNames(c.document), c.names);
+}
+
+} // namespace
