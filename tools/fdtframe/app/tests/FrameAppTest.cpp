@@ -1,16 +1,21 @@
 // The frame program as a process against the simulated head station, with the driver host and the
 // driver it starts on loopback: a new project online with its five controls, the project loaded
 // again, a damaged project refused and left as it was; and the function names it shows.
+#include "platform/win32/PipeDirectory.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
 #include "tools/fdtframe/app/FunctionList.h"
 #include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/XwkipServer.h"
 #include "tools/testsupport/TempDir.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 
@@ -36,6 +41,27 @@ std::string Bytes(const fs::path& file)
 bool Has(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// True when no process serves a pipe of this test's pipe folder: every server's lock file is free.
+bool NoPipeServed()
+{
+    fs::path folder;
+    if (win32::PipeDirectory::folder(folder) != win32::ERROR_SUCCESS)
+        return false;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() != ".lock")
+            continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        if (!free)
+            return false;
+    }
+    return true;
 }
 
 class FrameAppTest : public ::testing::Test {
@@ -107,6 +133,9 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
     EXPECT_FALSE(fs::exists(project().string() + ".part"));
     // The driver connected through the host, and both ended with the DTM's release.
     EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(20000)));
+    // The driver host and driver of the first run end a moment after the DTM let go of them; the next
+    // run starts its own once they have given up their pipes (a pipe's server holds its lock file).
+    EXPECT_TRUE(testsupport::waitUntil([] { return NoPipeServed(); }, std::chrono::seconds(30)));
 
     // Loaded again: no new data set, no device type; the DTM goes online with the stored one, whose
     // baud rate is the one applied.
