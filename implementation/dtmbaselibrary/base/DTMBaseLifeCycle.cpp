@@ -36,6 +36,7 @@ enum LifeCycleCondition : int {
 };
 
 enum LifeCycleState : long {
+    StateUp = 0,
     StateNewCreated = 1,
     StateNewEnabled = 2,
     StateRunning = 4,
@@ -182,13 +183,19 @@ HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
         // Not initialised, or already released: nothing left to prepare.
         if (!GetImplementation())
             return true;
-        VerifyCondition(ConditionPrepareToRelease);
+        // A DTM still in Up never got a data set (its load failed, or none came): the state
+        // machine accepts nothing but a load or a new data set there, yet the frame must be able
+        // to let it go. Its release skips the call condition and forces the way to Zombie; there
+        // is nothing configured to publish.
+        const bool neverStarted = GetState() == StateUp;
+        if (!neverStarted)
+            VerifyCondition(ConditionPrepareToRelease);
         RefuseWhenBusy(*this, site);
         if (!Terminate())
             return false;
         GetUIManager().Shutdown();
         PublishIfConfigured();
-        SetState(StateZombie, false, _bstr_t());
+        SetState(StateZombie, neverStarted, _bstr_t());
         GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(), FormatLocation(site), _bstr_t(DTMBaseTexts::ZombieState),
                         _bstr_t());
         switch (GetReleaseMode()) {

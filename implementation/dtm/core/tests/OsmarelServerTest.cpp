@@ -3,6 +3,7 @@
 // unloadable once the last DTM is gone.
 #include "implementation/dtm/core/OsmarelIds.h"
 #include "implementation/dtm/core/tests/CoreTestSupport.h"
+#include "platform/com/BstrT.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Persist.h"
 #include "platform/fdt/FdtIds.h"
@@ -14,6 +15,7 @@
 #include "platform/win32/RegistryKey.h"
 
 #include <dlfcn.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,15 @@ class OsmarelServerTest : public ::testing::Test {
 protected:
     com::ApartmentScope apartment_;
 };
+
+// The threads of this process.
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
 
 bool KeyExists(const std::string& path)
 {
@@ -167,6 +178,53 @@ TEST_F(OsmarelServerTest, TheLibraryCanBeUnloadedOnlyWhenNoDtmLives)
     dtm = nullptr;
     EXPECT_TRUE(coretest::ServeUntil([&] { return canUnloadNow() == S_OK; }));
     dlclose(library);
+}
+
+TEST_F(OsmarelServerTest, ADtmWhoseDataSetIsDamagedIsReleasedAndLeavesNoThreadBehind)
+{
+    Installation installation;
+    ASSERT_EQ(installation.Register(), S_OK);
+    auto [container, frame] = coretest::MakeFrame();
+
+    // A project's data set whose topology text is damaged: the device type is fine, so the device
+    // starts up before the load fails.
+    com::ComPtr<IStream> damaged;
+    {
+        com::ComPtr<IDtm> source;
+        coretest::CreateDtm(*frame, nullptr, source);
+        VARIANT_BOOL configured = VARIANT_FALSE;
+        ASSERT_EQ(source->Config(_bstr_t(coretest::PlanningEngineer).GetBSTR(), &configured), S_OK);
+        ASSERT_EQ(configured, VARIANT_TRUE);
+        com::ComPtr<IPersistStreamInit> persist;
+        ASSERT_EQ(source.as(persist), S_OK);
+        damaged = coretest::DataSetWithTopology(persist.get(), u"<Topology><Dev a=");
+        coretest::ReleaseDtm(source.get(), *frame);
+    }
+    const std::size_t threadsBefore = ThreadCount();
+
+    com::ComPtr<IDtm> dtm;
+    ASSERT_EQ(fdtframe::Frame::createDtm(u"Osmarel.DTMCore.1", dtm.put()), S_OK);
+    com::ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(dtm.as(persist), S_OK);
+    LARGE_INTEGER start{};
+    ASSERT_EQ(damaged->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+    EXPECT_EQ(persist->Load(damaged.get()), E_FAIL);
+    // Nothing but a load or a new data set is accepted now.
+    VARIANT_BOOL result = VARIANT_TRUE;
+    ASSERT_EQ(frame->environment(dtm.get(), u"Osmarel/1", &result), S_OK);
+    EXPECT_EQ(result, VARIANT_FALSE);
+
+    // Its release is accepted all the same. The frame's environment never reached it, so there is
+    // nobody to announce it to; it lets itself go once the apartment serves it.
+    const std::size_t announced = frame->log().callsOf("IDtmEvents::OnPreparedToRelease").size();
+    result = VARIANT_FALSE;
+    ASSERT_EQ(dtm->PrepareToRelease(&result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    dtm = nullptr;
+    persist = nullptr;
+    EXPECT_TRUE(coretest::ServeUntil([&] { return ThreadCount() <= threadsBefore; }))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
+    EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnPreparedToRelease").size(), announced);
 }
 
 } // namespace

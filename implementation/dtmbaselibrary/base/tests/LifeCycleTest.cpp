@@ -208,6 +208,25 @@ TEST_F(DirectReleaseTest, AConfiguredDtmIsPublishedTurnedZombieAndAnnouncedOnce)
     EXPECT_EQ(announced[0].arguments[0], "System/Tag");
 }
 
+TEST_F(DirectReleaseTest, ADtmWithoutADataSetIsReleasedButANewOneWaitsForItsEnvironment)
+{
+    // NewCreated: the frame owes the environment first.
+    EXPECT_FALSE(PrepareToRelease());
+    EXPECT_TRUE(LoggedError("Operation rejected by the state machine"));
+    EXPECT_EQ(dtm.GetState(), 1);
+
+    // Up, where a failed first load leaves a DTM: released and zombie, nothing published. Without
+    // an environment there is no frame to announce it to.
+    dtm.SetState(0, true, _bstr_t());
+    ASSERT_TRUE(PrepareToRelease());
+    EXPECT_EQ(dtm.GetState(), 11);
+    EXPECT_TRUE(logger.has("DTM is in zombie state"));
+    EXPECT_EQ(Calls("IFdtContainer::LockDataSet"), 0u);
+    EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u);
+    // A second release is refused in Zombie.
+    EXPECT_FALSE(PrepareToRelease());
+}
+
 TEST_F(LifeCycleTest, ReleaseModeTwoAnnouncesFromAThreadOfItsOwnAfterTerminating)
 {
     ASSERT_EQ(dtm.GetReleaseMode(), 2);
