@@ -8,6 +8,7 @@
 #include "platform/com/Persist.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtIds.h"
+#include "platform/fdt/IDtmDocuments.h"
 #include "platform/win32/RegistryKey.h"
 #include "platform/win32/Win32Error.h"
 #include "tools/fdtframe/FakeCommunication.h"
@@ -54,6 +55,11 @@ std::vector<std::uint8_t> streamBytes(IStream* stream)
     while (stream->Read(buffer, sizeof buffer, &read) == S_OK && read != 0)
         bytes.insert(bytes.end(), buffer, buffer + read);
     return bytes;
+}
+
+_bstr_t functionCall(long functionId)
+{
+    return _bstr_t::fromUtf8(FunctionCallStart + std::to_string(functionId) + FunctionCallEnd);
 }
 
 } // namespace
@@ -182,22 +188,39 @@ bool FrameAppCore::setCommunication()
 std::u16string FrameAppCore::functions()
 {
     BSTR document = nullptr;
-    const HRESULT hr = dtm_->GetFunctions(_bstr_t(OperationPhase).GetBSTR(), &document);
+    const HRESULT hr = dtm_->GetFunctions(_bstr_t(OperationPhaseDocument).GetBSTR(), &document);
     _bstr_t text(document, false);
     report("functions", SUCCEEDED(hr), SUCCEEDED(hr) ? std::string() : "not offered, " + hex(hr));
     return SUCCEEDED(hr) ? text.str() : std::u16string();
 }
 
-com::ComPtr<IDtmActiveXControl> FrameAppCore::openControl(const std::string& progId)
+std::string FrameAppCore::controlOf(long functionId)
+{
+    com::ComPtr<IDtmActiveXInformation> information;
+    BSTR progId = nullptr;
+    if (FAILED(dtm_.as(information)) || FAILED(information->GetActiveXProgId(functionCall(functionId).GetBSTR(), &progId)))
+        return {};
+    return _bstr_t(progId, false).toUtf8();
+}
+
+com::ComPtr<IDtmActiveXControl> FrameAppCore::openControl(const std::string& progId, long functionId)
 {
     com::ComPtr<IDtmActiveXControl> control;
     VARIANT_BOOL answer = VARIANT_FALSE;
-    const std::u16string id(progId.begin(), progId.end());
+    const std::u16string id = _bstr_t::fromUtf8(progId).str();
     const std::u16string invokeId = u"fdtframe-" + id;
-    const HRESULT hr = Frame::openControl(id, invokeId, FunctionCall, dtm_.get(), control.put(), &answer);
+    const HRESULT hr = Frame::openControl(id, invokeId, functionCall(functionId).str(), dtm_.get(), control.put(), &answer);
     if (!report("open " + progId, hr, answer))
         return nullptr;
     return control;
+}
+
+bool FrameAppCore::invokeFunction(long functionId, const std::string& name)
+{
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    _bstr_t invokeId = _bstr_t::fromUtf8("fdtframe-function-" + std::to_string(functionId));
+    const HRESULT hr = dtm_->InvokeFunctionRequest(invokeId.GetBSTR(), functionCall(functionId).GetBSTR(), &answer);
+    return report("invoke " + name, hr, answer);
 }
 
 bool FrameAppCore::closeControl(const std::string& progId, const com::ComPtr<IDtmActiveXControl>& control)

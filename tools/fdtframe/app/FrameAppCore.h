@@ -47,8 +47,14 @@ public:
     bool setCommunication();
     // The DTM's functions document for the frame's operation phase; empty when the DTM has none.
     std::u16string functions();
-    // Opens a control of the DTM in this apartment; null when it cannot be opened.
-    com::ComPtr<IDtmActiveXControl> openControl(const std::string& progId);
+    // The ProgID of a function's control (IDtmActiveXInformation, the function's FDTFunctionCall);
+    // empty for a function without user interface.
+    std::string controlOf(long functionId);
+    // Opens the control of a function in this apartment, initialised with the function's call; null
+    // when it cannot be opened.
+    com::ComPtr<IDtmActiveXControl> openControl(const std::string& progId, long functionId);
+    // Runs a function without user interface (IDtm::InvokeFunctionRequest).
+    bool invokeFunction(long functionId, const std::string& name);
     bool closeControl(const std::string& progId, const com::ComPtr<IDtmActiveXControl>& control);
     // A bus parameter's engineering value entered as the configuration control enters it (the data
     // set must be locked by an opened control), and the edited values applied to data set and driver.

@@ -1,7 +1,6 @@
 #pragma once
 // The frame program's fixed texts: the DTM's ProgID, its system tag, the documents it hands the DTM,
 // the controls it opens and the names of the files it installs.
-#include <array>
 
 namespace fdtframe::app {
 
@@ -18,17 +17,15 @@ inline constexpr const char16_t* DeviceType =
 inline constexpr const char16_t* UserInformation =
     u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='planningEngineer' "
     u"userName='frame'/></FDT>";
-// The operation phase the functions are asked for.
-inline constexpr const char16_t* OperationPhase = u"engineering";
+// The frame's operation phase, the document the functions are asked for with.
+inline constexpr const char16_t* OperationPhaseDocument =
+    u"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml'><OperationPhase operationPhase='engineering'/></FDT>";
 
-// The function call a control is opened with from the window's menu.
-inline constexpr const char16_t* FunctionCall =
-    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
-
-// The DTM's five user-interface controls, in the order the window opens them.
-inline constexpr std::array<const char*, 5> ControlProgIds = {
-    "OsmarelArdelune.UICtrl", "OsmarelBremiton.UICtrl", "OsmarelCorvisel.UICtrl", "OsmarelDantrevo.UICtrl",
-    "OsmarelElmquiss.UICtrl"};
+// The FDTFunctionCall document of a function of the menu: the id goes between the two halves.
+inline constexpr const char* FunctionCallStart =
+    "<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml' "
+    "xmlns:ops='x-schema:FDTOperationPhaseSchema.xml'><FDTFunctionCall func:functionId='";
+inline constexpr const char* FunctionCallEnd = "' ops:operationPhase='engineering'/></FDT>";
 
 // The installation folder's layout, as the DTM library looks for its files beside itself.
 inline constexpr const char* LibraryFile = "libOsmarel.so";

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -184,28 +185,49 @@ int main(int argc, char** argv)
             endReleased(core, log);
             return 1;
         }
-        if (!options.host.empty())
-            core.setCommunication();
         for (const auto& [id, value] : options.busParameters)
             step("bus parameter " + std::to_string(id) + " is " + core.busParameter(id) + ": ok");
 
         fdtframe::app::FrameWindow window(core, options.project);
-        const std::vector<std::string> functions = fdtframe::app::FunctionNames(core.functions());
-        for (const std::string& name : functions)
-            step("function " + name + ": ok");
-        window.setFunctions(functions);
-        window.show();
-        if (options.run) {
-            for (const char* progId : fdtframe::app::ControlProgIds) {
-                if (!window.openControl(progId))
+        std::vector<fdtframe::app::FunctionEntry> functions;
+        // The menu from the DTM's functions, asked again whenever the DTM's state changed.
+        const auto readFunctions = [&] {
+            functions = fdtframe::app::FunctionEntries(core.functions());
+            for (const fdtframe::app::FunctionEntry& function : functions)
+                step("function " + function.name + (function.hidden ? " (hidden)" : "") +
+                     (function.enabled ? "" : " (disabled)") + ": ok");
+            window.setFunctions(functions);
+        };
+        // Every function the menu offers that has a control, as a user would open them one by one.
+        std::vector<long> opened;
+        const auto openOffered = [&] {
+            for (const fdtframe::app::FunctionEntry& function : functions) {
+                if (function.hidden || !function.enabled ||
+                    std::find(opened.begin(), opened.end(), function.id) != opened.end())
                     continue;
+                std::string progId;
+                if (!window.openFunction(function.id, &progId))
+                    continue;
+                opened.push_back(function.id);
                 QApplication::processEvents();
                 if (!options.screenshots.empty()) {
                     fs::create_directories(options.screenshots, error);
-                    const fs::path file = options.screenshots / (std::string(progId) + ".png");
+                    const fs::path file = options.screenshots / (progId + ".png");
                     step("screenshot " + file.string() + (window.screenshot(progId, file) ? ": ok" : ": failed"));
                 }
             }
+        };
+        readFunctions();
+        window.show();
+        // Offline first: some controls are offered only without communication.
+        if (options.run)
+            openOffered();
+        if (!options.host.empty()) {
+            core.setCommunication();
+            readFunctions();
+        }
+        if (options.run) {
+            openOffered();
             // The configuration control is open and holds the data set's lock.
             for (const auto& [id, value] : options.busParameters)
                 core.setBusParameter(id, value);

@@ -128,6 +128,15 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
         const fs::path shot = shots / (std::string(control) + ".UICtrl.png");
         EXPECT_EQ(Bytes(shot).substr(1, 3), "PNG") << shot;
     }
+    // The controls came from the functions menu: the configuration offline, before the communication
+    // (offered only then), the live list once online; the DTM took the operation-phase document.
+    const auto at = [&](const std::string& step) { return std::find(steps.begin(), steps.end(), step); };
+    EXPECT_LT(at("step open OsmarelArdelune.UICtrl: ok"), at("step set communication: ok"));
+    EXPECT_LT(at("step set communication: ok"), at("step open OsmarelCorvisel.UICtrl: ok"));
+    EXPECT_TRUE(Has(steps, "step function FUNCTION_LIVE_LIST (disabled): ok"));
+    EXPECT_TRUE(Has(steps, "step function FUNCTION_LIVE_LIST: ok"));
+    EXPECT_EQ(Bytes(dir.path() / "data" / "VELDQUARN" / "DtmLogging" / "libOsmarel.log").find("GetOperationPhase"),
+              std::string::npos);
     const std::string saved = Bytes(project());
     ASSERT_FALSE(saved.empty());
     EXPECT_FALSE(fs::exists(project().string() + ".part"));
@@ -188,6 +197,31 @@ TEST(FunctionList, NamesOfTheFunctionsInDocumentOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(fdtframe::app::FunctionNames(c.document), c.names);
+}
+
+TEST(FunctionList, EntriesOfTheMenuWithTheirIdsAndStates)
+{
+    using fdtframe::app::FunctionEntry;
+    struct Case {
+        std::u16string document;
+        std::vector<FunctionEntry> entries;
+    };
+    const Case cases[] = {
+        {u"<FDT xmlns='x-schema:DTMFunctionsSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
+         u"xmlns:appId='x-schema:FDTApplicationIdSchema.xml'><Functions label='all'>"
+         u"<StandardFunction functionId='2'><Status enabled='0' hidden='0'/>"
+         u"<appId:ApplicationId applicationId='fdtConfiguration'/></StandardFunction>"
+         u"<Function functionId='5' label='Address'><Status enabled='1' hidden='0'/>"
+         u"<Function functionId='9' fdt:name='Help'><Status enabled='1' hidden='1'/></Function></Function>"
+         u"<Function functionId='8'/></Functions></FDT>",
+         {{2, "fdtConfiguration", false, false}, {5, "Address", true, false}, {9, "Help", true, true},
+          {8, "function 8", true, false}}},
+        // Elements without a usable id are no entries; a broken document gives none.
+        {u"<FDT><Function label='x'/><Function functionId='-1'/><Function functionId='99999999999'/></FDT>", {}},
+        {u"<FDT><Function functionId='1'>", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fdtframe::app::FunctionEntries(c.document), c.entries);
 }
 
 } // namespace
