@@ -7,6 +7,13 @@ namespace fdtframe::app {
 inline constexpr const char16_t* DtmProgId = u"Osmarel.DTMCore.1";
 inline constexpr const char16_t* SystemTag = u"Osmarel/1";
 
+// DP-V1 through the DTM's channel: the protocol and the request documents (their values appended
+// by the caller, the attribute values are numbers or hex digits only).
+inline constexpr const char16_t* ProfibusDpV1Protocol = u"036D1499-387B-11D4-86E1-00E0987270B9";
+inline constexpr const char* Dpv1Namespace = "<FDT xmlns=\"x-schema:FDTProfibusDPV1CommunicationSchema.xml\"";
+inline constexpr const char* DataTypesNamespace = " xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"";
+inline constexpr const char* NoError = "000000";
+
 // The device type the frame's catalogue offers for the DTM (InitNew of a new project).
 inline constexpr const char16_t* DeviceType =
     u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><fdt:DtmDeviceType manufacturerId='42' deviceTypeId='7' "
