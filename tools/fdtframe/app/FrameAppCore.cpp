@@ -8,8 +8,11 @@
 #include "platform/com/Persist.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtIds.h"
+#include "platform/fdt/IDtmDocuments.h"
 #include "platform/win32/RegistryKey.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/fdt/IDtmChannel.h"
+#include "tools/fdtframe/CommunicationEvents.h"
 #include "tools/fdtframe/FakeCommunication.h"
 #include "tools/fdtframe/app/FrameAppTexts.h"
 
@@ -54,6 +57,31 @@ std::vector<std::uint8_t> streamBytes(IStream* stream)
     while (stream->Read(buffer, sizeof buffer, &read) == S_OK && read != 0)
         bytes.insert(bytes.end(), buffer, buffer + read);
     return bytes;
+}
+
+_bstr_t functionCall(long functionId)
+{
+    return _bstr_t::fromUtf8(FunctionCallStart + std::to_string(functionId) + FunctionCallEnd);
+}
+
+// The value of an attribute of an answer document ("" when it has none).
+std::string attributeOf(const std::string& text, const std::string& name)
+{
+    for (const char quote : {'"', '\''}) {
+        const std::string key = " " + name + "=" + quote;
+        const auto at = text.find(key);
+        if (at == std::string::npos)
+            continue;
+        const auto begin = at + key.size();
+        const auto end = text.find(quote, begin);
+        return end == std::string::npos ? std::string() : text.substr(begin, end - begin);
+    }
+    return {};
+}
+
+std::string number(int value)
+{
+    return std::to_string(value);
 }
 
 } // namespace
@@ -182,22 +210,39 @@ bool FrameAppCore::setCommunication()
 std::u16string FrameAppCore::functions()
 {
     BSTR document = nullptr;
-    const HRESULT hr = dtm_->GetFunctions(_bstr_t(OperationPhase).GetBSTR(), &document);
+    const HRESULT hr = dtm_->GetFunctions(_bstr_t(OperationPhaseDocument).GetBSTR(), &document);
     _bstr_t text(document, false);
     report("functions", SUCCEEDED(hr), SUCCEEDED(hr) ? std::string() : "not offered, " + hex(hr));
     return SUCCEEDED(hr) ? text.str() : std::u16string();
 }
 
-com::ComPtr<IDtmActiveXControl> FrameAppCore::openControl(const std::string& progId)
+std::string FrameAppCore::controlOf(long functionId)
+{
+    com::ComPtr<IDtmActiveXInformation> information;
+    BSTR progId = nullptr;
+    if (FAILED(dtm_.as(information)) || FAILED(information->GetActiveXProgId(functionCall(functionId).GetBSTR(), &progId)))
+        return {};
+    return _bstr_t(progId, false).toUtf8();
+}
+
+com::ComPtr<IDtmActiveXControl> FrameAppCore::openControl(const std::string& progId, long functionId)
 {
     com::ComPtr<IDtmActiveXControl> control;
     VARIANT_BOOL answer = VARIANT_FALSE;
-    const std::u16string id(progId.begin(), progId.end());
+    const std::u16string id = _bstr_t::fromUtf8(progId).str();
     const std::u16string invokeId = u"fdtframe-" + id;
-    const HRESULT hr = Frame::openControl(id, invokeId, FunctionCall, dtm_.get(), control.put(), &answer);
+    const HRESULT hr = Frame::openControl(id, invokeId, functionCall(functionId).str(), dtm_.get(), control.put(), &answer);
     if (!report("open " + progId, hr, answer))
         return nullptr;
     return control;
+}
+
+bool FrameAppCore::invokeFunction(long functionId, const std::string& name)
+{
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    _bstr_t invokeId = _bstr_t::fromUtf8("fdtframe-function-" + std::to_string(functionId));
+    const HRESULT hr = dtm_->InvokeFunctionRequest(invokeId.GetBSTR(), functionCall(functionId).GetBSTR(), &answer);
+    return report("invoke " + name, hr, answer);
 }
 
 bool FrameAppCore::closeControl(const std::string& progId, const com::ComPtr<IDtmActiveXControl>& control)
@@ -246,6 +291,115 @@ std::string FrameAppCore::busParameter(long id)
     return end == std::string::npos ? std::string() : text.substr(at + key.size(), end - at - key.size());
 }
 
+std::string FrameAppCore::transact(const std::string& step, const char* answer,
+                                   const std::function<HRESULT(BSTR, VARIANT_BOOL*)>& send, bool quiet)
+{
+    if (!channel_) {
+        report(step, false, "no connection");
+        return {};
+    }
+    const std::size_t before = communicationLog_.callsOf(answer).size();
+    _bstr_t invokeId = _bstr_t::fromUtf8("fdtframe-" + std::to_string(++invokes_));
+    VARIANT_BOOL taken = VARIANT_FALSE;
+    const HRESULT hr = send(invokeId.GetBSTR(), &taken);
+    if (FAILED(hr) || taken != VARIANT_TRUE) {
+        report(step, hr, taken);
+        return {};
+    }
+    if (!communicationLog_.serveUntil(answer, before + 1, std::chrono::seconds(30))) {
+        report(step, false, "no answer");
+        return {};
+    }
+    const std::string text = communicationLog_.callsOf(answer).at(before).arguments.back();
+    const std::string error = attributeOf(text, "errorCode");
+    if (error != NoError) {
+        report(step, false, "error " + error);
+        return {};
+    }
+    if (!quiet)
+        report(step, true);
+    return text;
+}
+
+bool FrameAppCore::connectSlave(int busAddress)
+{
+    const std::string step = "DP-V1 connect " + number(busAddress);
+    com::ComPtr<IDtmChannel> channels;
+    com::ComPtr<IFdtChannelCollection> collection;
+    com::ComPtr<IFdtChannel> channel;
+    VARIANT first;
+    VariantInit(&first);
+    first.vt = VT_I4;
+    first.lVal = 1;
+    HRESULT hr = dtm_.as(channels);
+    if (SUCCEEDED(hr))
+        hr = channels->GetChannels(collection.put());
+    if (SUCCEEDED(hr))
+        hr = collection->Item(first, channel.put());
+    if (SUCCEEDED(hr))
+        hr = channel.as(channel_);
+    if (FAILED(hr))
+        return report(step, false, "no channel, " + hex(hr));
+    if (!events_)
+        events_ = com::makeObject<CommunicationEvents>(communicationLog_);
+    _bstr_t request = _bstr_t::fromUtf8(std::string(Dpv1Namespace) + "><ConnectRequest busAddress=\"" +
+                                        number(busAddress) + "\" api=\"0\"/></FDT>");
+    const std::string answer = transact(step, OnConnectResponse, [&](BSTR invokeId, VARIANT_BOOL* taken) {
+        return channel_->ConnectRequest(events_.get(), invokeId, _bstr_t(ProfibusDpV1Protocol).GetBSTR(),
+                                        request.GetBSTR(), taken);
+    });
+    reference_ = attributeOf(answer, "communicationReference");
+    if (answer.empty() || reference_.empty()) {
+        channel_ = nullptr;
+        return answer.empty() ? false : report(step, false, "no communication reference");
+    }
+    return true;
+}
+
+bool FrameAppCore::readRecord(int slot, int index, std::string& bytes, bool quiet)
+{
+    const std::string step = "DP-V1 read slot " + number(slot) + " index " + number(index);
+    _bstr_t request = _bstr_t::fromUtf8(std::string(Dpv1Namespace) + "><ReadRequest communicationReference=\"" +
+                                        reference_ + "\" slot=\"" + number(slot) + "\" index=\"" + number(index) +
+                                        "\"/></FDT>");
+    const std::string answer = transact(step, OnTransactionResponse, [&](BSTR invokeId, VARIANT_BOOL* taken) {
+        return channel_->TransactionRequest(invokeId, request.GetBSTR(), taken);
+    }, true);
+    if (answer.empty())
+        return false;
+    bytes = attributeOf(answer, "byteArray");
+    return quiet || report(step + " = " + bytes, true);
+}
+
+bool FrameAppCore::writeRecord(int slot, int index, const std::string& bytes)
+{
+    const std::string step = "DP-V1 write slot " + number(slot) + " index " + number(index) + " = " + bytes;
+    if (bytes.empty() || bytes.size() % 2 != 0 || bytes.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+        return report(step, false, "not hex bytes");
+    _bstr_t request = _bstr_t::fromUtf8(std::string(Dpv1Namespace) + DataTypesNamespace +
+                                        "><WriteRequest communicationReference=\"" + reference_ + "\" slot=\"" +
+                                        number(slot) + "\" index=\"" + number(index) +
+                                        "\"><fdt:CommunicationData byteArray=\"" + bytes +
+                                        "\"/></WriteRequest></FDT>");
+    return !transact(step, OnTransactionResponse, [&](BSTR invokeId, VARIANT_BOOL* taken) {
+                return channel_->TransactionRequest(invokeId, request.GetBSTR(), taken);
+            }).empty();
+}
+
+bool FrameAppCore::disconnectSlave()
+{
+    if (!channel_)
+        return true;
+    _bstr_t request = _bstr_t::fromUtf8(std::string(Dpv1Namespace) + "><DisconnectRequest communicationReference=\"" +
+                                        reference_ + "\"/></FDT>");
+    const bool ok = !transact("DP-V1 disconnect", OnDisconnectResponse, [&](BSTR invokeId, VARIANT_BOOL* taken) {
+                         return channel_->DisconnectRequest(invokeId, request.GetBSTR(), taken);
+                     }).empty();
+    channel_ = nullptr;
+    reference_.clear();
+    return ok;
+}
+
 bool FrameAppCore::saveProject(const fs::path& project)
 {
     com::ComPtr<IPersistStreamInit> persist;
@@ -285,6 +439,7 @@ bool FrameAppCore::release()
         environment_ = SUCCEEDED(hr) && answer == VARIANT_TRUE;
         report("environment for the release", hr, answer);
     }
+    disconnectSlave();
     if (communicating_) {
         const std::size_t before = frame_->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").size();
         HRESULT hr = dtm_->PrepareToReleaseCommunication(&answer);

@@ -7,6 +7,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/fdt/IDtmActiveXControl.h"
+#include "platform/fdt/IFdtCommunication.h"
 #include "tools/fdtframe/Frame.h"
 
 #include <filesystem>
@@ -47,8 +48,14 @@ public:
     bool setCommunication();
     // The DTM's functions document for the frame's operation phase; empty when the DTM has none.
     std::u16string functions();
-    // Opens a control of the DTM in this apartment; null when it cannot be opened.
-    com::ComPtr<IDtmActiveXControl> openControl(const std::string& progId);
+    // The ProgID of a function's control (IDtmActiveXInformation, the function's FDTFunctionCall);
+    // empty for a function without user interface.
+    std::string controlOf(long functionId);
+    // Opens the control of a function in this apartment, initialised with the function's call; null
+    // when it cannot be opened.
+    com::ComPtr<IDtmActiveXControl> openControl(const std::string& progId, long functionId);
+    // Runs a function without user interface (IDtm::InvokeFunctionRequest).
+    bool invokeFunction(long functionId, const std::string& name);
     bool closeControl(const std::string& progId, const com::ComPtr<IDtmActiveXControl>& control);
     // A bus parameter's engineering value entered as the configuration control enters it (the data
     // set must be locked by an opened control), and the edited values applied to data set and driver.
@@ -56,6 +63,15 @@ public:
     bool applyBusParameters();
     // The value the DTM describes for a bus parameter ("" when it has none).
     std::string busParameter(long id);
+    // DP-V1 through the DTM's channel as a device DTM below it talks to its device: a connection to
+    // the slave at the bus address (IFdtCommunication of the first channel, the frame's own
+    // communication events), reads and writes of a record (bytes as hex text, "0A0B"), the
+    // disconnection. `quiet` leaves a successful read out of the step log (a benchmark's loop).
+    bool connectSlave(int busAddress);
+    bool readRecord(int slot, int index, std::string& bytes, bool quiet = false);
+    bool writeRecord(int slot, int index, const std::string& bytes);
+    bool disconnectSlave();
+
     // The DTM's data set into the file (replaced only once the whole data set is written).
     bool saveProject(const std::filesystem::path& project);
     // Releases the communication (when set) and the DTM, as a frame ends them.
@@ -67,12 +83,21 @@ public:
 private:
     bool report(const std::string& step, bool ok, const std::string& reason = {});
     bool report(const std::string& step, long hr, VARIANT_BOOL answer);
+    // Sends a request through the channel and waits for its answer; the answer's text, or empty
+    // (reported) when the request is refused, fails or is not answered in time.
+    std::string transact(const std::string& step, const char* answer, const std::function<HRESULT(BSTR, VARIANT_BOOL*)>& send,
+                         bool quiet = false);
 
     std::u16string schemaPath_;
     StepLog log_;
     com::ComPtr<IFdtContainer> container_;
     Frame* frame_ = nullptr;
     com::ComPtr<IDtm> dtm_;
+    CallLog communicationLog_;
+    com::ComPtr<IFdtCommunicationEvents> events_;
+    com::ComPtr<IFdtCommunication> channel_;
+    std::string reference_;
+    long invokes_ = 0;
     bool environment_ = false;
     bool communicating_ = false;
 };

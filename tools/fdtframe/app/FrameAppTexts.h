@@ -1,12 +1,18 @@
 #pragma once
 // The frame program's fixed texts: the DTM's ProgID, its system tag, the documents it hands the DTM,
 // the controls it opens and the names of the files it installs.
-#include <array>
 
 namespace fdtframe::app {
 
 inline constexpr const char16_t* DtmProgId = u"Osmarel.DTMCore.1";
 inline constexpr const char16_t* SystemTag = u"Osmarel/1";
+
+// DP-V1 through the DTM's channel: the protocol and the request documents (their values appended
+// by the caller, the attribute values are numbers or hex digits only).
+inline constexpr const char16_t* ProfibusDpV1Protocol = u"036D1499-387B-11D4-86E1-00E0987270B9";
+inline constexpr const char* Dpv1Namespace = "<FDT xmlns=\"x-schema:FDTProfibusDPV1CommunicationSchema.xml\"";
+inline constexpr const char* DataTypesNamespace = " xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"";
+inline constexpr const char* NoError = "000000";
 
 // The device type the frame's catalogue offers for the DTM (InitNew of a new project).
 inline constexpr const char16_t* DeviceType =
@@ -18,17 +24,15 @@ inline constexpr const char16_t* DeviceType =
 inline constexpr const char16_t* UserInformation =
     u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='planningEngineer' "
     u"userName='frame'/></FDT>";
-// The operation phase the functions are asked for.
-inline constexpr const char16_t* OperationPhase = u"engineering";
+// The frame's operation phase, the document the functions are asked for with.
+inline constexpr const char16_t* OperationPhaseDocument =
+    u"<FDT xmlns='x-schema:FDTOperationPhaseSchema.xml'><OperationPhase operationPhase='engineering'/></FDT>";
 
-// The function call a control is opened with from the window's menu.
-inline constexpr const char16_t* FunctionCall =
-    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
-
-// The DTM's five user-interface controls, in the order the window opens them.
-inline constexpr std::array<const char*, 5> ControlProgIds = {
-    "OsmarelArdelune.UICtrl", "OsmarelBremiton.UICtrl", "OsmarelCorvisel.UICtrl", "OsmarelDantrevo.UICtrl",
-    "OsmarelElmquiss.UICtrl"};
+// The FDTFunctionCall document of a function of the menu: the id goes between the two halves.
+inline constexpr const char* FunctionCallStart =
+    "<FDT xmlns='x-schema:DTMFunctionCallSchema.xml' xmlns:func='x-schema:DTMFunctionsSchema.xml' "
+    "xmlns:ops='x-schema:FDTOperationPhaseSchema.xml'><FDTFunctionCall func:functionId='";
+inline constexpr const char* FunctionCallEnd = "' ops:operationPhase='engineering'/></FDT>";
 
 // The installation folder's layout, as the DTM library looks for its files beside itself.
 inline constexpr const char* LibraryFile = "libOsmarel.so";

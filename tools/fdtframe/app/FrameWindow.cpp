@@ -2,7 +2,6 @@
 
 #include "implementation/uiframework/frame/IQtControlWindow.h"
 #include "tools/fdtframe/app/FrameAppCore.h"
-#include "tools/fdtframe/app/FrameAppTexts.h"
 
 #include <QMenuBar>
 #include <QPixmap>
@@ -28,17 +27,30 @@ FrameWindow::~FrameWindow()
     closeControls();
 }
 
-void FrameWindow::setFunctions(const std::vector<std::string>& functions)
+void FrameWindow::setFunctions(const std::vector<FunctionEntry>& functions)
 {
     functions_->clear();
-    for (const std::string& name : functions)
-        functions_->addAction(QString::fromStdString(name))->setEnabled(false);
-    if (!functions.empty())
-        functions_->addSeparator();
-    for (const char* progId : ControlProgIds) {
-        const std::string id = progId;
-        functions_->addAction(QString::fromStdString(id), this, [this, id] { openControl(id); });
+    for (const FunctionEntry& function : functions) {
+        if (function.hidden)
+            continue;
+        const long id = function.id;
+        const std::string name = function.name;
+        QAction* action = functions_->addAction(QString::fromStdString(name), this, [this, id, name] {
+            if (!core_.controlOf(id).empty())
+                openFunction(id);
+            else
+                core_.invokeFunction(id, name);
+        });
+        action->setEnabled(function.enabled);
     }
+}
+
+bool FrameWindow::openFunction(long functionId, std::string* progId)
+{
+    const std::string control = core_.controlOf(functionId);
+    if (progId != nullptr)
+        *progId = control;
+    return !control.empty() && openControl(control, functionId);
 }
 
 FrameWindow::Opened* FrameWindow::find(const std::string& progId)
@@ -49,13 +61,13 @@ FrameWindow::Opened* FrameWindow::find(const std::string& progId)
     return nullptr;
 }
 
-bool FrameWindow::openControl(const std::string& progId)
+bool FrameWindow::openControl(const std::string& progId, long functionId)
 {
     if (Opened* opened = find(progId)) {
         tabs_->setCurrentWidget(opened->window);
         return true;
     }
-    com::ComPtr<IDtmActiveXControl> control = core_.openControl(progId);
+    com::ComPtr<IDtmActiveXControl> control = core_.openControl(progId, functionId);
     if (!control)
         return false;
     com::ComPtr<IQtControlWindow> host;

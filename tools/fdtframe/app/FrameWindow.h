@@ -3,6 +3,7 @@
 // a "Project" menu (save, quit), and the opened controls as tabs.
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtmActiveXControl.h"
+#include "tools/fdtframe/app/FunctionList.h"
 
 #include <QMainWindow>
 
@@ -23,10 +24,12 @@ public:
     FrameWindow(FrameAppCore& core, std::filesystem::path project);
     ~FrameWindow() override;
 
-    // Fills the menu: the function names of the DTM's functions document, then one entry per control.
-    void setFunctions(const std::vector<std::string>& functions);
-    // Opens the control as a tab of the window (once); false when it cannot be opened.
-    bool openControl(const std::string& progId);
+    // Fills the menu from the DTM's functions document: every function not hidden, disabled as the
+    // document says; a function with a control opens it, one without is invoked.
+    void setFunctions(const std::vector<FunctionEntry>& functions);
+    // Opens a function's control (its ProgID from the DTM) as a tab of the window, once; false when
+    // the function has no control or it cannot be opened. `progId` gets the control's ProgID.
+    bool openFunction(long functionId, std::string* progId = nullptr);
     // Saves the control's window as a PNG file.
     bool screenshot(const std::string& progId, const std::filesystem::path& file);
     // Closes every opened control (PrepareToRelease), as the frame does before it releases the DTM.
@@ -42,6 +45,7 @@ private:
         QWidget* window = nullptr;
     };
     Opened* find(const std::string& progId);
+    bool openControl(const std::string& progId, long functionId);
 
     FrameAppCore& core_;
     std::filesystem::path project_;

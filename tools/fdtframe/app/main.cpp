@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +28,7 @@ using fdtframe::app::FrameAppCore;
 constexpr const char* Usage =
     "usage: fdtframe-app [--run] [--offscreen] [--station HOST:PORT] [--project FILE] [--new]\n"
     "                    [--screenshots DIR] [--install-dir DIR] [--log FILE] [--bus-parameter ID=VALUE]...\n"
+    "                    [--read ADDRESS:SLOT:INDEX]... [--write ADDRESS:SLOT:INDEX=HEX]...\n"
     "  --run              go through the steps once and end\n"
     "  --offscreen        no display (Qt's offscreen platform)\n"
     "  --station H:P      the head station the driver connects to; then the DTM goes online\n"
@@ -49,6 +51,15 @@ struct Options {
     fs::path installDir;
     fs::path log;
     std::vector<std::pair<long, std::string>> busParameters;
+    // DP-V1 requests in the order given: bus address, slot, index and, for a write, the bytes.
+    struct Record {
+        int address = 0;
+        int slot = 0;
+        int index = 0;
+        bool write = false;
+        std::string bytes;
+    };
+    std::vector<Record> records;
 };
 
 // A decimal number of up to five digits.
@@ -63,6 +74,18 @@ bool parseNumber(const std::string& text, int& number)
 bool parsePort(const std::string& text, int& port)
 {
     return parseNumber(text, port) && port > 0 && port < 65536;
+}
+
+// "ADDRESS:SLOT:INDEX", each a number up to 255 (a bus address up to 126).
+bool parseRecord(const std::string& text, Options::Record& record)
+{
+    const auto first = text.find(':');
+    const auto second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos)
+        return false;
+    return parseNumber(text.substr(0, first), record.address) && record.address <= 126 &&
+           parseNumber(text.substr(first + 1, second - first - 1), record.slot) && record.slot <= 255 &&
+           parseNumber(text.substr(second + 1), record.index) && record.index <= 255;
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -97,6 +120,20 @@ bool parse(int argc, char** argv, Options& options)
             if (equals == std::string::npos || !parseNumber(value.substr(0, equals), id))
                 return false;
             options.busParameters.emplace_back(id, value.substr(equals + 1));
+        } else if (arg == "--read" && hasValue) {
+            Options::Record record;
+            if (!parseRecord(argv[++i], record))
+                return false;
+            options.records.push_back(record);
+        } else if (arg == "--write" && hasValue) {
+            const std::string value = argv[++i];
+            const auto equals = value.find('=');
+            Options::Record record;
+            record.write = true;
+            if (equals == std::string::npos || !parseRecord(value.substr(0, equals), record))
+                return false;
+            record.bytes = value.substr(equals + 1);
+            options.records.push_back(record);
         }
         else
             return false;
@@ -184,33 +221,65 @@ int main(int argc, char** argv)
             endReleased(core, log);
             return 1;
         }
-        if (!options.host.empty())
-            core.setCommunication();
         for (const auto& [id, value] : options.busParameters)
             step("bus parameter " + std::to_string(id) + " is " + core.busParameter(id) + ": ok");
 
         fdtframe::app::FrameWindow window(core, options.project);
-        const std::vector<std::string> functions = fdtframe::app::FunctionNames(core.functions());
-        for (const std::string& name : functions)
-            step("function " + name + ": ok");
-        window.setFunctions(functions);
-        window.show();
-        if (options.run) {
-            for (const char* progId : fdtframe::app::ControlProgIds) {
-                if (!window.openControl(progId))
+        std::vector<fdtframe::app::FunctionEntry> functions;
+        // The menu from the DTM's functions, asked again whenever the DTM's state changed.
+        const auto readFunctions = [&] {
+            functions = fdtframe::app::FunctionEntries(core.functions());
+            for (const fdtframe::app::FunctionEntry& function : functions)
+                step("function " + function.name + (function.hidden ? " (hidden)" : "") +
+                     (function.enabled ? "" : " (disabled)") + ": ok");
+            window.setFunctions(functions);
+        };
+        // Every function the menu offers that has a control, as a user would open them one by one.
+        std::vector<long> opened;
+        const auto openOffered = [&] {
+            for (const fdtframe::app::FunctionEntry& function : functions) {
+                if (function.hidden || !function.enabled ||
+                    std::find(opened.begin(), opened.end(), function.id) != opened.end())
                     continue;
+                std::string progId;
+                if (!window.openFunction(function.id, &progId))
+                    continue;
+                opened.push_back(function.id);
                 QApplication::processEvents();
                 if (!options.screenshots.empty()) {
                     fs::create_directories(options.screenshots, error);
-                    const fs::path file = options.screenshots / (std::string(progId) + ".png");
+                    const fs::path file = options.screenshots / (progId + ".png");
                     step("screenshot " + file.string() + (window.screenshot(progId, file) ? ": ok" : ": failed"));
                 }
             }
+        };
+        readFunctions();
+        window.show();
+        // Offline first: some controls are offered only without communication.
+        if (options.run)
+            openOffered();
+        if (!options.host.empty()) {
+            core.setCommunication();
+            readFunctions();
+        }
+        if (options.run) {
+            openOffered();
             // The configuration control is open and holds the data set's lock.
             for (const auto& [id, value] : options.busParameters)
                 core.setBusParameter(id, value);
             if (!options.busParameters.empty())
                 core.applyBusParameters();
+            // DP-V1 through the DTM's channel, one connection per request.
+            for (const Options::Record& record : options.records) {
+                if (!core.connectSlave(record.address))
+                    continue;
+                std::string bytes;
+                if (record.write)
+                    core.writeRecord(record.slot, record.index, record.bytes);
+                else
+                    core.readRecord(record.slot, record.index, bytes);
+                core.disconnectSlave();
+            }
         } else {
             exitCode = QApplication::exec();
         }

@@ -69,7 +69,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(station.start());
-        master.addSlave(5, headstation::SimSlave{});
+        headstation::SimSlave slave;
+        slave.records[{0, 1}] = {{0x0A, 0x0B}, false};
+        slave.records[{1, 2}] = {{0, 0, 0}, true};
+        master.addSlave(5, slave);
     }
 
     // Runs the program once with the station and the project; its exit code, the steps in `steps`.
@@ -115,11 +118,15 @@ protected:
 TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoadedAgain)
 {
     const fs::path shots = dir.path() / "shots";
-    EXPECT_EQ(Run({"--screenshots", shots.string(), "--bus-parameter", "2=9600"}), 0u)
+    EXPECT_EQ(Run({"--screenshots", shots.string(), "--bus-parameter", "2=9600", "--read", "5:0:1", "--write",
+                   "5:1:2=0C0D0E"}),
+              0u)
         << ::testing::PrintToString(steps);
     for (const char* step : {"step new data set: ok", "step device type: ok", "step set communication: ok",
                              "step bus parameter 2 is 1500000: ok", "step bus parameter 2 = 9600: ok",
-                             "step apply bus parameters: ok", "step communication released by the DTM: ok",
+                             "step apply bus parameters: ok", "step DP-V1 connect 5: ok",
+                             "step DP-V1 read slot 0 index 1 = 0A0B: ok", "step DP-V1 write slot 1 index 2 = 0C0D0E: ok",
+                             "step DP-V1 disconnect: ok", "step communication released by the DTM: ok",
                              "step DTM released: ok"})
         EXPECT_TRUE(Has(steps, step)) << step;
     for (const char* control : {"OsmarelArdelune", "OsmarelBremiton", "OsmarelCorvisel", "OsmarelDantrevo",
@@ -128,6 +135,19 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
         const fs::path shot = shots / (std::string(control) + ".UICtrl.png");
         EXPECT_EQ(Bytes(shot).substr(1, 3), "PNG") << shot;
     }
+    // The controls came from the functions menu: the configuration offline, before the communication
+    // (offered only then), the live list once online; the DTM took the operation-phase document.
+    const auto at = [&](const std::string& step) { return std::find(steps.begin(), steps.end(), step); };
+    EXPECT_LT(at("step open OsmarelArdelune.UICtrl: ok"), at("step set communication: ok"));
+    EXPECT_LT(at("step set communication: ok"), at("step open OsmarelCorvisel.UICtrl: ok"));
+    EXPECT_TRUE(Has(steps, "step function FUNCTION_LIVE_LIST (disabled): ok"));
+    EXPECT_TRUE(Has(steps, "step function FUNCTION_LIVE_LIST: ok"));
+    EXPECT_EQ(Bytes(dir.path() / "data" / "VELDQUARN" / "DtmLogging" / "libOsmarel.log").find("GetOperationPhase"),
+              std::string::npos);
+    // The write reached the slave through DTM, host, driver and head station.
+    const auto written = master.record(5, 1, 2);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->data, (std::vector<std::uint8_t>{0x0C, 0x0D, 0x0E}));
     const std::string saved = Bytes(project());
     ASSERT_FALSE(saved.empty());
     EXPECT_FALSE(fs::exists(project().string() + ".part"));
@@ -165,6 +185,8 @@ TEST_F(FrameAppTest, AWrongCommandLineEndsWithTwo)
 {
     EXPECT_EQ(Run({"--station"}), 2u);
     EXPECT_EQ(Run({"--bus-parameter", "baud=9600"}), 2u);
+    EXPECT_EQ(Run({"--read", "127:0:1"}), 2u);
+    EXPECT_EQ(Run({"--write", "5:0:1"}), 2u);
     win32::Process app;
     ASSERT_EQ(win32::Process::start({FDTFRAME_APP, "--station", "127.0.0.1:70000"}, app), win32::ERROR_SUCCESS);
     ASSERT_EQ(app.wait(10000), win32::WAIT_OBJECT_0);
@@ -188,6 +210,31 @@ TEST(FunctionList, NamesOfTheFunctionsInDocumentOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(fdtframe::app::FunctionNames(c.document), c.names);
+}
+
+TEST(FunctionList, EntriesOfTheMenuWithTheirIdsAndStates)
+{
+    using fdtframe::app::FunctionEntry;
+    struct Case {
+        std::u16string document;
+        std::vector<FunctionEntry> entries;
+    };
+    const Case cases[] = {
+        {u"<FDT xmlns='x-schema:DTMFunctionsSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml' "
+         u"xmlns:appId='x-schema:FDTApplicationIdSchema.xml'><Functions label='all'>"
+         u"<StandardFunction functionId='2'><Status enabled='0' hidden='0'/>"
+         u"<appId:ApplicationId applicationId='fdtConfiguration'/></StandardFunction>"
+         u"<Function functionId='5' label='Address'><Status enabled='1' hidden='0'/>"
+         u"<Function functionId='9' fdt:name='Help'><Status enabled='1' hidden='1'/></Function></Function>"
+         u"<Function functionId='8'/></Functions></FDT>",
+         {{2, "fdtConfiguration", false, false}, {5, "Address", true, false}, {9, "Help", true, true},
+          {8, "function 8", true, false}}},
+        // Elements without a usable id are no entries; a broken document gives none.
+        {u"<FDT><Function label='x'/><Function functionId='-1'/><Function functionId='99999999999'/></FDT>", {}},
+        {u"<FDT><Function functionId='1'>", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fdtframe::app::FunctionEntries(c.document), c.entries);
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#include "tools/fdtframe/CommunicationEvents.h"
+
+#include "platform/com/BstrT.h"
+
+namespace fdtframe {
+
+namespace {
+
+std::string text(BSTR value)
+{
+    return _bstr_t(value).toUtf8();
+}
+
+} // namespace
+
+HRESULT CommunicationEvents::OnAbort(BSTR communicationReference)
+{
+    log_.record(fdtframe::OnAbort, {text(communicationReference)});
+    return S_OK;
+}
+
+HRESULT CommunicationEvents::OnConnectResponse(BSTR invokeId, BSTR response)
+{
+    log_.record(fdtframe::OnConnectResponse, {text(invokeId), text(response)});
+    return S_OK;
+}
+
+HRESULT CommunicationEvents::OnDisconnectResponse(BSTR invokeId, BSTR response)
+{
+    log_.record(fdtframe::OnDisconnectResponse, {text(invokeId), text(response)});
+    return S_OK;
+}
+
+HRESULT CommunicationEvents::OnTransactionResponse(BSTR invokeId, BSTR response)
+{
+    log_.record(fdtframe::OnTransactionResponse, {text(invokeId), text(response)});
+    return S_OK;
+}
+
+} // namespace fdtframe
