@@ -81,6 +81,8 @@ public:
     Frame* frame() const { return frame_; }
 
 private:
+    // The release of a DTM that never accepted its environment: no notice of it is awaited.
+    bool releaseUnannounced();
     bool report(const std::string& step, bool ok, const std::string& reason = {});
     bool report(const std::string& step, long hr, VARIANT_BOOL answer);
     // Sends a request through the channel and waits for its answer; the answer's text, or empty

@@ -178,6 +178,8 @@ TEST_F(FrameAppTest, ADamagedProjectIsRefusedAndKeptAsItWas)
         return line.rfind("step load " + project().string() + ": failed", 0) == 0;
     }));
     EXPECT_FALSE(Has(steps, "step set communication: ok"));
+    // The DTM refused its environment: it is released without waiting for a notice it cannot send.
+    EXPECT_TRUE(Has(steps, "step DTM released without a release notice (it has no environment): ok"));
     EXPECT_EQ(Bytes(project()), damaged);
 }
 
