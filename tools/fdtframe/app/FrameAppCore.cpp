@@ -311,6 +311,9 @@ std::string FrameAppCore::transact(const std::string& step, const char* answer,
         return {};
     }
     const std::string text = communicationLog_.callsOf(answer).at(before).arguments.back();
+    // One request is under way at a time and its answer is taken: the log starts empty for the next,
+    // so a long run of requests (a benchmark's thousands of reads) does not slow each wait down.
+    communicationLog_.clear();
     const std::string error = attributeOf(text, "errorCode");
     if (error != NoError) {
         report(step, false, "error " + error);
