@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -204,13 +205,15 @@ private:
     {
         if (pipe_.write(text, WaitMs) != win32::ERROR_SUCCESS)
             return failed(text + ": cannot be sent");
+        // Every reply to the command starts with "#" and its word.
+        const std::string_view word = std::string_view(text).substr(0, text.find(' '));
         for (int replies = 0; replies < 4; ++replies) {
             if (pipe_.readMessage(reply, WaitMs) != win32::ERROR_SUCCESS)
                 return failed(text + ": no answer");
             reply.resize(std::min(reply.size(), reply.find('\0')));
             if (reply.rfind(expected, 0) == 0)
                 return true;
-            if (reply.rfind("#" + text.substr(0, text.find(' ')), 0) != 0)
+            if (reply.empty() || reply.front() != '#' || std::string_view(reply).substr(1, word.size()) != word)
                 return failed(text + ": answered \"" + reply + "\"");
         }
         return failed(text + ": answered \"" + reply + "\"");
