@@ -207,6 +207,13 @@ bool FrameAppCore::setCommunication()
     return report("set communication", hr, answer);
 }
 
+bool FrameAppCore::allowPrivateDialogs()
+{
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    const HRESULT hr = frame_->privateDialogEnabled(dtm_.get(), &answer);
+    return report("private dialogs allowed", hr, answer);
+}
+
 std::u16string FrameAppCore::functions()
 {
     BSTR document = nullptr;

@@ -46,6 +46,9 @@ public:
     // is empty), hands it the frame and, for a new one, the device type; then the user.
     bool start(const std::filesystem::path& project);
     bool setCommunication();
+    // Tells the DTM that the frame lets it open dialogs of its own (its online help, the driver's
+    // forms): the functions that open them are hidden from the menu until then.
+    bool allowPrivateDialogs();
     // The DTM's functions document for the frame's operation phase; empty when the DTM has none.
     std::u16string functions();
     // The ProgID of a function's control (IDtmActiveXInformation, the function's FDTFunctionCall);
