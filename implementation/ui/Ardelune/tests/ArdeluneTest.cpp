@@ -58,7 +58,10 @@ protected:
     }
 
     // Picks the entry with that caption in the combo box of a value item, as the user does.
-    void Choose(int item, const QString& caption) { ui::test::Choose(qobject_cast<QComboBox*>(page->GetItem(item)), caption); }
+    void Choose(int item, const QString& caption)
+    {
+        ui::test::Choose(qobject_cast<QComboBox*>(page->GetItem(item)), caption);
+    }
     bool NumericWritable(int item) { return !qobject_cast<QLineEdit*>(page->GetItem(item))->isReadOnly(); }
 
     CConfigView* page = nullptr;

@@ -37,7 +37,10 @@ protected:
         ASSERT_NE(view, nullptr);
         dtm->Take();
     }
-    void Choose(ui::CCustomComboBoxControl& box, const QString& address) { ui::test::Choose(box.GetComboBox(), address); }
+    void Choose(ui::CCustomComboBoxControl& box, const QString& address)
+    {
+        ui::test::Choose(box.GetComboBox(), address);
+    }
 
     CLiveListView* view = nullptr;
 };

@@ -21,7 +21,10 @@ protected:
         view = control->GetEditModel().GetView();
         dtm->Take();
     }
-    void Choose(ui::CCustomComboBoxControl& box, const QString& address) { ui::test::Choose(box.GetComboBox(), address); }
+    void Choose(ui::CCustomComboBoxControl& box, const QString& address)
+    {
+        ui::test::Choose(box.GetComboBox(), address);
+    }
     QPushButton* Set() { return Button(g_actionSet); }
 
     CSetAddressView* view = nullptr;
