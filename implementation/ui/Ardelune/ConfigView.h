@@ -5,7 +5,6 @@
 #include "implementation/uiframework/views/ApplicationViews.h"
 #include "platform/com/ComPtr.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <map>

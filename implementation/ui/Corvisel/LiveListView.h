@@ -12,7 +12,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include <map>
 #include <memory>
 
 class ILiveList;

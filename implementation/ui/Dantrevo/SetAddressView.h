@@ -6,10 +6,7 @@
 #include "implementation/uiframework/views/ApplicationViews.h"
 #include "platform/com/ComPtr.h"
 
-#include <QPointer>
 #include <QTabWidget>
-
-#include <map>
 
 class IOnlineAddressSetting;
 
