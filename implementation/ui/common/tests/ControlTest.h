@@ -1,28 +1,14 @@
 #pragma once
 // The fixture of a view control's tests: the control opened as a frame opens it against the
-// recording DTM, its buttons, the DTM's notifications and the user's pick in a combo box.
+// recording DTM, its buttons and the DTM's notifications.
 #include "implementation/ui/common/tests/FakeOsmarelDtm.h"
 #include "implementation/ui/common/tests/HostedControl.h"
-#include "implementation/uiframework/frame/ActionArea.h"
 #include "platform/com/VariantT.h"
 #include "platform/fdt/IUpdateUI.h"
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QPushButton>
-
 namespace ui::test {
-
-// Picks the entry with that text in the combo box, as the user does.
-inline void Choose(QComboBox* combo, const QString& text)
-{
-    ASSERT_NE(combo, nullptr);
-    const int index = combo->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
 
 template <class Ctrl>
 class ControlTest : public ::testing::Test {
@@ -33,7 +19,7 @@ protected:
     HRESULT OpenControl(const char16_t* invokeId) { return control.Open(dtmObject.get(), invokeId); }
     // PrepareToRelease as the frame calls it when the control closes.
     void Close() { control.Close(); }
-    QPushButton* Button(int id) { return control->GetActionAreaWindow()->FindButton(id); }
+    QPushButton* Button(int id) { return control.Button(id); }
     // The DTM's notification with its text as the control receives it; its answer.
     HRESULT UpdateUI(int32_t id, const std::u16string& text)
     {

@@ -1,11 +1,28 @@
 #pragma once
-// A view control as a frame hosts it: made, initialised with a DTM, and released at its end.
+// A view control as a frame hosts it (made, initialised with a DTM, released at its end) and as a
+// user works it (its action buttons, a pick in a combo box).
+#include "implementation/uiframework/frame/ActionArea.h"
 #include "platform/com/BstrT.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtmActiveXControl.h"
 
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
 namespace ui::test {
+
+// Picks the entry with that text in the combo box, as the user does.
+inline void Choose(QComboBox* combo, const QString& text)
+{
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
 
 // The function call the frame hands a control with Init.
 inline constexpr char16_t kFunctionCall[] =
@@ -42,6 +59,8 @@ public:
         ctrl_ = nullptr;
         return hr;
     }
+    // The action button of the id in the control's action area.
+    QPushButton* Button(int id) const { return ctrl_->GetActionAreaWindow()->FindButton(id); }
     Ctrl* operator->() const { return ctrl_; }
     Ctrl& operator*() const { return *ctrl_; }
 
