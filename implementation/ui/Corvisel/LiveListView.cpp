@@ -26,7 +26,8 @@ namespace corvisel {
 
 CLiveListView::CLiveListView(ILiveList* liveList, QWidget* parent)
     : CApplicationViewBase(201, parent), CLayoutManager(QSize(ui::DialogX(332), ui::DialogY(111))),
-      startBox_(this, this, g_startBoxId), endBox_(this, this, g_endBoxId), highestListedAddress_(g_highestListedAddress)
+      startBox_(this, this, g_startBoxId), endBox_(this, this, g_endBoxId),
+      highestListedAddress_(g_highestListedAddress)
 {
     liveList_ = liveList;
     AddLayoutItem(g_itemList, kLeft | kRight | kTop | kBottom);

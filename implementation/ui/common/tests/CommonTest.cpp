@@ -174,39 +174,20 @@ TEST(DialogItems, AWindowIsPlacedInDialogUnitsAndFoundByItsIdWhileItLives)
     EXPECT_FALSE(items.IsEmpty());
 }
 
-// A view as the edit models make theirs: an id, a controller and an initialisation that can fail.
-class ModelView : public uiframework::IApplicationView {
+// A view as the edit models make theirs: a real view whose initialisation can fail.
+class ModelView : public uiframework::CApplicationViewBase {
 public:
-    ModelView(bool failing, bool& deleted) : failing_(failing), deleted_(deleted), window_(new QWidget) {}
-    ~ModelView() override
-    {
-        delete window_;
-        deleted_ = true;
-    }
-    void SetViewId(unsigned id) { id_ = id; }
-    unsigned GetViewId() override { return id_; }
-    void SetController(uiframework::IUIController* controller) override { controller_ = controller; }
+    ModelView(bool failing, bool& deleted) : CApplicationViewBase(201, nullptr), failing_(failing), deleted_(deleted) {}
+    ~ModelView() override { deleted_ = true; }
     void OnInitDialog()
     {
         if (failing_)
             throw std::runtime_error("no DTM interface");
     }
-    QWidget* GetWindow() override { return window_; }
-    void Activate() override {}
-    void Deactivate() override {}
-    bool IsActive() override { return false; }
-    void OnNotify(int32_t, const std::u16string&) override {}
-    void SetControlData(const std::u16string&) override {}
-    void RefreshControls() override {}
-    int GetViewState() override { return 0; }
-
-    uiframework::IUIController* controller_ = nullptr;
 
 private:
     bool failing_;
     bool& deleted_;
-    unsigned id_ = 0;
-    QWidget* window_;
 };
 
 TEST(ModelViews, ANewViewIsShownAndAFailingOrRefusedOneIsDeleted)
@@ -225,7 +206,7 @@ TEST(ModelViews, ANewViewIsShownAndAFailingOrRefusedOneIsDeleted)
     ModelView* shown = ShowNewView(&controller, std::make_unique<ModelView>(false, shownDeleted), 1);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetViewId(), 1u);
-    EXPECT_EQ(shown->controller_, &controller);
+    EXPECT_EQ(shown->GetController(), &controller);
     EXPECT_EQ(controller.GetActiveViewId(), 1);
     EXPECT_EQ(FindView<ModelView>(&controller, 1), shown);
     EXPECT_EQ(ActiveView<ModelView>(&controller), shown);
