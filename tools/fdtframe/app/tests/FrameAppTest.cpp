@@ -69,7 +69,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(station.start());
+        if (!withSlave)
+            return;
         headstation::SimSlave slave;
+        slave.identNumber = 2093;
         slave.records[{0, 1}] = {{0x0A, 0x0B}, false};
         slave.records[{1, 2}] = {{0, 0, 0}, true};
         master.addSlave(5, slave);
@@ -109,6 +112,8 @@ protected:
     fs::path project() const { return dir.path() / "plant.osmarel"; }
     fs::path log() const { return dir.path() / "steps.log"; }
 
+    // The bus of the simulated head station: one DP slave at 5, or none.
+    bool withSlave = true;
     headstation::XwkipServer station;
     headstation::ProfibusMaster master{station};
     testsupport::TempDir dir;
@@ -118,13 +123,23 @@ protected:
 TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoadedAgain)
 {
     const fs::path shots = dir.path() / "shots";
-    EXPECT_EQ(Run({"--screenshots", shots.string(), "--bus-parameter", "2=9600", "--read", "5:0:1", "--write",
-                   "5:1:2=0C0D0E"}),
+    EXPECT_EQ(Run({"--screenshots", shots.string(), "--bus-parameter", "2=9600", "--scan", "--live-list", "0:126",
+                   "--read", "5:0:1", "--write", "5:1:2=0C0D0E"}),
               0u)
         << ::testing::PrintToString(steps);
     for (const char* step : {"step new data set: ok", "step device type: ok", "step set communication: ok",
                              "step bus parameter 2 is 1500000: ok", "step bus parameter 2 = 9600: ok",
-                             "step apply bus parameters: ok", "step DP-V1 connect 5: ok",
+                             "step apply bus parameters: ok",
+                             // The scan found the slave; it became a child below the DTM's channel at
+                             // the address found, in its own document.
+                             "step scan found slave 5 (ident number 0x082D): ok", "step scan (1 slaves): ok",
+                             "step child Osmarel/1/slave-5 (PROFIBUS slave 0x082D) accepted: ok",
+                             "step child Osmarel/1/slave-5 (PROFIBUS slave 0x082D) added: ok",
+                             "step children addresses: ok", "step child at 5: ok",
+                             // The live-list control shows the station with the ident number the
+                             // driver read.
+                             "step live list station 5: IdentNr 0x082D: ok", "step live list 0..126 (1 stations): ok",
+                             "step DP-V1 connect 5: ok",
                              "step DP-V1 read slot 0 index 1 = 0A0B: ok", "step DP-V1 write slot 1 index 2 = 0C0D0E: ok",
                              "step DP-V1 disconnect: ok", "step communication released by the DTM: ok",
                              "step DTM released: ok"})
@@ -168,6 +183,24 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
     EXPECT_EQ(Bytes(project()), saved) << "saved again unchanged";
 }
 
+class FrameAppWithoutSlavesTest : public FrameAppTest {
+protected:
+    void SetUp() override
+    {
+        withSlave = false;
+        FrameAppTest::SetUp();
+    }
+};
+
+TEST_F(FrameAppWithoutSlavesTest, AScanAndTheLiveListOfAnEmptyBusEndWithNothingFound)
+{
+    EXPECT_EQ(Run({"--new", "--scan", "--live-list", "0:126"}), 0u) << ::testing::PrintToString(steps);
+    EXPECT_TRUE(Has(steps, "step scan (0 slaves): ok"));
+    EXPECT_TRUE(Has(steps, "step live list 0..126 (0 stations): ok"));
+    EXPECT_FALSE(std::any_of(steps.begin(), steps.end(),
+                             [](const std::string& step) { return step.rfind("step child", 0) == 0; }));
+}
+
 TEST_F(FrameAppTest, ADamagedProjectIsRefusedAndKeptAsItWas)
 {
     const std::string damaged("\x10\x00\x00\x00<Tag", 8);
@@ -187,6 +220,9 @@ TEST_F(FrameAppTest, AWrongCommandLineEndsWithTwo)
     EXPECT_EQ(Run({"--bus-parameter", "baud=9600"}), 2u);
     EXPECT_EQ(Run({"--read", "127:0:1"}), 2u);
     EXPECT_EQ(Run({"--write", "5:0:1"}), 2u);
+    EXPECT_EQ(Run({"--live-list", "5:3"}), 2u);
+    EXPECT_EQ(Run({"--live-list", "0:127"}), 2u);
+    EXPECT_EQ(Run({"--live-list", "5"}), 2u);
     win32::Process app;
     ASSERT_EQ(win32::Process::start({FDTFRAME_APP, "--station", "127.0.0.1:70000"}, app), win32::ERROR_SUCCESS);
     ASSERT_EQ(app.wait(10000), win32::WAIT_OBJECT_0);
@@ -235,6 +271,44 @@ TEST(FunctionList, EntriesOfTheMenuWithTheirIdsAndStates)
     };
     for (const Case& c : cases)
         EXPECT_EQ(fdtframe::app::FunctionEntries(c.document), c.entries);
+}
+
+TEST(FunctionList, SlavesOfAScanAnswer)
+{
+    using fdtframe::app::ScannedSlave;
+    struct Case {
+        const char* name;
+        std::u16string document;
+        std::vector<ScannedSlave> slaves;
+    };
+    const Case cases[] = {
+        {"topology", u"<?xml version='1.0'?><TopologyScan xmlns='x-schema:DTMTopologyScanSchema.xml' "
+                     u"xmlns:fdtprofidevice='x-schema:DTMProfibusDeviceSchema.xml' "
+                     u"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+                     u"<fdtprofidevice:ProfibusDevice busAddress='3' fdt:deviceTypeId='2093'/>"
+                     u"<fdtprofidevice:ProfibusDevice busAddress='126' fdt:deviceTypeId='65535'/></TopologyScan>",
+         {{3, "082D", ""}, {126, "FFFF", ""}}},
+        {"identifications",
+         u"<FDT xmlns='x-schema:FDTProfibusScanIdentSchema.xml' xmlns:profibusident='x-schema:FDTProfibusIdentSchema.xml'>"
+         u"<ScanIdentifications><ScanIdentification_DP><IdAddress profibusident:slaveAddress='3'/>"
+         u"<IdTypeID profibusident:identNumber='082D'/><IdBusProtocol profibusident:busProtocol='protocol_DP'/>"
+         u"</ScanIdentification_DP><ScanIdentification_PA><IdAddress profibusident:slaveAddress='10'/>"
+         u"<IdTypeID profibusident:identNumber='809C'/><IdBusProtocol profibusident:busProtocol='protocol_PA'/>"
+         u"</ScanIdentification_PA></ScanIdentifications></FDT>",
+         {{3, "082D", "DP"}, {10, "809C", "PA"}}},
+        {"unusable entries left out",
+         u"<TopologyScan><ProfibusDevice busAddress='127' deviceTypeId='1'/>"
+         u"<ProfibusDevice busAddress='4' deviceTypeId='65536'/><ProfibusDevice busAddress='-1' deviceTypeId='1'/>"
+         u"<ProfibusDevice deviceTypeId='1'/><ProfibusDevice busAddress='5' deviceTypeId='0x10'/>"
+         u"<ScanIdentification_DP><IdAddress slaveAddress='6'/><IdTypeID identNumber='12345'/></ScanIdentification_DP>"
+         u"<ScanIdentification_DP><IdTypeID identNumber='0001'/></ScanIdentification_DP></TopologyScan>",
+         {}},
+        {"empty topology", u"<TopologyScan xmlns='x-schema:DTMTopologyScanSchema.xml'/>", {}},
+        {"not XML", u"<TopologyScan><ProfibusDevice busAddress='3' deviceTypeId='1'>", {}},
+        {"nothing", u"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fdtframe::app::ScannedSlaves(c.document), c.slaves) << c.name;
 }
 
 } // namespace
