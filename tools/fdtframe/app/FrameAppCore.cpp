@@ -512,6 +512,25 @@ bool FrameAppCore::addChildren(const std::vector<ScannedSlave>& slaves)
     return ok;
 }
 
+bool FrameAppCore::topology()
+{
+    com::ComPtr<IOfflineAddressSetting> offline;
+    BSTR document = nullptr;
+    HRESULT hr = dtm_.as(offline);
+    if (SUCCEEDED(hr))
+        hr = offline->GetChildList(&document);
+    const _bstr_t text(document, false);
+    if (FAILED(hr))
+        return report("topology", false, hex(hr));
+    const std::vector<TopologyChild> children = TopologyChildren(text.str());
+    std::string list;
+    for (const TopologyChild& child : children)
+        list += (list.empty() ? ": " : ", ") + child.tag + " at " + child.address;
+    return report("topology (" + (children.empty() ? std::string("no") : std::to_string(children.size())) +
+                      " children" + list + ")",
+                  true);
+}
+
 bool FrameAppCore::saveProject(const fs::path& project)
 {
     com::ComPtr<IPersistStreamInit> persist;

@@ -82,6 +82,9 @@ public:
     // (OnAddChild), then the scanned addresses handed to the channel (SetChildrenAddresses) and
     // checked in each child's parameter document.
     bool addChildren(const std::vector<ScannedSlave>& slaves);
+    // The DTM's own topology (IOfflineAddressSetting::GetChildList): its children and their addresses
+    // reported in one step.
+    bool topology();
 
     // The DTM's data set into the file (replaced only once the whole data set is written).
     bool saveProject(const std::filesystem::path& project);

@@ -166,4 +166,16 @@ std::vector<ScannedSlave> ScannedSlaves(const std::u16string& document)
     return slaves;
 }
 
+std::vector<TopologyChild> TopologyChildren(const std::u16string& document)
+{
+    std::vector<TopologyChild> children;
+    const Document doc = parse(document);
+    if (doc)
+        walk(xmlDocGetRootElement(doc.get()), [&](xmlNode* node) {
+            if (named(node, "Dev"))
+                children.push_back({attribute(node, "b"), attribute(node, "f")});
+        });
+    return children;
+}
+
 } // namespace fdtframe::app

@@ -34,4 +34,13 @@ struct ScannedSlave {
 // "IdBusProtocol"). An entry without a usable address or ident number is left out.
 std::vector<ScannedSlave> ScannedSlaves(const std::u16string& document);
 
+// The children of a DTM's topology document: each "Dev" element's tag (its "b") and station
+// address (its "f"), in document order.
+struct TopologyChild {
+    std::string tag;
+    std::string address;
+    bool operator==(const TopologyChild&) const = default;
+};
+std::vector<TopologyChild> TopologyChildren(const std::u16string& document);
+
 } // namespace fdtframe::app

@@ -291,6 +291,7 @@ int main(int argc, char** argv)
                 core.applyBusParameters();
             if (options.scan && !options.host.empty())
                 core.addChildren(core.scanTopology());
+            core.topology();
             if (options.liveListFirst >= 0 && !options.host.empty())
                 window.liveList(options.liveListFirst, options.liveListLast);
             // DP-V1 through the DTM's channel, one connection per request.

@@ -136,6 +136,7 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
                              "step child Osmarel/1/slave-5 (PROFIBUS slave 0x082D) accepted: ok",
                              "step child Osmarel/1/slave-5 (PROFIBUS slave 0x082D) added: ok",
                              "step children addresses: ok", "step child at 5: ok",
+                             "step topology (1 children: Slave 5 at 5): ok",
                              // The live-list control shows the station with the ident number the
                              // driver read.
                              "step live list station 5: IdentNr 0x082D: ok", "step live list 0..126 (1 stations): ok",
@@ -176,6 +177,7 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
     // baud rate is the one applied.
     EXPECT_EQ(Run({"--bus-parameter", "2=9600"}), 0u) << ::testing::PrintToString(steps);
     EXPECT_TRUE(Has(steps, "step bus parameter 2 is 9600: ok"));
+    EXPECT_TRUE(Has(steps, "step topology (1 children: Slave 5 at 5): ok")) << "the child is in the data set";
     EXPECT_TRUE(Has(steps, "step load " + project().string() + ": ok"));
     EXPECT_FALSE(Has(steps, "step new data set: ok"));
     EXPECT_FALSE(Has(steps, "step device type: ok"));
@@ -197,6 +199,7 @@ TEST_F(FrameAppWithoutSlavesTest, AScanAndTheLiveListOfAnEmptyBusEndWithNothingF
     EXPECT_EQ(Run({"--new", "--scan", "--live-list", "0:126"}), 0u) << ::testing::PrintToString(steps);
     EXPECT_TRUE(Has(steps, "step scan (0 slaves): ok"));
     EXPECT_TRUE(Has(steps, "step live list 0..126 (0 stations): ok"));
+    EXPECT_TRUE(Has(steps, "step topology (no children): ok"));
     EXPECT_FALSE(std::any_of(steps.begin(), steps.end(),
                              [](const std::string& step) { return step.rfind("step child", 0) == 0; }));
 }
@@ -309,6 +312,16 @@ TEST(FunctionList, SlavesOfAScanAnswer)
     };
     for (const Case& c : cases)
         EXPECT_EQ(fdtframe::app::ScannedSlaves(c.document), c.slaves) << c.name;
+}
+
+TEST(FunctionList, ChildrenOfATopologyDocument)
+{
+    using fdtframe::app::TopologyChild;
+    EXPECT_EQ(fdtframe::app::TopologyChildren(u"<Topology><Dev a='x/1' b='Slave 5' f='5'/><Dev a='x/2' b='&lt;T&gt;' "
+                                              u"f='7'/></Topology>"),
+              (std::vector<TopologyChild>{{"Slave 5", "5"}, {"<T>", "7"}}));
+    EXPECT_TRUE(fdtframe::app::TopologyChildren(u"<Topology/>").empty());
+    EXPECT_TRUE(fdtframe::app::TopologyChildren(u"<Topology><Dev b='x'>").empty());
 }
 
 } // namespace
