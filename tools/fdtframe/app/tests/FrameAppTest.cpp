@@ -1,6 +1,7 @@
 // The frame program as a process against the simulated head station, with the driver host and the
-// driver it starts on loopback: a new project online with its five controls, the project loaded
-// again, a damaged project refused and left as it was; and the function names it shows.
+// driver it starts on loopback: a new project online with its five controls, a scan into child DTMs
+// and the live list, the project loaded again, a bus without slaves, a damaged project refused and
+// left as it was; and what the frame reads from the DTM's documents.
 #include "platform/win32/PipeDirectory.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
