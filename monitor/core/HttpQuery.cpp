@@ -13,14 +13,15 @@ void HttpQuery::SetCapacity(int bytes)
     text_.clear();
     hasBuffer_ = bytes > 0;
     capacity_ = bytes > 0 ? bytes : 0;
+    text_.reserve(static_cast<std::size_t>(capacity_)); // a query is built for every exchange: no regrowing
     items_ = groups_ = itemsInGroup_ = 0;
 }
 
-bool HttpQuery::Append(const std::string& piece)
+bool HttpQuery::Append(std::string_view piece)
 {
     const std::size_t room = static_cast<std::size_t>(capacity_) - 1 - text_.size();
     if (piece.size() > room) {
-        text_.append(piece, 0, room);
+        text_.append(piece.substr(0, room));
         return false;
     }
     text_ += piece;
@@ -33,7 +34,8 @@ bool HttpQuery::AddGroup(const char* name)
         return false;
     if (groups_ > 0)
         Append("&");
-    Append(std::string(name) + "=");
+    if (Append(name))
+        Append("=");
     ++groups_;
     itemsInGroup_ = 0;
     return true;
@@ -47,9 +49,16 @@ bool HttpQuery::AddItem(const char* format, ...)
         Append("+");
     va_list args;
     va_start(args, format);
-    const std::string item = FormatTextV(format, args);
+    bool whole;
+    if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
+        // The usual item, a text as it is: no formatting and no copy.
+        const char* text = va_arg(args, const char*);
+        whole = Append(text ? std::string_view(text) : std::string_view("(null)"));
+    } else {
+        whole = Append(FormatTextV(format, args));
+    }
     va_end(args);
-    if (!Append(item))
+    if (!whole)
         return false;
     ++items_;
     ++itemsInGroup_;

@@ -3,6 +3,7 @@
 // items joined by "+". Names and items go in as they are (the head station expects them unescaped);
 // the text never grows past the capacity.
 #include <string>
+#include <string_view>
 
 namespace monitor {
 
@@ -20,7 +21,7 @@ public:
 
 private:
     // Appends as much of the piece as fits with a terminating zero; false when it was cut.
-    bool Append(const std::string& piece);
+    bool Append(std::string_view piece);
 
     std::string text_;
     bool hasBuffer_ = false;

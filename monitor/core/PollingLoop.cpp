@@ -15,9 +15,12 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// While answers are awaited a loop sleeps this long between two looks at its sockets: an answer is
-// read at most this late, and the answers of a tick are read with one poll().
-constexpr int AnswerTickMs = 2;
+// A loop with work ahead wakes once a tick: it reads the answers that came in during the tick with
+// one poll() and ends the pauses that ended during it, so a thousand stations cost a few hundred
+// wake-ups a second, each of which reads and sends a burst of exchanges (a data server is woken
+// once for a burst of requests rather than for each). An answer is read, and a pause ends, at most
+// a tick late; the lateness of a pause is made up for by the next one (MaxCatchUpUs).
+constexpr int TickMs = 2;
 // The longest sleep of a loop with nothing to read: how soon it takes on a new station or hears a stop.
 constexpr int IdleSliceMs = 50;
 // How much of a pause's lateness the answer to the request sent after it may make up for.
@@ -225,10 +228,11 @@ void PollingLoop::Run()
         if (stopsAsked_.exchange(false))
             WakeStopped();
         FinishOffLoopWork();
-        // Look again as long as looking finds work: the answers that came in while the last ones were
-        // handled are read at once, and only a look that finds nothing is followed by a sleep.
-        while (ReadSockets() + FirePauses() > 0 && !quit_)
-            MoveTime(0);
+        // One look a tick: the requests sent as the pauses end are answered next tick, so looking
+        // again at once would mostly find nothing.
+        ReadSockets();
+        MoveTime(0);
+        FirePauses();
         if (stations_.empty() && EndIfIdle())
             return; // nothing of this object or its clock is touched any more
         const int sleepMs = NextSleepMs();
@@ -414,13 +418,14 @@ void PollingLoop::Remove(PollContext& context)
 
 int PollingLoop::NextSleepMs() const
 {
-    const int longest = socketWaits_.empty() && offLoopWaits_.empty() ? IdleSliceMs : AnswerTickMs;
+    const int longest = socketWaits_.empty() && offLoopWaits_.empty() ? IdleSliceMs : TickMs;
     if (pauses_.empty())
         return longest;
     const std::int64_t untilUs = pauses_.front().dueUs - nowUs_;
     if (untilUs <= 0)
-        return 0;
-    return static_cast<int>(std::min<std::int64_t>((untilUs + 999) / 1000, longest));
+        return 0; // a pause that ended while the stations' work was done: at once
+    // Pauses that end within the next tick end together at its end.
+    return static_cast<int>(std::clamp<std::int64_t>((untilUs + 999) / 1000, TickMs, longest));
 }
 
 // PollContext

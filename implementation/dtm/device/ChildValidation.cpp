@@ -60,6 +60,7 @@ void CChildValidation::OnChildAddedOrRemoved(const _bstr_t&, IChildDtmProxy& chi
 void CChildValidation::Callback_SetChildrenAddresses(const _bstr_t& channelId,
                                                      const std::vector<ChildAddressEntry>& devices)
 {
+    bool committed = false;
     for (const ChildAddressEntry& device : devices) {
         if (channelId != _bstr_t(kChannelId)) {
             notification.SignalError(CStringUtilities::JoinWithSeparator(
@@ -75,8 +76,13 @@ void CChildValidation::Callback_SetChildrenAddresses(const _bstr_t& channelId,
             CTopology::WriteChildBusAddress(*proxy, address);
             // Only this child's entry: offline edits of other children stay pending.
             model.CommitChildAddress(device.systemTag, address);
+            committed = true;
         } catch (...) {
             Report(kParameterDocumentKey);
         }
     }
+    // The committed addresses belong to the data set: unpublished, a project saved now would keep
+    // each child's earlier address while the child's own document holds the new one.
+    if (committed)
+        publisher.LockPublishUnlockSequence();
 }

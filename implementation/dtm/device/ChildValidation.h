@@ -26,6 +26,7 @@ public:
     bool Callback_ValidateChild(const _bstr_t& channelId, IChildDtmProxy& child, bool adding);
     // Failures propagate to the channel's guard.
     void OnChildAddedOrRemoved(const _bstr_t& channelId, IChildDtmProxy& child, bool added);
+    // Each entry on its own; the data set is published once when any child's address was committed.
     void Callback_SetChildrenAddresses(const _bstr_t& channelId, const std::vector<ChildAddressEntry>& devices);
 
 private:

@@ -89,6 +89,7 @@ void CTopology::UpdateChild(IChildDtmProxy& proxy)
     found->second->SetTag(OptionalValue(document, XPathChildTag));
     found->second->SetBusAddress(busAddress);
     found->second->Commit();
+    modified = true;
 }
 
 void CTopology::SetChildAddress(const _bstr_t& systemTag, std::uint32_t address)
@@ -119,6 +120,9 @@ void CTopology::ApplyAddresses()
         std::unique_ptr<IChildDtmProxy> proxy = container->CreateProxy(systemTag);
         WriteChildBusAddress(*proxy, child->GetPendingBusAddress());
         child->Commit();
+        // A stored address changed: the data set must be written again, or a project saved now
+        // would keep the old address.
+        modified = true;
     }
 }
 
@@ -135,6 +139,7 @@ void CTopology::CommitChildAddress(const _bstr_t& systemTag, std::uint32_t addre
         return;
     found->second->SetBusAddress(address);
     found->second->Commit();
+    modified = true;
 }
 
 void CTopology::Refresh()

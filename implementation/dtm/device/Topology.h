@@ -23,6 +23,8 @@ public:
     bool IsModified() override { return modified; }
     void ResetModified() override { modified = false; }
 
+    // The topology counts as modified (the data set is written again on its next publication) when a
+    // child is added, replaced or removed and when a stored address changes (apply, commit, update).
     // Reads the child's identity and address and stores it under its system tag (replacing an entry).
     void AddChild(IChildDtmProxy& proxy);
     void RemoveChild(const _bstr_t& systemTag);

@@ -59,6 +59,8 @@ inline constexpr char ScanFdt12[] = "Performing scanning according to FDT 1.2.";
 inline constexpr char ScanFdt121[] = "Performing scanning according to FDT 1.2.1.";
 inline constexpr char ScanRangeRefused[] = "Scan range outside the station addresses 0 to 127.";
 inline constexpr char ScanAnswerFailed[] = "A scan answer could not be used; the scan ends.";
+inline constexpr char ScanResultNotLoaded[] =
+    "The scan result does not load (are its schemas installed?); the stations found are left out.";
 // FDT communication errors of a failed scan: "unknownError" and "timeout".
 inline constexpr long CommunicationUnknownError = 10;
 inline constexpr long CommunicationTimeout = 7;

@@ -5,6 +5,8 @@
 #include "implementation/dtmbaselibrary/CallGuard.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
+#include "implementation/dtmbaselibrary/Location.h"
+#include "implementation/dtmbaselibrary/Logger.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/XMLUtilities.h"
@@ -31,12 +33,17 @@ _bstr_t IdentHex(const _bstr_t& identNumber)
 }
 
 // The loaded result and the node its entries go below; no document or no node leaves the result
-// text as it is.
-msxml::XmlNode LoadResult(const _bstr_t& resultText, msxml::XmlDocument& document, const char* query)
+// text as it is. A result that does not load (its schemas missing from the schema folder) would
+// answer the empty document for a scan that found stations: that is written to the log as an error.
+msxml::XmlNode LoadResult(const _bstr_t& resultText, msxml::XmlDocument& document, const char* query,
+                          const char* method)
 {
     try {
         document = GetXMLLoader().LoadFromString(resultText, true, GetFdtCommonNamespaceManager());
-    } catch (const CBaseException&) {
+    } catch (const CBaseException& error) {
+        GetLogger().Write(LOG_KIND_DEFAULT, LOG_LEVEL_ERROR, _bstr_t(FdtJobTexts::ScanCategory),
+                          FormatLocation(DTM_CALL_SITE_IN(method, FdtJobTexts::ScanFile)),
+                          _bstr_t(FdtJobTexts::ScanResultNotLoaded), error.GetMessage());
         return {};
     }
     return XmlCall([&] { return document.selectSingleNode(query); });
@@ -73,7 +80,8 @@ void CJobScan::ExecuteFdt12Scanning()
 {
     GuardRethrowing(DTM_CALL_SITE_IN("CJobScan::ExecuteFdt12Scanning", FdtJobTexts::ScanFile), [&] {
         msxml::XmlDocument document(nullptr);
-        msxml::XmlNode topology = LoadResult(resultText_, document, FdtJobTexts::TopologyScanQuery);
+        msxml::XmlNode topology = LoadResult(resultText_, document, FdtJobTexts::TopologyScanQuery,
+                                              "CJobScan::ExecuteFdt12Scanning");
         if (!topology)
             return;
         for (const auto& [address, identNumber] : ident_[IdentNumber]) {
@@ -97,7 +105,8 @@ void CJobScan::ExecuteFdt121Scanning()
 {
     GuardRethrowing(DTM_CALL_SITE_IN("CJobScan::ExecuteFdt121Scanning", FdtJobTexts::ScanFile), [&] {
         msxml::XmlDocument document(nullptr);
-        msxml::XmlNode identifications = LoadResult(resultText_, document, FdtJobTexts::ScanIdentificationsQuery);
+        msxml::XmlNode identifications = LoadResult(resultText_, document, FdtJobTexts::ScanIdentificationsQuery,
+                                                     "CJobScan::ExecuteFdt121Scanning");
         if (!identifications)
             return;
         for (const auto& [address, identNumber] : ident_[IdentNumber]) {

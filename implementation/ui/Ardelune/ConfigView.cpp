@@ -31,10 +31,6 @@ using namespace uiframework;
 namespace ardelune {
 namespace {
 
-// Dialog units of the page's font to pixels.
-int X(int du) { return du * 3 / 2; }
-int Y(int du) { return du * 13 / 8; }
-
 struct Row {
     long id;
     int label;  // item ids of label, icon and value
@@ -76,11 +72,7 @@ CConfigView::CConfigView(IBusParameterAdministration* administration, QWidget* p
 
 CConfigView::~CConfigView() = default;
 
-QWidget* CConfigView::GetItem(int item) const
-{
-    const auto it = items_.find(item);
-    return it == items_.end() ? nullptr : it->second.data();
-}
+QWidget* CConfigView::GetItem(int item) const { return items_.Get(item); }
 
 bool CConfigView::IsBlinking() const { return blinkTimer_->isActive(); }
 
@@ -93,35 +85,30 @@ IFdtControl* CConfigView::ControlOf(long id) const
 void CConfigView::BuildItems()
 {
     QWidget* page = GetWindowHandle();
-    auto place = [&](int item, QWidget* widget, int x, int y, int w, int h) {
-        widget->setGeometry(X(x), Y(y), X(w), Y(h));
-        items_[item] = widget;
-        return widget;
-    };
     auto* group238 = new QGroupBox(page);
-    place(g_itemAutodetectGroup, group238, 405, 61, 121, 70);
+    items_.Place(g_itemAutodetectGroup, group238, 405, 61, 121, 70);
     auto* group244 = new QGroupBox(page);
-    place(g_itemScanGroup, group244, 10, 164, 394, 40);
+    items_.Place(g_itemScanGroup, group244, 10, 164, 394, 40);
     group238->lower();
     group244->lower();
-    place(g_itemUseStandard, new QCheckBox(page), 405, 33, 119, 10);
-    place(g_itemStart, new QPushButton(page), 420, 78, 56, 19);
-    place(g_itemStop, new QPushButton(page), 420, 103, 56, 19)->setEnabled(false);
-    place(g_itemActivity, new QLabel(page), 491, 92, 14, 13)->hide();
+    items_.Place(g_itemUseStandard, new QCheckBox(page), 405, 33, 119, 10);
+    items_.Place(g_itemStart, new QPushButton(page), 420, 78, 56, 19);
+    items_.Place(g_itemStop, new QPushButton(page), 420, 103, 56, 19)->setEnabled(false);
+    items_.Place(g_itemActivity, new QLabel(page), 491, 92, 14, 13)->hide();
     for (const Row& row : kRows) {
         auto* label = new QLabel(page);
-        place(row.label, label, row.labelX, row.y + 2, row.id == 3 ? 87 : 80, 8);
-        place(row.icon, new QLabel(page), row.iconX, row.y, 14, 13);
+        items_.Place(row.label, label, row.labelX, row.y + 2, row.id == 3 ? 87 : 80, 8);
+        items_.Place(row.icon, new QLabel(page), row.iconX, row.y, 14, 13);
         if (row.combo)
-            place(row.value, new QComboBox(page), row.valueX, row.y, row.id >= 13 ? 69 : 75, 14);
+            items_.Place(row.value, new QComboBox(page), row.valueX, row.y, row.id >= 13 ? 69 : 75, 14);
         else
-            place(row.value, new QLineEdit(page), row.valueX, row.y, 75, 14);
+            items_.Place(row.value, new QLineEdit(page), row.valueX, row.y, 75, 14);
     }
     QObject::connect(qobject_cast<QCheckBox*>(GetItem(g_itemUseStandard)), &QCheckBox::clicked,
                      [this] { OnUseStandardClicked(); });
     QObject::connect(qobject_cast<QPushButton*>(GetItem(g_itemStart)), &QPushButton::clicked, [this] { OnStart(); });
     QObject::connect(qobject_cast<QPushButton*>(GetItem(g_itemStop)), &QPushButton::clicked, [this] { OnStop(); });
-    SetContentSize({X(534), Y(208)});
+    SetContentSize({ui::DialogX(534), ui::DialogY(208)});
 }
 
 void CConfigView::OnInitDialog()
@@ -298,7 +285,7 @@ void CConfigView::OnNotify(int32_t id, const std::u16string& text)
 void CConfigView::RefreshControls()
 {
     CApplicationViewBase::RefreshControls();
-    if (items_.empty())
+    if (items_.IsEmpty())
         return;
     const bool allowed = GetController() == nullptr || GetController()->IsEditAllowed();
     const bool e = allowed && editable_;

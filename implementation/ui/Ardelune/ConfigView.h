@@ -1,10 +1,10 @@
 #pragma once
 // The bus-parameter page: fifteen bus parameters bound to the page's items, the use-standard check
 // box, the autodetection group and the scan range. Every value comes from and goes to the DTM.
+#include "implementation/ui/common/DialogItems.h"
 #include "implementation/uiframework/views/ApplicationViews.h"
 #include "platform/com/ComPtr.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -72,7 +72,7 @@ private:
     bool useStandard_ = false;
     bool blinkPhase_ = false;
     bool editable_ = true;
-    std::map<int, QPointer<QWidget>> items_;
+    ui::CDialogItems items_;
     std::unique_ptr<QTimer> blinkTimer_;
 };
 

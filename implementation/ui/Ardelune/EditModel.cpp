@@ -6,6 +6,7 @@
 #include "implementation/ui/Ardelune/TabPage.h"
 #include "implementation/ui/common/DtmQuery.h"
 #include "implementation/ui/common/IdentificationData.h"
+#include "implementation/ui/common/ModelViews.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
@@ -19,16 +20,7 @@ namespace ardelune {
 
 using ui::QueryDtm;
 
-CTabPage* CEditModel::GetTabPage() const
-{
-    return controller_ != nullptr ? dynamic_cast<CTabPage*>(controller_->FindApplicationView(g_viewId)) : nullptr;
-}
-
-void CEditModel::EnableHelp()
-{
-    if (controller_ != nullptr && controller_->GetActionArea() != nullptr)
-        controller_->GetActionArea()->EnableButton(g_actionHelp, controller_->IsPrivateDialogEnabled());
-}
+CTabPage* CEditModel::GetTabPage() const { return ui::FindView<CTabPage>(controller_, g_viewId); }
 
 void CEditModel::Setup()
 {
@@ -39,27 +31,17 @@ void CEditModel::Setup()
         actions->AddButton(g_actionApply, textProvider_->GetTextOfKey(g_keyApply), false);
         actions->AddButton(g_actionHelp, textProvider_->GetTextOfKey(g_keyHelp), false);
         actions->AddButton(g_actionDefaults, textProvider_->GetTextOfKey(g_keyDefaults), true);
-        EnableHelp();
+        ui::EnableHelpButton(controller_, g_actionHelp);
         actions->EnableButton(g_actionApply, false);
     }
-    controller_->HideToolbarArea(true);
-    controller_->HideNavigationArea(true);
-    controller_->SetLayoutDescription(g_layoutDescription);
-    auto* page = new CTabPage(services_.get(), controller_->GetParentWindow());
-    page->SetController(controller_);
-    page->SetViewId(g_viewId);
+    ui::SetupSingleViewFrame(controller_, g_layoutDescription);
+    auto page = std::make_unique<CTabPage>(services_.get(), controller_->GetParentWindow());
     page->SetTextProvider(textProvider_);
-    page->OnInitDialog();
-    if (!controller_->AddApplicationView(g_viewId, page)) {
-        delete page;
-        return;
-    }
-    controller_->ShowApplicationView(g_viewId);
-    if (controller_->GetStatusArea() != nullptr)
-        controller_->GetStatusArea()->SetDataSource(1);
+    if (ui::ShowNewView(controller_, std::move(page), g_viewId) != nullptr)
+        ui::SetStatusDataSource(controller_, 1);
 }
 
-void CEditModel::UpdateUI(int32_t, const std::u16string&) { EnableHelp(); }
+void CEditModel::UpdateUI(int32_t, const std::u16string&) { ui::EnableHelpButton(controller_, g_actionHelp); }
 
 void CEditModel::PrepareToRelease()
 {
@@ -120,7 +102,7 @@ bool CEditModel::OnTextDataSet(CTextDataSetEvent& event)
 {
     if (!event.IsValid())
         return true;
-    auto* page = dynamic_cast<CTabPage*>(controller_->FindApplicationView(event.GetViewId()));
+    auto* page = ui::FindView<CTabPage>(controller_, event.GetViewId());
     if (page == nullptr)
         return true;
     const std::u16string answer = page->SetParameter(event.GetTag(), event.GetText());
@@ -133,7 +115,7 @@ bool CEditModel::OnTextDataSet(CTextDataSetEvent& event)
 
 bool CEditModel::OnComboBoxSet(CComboBoxSetEvent& event)
 {
-    auto* page = dynamic_cast<CTabPage*>(controller_->FindApplicationView(event.GetViewId()));
+    auto* page = ui::FindView<CTabPage>(controller_, event.GetViewId());
     if (page == nullptr || page->GetPage() == nullptr)
         return true;
     std::u16string answer;
@@ -156,9 +138,7 @@ bool CEditModel::OnComboBoxSet(CComboBoxSetEvent& event)
 
 void CEditModel::OnViewStateChanged(int viewId)
 {
-    if (controller_ == nullptr)
-        return;
-    if (auto* page = dynamic_cast<CTabPage*>(controller_->FindApplicationView(viewId))) {
+    if (auto* page = ui::FindView<CTabPage>(controller_, viewId)) {
         page->UpdateActionButtons();
         page->UpdateModifiedPane();
     }

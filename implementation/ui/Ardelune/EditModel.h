@@ -27,7 +27,6 @@ public:
 
 private:
     void OpenHelp();
-    void EnableHelp();
 };
 
 } // namespace ardelune

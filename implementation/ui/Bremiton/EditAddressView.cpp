@@ -31,19 +31,15 @@ using uiframework::ToQString;
 namespace bremiton {
 namespace {
 
-int X(int du) { return du * 3 / 2; }
-int Y(int du) { return du * 13 / 8; }
-
 constexpr int kColumnCount = 7;
-
 
 std::u16string Decimal(uint32_t value) { return QString::number(value).toStdU16String(); }
 
 } // namespace
 
 CEditAddressView::CEditAddressView(IOfflineAddressSetting* setting, QWidget* parent)
-    : CApplicationViewBase(201, parent), CLayoutManager(QSize(X(185), Y(108))), addressBox_(this, this, g_addressBoxId),
-      highestListedAddress_(g_highestListedAddress)
+    : CApplicationViewBase(201, parent), CLayoutManager(QSize(ui::DialogX(185), ui::DialogY(108))),
+      addressBox_(this, this, g_addressBoxId), highestListedAddress_(g_highestListedAddress)
 {
     setting_ = setting;
     AddLayoutItem(g_itemList, kLeft | kRight | kTop | kBottom);
@@ -53,11 +49,7 @@ CEditAddressView::CEditAddressView(IOfflineAddressSetting* setting, QWidget* par
 
 CEditAddressView::~CEditAddressView() = default;
 
-QWidget* CEditAddressView::GetItem(int item) const
-{
-    const auto it = items_.find(item);
-    return it == items_.end() ? nullptr : it->second.data();
-}
+QWidget* CEditAddressView::GetItem(int item) const { return items_.Get(item); }
 
 int CEditAddressView::GetSelectedRow() const
 {
@@ -70,21 +62,17 @@ void CEditAddressView::OnInitDialog()
     QWidget* page = GetWindowHandle();
     ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
     SetTextProvider(texts);
-    auto place = [&](int item, QWidget* widget, int x, int y, int w, int h) {
-        widget->setGeometry(X(x), Y(y), X(w), Y(h));
-        items_[item] = widget;
-    };
     list_ = new QTableWidget(0, kColumnCount, page);
-    place(g_itemList, list_, 7, 7, 169, 44);
-    place(g_itemOldLabel, new QLabel(QStringLiteral("Old Address:"), page), 7, 60, 54, 8);
-    place(g_itemNewLabel, new QLabel(QStringLiteral("New Address:"), page), 7, 82, 54, 8);
+    items_.Place(g_itemList, list_, 7, 7, 169, 44);
+    items_.Place(g_itemOldLabel, new QLabel(QStringLiteral("Old Address:"), page), 7, 60, 54, 8);
+    items_.Place(g_itemNewLabel, new QLabel(QStringLiteral("New Address:"), page), 7, 82, 54, 8);
     auto* combo = new QComboBox(page);
-    place(g_itemNewAddress, combo, 88, 81, 90, 12);
+    items_.Place(g_itemNewAddress, combo, 88, 81, 90, 12);
     auto* old = new QLineEdit(page);
     old->setReadOnly(true);
-    place(g_itemOldAddress, old, 88, 58, 90, 12);
-    place(g_itemIcon, new QLabel(page), 65, 81, 14, 13);
-    SetContentSize({X(185), Y(108)});
+    items_.Place(g_itemOldAddress, old, 88, 58, 90, 12);
+    items_.Place(g_itemIcon, new QLabel(page), 65, 81, 14, 13);
+    SetContentSize({ui::DialogX(185), ui::DialogY(108)});
 
     addressBox_.Attach(GetItem(g_itemIcon), combo);
     addressBox_.SetTextProvider(texts);

@@ -4,6 +4,7 @@
 // offline address.
 #include "implementation/ui/Bremiton/ChildInfo.h"
 #include "implementation/ui/common/CustomComboBoxControl.h"
+#include "implementation/ui/common/DialogItems.h"
 #include "implementation/ui/common/LayoutManager.h"
 #include "implementation/uiframework/views/ApplicationViews.h"
 #include "platform/com/ComPtr.h"
@@ -78,7 +79,7 @@ private:
     long ownStationAddress_ = -1;
     long secondStationAddress_ = -1;
     bool releasing_ = false;
-    std::map<int, QPointer<QWidget>> items_;
+    ui::CDialogItems items_;
     std::unique_ptr<QObject> receiver_;
 };
 

@@ -5,6 +5,7 @@
 #include "implementation/ui/Bremiton/EditAddressView.h"
 #include "implementation/ui/common/DtmQuery.h"
 #include "implementation/ui/common/IdentificationData.h"
+#include "implementation/ui/common/ModelViews.h"
 #include "implementation/ui/common/ViewTexts.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
@@ -14,17 +15,7 @@ using namespace uiframework;
 
 namespace bremiton {
 
-CEditAddressView* CEditModel::GetView() const
-{
-    return controller_ != nullptr ? dynamic_cast<CEditAddressView*>(controller_->FindApplicationView(g_viewId))
-                                  : nullptr;
-}
-
-void CEditModel::EnableHelp()
-{
-    if (controller_ != nullptr && controller_->GetActionArea() != nullptr)
-        controller_->GetActionArea()->EnableButton(g_actionHelp, controller_->IsPrivateDialogEnabled());
-}
+CEditAddressView* CEditModel::GetView() const { return ui::FindView<CEditAddressView>(controller_, g_viewId); }
 
 void CEditModel::Setup()
 {
@@ -34,36 +25,21 @@ void CEditModel::Setup()
         actions->AddButton(g_actionCancel, textProvider_->GetTextOfKey(ui::g_keyCancel), false);
         actions->AddButton(g_actionApply, textProvider_->GetTextOfKey(ui::g_keyApply), false);
         actions->AddButton(g_actionHelp, textProvider_->GetTextOfKey(ui::g_keyHelp), false);
-        EnableHelp();
+        ui::EnableHelpButton(controller_, g_actionHelp);
     }
-    controller_->HideToolbarArea(true);
-    controller_->HideNavigationArea(true);
-    controller_->SetLayoutDescription(g_layoutDescription);
+    ui::SetupSingleViewFrame(controller_, g_layoutDescription);
     auto setting = ui::QueryDtm<IOfflineAddressSetting>(services_.get());
-    auto* view = new CEditAddressView(setting.get(), controller_->GetParentWindow());
-    view->SetController(controller_);
-    view->SetViewId(g_viewId);
-    try {
-        view->OnInitDialog();
-    } catch (...) {
-        delete view;
-        throw;
-    }
-    if (!controller_->AddApplicationView(g_viewId, view)) {
-        delete view;
-        return;
-    }
-    controller_->ShowApplicationView(g_viewId);
-    if (controller_->GetStatusArea() != nullptr)
-        controller_->GetStatusArea()->SetDataSource(1);
+    auto view = std::make_unique<CEditAddressView>(setting.get(), controller_->GetParentWindow());
+    if (ui::ShowNewView(controller_, std::move(view), g_viewId) != nullptr)
+        ui::SetStatusDataSource(controller_, 1);
 }
 
-void CEditModel::UpdateUI(int32_t, const std::u16string&) { EnableHelp(); }
+void CEditModel::UpdateUI(int32_t, const std::u16string&) { ui::EnableHelpButton(controller_, g_actionHelp); }
 
 void CEditModel::Apply()
 {
     ui::QueryDtm<IOfflineAddressSetting>(services_.get())->ApplyAddressSetting();
-    if (auto* view = dynamic_cast<CEditAddressView*>(controller_->FindApplicationView(controller_->GetActiveViewId())))
+    if (auto* view = ui::ActiveView<CEditAddressView>(controller_))
         view->OnApplied();
 }
 

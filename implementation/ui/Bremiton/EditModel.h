@@ -17,9 +17,6 @@ public:
     // Commits the pending addresses; the shown view takes them as committed.
     void Apply();
     CEditAddressView* GetView() const;
-
-private:
-    void EnableHelp();
 };
 
 } // namespace bremiton

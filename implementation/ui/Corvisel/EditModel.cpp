@@ -5,6 +5,7 @@
 #include "implementation/ui/Corvisel/LiveListView.h"
 #include "implementation/ui/common/DtmQuery.h"
 #include "implementation/ui/common/IdentificationData.h"
+#include "implementation/ui/common/ModelViews.h"
 #include "implementation/ui/common/ViewTexts.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
@@ -14,23 +15,9 @@ using namespace uiframework;
 
 namespace corvisel {
 
-CLiveListView* CEditModel::GetView() const
-{
-    return controller_ != nullptr ? dynamic_cast<CLiveListView*>(controller_->FindApplicationView(g_viewId)) : nullptr;
-}
+CLiveListView* CEditModel::GetView() const { return ui::FindView<CLiveListView>(controller_, g_viewId); }
 
-CLiveListView* CEditModel::CurrentView() const
-{
-    return controller_ != nullptr
-               ? dynamic_cast<CLiveListView*>(controller_->FindApplicationView(controller_->GetActiveViewId()))
-               : nullptr;
-}
-
-void CEditModel::EnableHelp()
-{
-    if (controller_ != nullptr && controller_->GetActionArea() != nullptr)
-        controller_->GetActionArea()->EnableButton(g_actionHelp, controller_->IsPrivateDialogEnabled());
-}
+CLiveListView* CEditModel::CurrentView() const { return ui::ActiveView<CLiveListView>(controller_); }
 
 void CEditModel::Setup()
 {
@@ -41,13 +28,11 @@ void CEditModel::Setup()
         actions->AddButton(g_actionStopScan, textProvider_->GetTextOfKey(g_keyStopScan), true);
         actions->AddButton(g_actionClose, textProvider_->GetTextOfKey(g_keyClose), false);
         actions->AddButton(g_actionHelp, textProvider_->GetTextOfKey(ui::g_keyHelp), false);
-        EnableHelp();
+        ui::EnableHelpButton(controller_, g_actionHelp);
         actions->EnableButton(g_actionAdvanced, controller_->IsPrivateDialogEnabled());
         actions->EnableButton(g_actionStopScan, false);
     }
-    controller_->HideToolbarArea(true);
-    controller_->HideNavigationArea(true);
-    controller_->SetLayoutDescription(g_layoutDescription);
+    ui::SetupSingleViewFrame(controller_, g_layoutDescription);
     // A DTM without the live list gives a view that cannot scan.
     com::ComPtr<ILiveList> liveList;
     if (services_) {
@@ -55,20 +40,12 @@ void CEditModel::Setup()
         if (FAILED(hr) && hr != E_NOINTERFACE)
             _com_issue_error(hr);
     }
-    auto* view = new CLiveListView(liveList.get(), controller_->GetParentWindow());
-    view->SetController(controller_);
-    view->SetViewId(g_viewId);
-    view->OnInitDialog();
-    if (!controller_->AddApplicationView(g_viewId, view)) {
-        delete view;
-        return;
-    }
-    controller_->ShowApplicationView(g_viewId);
-    if (controller_->GetStatusArea() != nullptr)
-        controller_->GetStatusArea()->SetDataSource(3);
+    auto view = std::make_unique<CLiveListView>(liveList.get(), controller_->GetParentWindow());
+    if (ui::ShowNewView(controller_, std::move(view), g_viewId) != nullptr)
+        ui::SetStatusDataSource(controller_, 3);
 }
 
-void CEditModel::UpdateUI(int32_t, const std::u16string&) { EnableHelp(); }
+void CEditModel::UpdateUI(int32_t, const std::u16string&) { ui::EnableHelpButton(controller_, g_actionHelp); }
 
 void CEditModel::PrepareToRelease()
 {

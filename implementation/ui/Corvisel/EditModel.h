@@ -19,7 +19,6 @@ public:
 
 private:
     CLiveListView* CurrentView() const;
-    void EnableHelp();
 };
 
 } // namespace corvisel

@@ -23,16 +23,11 @@
 using namespace uiframework;
 
 namespace corvisel {
-namespace {
-
-int X(int du) { return du * 3 / 2; }
-int Y(int du) { return du * 13 / 8; }
-
-} // namespace
 
 CLiveListView::CLiveListView(ILiveList* liveList, QWidget* parent)
-    : CApplicationViewBase(201, parent), CLayoutManager(QSize(X(332), Y(111))), startBox_(this, this, g_startBoxId),
-      endBox_(this, this, g_endBoxId), highestListedAddress_(g_highestListedAddress)
+    : CApplicationViewBase(201, parent), CLayoutManager(QSize(ui::DialogX(332), ui::DialogY(111))),
+      startBox_(this, this, g_startBoxId), endBox_(this, this, g_endBoxId),
+      highestListedAddress_(g_highestListedAddress)
 {
     liveList_ = liveList;
     AddLayoutItem(g_itemList, kLeft | kRight | kTop | kBottom);
@@ -42,32 +37,24 @@ CLiveListView::CLiveListView(ILiveList* liveList, QWidget* parent)
 
 CLiveListView::~CLiveListView() = default;
 
-QWidget* CLiveListView::GetItem(int item) const
-{
-    const auto it = items_.find(item);
-    return it == items_.end() ? nullptr : it->second.data();
-}
+QWidget* CLiveListView::GetItem(int item) const { return items_.Get(item); }
 
 void CLiveListView::OnInitDialog()
 {
     QWidget* page = GetWindowHandle();
     ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
     SetTextProvider(texts);
-    auto place = [&](int item, QWidget* widget, int x, int y, int w, int h) {
-        widget->setGeometry(X(x), Y(y), X(w), Y(h));
-        items_[item] = widget;
-    };
     list_ = new QTableWidget(0, 4, page);
-    place(g_itemList, list_, 7, 7, 318, 45);
-    place(g_itemStartLabel, new QLabel(QStringLiteral("Start Address:"), page), 7, 61, 58, 8);
-    place(g_itemEndLabel, new QLabel(QStringLiteral("End Address:"), page), 7, 86, 58, 8);
-    place(g_itemStartIcon, new QLabel(page), 69, 59, 14, 13);
-    place(g_itemEndIcon, new QLabel(page), 69, 84, 14, 13);
-    place(g_itemStart, new QComboBox(page), 95, 59, 94, 12);
-    place(g_itemEnd, new QComboBox(page), 95, 84, 94, 12);
-    place(g_itemFound, new QLabel(QStringLiteral("X device(s) found in last scan"), page), 204, 61, 119, 8);
+    items_.Place(g_itemList, list_, 7, 7, 318, 45);
+    items_.Place(g_itemStartLabel, new QLabel(QStringLiteral("Start Address:"), page), 7, 61, 58, 8);
+    items_.Place(g_itemEndLabel, new QLabel(QStringLiteral("End Address:"), page), 7, 86, 58, 8);
+    items_.Place(g_itemStartIcon, new QLabel(page), 69, 59, 14, 13);
+    items_.Place(g_itemEndIcon, new QLabel(page), 69, 84, 14, 13);
+    items_.Place(g_itemStart, new QComboBox(page), 95, 59, 94, 12);
+    items_.Place(g_itemEnd, new QComboBox(page), 95, 84, 94, 12);
+    items_.Place(g_itemFound, new QLabel(QStringLiteral("X device(s) found in last scan"), page), 204, 61, 119, 8);
     progress_ = new QProgressBar(page);
-    place(g_itemProgress, progress_, 204, 83, 119, 14);
+    items_.Place(g_itemProgress, progress_, 204, 83, 119, 14);
     for (int label : {g_itemStartLabel, g_itemEndLabel})
         qobject_cast<QLabel*>(GetItem(label))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -95,7 +82,7 @@ void CLiveListView::OnInitDialog()
         list_->horizontalHeaderItem(column)->setText(text(g_columnKeys[column]));
     qobject_cast<QLabel*>(GetItem(g_itemFound))->setText(text(g_keyNoScan));
 
-    SetContentSize({X(332), Y(111)});
+    SetContentSize({ui::DialogX(332), ui::DialogY(111)});
     CaptureLayout(QRect(QPoint(0, 0), page->size()), [this](int item) { return GetItem(item); });
     sizeWatcher_ = ui::WatchResize(GetWindow(), [this] { OnSize(); });
 

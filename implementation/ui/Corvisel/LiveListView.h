@@ -2,6 +2,7 @@
 // The live-list view: the scan range, the progress of the DTM's scan and the table of the
 // stations found, as the DTM's grid documents give it.
 #include "implementation/ui/common/CustomComboBoxControl.h"
+#include "implementation/ui/common/DialogItems.h"
 #include "implementation/ui/common/LayoutManager.h"
 #include "implementation/uiframework/views/ApplicationViews.h"
 #include "platform/com/ComPtr.h"
@@ -11,7 +12,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include <map>
 #include <memory>
 
 class ILiveList;
@@ -67,7 +67,7 @@ private:
     bool scanning_ = false;
     int highestListedAddress_;
     bool communicationAvailable_ = true;
-    std::map<int, QPointer<QWidget>> items_;
+    ui::CDialogItems items_;
     std::unique_ptr<QObject> sizeWatcher_;
 };
 

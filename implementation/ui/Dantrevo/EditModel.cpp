@@ -5,6 +5,7 @@
 #include "implementation/ui/Dantrevo/SetAddressView.h"
 #include "implementation/ui/common/DtmQuery.h"
 #include "implementation/ui/common/IdentificationData.h"
+#include "implementation/ui/common/ModelViews.h"
 #include "implementation/ui/common/ViewTexts.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
@@ -16,17 +17,7 @@ using namespace uiframework;
 
 namespace dantrevo {
 
-CSetAddressView* CEditModel::GetView() const
-{
-    return controller_ != nullptr ? dynamic_cast<CSetAddressView*>(controller_->FindApplicationView(g_viewId))
-                                  : nullptr;
-}
-
-void CEditModel::EnableHelp()
-{
-    if (controller_ != nullptr && controller_->GetActionArea() != nullptr)
-        controller_->GetActionArea()->EnableButton(g_actionHelp, controller_->IsPrivateDialogEnabled());
-}
+CSetAddressView* CEditModel::GetView() const { return ui::FindView<CSetAddressView>(controller_, g_viewId); }
 
 void CEditModel::Setup()
 {
@@ -35,28 +26,18 @@ void CEditModel::Setup()
         actions->AddButton(g_actionSet, textProvider_->GetTextOfKey(g_keySet), true);
         actions->AddButton(g_actionClose, textProvider_->GetTextOfKey(g_keyClose), false);
         actions->AddButton(g_actionHelp, textProvider_->GetTextOfKey(ui::g_keyHelp), false);
-        EnableHelp();
+        ui::EnableHelpButton(controller_, g_actionHelp);
     }
-    controller_->HideToolbarArea(true);
-    controller_->HideNavigationArea(true);
-    controller_->SetLayoutDescription(g_layoutDescription);
+    ui::SetupSingleViewFrame(controller_, g_layoutDescription);
     auto setting = ui::QueryDtm<IOnlineAddressSetting>(services_.get());
-    auto* view = new CSetAddressView(setting.get(), controller_->GetParentWindow());
-    view->SetController(controller_);
-    view->SetViewId(g_viewId);
-    view->OnInitDialog();
-    if (!controller_->AddApplicationView(g_viewId, view)) {
-        delete view;
-        return;
-    }
-    controller_->ShowApplicationView(g_viewId);
-    if (controller_->GetStatusArea() != nullptr)
-        controller_->GetStatusArea()->SetDataSource(3);
+    auto view = std::make_unique<CSetAddressView>(setting.get(), controller_->GetParentWindow());
+    if (ui::ShowNewView(controller_, std::move(view), g_viewId) != nullptr)
+        ui::SetStatusDataSource(controller_, 3);
 }
 
 void CEditModel::UpdateUI(int32_t id, const std::u16string& text)
 {
-    EnableHelp();
+    ui::EnableHelpButton(controller_, g_actionHelp);
     if (id != 1)
         return;
     const auto document = LoadXmlText(text);
@@ -78,7 +59,7 @@ bool CEditModel::OnActionEvent(CActionEvent& event)
 {
     switch (event.GetActionId()) {
     case g_actionSet:
-        if (auto* view = dynamic_cast<CSetAddressView*>(controller_->FindApplicationView(controller_->GetActiveViewId())))
+        if (auto* view = ui::ActiveView<CSetAddressView>(controller_))
             view->SetAddress();
         break;
     case g_actionClose:

@@ -20,8 +20,6 @@ public:
     bool IsOnline() const { return online_; }
 
 private:
-    void EnableHelp();
-
     bool online_ = true;
 };
 

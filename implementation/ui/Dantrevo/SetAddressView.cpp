@@ -17,12 +17,6 @@
 using namespace uiframework;
 
 namespace dantrevo {
-namespace {
-
-int X(int du) { return du * 3 / 2; }
-int Y(int du) { return du * 13 / 8; }
-
-} // namespace
 
 CSetAddressView::CSetAddressView(IOnlineAddressSetting* setting, QWidget* parent)
     : CApplicationViewBase(201, parent), oldBox_(this, this, g_oldBoxId), newBox_(this, this, g_newBoxId),
@@ -33,11 +27,7 @@ CSetAddressView::CSetAddressView(IOnlineAddressSetting* setting, QWidget* parent
 
 CSetAddressView::~CSetAddressView() = default;
 
-QWidget* CSetAddressView::GetItem(int item) const
-{
-    const auto it = items_.find(item);
-    return it == items_.end() ? nullptr : it->second.data();
-}
+QWidget* CSetAddressView::GetItem(int item) const { return items_.Get(item); }
 
 std::u16string CSetAddressView::GetStateText() const
 {
@@ -50,20 +40,16 @@ void CSetAddressView::OnInitDialog()
     QWidget* page = GetWindowHandle();
     ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
     SetTextProvider(texts);
-    auto place = [&](int item, QWidget* widget, int x, int y, int w, int h) {
-        widget->setGeometry(X(x), Y(y), X(w), Y(h));
-        items_[item] = widget;
-    };
-    place(g_itemOldLabel, new QLabel(QStringLiteral("Old Address:"), page), 7, 9, 54, 8);
-    place(g_itemOldIcon, new QLabel(page), 65, 7, 14, 13);
-    place(g_itemOldAddress, new QComboBox(page), 88, 7, 128, 12);
-    place(g_itemNewLabel, new QLabel(QStringLiteral("New Address:"), page), 7, 34, 54, 8);
-    place(g_itemNewIcon, new QLabel(page), 65, 33, 14, 13);
-    place(g_itemNewAddress, new QComboBox(page), 88, 33, 128, 12);
-    place(g_itemStateLabel, new QLabel(QStringLiteral("State:"), page), 7, 59, 54, 8);
+    items_.Place(g_itemOldLabel, new QLabel(QStringLiteral("Old Address:"), page), 7, 9, 54, 8);
+    items_.Place(g_itemOldIcon, new QLabel(page), 65, 7, 14, 13);
+    items_.Place(g_itemOldAddress, new QComboBox(page), 88, 7, 128, 12);
+    items_.Place(g_itemNewLabel, new QLabel(QStringLiteral("New Address:"), page), 7, 34, 54, 8);
+    items_.Place(g_itemNewIcon, new QLabel(page), 65, 33, 14, 13);
+    items_.Place(g_itemNewAddress, new QComboBox(page), 88, 33, 128, 12);
+    items_.Place(g_itemStateLabel, new QLabel(QStringLiteral("State:"), page), 7, 59, 54, 8);
     auto* state = new QPlainTextEdit(page);
     state->setReadOnly(true);
-    place(g_itemState, state, 88, 62, 128, 56);
+    items_.Place(g_itemState, state, 88, 62, 128, 56);
     for (int label : {g_itemOldLabel, g_itemNewLabel, g_itemStateLabel})
         qobject_cast<QLabel*>(GetItem(label))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -77,7 +63,7 @@ void CSetAddressView::OnInitDialog()
     qobject_cast<QLabel*>(GetItem(g_itemOldLabel))->setText(text(g_keyOldAddress));
     qobject_cast<QLabel*>(GetItem(g_itemNewLabel))->setText(text(g_keyNewAddress));
     qobject_cast<QLabel*>(GetItem(g_itemStateLabel))->setText(text(g_keyState));
-    SetContentSize({X(223), Y(126)});
+    SetContentSize({ui::DialogX(223), ui::DialogY(126)});
     for (long address = 0; address <= highestListedAddress_; ++address) {
         newBox_.AddAddress(static_cast<unsigned long>(address));
         oldBox_.AddAddress(static_cast<unsigned long>(address));

@@ -2,13 +2,11 @@
 // The set-station-address view: the present and the new address of a slave on the running bus,
 // and the state field with the DTM's answer to the set command.
 #include "implementation/ui/common/CustomComboBoxControl.h"
+#include "implementation/ui/common/DialogItems.h"
 #include "implementation/uiframework/views/ApplicationViews.h"
 #include "platform/com/ComPtr.h"
 
-#include <QPointer>
 #include <QTabWidget>
-
-#include <map>
 
 class IOnlineAddressSetting;
 
@@ -51,7 +49,7 @@ private:
     long oldAddress_ = -1;
     long newAddress_ = -1;
     bool communicating_ = true;
-    std::map<int, QPointer<QWidget>> items_;
+    ui::CDialogItems items_;
 };
 
 } // namespace dantrevo

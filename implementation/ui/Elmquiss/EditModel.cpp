@@ -3,6 +3,7 @@
 #include "implementation/ui/Elmquiss/AboutView.h"
 #include "implementation/ui/Elmquiss/ElmquissTexts.h"
 #include "implementation/ui/common/IdentificationData.h"
+#include "implementation/ui/common/ModelViews.h"
 #include "implementation/uiframework/core/IUIController.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
 #include "platform/com/ComError.h"
@@ -11,28 +12,14 @@ using namespace uiframework;
 
 namespace elmquiss {
 
-CAboutView* CEditModel::GetView() const
-{
-    return controller_ != nullptr ? dynamic_cast<CAboutView*>(controller_->FindApplicationView(g_viewId)) : nullptr;
-}
+CAboutView* CEditModel::GetView() const { return ui::FindView<CAboutView>(controller_, g_viewId); }
 
 void CEditModel::Setup()
 {
     controller_->SetLayoutDescription(g_layoutDescription);
-    auto* view = new CAboutView(services_.get(), invokeId_, controller_->GetParentWindow());
-    view->SetController(controller_);
-    view->SetViewId(g_viewId);
-    try {
-        view->OnInitDialog();
-    } catch (...) {
-        delete view;
-        throw;
-    }
-    if (!controller_->AddApplicationView(g_viewId, view)) {
-        delete view;
+    auto view = std::make_unique<CAboutView>(services_.get(), invokeId_, controller_->GetParentWindow());
+    if (ui::ShowNewView(controller_, std::move(view), g_viewId) == nullptr)
         return;
-    }
-    controller_->ShowApplicationView(g_viewId);
     controller_->HideActionArea(true);
     controller_->HideToolbarArea(true);
 

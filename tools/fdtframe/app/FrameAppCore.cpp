@@ -12,6 +12,7 @@
 #include "platform/win32/RegistryKey.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/fdt/IDtmChannel.h"
+#include "platform/fdt/IFdtChannelTopology.h"
 #include "tools/fdtframe/CommunicationEvents.h"
 #include "tools/fdtframe/FakeCommunication.h"
 #include "tools/fdtframe/app/FrameAppTexts.h"
@@ -331,9 +332,8 @@ std::string FrameAppCore::transact(const std::string& step, const char* answer,
     return text;
 }
 
-bool FrameAppCore::connectSlave(int busAddress)
+com::ComPtr<IFdtChannel> FrameAppCore::firstChannel(HRESULT& hr)
 {
-    const std::string step = "DP-V1 connect " + number(busAddress);
     com::ComPtr<IDtmChannel> channels;
     com::ComPtr<IFdtChannelCollection> collection;
     com::ComPtr<IFdtChannel> channel;
@@ -341,11 +341,21 @@ bool FrameAppCore::connectSlave(int busAddress)
     VariantInit(&first);
     first.vt = VT_I4;
     first.lVal = 1;
-    HRESULT hr = dtm_.as(channels);
+    hr = dtm_.as(channels);
     if (SUCCEEDED(hr))
         hr = channels->GetChannels(collection.put());
     if (SUCCEEDED(hr))
         hr = collection->Item(first, channel.put());
+    if (SUCCEEDED(hr) && !channel)
+        hr = E_POINTER;
+    return channel;
+}
+
+bool FrameAppCore::connectSlave(int busAddress)
+{
+    const std::string step = "DP-V1 connect " + number(busAddress);
+    HRESULT hr = S_OK;
+    const com::ComPtr<IFdtChannel> channel = firstChannel(hr);
     if (SUCCEEDED(hr))
         hr = channel.as(channel_);
     if (FAILED(hr))
@@ -408,6 +418,127 @@ bool FrameAppCore::disconnectSlave()
     channel_ = nullptr;
     reference_.clear();
     return ok;
+}
+
+std::vector<ScannedSlave> FrameAppCore::scanTopology()
+{
+    HRESULT hr = S_OK;
+    const com::ComPtr<IFdtChannel> channel = firstChannel(hr);
+    com::ComPtr<IFdtChannelScan> scan;
+    if (SUCCEEDED(hr))
+        hr = channel.as(scan);
+    if (FAILED(hr)) {
+        report("scan", false, "no channel scan, " + hex(hr));
+        return {};
+    }
+    // A topology document comes to IDtmEvents, an identification document to the scan events.
+    const char* const answers[] = {"IDtmScanEvents::OnScanResponse", "IDtmEvents::OnScanResponse"};
+    const std::size_t before[] = {frame_->log().callsOf(answers[0]).size(), frame_->log().callsOf(answers[1]).size()};
+    _bstr_t invokeId = _bstr_t::fromUtf8("fdtframe-scan-" + std::to_string(++invokes_));
+    VARIANT_BOOL taken = VARIANT_FALSE;
+    _bstr_t request;
+    hr = scan->ScanRequest(invokeId.GetBSTR(), request.GetBSTR(), &taken);
+    if (FAILED(hr) || taken != VARIANT_TRUE) {
+        report("scan", hr, taken);
+        return {};
+    }
+    // A scan asks every address of the DTM's range, each absent one until the driver says so.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ScanAnswerSeconds);
+    std::string answer;
+    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < 2 && answer.empty(); ++i)
+            if (frame_->log().serveUntil(answers[i], before[i] + 1, std::chrono::milliseconds(50)))
+                answer = frame_->log().callsOf(answers[i]).at(before[i]).arguments.back();
+    }
+    if (answer.empty()) {
+        scan->CancelAction(invokeId.GetBSTR(), &taken);
+        report("scan", false, "no answer in " + std::to_string(ScanAnswerSeconds) + " s, cancelled");
+        return {};
+    }
+    const std::vector<ScannedSlave> slaves = ScannedSlaves(_bstr_t::fromUtf8(answer).str());
+    for (const ScannedSlave& slave : slaves)
+        report("scan found slave " + number(slave.address) + " (" + (slave.protocol.empty() ? "" : slave.protocol + ", ") +
+                   "ident number 0x" + slave.identNumber + ")",
+               true);
+    report("scan (" + std::to_string(slaves.size()) + " slaves)", true);
+    return slaves;
+}
+
+bool FrameAppCore::addChildren(const std::vector<ScannedSlave>& slaves)
+{
+    HRESULT hr = S_OK;
+    const com::ComPtr<IFdtChannel> channel = firstChannel(hr);
+    com::ComPtr<IFdtChannelSubTopology> topology;
+    com::ComPtr<IFdtChannelSubTopology2> addresses;
+    if (SUCCEEDED(hr))
+        hr = channel.as(topology);
+    if (SUCCEEDED(hr))
+        hr = channel.as(addresses);
+    if (FAILED(hr))
+        return report("children", false, "no channel topology, " + hex(hr));
+    bool ok = true;
+    std::string list = DeviceListStart;
+    std::vector<std::pair<FakeChildDtm*, int>> added;
+    for (const ScannedSlave& slave : slaves) {
+        const std::string address = number(slave.address);
+        const std::string systemTag = ChildSystemTagPrefix + address;
+        const std::string name =
+            "PROFIBUS " + (slave.protocol.empty() ? std::string() : slave.protocol + " ") + "slave 0x" + slave.identNumber;
+        const std::string document = ChildDocumentStart + std::string("Slave ") + address + ChildDocumentName + name +
+                                     ChildDocumentAddress + address + ChildDocumentEnd;
+        FakeChildDtm::Made child = FakeChildDtm::create({.parameters = _bstr_t::fromUtf8(document).str()});
+        _bstr_t tag = _bstr_t::fromUtf8(systemTag);
+        frame_->addChild(ChildChannelPath, tag.str(), child.dtm.get());
+        children_.push_back(child);
+        // The channel accepts the child (and gives it a free address of its own choice) before the
+        // frame announces it; the scanned addresses follow for all children at once.
+        VARIANT_BOOL accepted = VARIANT_FALSE;
+        hr = topology->ValidateAddChild(tag.GetBSTR(), &accepted);
+        const std::string step = "child " + systemTag + " (" + name + ")";
+        if (!report(step + " accepted", hr, accepted)) {
+            ok = false;
+            continue;
+        }
+        hr = topology->OnAddChild(tag.GetBSTR());
+        ok = report(step + " added", SUCCEEDED(hr), hex(hr)) && ok;
+        list += "<Device fdt:systemTag='" + systemTag + "'><BusAddress fdt:busAddress='" + address + "'/></Device>";
+        added.emplace_back(child.child, slave.address);
+    }
+    if (added.empty())
+        return ok;
+    list += DeviceListEnd;
+    BSTR applied = nullptr;
+    hr = addresses->SetChildrenAddresses(_bstr_t::fromUtf8(list).GetBSTR(), &applied);
+    const bool taken = SUCCEEDED(hr) && _bstr_t(applied, false).length() != 0;
+    ok = report("children addresses", taken, SUCCEEDED(hr) ? "refused" : hex(hr)) && ok;
+    // Each child's own document holds the address the scan found.
+    for (const auto& [child, address] : added) {
+        const std::string parameters = _bstr_t(child->parameters()).toUtf8();
+        ok = report("child at " + number(address),
+                    attributeOf(parameters, "busAddress") == number(address),
+                    "its document says " + attributeOf(parameters, "busAddress")) &&
+             ok;
+    }
+    return ok;
+}
+
+bool FrameAppCore::topology()
+{
+    com::ComPtr<IOfflineAddressSetting> offline;
+    BSTR document = nullptr;
+    HRESULT hr = dtm_.as(offline);
+    if (SUCCEEDED(hr))
+        hr = offline->GetChildList(&document);
+    const _bstr_t text(document, false);
+    if (FAILED(hr))
+        return report("topology", false, hex(hr));
+    const std::vector<TopologyChild> children = TopologyChildren(text.str());
+    std::string list;
+    for (const TopologyChild& child : children)
+        list += (list.empty() ? ": " : ", ") + child.tag + " at " + child.address;
+    return report("topology (" + (children.empty() ? std::string("no") : std::to_string(children.size())) +
+                      " children" + list + ")",
+                  true);
 }
 
 bool FrameAppCore::saveProject(const fs::path& project)

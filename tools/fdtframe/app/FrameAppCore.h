@@ -7,8 +7,11 @@
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtm.h"
 #include "platform/fdt/IDtmActiveXControl.h"
+#include "platform/fdt/IFdtChannel.h"
 #include "platform/fdt/IFdtCommunication.h"
+#include "tools/fdtframe/FakeChildDtm.h"
 #include "tools/fdtframe/Frame.h"
+#include "tools/fdtframe/app/FunctionList.h"
 
 #include <filesystem>
 #include <functional>
@@ -74,11 +77,25 @@ public:
     bool readRecord(int slot, int index, std::string& bytes, bool quiet = false);
     bool writeRecord(int slot, int index, const std::string& bytes);
     bool disconnectSlave();
+    // A scan of the bus through the DTM's first channel (IFdtChannelScan, the DTM's scan range): the
+    // slaves its answer lists, each reported; empty when none answered (or the scan failed, reported).
+    std::vector<ScannedSlave> scanTopology();
+    // The slaves as children below the DTM's channel, as a frame adds what a scan found: a child DTM
+    // each in the frame's topology, accepted by the channel (ValidateAddChild), announced
+    // (OnAddChild), then the scanned addresses handed to the channel (SetChildrenAddresses) and
+    // checked in each child's parameter document.
+    bool addChildren(const std::vector<ScannedSlave>& slaves);
+    // The DTM's own topology (IOfflineAddressSetting::GetChildList): its children and their addresses
+    // reported in one step.
+    bool topology();
 
     // The DTM's data set into the file (replaced only once the whole data set is written).
     bool saveProject(const std::filesystem::path& project);
     // Releases the communication (when set) and the DTM, as a frame ends them.
     bool release();
+
+    // A step of the frame's own (the window's work on a control) into the step log.
+    bool step(const std::string& step, bool ok, const std::string& reason = {}) { return report(step, ok, reason); }
 
     IDtm* dtm() const { return dtm_.get(); }
     Frame* frame() const { return frame_; }
@@ -92,6 +109,8 @@ private:
     // (reported) when the request is refused, fails or is not answered in time.
     std::string transact(const std::string& step, const char* answer, const std::function<HRESULT(BSTR, VARIANT_BOOL*)>& send,
                          bool quiet = false);
+    // The DTM's first channel (IDtmChannel::GetChannels, item 1).
+    com::ComPtr<IFdtChannel> firstChannel(HRESULT& hr);
 
     std::u16string schemaPath_;
     StepLog log_;
@@ -103,6 +122,7 @@ private:
     com::ComPtr<IFdtCommunication> channel_;
     std::string reference_;
     long invokes_ = 0;
+    std::vector<FakeChildDtm::Made> children_;
     bool environment_ = false;
     bool communicating_ = false;
 };

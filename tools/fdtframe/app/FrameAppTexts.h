@@ -43,4 +43,33 @@ inline constexpr const char* DriverConfigFile = "Driver.cfg";
 inline constexpr const char* HostKey = "SOFTWARE\\VELDQUARN\\QVM";
 inline constexpr const char* ServerName = "fdtframe";
 
+// The channel scan: without a request document the DTM scans every address of its scan range and
+// answers a topology document (each slave's bus address and device type, its ident number). The
+// frame waits this long for the answer.
+inline constexpr int ScanAnswerSeconds = 60;
+// A slave found by a scan becomes a child below the DTM's channel (its path: the DTM's system tag
+// and a slash, the channel names no id of its own): a plain child DTM of the frame (no device DTM
+// for the slave's device type is installed) whose parameter document gives its tag, its name, its
+// protocol (the channel accepts only a child that requires its protocol) and its bus address.
+inline constexpr const char16_t* ChildChannelPath = u"Osmarel/1/";
+inline constexpr const char* ChildSystemTagPrefix = "Osmarel/1/slave-";
+inline constexpr const char* ChildDocumentStart =
+    "<FDT xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:DtmDeviceType><fdt:BusCategories>"
+    "<fdt:BusCategory busCategory=\"036D1499-387B-11D4-86E1-00E0987270B9\">"
+    "<fdt:CommunicationTypeEntry communicationType=\"required\"/></fdt:BusCategory></fdt:BusCategories>"
+    "</fdt:DtmDeviceType><DtmDevice fdt:tag=\"";
+// ...tag, then the name, then the bus address.
+inline constexpr const char* ChildDocumentName = "\"><fdt:VersionInformation name=\"";
+inline constexpr const char* ChildDocumentAddress =
+    "\" version=\"1.0\" vendor=\"fdtframe-app\"/><BusInformation><MasterSlaveBus busAddress=\"";
+inline constexpr const char* ChildDocumentEnd = "\"/></BusInformation></DtmDevice></FDT>";
+inline constexpr const char* DeviceListStart =
+    "<?xml version='1.0'?><FDT xmlns='x-schema:DTMDeviceListSchema.xml' "
+    "xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><DeviceList>";
+inline constexpr const char* DeviceListEnd = "</DeviceList></FDT>";
+
+// The live list runs in the DTM's live-list control; the frame waits this long for its end.
+inline constexpr const char* LiveListControl = "OsmarelCorvisel.UICtrl";
+inline constexpr int LiveListSeconds = 60;
+
 } // namespace fdtframe::app

@@ -2,10 +2,19 @@
 
 #include "implementation/uiframework/frame/IQtControlWindow.h"
 #include "tools/fdtframe/app/FrameAppCore.h"
+#include "tools/fdtframe/app/FrameAppTexts.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
+
+#include <chrono>
 
 namespace fdtframe::app {
 
@@ -89,6 +98,75 @@ bool FrameWindow::screenshot(const std::string& progId, const std::filesystem::p
         return false;
     tabs_->setCurrentWidget(opened->window);
     return grab().save(QString::fromStdString(file.string()), "PNG");
+}
+
+namespace {
+
+// Picks an address in one of the live list's address boxes, as the user does.
+bool choose(QComboBox* box, int address)
+{
+    const int index = box->findText(QString::number(address));
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    return true;
+}
+
+// The control's start button: the one whose caption asks to start (a caption from the control's
+// texts, or its text key when the control has no texts).
+QPushButton* startButton(QWidget* window)
+{
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text().contains(QStringLiteral("start"), Qt::CaseInsensitive))
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+bool FrameWindow::liveList(int first, int last)
+{
+    const std::string step = "live list " + std::to_string(first) + ".." + std::to_string(last);
+    Opened* opened = find(LiveListControl);
+    if (opened == nullptr)
+        return core_.step(step, false, "the live-list control is not open");
+    tabs_->setCurrentWidget(opened->window);
+    QTableWidget* list = opened->window->findChild<QTableWidget*>();
+    QProgressBar* progress = opened->window->findChild<QProgressBar*>();
+    const QList<QComboBox*> boxes = opened->window->findChildren<QComboBox*>();
+    QPushButton* start = startButton(opened->window);
+    if (list == nullptr || progress == nullptr || boxes.size() < 2 || start == nullptr)
+        return core_.step(step, false, "not a live-list control");
+    if (!choose(boxes[0], first) || !choose(boxes[1], last))
+        return core_.step(step, false, "address not offered");
+    if (!start->isEnabled())
+        return core_.step(step, false, "start not enabled");
+    start->click();
+    // The control shows its progress while the DTM scans and hides it at the scan's end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(LiveListSeconds);
+    while (!progress->isHidden() && std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!progress->isHidden())
+        return core_.step(step, false, "no end in " + std::to_string(LiveListSeconds) + " s");
+    // A row: the station's address, then each value the driver gave with its column's name (values
+    // as shown, the blanks that pad them within their quotes left out; blank values left out).
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QTableWidgetItem* address = list->item(row, 0);
+        std::string values;
+        for (int column = 1; column < list->columnCount(); ++column) {
+            const QTableWidgetItem* header = list->horizontalHeaderItem(column);
+            const QTableWidgetItem* cell = list->item(row, column);
+            QString text = cell != nullptr ? cell->text() : QString();
+            text.replace(QRegularExpression(QStringLiteral("\\s+\"$")), QStringLiteral("\""));
+            if (QString(text).remove(QLatin1Char('"')).trimmed().isEmpty())
+                continue;
+            values += (values.empty() ? ": " : ", ") + (header != nullptr ? header->text().toStdString() + " " : "") +
+                      text.toStdString();
+        }
+        core_.step("live list station " + (address != nullptr ? address->text().toStdString() : "?") + values, true);
+    }
+    return core_.step(step + " (" + std::to_string(list->rowCount()) + " stations)", true);
 }
 
 void FrameWindow::closeControls()

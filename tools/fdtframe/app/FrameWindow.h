@@ -32,6 +32,9 @@ public:
     bool openFunction(long functionId, std::string* progId = nullptr);
     // Saves the control's window as a PNG file.
     bool screenshot(const std::string& progId, const std::filesystem::path& file);
+    // The live list as a user runs it in the opened live-list control: the first and last address
+    // chosen, the scan started and waited for (bounded), then each station the list shows printed.
+    bool liveList(int first, int last);
     // Closes every opened control (PrepareToRelease), as the frame does before it releases the DTM.
     void closeControls();
 

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -68,13 +69,26 @@ void walk(xmlNode* node, const std::function<void(xmlNode*)>& visit)
     }
 }
 
-// A function id: a decimal number that fits a long.
-bool parseId(const std::string& text, long& id)
+// A decimal number of at most `digits` digits no greater than `highest`.
+bool parseNumber(const std::string& text, std::size_t digits, long highest, long& value)
 {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > digits || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    id = std::strtol(text.c_str(), nullptr, 10);
-    return true;
+    value = std::strtol(text.c_str(), nullptr, 10);
+    return value <= highest;
+}
+
+// Four upper-case hexadecimal digits of a 16-bit number, as a channel scan writes an ident number.
+std::string hex16(long value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04lX", value & 0xFFFF);
+    return text;
+}
+
+bool isHex16(const std::string& text)
+{
+    return text.size() == 4 && text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
 }
 
 } // namespace
@@ -102,7 +116,7 @@ std::vector<FunctionEntry> FunctionEntries(const std::u16string& document)
         walk(xmlDocGetRootElement(doc.get()), [&](xmlNode* node) {
             FunctionEntry entry;
             if ((!named(node, "Function") && !named(node, "StandardFunction")) ||
-                !parseId(attribute(node, "functionId"), entry.id))
+                !parseNumber(attribute(node, "functionId"), 9, 999999999, entry.id))
                 return;
             entry.name = nameOf(node);
             if (xmlNode* application = child(node, "ApplicationId"); entry.name.empty() && application != nullptr)
@@ -116,6 +130,52 @@ std::vector<FunctionEntry> FunctionEntries(const std::u16string& document)
             entries.push_back(std::move(entry));
         });
     return entries;
+}
+
+std::vector<ScannedSlave> ScannedSlaves(const std::u16string& document)
+{
+    std::vector<ScannedSlave> slaves;
+    const Document doc = parse(document);
+    if (doc)
+        walk(xmlDocGetRootElement(doc.get()), [&](xmlNode* node) {
+            ScannedSlave slave;
+            long address = 0;
+            long ident = 0;
+            if (named(node, "ProfibusDevice")) {
+                if (!parseNumber(attribute(node, "busAddress"), 3, 126, address) ||
+                    !parseNumber(attribute(node, "deviceTypeId"), 5, 0xFFFF, ident))
+                    return;
+                slave.identNumber = hex16(ident);
+            } else if (named(node, "ScanIdentification_DP") || named(node, "ScanIdentification_PA")) {
+                xmlNode* at = child(node, "IdAddress");
+                xmlNode* type = child(node, "IdTypeID");
+                if (at == nullptr || type == nullptr || !parseNumber(attribute(at, "slaveAddress"), 3, 126, address))
+                    return;
+                slave.identNumber = attribute(type, "identNumber");
+                if (!isHex16(slave.identNumber))
+                    return;
+                xmlNode* protocol = child(node, "IdBusProtocol");
+                const std::string name = protocol != nullptr ? attribute(protocol, "busProtocol") : "";
+                slave.protocol = name == "protocol_PA" ? "PA" : name == "protocol_DP" ? "DP" : "";
+            } else {
+                return;
+            }
+            slave.address = static_cast<int>(address);
+            slaves.push_back(std::move(slave));
+        });
+    return slaves;
+}
+
+std::vector<TopologyChild> TopologyChildren(const std::u16string& document)
+{
+    std::vector<TopologyChild> children;
+    const Document doc = parse(document);
+    if (doc)
+        walk(xmlDocGetRootElement(doc.get()), [&](xmlNode* node) {
+            if (named(node, "Dev"))
+                children.push_back({attribute(node, "b"), attribute(node, "f")});
+        });
+    return children;
 }
 
 } // namespace fdtframe::app

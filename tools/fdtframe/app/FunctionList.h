@@ -1,6 +1,6 @@
 #pragma once
-// What a frame reads from a DTM's functions document. A document that is not well-formed gives
-// nothing.
+// What a frame reads from a DTM's functions document and from its scan answers. A document that is
+// not well-formed gives nothing.
 #include <string>
 #include <vector>
 
@@ -19,5 +19,28 @@ struct FunctionEntry {
     bool operator==(const FunctionEntry&) const = default;
 };
 std::vector<FunctionEntry> FunctionEntries(const std::u16string& document);
+
+// A slave a scan answer lists: its bus address (0..126), its ident number as four hexadecimal
+// digits ("082D") and its protocol ("DP", "PA"; empty when the answer does not say).
+struct ScannedSlave {
+    int address = 0;
+    std::string identNumber;
+    std::string protocol;
+    bool operator==(const ScannedSlave&) const = default;
+};
+// The slaves of a scan answer in document order: a TopologyScan's "ProfibusDevice" elements
+// ("busAddress", "deviceTypeId" as a decimal ident number) or a channel scan's
+// "ScanIdentification_DP" and "ScanIdentification_PA" elements (their "IdAddress", "IdTypeID" and
+// "IdBusProtocol"). An entry without a usable address or ident number is left out.
+std::vector<ScannedSlave> ScannedSlaves(const std::u16string& document);
+
+// The children of a DTM's topology document: each "Dev" element's tag (its "b") and station
+// address (its "f"), in document order.
+struct TopologyChild {
+    std::string tag;
+    std::string address;
+    bool operator==(const TopologyChild&) const = default;
+};
+std::vector<TopologyChild> TopologyChildren(const std::u16string& document);
 
 } // namespace fdtframe::app

@@ -29,6 +29,7 @@ constexpr const char* Usage =
     "usage: fdtframe-app [--run] [--offscreen] [--station HOST:PORT] [--project FILE] [--new]\n"
     "                    [--screenshots DIR] [--install-dir DIR] [--log FILE] [--bus-parameter ID=VALUE]...\n"
     "                    [--read ADDRESS:SLOT:INDEX]... [--write ADDRESS:SLOT:INDEX=HEX]...\n"
+    "                    [--scan] [--live-list FIRST:LAST]\n"
     "  --run              go through the steps once and end\n"
     "  --offscreen        no display (Qt's offscreen platform)\n"
     "  --station H:P      the head station the driver connects to; then the DTM goes online\n"
@@ -38,12 +39,21 @@ constexpr const char* Usage =
     "  --install-dir DIR  where the DTM library is installed (default below $XDG_DATA_HOME)\n"
     "  --log FILE         the steps also into FILE\n"
     "  --bus-parameter ID=VALUE  with --run: a bus parameter entered (the configuration control open),\n"
-    "                     then the edits applied; each parameter's value is printed at the start\n";
+    "                     then the edits applied; each parameter's value is printed at the start\n"
+    "  --read A:S:I, --write A:S:I=HEX  with --run: DP-V1 requests through the DTM's channel\n"
+    "  --scan             with --run, online: a scan of the bus through the DTM's channel; each slave\n"
+    "                     found becomes a child below the channel\n"
+    "  --live-list F:L    with --run, online: the live list of the addresses F..L in the live-list\n"
+    "                     control, its stations printed\n";
 
 struct Options {
     bool run = false;
     bool offscreen = false;
     bool fresh = false;
+    bool scan = false;
+    // The live list's first and last address; none when the first is negative.
+    int liveListFirst = -1;
+    int liveListLast = -1;
     std::string host;
     int port = 0;
     fs::path project;
@@ -99,6 +109,16 @@ bool parse(int argc, char** argv, Options& options)
             options.offscreen = true;
         else if (arg == "--new")
             options.fresh = true;
+        else if (arg == "--scan")
+            options.scan = true;
+        else if (arg == "--live-list" && hasValue) {
+            const std::string value = argv[++i];
+            const auto colon = value.find(':');
+            if (colon == std::string::npos || !parseNumber(value.substr(0, colon), options.liveListFirst) ||
+                !parseNumber(value.substr(colon + 1), options.liveListLast) || options.liveListFirst > 126 ||
+                options.liveListLast > 126 || options.liveListFirst > options.liveListLast)
+                return false;
+        }
         else if (arg == "--station" && hasValue) {
             const std::string value = argv[++i];
             const auto colon = value.rfind(':');
@@ -269,6 +289,11 @@ int main(int argc, char** argv)
                 core.setBusParameter(id, value);
             if (!options.busParameters.empty())
                 core.applyBusParameters();
+            if (options.scan && !options.host.empty())
+                core.addChildren(core.scanTopology());
+            core.topology();
+            if (options.liveListFirst >= 0 && !options.host.empty())
+                window.liveList(options.liveListFirst, options.liveListLast);
             // DP-V1 through the DTM's channel, one connection per request.
             for (const Options::Record& record : options.records) {
                 if (!core.connectSlave(record.address))

@@ -143,6 +143,23 @@ TEST_F(Topology, PendingAddressesCountAsUsedUntilAppliedOrDiscarded)
     EXPECT_EQ(Utf8(topology().GetUsedAddresses()), "<Topology><Address value=\"5\"/></Topology>\r\n");
 }
 
+TEST_F(Topology, AStoredAddressChangedIsAChangeOfTheDataSet)
+{
+    Child("a", "2");
+    topology().ResetModified();
+    topology().SetChildAddress("a", 7);
+    topology().DiscardAddresses();
+    topology().CommitChildAddress("nobody", 9);
+    EXPECT_FALSE(topology().IsModified()) << "pending and discarded addresses are no change";
+    topology().SetChildAddress("a", 7);
+    topology().ApplyAddresses();
+    EXPECT_TRUE(topology().IsModified()) << "applied";
+    topology().ResetModified();
+    topology().CommitChildAddress("a", 9);
+    EXPECT_TRUE(topology().IsModified()) << "committed";
+    EXPECT_NE(Utf8(topology().WriteToXML()).find("f=\"9\""), std::string::npos);
+}
+
 TEST_F(Topology, LowestFreeAndHighestUsedAddresses)
 {
     Child("a", "2");
@@ -298,6 +315,8 @@ TEST_F(Topology, SetChildrenAddressesTakesEachEntryOnItsOwn)
     validation.Callback_SetChildrenAddresses("Other channel", {{"a", {"9"}}, {"b", {"10"}}});
     EXPECT_EQ(frame.errors(), (std::vector<std::string>{"Wrong channel: Other channel", "Wrong channel: Other channel"}));
     EXPECT_EQ(Address("a"), "2");
+    validation.Callback_SetChildrenAddresses("PROFIBUS DPV1", {{"a", {"300"}}});
+    EXPECT_EQ(publisher.published, 0) << "nothing committed, nothing published";
 
     struct Case {
         const char* tag;
@@ -309,10 +328,11 @@ TEST_F(Topology, SetChildrenAddressesTakesEachEntryOnItsOwn)
     for (const Case& c : cases)
         entries.push_back({_bstr_t::fromUtf8(c.tag), c.addresses});
     validation.Callback_SetChildrenAddresses("PROFIBUS DPV1", entries);
-    EXPECT_EQ(frame.errors().size(), 5u) << "one report per refused entry";
+    EXPECT_EQ(frame.errors().size(), 6u) << "one report per refused entry";
     EXPECT_EQ(frame.errors().back(), "Bad document");
     EXPECT_EQ(Address("a"), "2");
     EXPECT_EQ(Address("b"), "11");
+    EXPECT_EQ(publisher.published, 1) << "the committed address goes into the data set";
     EXPECT_EQ(topology().GetChildren().at("b")->GetBusAddress(), 11u);
     EXPECT_FALSE(topology().GetChildren().at("b")->IsChanged());
     EXPECT_EQ(Address("c"), "4") << "another child's pending edit is not applied";

@@ -1,12 +1,14 @@
 // The FDT scan job and the live-list job against the fake driver on the real pipe: progress, the
 // result documents of both FDT versions (golden, validated against the fixture schemas), the
 // live-list notifications and grid.
+#include "implementation/dtm/jobs/FdtJobTexts.h"
 #include "implementation/dtm/jobs/JobScan.h"
 #include "implementation/dtm/jobs/JobScanLiveList.h"
 #include "implementation/dtm/jobs/tests/FdtJobsTestSupport.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
+#include "platform/msxml/XdrSchemaCollection.h"
 
 #include <fstream>
 #include <map>
@@ -153,6 +155,23 @@ TEST_F(FdtScanJobsTest, StationsFoundAreListedInTheDocumentOfEachFdtVersion)
     const std::string fdt121 = Scan(ChannelScanRequest, 3, 5);
     EXPECT_EQ(fdt121, Fixture("scan_fdt121.xml"));
     EXPECT_TRUE(Validates(fdt121));
+}
+
+TEST_F(FdtScanJobsTest, AResultWhoseSchemasAreMissingIsTheEmptyDocumentAndAnErrorInTheLog)
+{
+    // A schema folder without the scan result schemas: the result of a scan that found a station
+    // does not load, so the answer cannot list it; that is no silent empty answer.
+    bus.add(3, DpStation());
+    const auto kept = GetXMLLoader().GetSchemaCache();
+    GetXMLLoader().SetSchemaCache(std::make_shared<msxml::XdrSchemaCollection>());
+    const std::string result = Scan("", 3, 3);
+    GetXMLLoader().SetSchemaCache(kept);
+    EXPECT_EQ(result, FdtJobTexts::EmptyTopologyScan) << "the empty document as it was made, unchanged";
+    const std::vector<std::string> texts = logger.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.rfind("The scan result does not load (are its schemas installed?); the stations found are left out.",
+                          0) == 0;
+    })) << ::testing::PrintToString(texts);
 }
 
 TEST_F(FdtScanJobsTest, ScansThatCannotGoOnEndWithTheEmptyDocument)

@@ -5,17 +5,13 @@
 #include "implementation/ui/Ardelune/ConfigView.h"
 #include "implementation/ui/Ardelune/TabPage.h"
 #include "implementation/ui/Ardelune/UICtrl.h"
-#include "implementation/ui/common/tests/FakeOsmarelDtm.h"
+#include "implementation/ui/common/tests/ControlTest.h"
 #include "implementation/uiframework/controls/ChoiceControls.h"
-#include "implementation/uiframework/frame/ActionArea.h"
-#include "platform/com/VariantT.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <algorithm>
 
@@ -23,9 +19,6 @@ using namespace ardelune;
 using ui::test::FakeOsmarelDtm;
 
 namespace {
-
-constexpr char16_t kFunctionCall[] =
-    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
 
 std::vector<std::pair<std::u16string, std::u16string>> Range(int first, int last)
 {
@@ -37,12 +30,10 @@ std::vector<std::pair<std::u16string, std::u16string>> Range(int first, int last
     return choices;
 }
 
-class ArdeluneTest : public ::testing::Test {
+class ArdeluneTest : public ui::test::ControlTest<CUICtrl> {
 protected:
     ArdeluneTest()
     {
-        dtmObject = com::makeObject<FakeOsmarelDtm>();
-        dtm = static_cast<FakeOsmarelDtm*>(dtmObject.get());
         dtm->dtmInfo = u"<DTMInfo userLevel='planningEngineer' isPrivateDialogEnabled='1'/>";
         dtm->texts[std::u16string(g_keyScanRangeRefused)] = u"Begin above end";
         dtm->parameters[0] = {u"CP1", {{u"CP1", u"CP1"}}};
@@ -55,23 +46,11 @@ protected:
         dtm->parameters[13] = {u"0", Range(0, 30)};
         dtm->parameters[14] = {u"30", Range(0, 30)};
     }
-    ~ArdeluneTest() override
-    {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        if (control)
-            control->PrepareToRelease(&released);
-    }
 
     void Open()
     {
-        control = com::makeObject<CUICtrl>();
-        ctrl = static_cast<CUICtrl*>(control.get());
-        _bstr_t invoke(u"invoke-1");
-        _bstr_t call(kFunctionCall);
-        VARIANT_BOOL result = VARIANT_FALSE;
-        ASSERT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), dtmObject.get(), &result), S_OK);
-        ASSERT_EQ(result, VARIANT_TRUE);
-        auto* tab = ctrl->GetEditModel().GetTabPage();
+        ASSERT_EQ(OpenControl(u"invoke-1"), S_OK);
+        auto* tab = control->GetEditModel().GetTabPage();
         ASSERT_NE(tab, nullptr);
         page = tab->GetPage();
         ASSERT_NE(page, nullptr);
@@ -81,25 +60,10 @@ protected:
     // Picks the entry with that caption in the combo box of a value item, as the user does.
     void Choose(int item, const QString& caption)
     {
-        auto* combo = qobject_cast<QComboBox*>(page->GetItem(item));
-        ASSERT_NE(combo, nullptr);
-        const int index = combo->findText(caption);
-        ASSERT_GE(index, 0) << caption.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    QPushButton* Button(int id) { return ctrl->GetActionAreaWindow()->FindButton(id); }
-    void Notify(long id, const std::u16string& text = {})
-    {
-        _variant_t data(_bstr_t(text.c_str()));
-        ASSERT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(id, data), S_OK);
+        ui::test::Choose(qobject_cast<QComboBox*>(page->GetItem(item)), caption);
     }
     bool NumericWritable(int item) { return !qobject_cast<QLineEdit*>(page->GetItem(item))->isReadOnly(); }
 
-    com::ComPtr<IDTMBaseServices> dtmObject;
-    FakeOsmarelDtm* dtm = nullptr;
-    com::ComPtr<IDtmActiveXControl> control;
-    CUICtrl* ctrl = nullptr;
     CConfigView* page = nullptr;
 };
 
@@ -182,10 +146,9 @@ TEST_F(ArdeluneTest, ReleasingDuringADetectionStopsItThenDiscards)
     qobject_cast<QPushButton*>(page->GetItem(g_itemStart))->click();
     dtm->Take();
     VARIANT_BOOL released = VARIANT_FALSE;
-    ASSERT_EQ(control->PrepareToRelease(&released), S_OK);
+    ASSERT_EQ(control.Close(&released), S_OK);
     EXPECT_EQ(released, VARIANT_TRUE);
     EXPECT_EQ(dtm->Take(), (std::vector<std::string>{"DiscardBusParameters true", "StopAutoDetectBusParameter"}));
-    control = nullptr;
 }
 
 TEST_F(ArdeluneTest, OkClosesOnlyAfterTheDtmTookTheEdits)
@@ -200,9 +163,7 @@ TEST_F(ArdeluneTest, OkClosesOnlyAfterTheDtmTookTheEdits)
         dtm->applyResult = c.apply;
         Button(g_actionOk)->click();
         EXPECT_EQ(dtm->Take(), c.calls) << c.apply;
-        VARIANT_BOOL released = VARIANT_FALSE;
-        control->PrepareToRelease(&released);
-        control = nullptr;
+        Close();
     }
 }
 

@@ -4,24 +4,17 @@
 #include "implementation/ui/Bremiton/BremitonTexts.h"
 #include "implementation/ui/Bremiton/EditAddressView.h"
 #include "implementation/ui/Bremiton/UICtrl.h"
-#include "implementation/ui/common/tests/FakeOsmarelDtm.h"
-#include "implementation/uiframework/frame/ActionArea.h"
-#include "platform/com/VariantT.h"
+#include "implementation/ui/common/tests/ControlTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableWidget>
 
 using namespace bremiton;
-using ui::test::FakeOsmarelDtm;
 
 namespace {
 
-constexpr char16_t kFunctionCall[] =
-    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
 // Master at 1, its second address 2.
 constexpr char16_t kTopology[] = u"<Topology>"
                                  u"<Dev a='k1' b='Pump' c='PA pump' d='1.0' e='Acme' f='10'/>"
@@ -30,62 +23,30 @@ constexpr char16_t kTopology[] = u"<Topology>"
                                  u"<Dev a='k4' b='Odd' c='Odd' d='1' e='Other' f='1'/>"
                                  u"</Topology>";
 
-class BremitonTest : public ::testing::Test {
+class BremitonTest : public ui::test::ControlTest<CUICtrl> {
 protected:
     BremitonTest()
     {
-        dtmObject = com::makeObject<FakeOsmarelDtm>();
-        dtm = static_cast<FakeOsmarelDtm*>(dtmObject.get());
         dtm->dtmInfo = u"<DTMInfo userLevel='planningEngineer' isPrivateDialogEnabled='1'/>";
         dtm->childList = kTopology;
         dtm->stationAddress = 1;
         dtm->possibleStationAddress = 2;
     }
-    ~BremitonTest() override { Close(); }
 
     void Open()
     {
-        control = com::makeObject<CUICtrl>();
-        ctrl = static_cast<CUICtrl*>(control.get());
-        _bstr_t invoke(u"invoke-2");
-        _bstr_t call(kFunctionCall);
-        VARIANT_BOOL result = VARIANT_FALSE;
-        ASSERT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), dtmObject.get(), &result), S_OK);
-        ASSERT_EQ(result, VARIANT_TRUE);
-        view = ctrl->GetEditModel().GetView();
+        ASSERT_EQ(OpenControl(u"invoke-2"), S_OK);
+        view = control->GetEditModel().GetView();
         ASSERT_NE(view, nullptr);
         list = view->GetList();
         combo = view->GetAddressBox().GetComboBox();
         dtm->Take();
     }
-    void Close()
-    {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        if (control)
-            control->PrepareToRelease(&released);
-        control = nullptr;
-    }
     int RowOf(const std::u16string& key) { return view->FindRowByKey(key); }
     void Select(const std::u16string& key) { list->selectRow(RowOf(key)); }
     QString Cell(const std::u16string& key, int column) { return list->item(RowOf(key), column)->text(); }
-    void Choose(const QString& address)
-    {
-        const int index = combo->findText(address);
-        ASSERT_GE(index, 0) << address.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    QPushButton* Button(int id) { return ctrl->GetActionAreaWindow()->FindButton(id); }
-    void Notify(int32_t id, const std::u16string& text = {})
-    {
-        _variant_t data(_bstr_t(text.c_str()));
-        ASSERT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(id, data), S_OK);
-    }
+    void Choose(const QString& address) { ui::test::Choose(combo, address); }
 
-    com::ComPtr<IDTMBaseServices> dtmObject;
-    FakeOsmarelDtm* dtm = nullptr;
-    com::ComPtr<IDtmActiveXControl> control;
-    CUICtrl* ctrl = nullptr;
     CEditAddressView* view = nullptr;
     QTableWidget* list = nullptr;
     QComboBox* combo = nullptr;

@@ -4,24 +4,17 @@
 #include "implementation/ui/Corvisel/CorviselTexts.h"
 #include "implementation/ui/Corvisel/LiveListView.h"
 #include "implementation/ui/Corvisel/UICtrl.h"
-#include "implementation/ui/common/tests/FakeOsmarelDtm.h"
-#include "implementation/uiframework/frame/ActionArea.h"
-#include "platform/com/VariantT.h"
+#include "implementation/ui/common/tests/ControlTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 
 using namespace corvisel;
-using ui::test::FakeOsmarelDtm;
 
 namespace {
 
-constexpr char16_t kFunctionCall[] =
-    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
 constexpr char16_t kGrid[] =
     u"<Grid><Columns><Column index='0' label='Address' width='70'/><Column index='1' label='Ident' width='-1'/>"
     u"<Column index='2' label='Name' width='120'/></Columns>"
@@ -29,55 +22,26 @@ constexpr char16_t kGrid[] =
     u"<GridData><ControlData value='7'/><ControlData value='0x0816'/><ControlData value='Valve'/></GridData>"
     u"<GridData><ControlData value='9'/></GridData></Grid>";
 
-class CorviselTest : public ::testing::Test {
+class CorviselTest : public ui::test::ControlTest<CUICtrl> {
 protected:
     CorviselTest()
     {
-        dtmObject = com::makeObject<FakeOsmarelDtm>();
-        dtm = static_cast<FakeOsmarelDtm*>(dtmObject.get());
         dtm->dtmInfo = u"<DTMInfo userLevel='maintenance' isPrivateDialogEnabled='1'/>";
         dtm->texts[std::u16string(g_keyFound)] = u"{0} device(s) found";
         dtm->texts[std::u16string(g_keyRangeError)] = u"Start above end";
     }
-    ~CorviselTest() override { Close(); }
     void Open()
     {
-        control = com::makeObject<CUICtrl>();
-        ctrl = static_cast<CUICtrl*>(control.get());
-        _bstr_t invoke(u"invoke-4");
-        _bstr_t call(kFunctionCall);
-        VARIANT_BOOL result = VARIANT_FALSE;
-        ASSERT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), dtmObject.get(), &result), S_OK);
-        view = ctrl->GetEditModel().GetView();
+        ASSERT_EQ(OpenControl(u"invoke-4"), S_OK);
+        view = control->GetEditModel().GetView();
         ASSERT_NE(view, nullptr);
         dtm->Take();
     }
-    void Close()
-    {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        if (control)
-            control->PrepareToRelease(&released);
-        control = nullptr;
-    }
     void Choose(ui::CCustomComboBoxControl& box, const QString& address)
     {
-        QComboBox* combo = box.GetComboBox();
-        const int index = combo->findText(address);
-        ASSERT_GE(index, 0);
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    QPushButton* Button(int id) { return ctrl->GetActionAreaWindow()->FindButton(id); }
-    void Notify(int32_t id, const std::u16string& text = {})
-    {
-        _variant_t data(_bstr_t(text.c_str()));
-        ASSERT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(id, data), S_OK);
+        ui::test::Choose(box.GetComboBox(), address);
     }
 
-    com::ComPtr<IDTMBaseServices> dtmObject;
-    FakeOsmarelDtm* dtm = nullptr;
-    com::ComPtr<IDtmActiveXControl> control;
-    CUICtrl* ctrl = nullptr;
     CLiveListView* view = nullptr;
 };
 
@@ -145,18 +109,15 @@ TEST_F(CorviselTest, BadNotificationsLeaveWhatIsShownAndAreReported)
     Notify(g_notifyScanGrid, kGrid);
     const std::u16string before = u"0 device(s) found";
     Notify(g_notifyStationsFound, u"0");
-    for (const char16_t* bad : {u"-1", u"x", u""}) {
-        _variant_t data{_bstr_t(bad)};
-        EXPECT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(g_notifyStationsFound, data), E_FAIL);
-    }
+    for (const char16_t* bad : {u"-1", u"x", u""})
+        EXPECT_EQ(UpdateUI(g_notifyStationsFound, bad), E_FAIL);
     EXPECT_EQ(qobject_cast<QLabel*>(view->GetItem(g_itemFound))->text().toStdU16String(), before);
     // A column whose position is far outside is placed at the end; one without a width is refused.
     Notify(g_notifyScanGrid, u"<Grid><Column index='99999' label='A' width='10'/><Column index='-5' label='B' "
                              u"width='10'/></Grid>");
     ASSERT_EQ(view->GetList()->columnCount(), 2);
     EXPECT_EQ(view->GetList()->horizontalHeaderItem(0)->text(), "B");
-    _variant_t bad(_bstr_t(u"<Grid><Column index='0' label='A'/><GridData/></Grid>"));
-    EXPECT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(g_notifyScanGrid, bad), E_FAIL);
+    EXPECT_EQ(UpdateUI(g_notifyScanGrid, u"<Grid><Column index='0' label='A'/><GridData/></Grid>"), E_FAIL);
     EXPECT_EQ(view->GetList()->rowCount(), 0);
 }
 

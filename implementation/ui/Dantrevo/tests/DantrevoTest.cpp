@@ -3,64 +3,30 @@
 #include "implementation/ui/Dantrevo/DantrevoTexts.h"
 #include "implementation/ui/Dantrevo/SetAddressView.h"
 #include "implementation/ui/Dantrevo/UICtrl.h"
-#include "implementation/ui/common/tests/FakeOsmarelDtm.h"
+#include "implementation/ui/common/tests/ControlTest.h"
 #include "implementation/uiframework/controls/FdtControlBase.h"
-#include "implementation/uiframework/frame/ActionArea.h"
-#include "platform/com/VariantT.h"
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QPushButton>
-
 using namespace dantrevo;
-using ui::test::FakeOsmarelDtm;
 
 namespace {
 
-constexpr char16_t kFunctionCall[] =
-    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
-
-class DantrevoTest : public ::testing::Test {
+class DantrevoTest : public ui::test::ControlTest<CUICtrl> {
 protected:
-    DantrevoTest()
+    void SetUp() override
     {
-        dtmObject = com::makeObject<FakeOsmarelDtm>();
-        dtm = static_cast<FakeOsmarelDtm*>(dtmObject.get());
         dtm->dtmInfo = u"<DTMInfo userLevel='maintenance' isPrivateDialogEnabled='1'/>";
-        control = com::makeObject<CUICtrl>();
-        ctrl = static_cast<CUICtrl*>(control.get());
-        _bstr_t invoke(u"invoke-3");
-        _bstr_t call(kFunctionCall);
-        VARIANT_BOOL result = VARIANT_FALSE;
-        EXPECT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), dtmObject.get(), &result), S_OK);
-        view = ctrl->GetEditModel().GetView();
+        ASSERT_EQ(OpenControl(u"invoke-3"), S_OK);
+        view = control->GetEditModel().GetView();
         dtm->Take();
-    }
-    ~DantrevoTest() override
-    {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        control->PrepareToRelease(&released);
     }
     void Choose(ui::CCustomComboBoxControl& box, const QString& address)
     {
-        QComboBox* combo = box.GetComboBox();
-        const int index = combo->findText(address);
-        ASSERT_GE(index, 0);
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
+        ui::test::Choose(box.GetComboBox(), address);
     }
-    QPushButton* Set() { return ctrl->GetActionAreaWindow()->FindButton(g_actionSet); }
-    void Notify(int32_t id, const std::u16string& text = {})
-    {
-        _variant_t data(_bstr_t(text.c_str()));
-        ASSERT_EQ(static_cast<IUpdateUI*>(ctrl)->UpdateUI(id, data), S_OK);
-    }
+    QPushButton* Set() { return Button(g_actionSet); }
 
-    com::ComPtr<IDTMBaseServices> dtmObject;
-    FakeOsmarelDtm* dtm = nullptr;
-    com::ComPtr<IDtmActiveXControl> control;
-    CUICtrl* ctrl = nullptr;
     CSetAddressView* view = nullptr;
 };
 
@@ -113,10 +79,9 @@ TEST_F(DantrevoTest, CommunicationAndTheDtmStateDecideWhetherTheViewActs)
 
 TEST_F(DantrevoTest, CloseAndHelpReachTheDtmAndNothingIsDiscarded)
 {
-    ctrl->GetActionAreaWindow()->FindButton(g_actionHelp)->click();
-    ctrl->GetActionAreaWindow()->FindButton(g_actionClose)->click();
-    VARIANT_BOOL released = VARIANT_FALSE;
-    control->PrepareToRelease(&released);
+    Button(g_actionHelp)->click();
+    Button(g_actionClose)->click();
+    Close();
     EXPECT_EQ(dtm->Take(),
               (std::vector<std::string>{"OpenOnlineHelp /DTM_set_station_address.htm", "CloseRequest invoke-3"}));
 }

@@ -2,7 +2,7 @@
 // page only through the desktop's URL opener and only with private dialogs enabled, Close.
 #include "implementation/ui/Elmquiss/AboutView.h"
 #include "implementation/ui/Elmquiss/UICtrl.h"
-#include "implementation/ui/common/tests/FakeOsmarelDtm.h"
+#include "implementation/ui/common/tests/ControlTest.h"
 #include "platform/ui/Prompt.h"
 #include "tools/testsupport/TempDir.h"
 
@@ -15,22 +15,16 @@
 #include <fstream>
 
 using namespace elmquiss;
-using ui::test::FakeOsmarelDtm;
 
 namespace {
 
-constexpr char16_t kFunctionCall[] =
-    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
-
-class ElmquissTest : public ::testing::Test {
+class ElmquissTest : public ui::test::ControlTest<CUICtrl> {
 protected:
     ElmquissTest()
     {
         page = dir.path() / "About.html";
         std::ofstream(page) << "<html><body><p>Osmarel about page</p>"
                                "<a href='https://Example.invalid/Docs'>docs</a></body></html>";
-        dtmObject = com::makeObject<FakeOsmarelDtm>();
-        dtm = static_cast<FakeOsmarelDtm*>(dtmObject.get());
         dtm->items[u"ABOUT_VIEW_URL"] = page.u16string();
         dtm->items[u"DTMName"] = u"Osmarel";
         ui::SetUrlOpener([this](const QUrl& url) {
@@ -40,30 +34,19 @@ protected:
     }
     ~ElmquissTest() override
     {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        if (control)
-            control->PrepareToRelease(&released);
+        Close();
         ui::SetUrlOpener({});
     }
     void Open(bool privateDialogs)
     {
         dtm->dtmInfo = privateDialogs ? u"<DTMInfo isPrivateDialogEnabled='1'/>" : u"<DTMInfo/>";
-        control = com::makeObject<CUICtrl>();
-        ctrl = static_cast<CUICtrl*>(control.get());
-        _bstr_t invoke(u"invoke-5");
-        _bstr_t call(kFunctionCall);
-        VARIANT_BOOL result = VARIANT_FALSE;
-        ASSERT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), dtmObject.get(), &result), S_OK);
-        view = ctrl->GetEditModel().GetView();
+        ASSERT_EQ(OpenControl(u"invoke-5"), S_OK);
+        view = control->GetEditModel().GetView();
         ASSERT_NE(view, nullptr);
     }
 
     testsupport::TempDir dir;
     std::filesystem::path page;
-    com::ComPtr<IDTMBaseServices> dtmObject;
-    FakeOsmarelDtm* dtm = nullptr;
-    com::ComPtr<IDtmActiveXControl> control;
-    CUICtrl* ctrl = nullptr;
     CAboutView* view = nullptr;
     std::vector<std::string> opened;
 };
@@ -95,9 +78,7 @@ TEST_F(ElmquissTest, ALinkLeavesThePageOnlyThroughTheDesktopAndOnlyWithPrivateDi
         opened.clear();
         EXPECT_EQ(view->OnBeforeNavigate2(c.link), c.stays);
         EXPECT_EQ(opened, c.opened);
-        VARIANT_BOOL released = VARIANT_FALSE;
-        control->PrepareToRelease(&released);
-        control = nullptr;
+        Close();
     }
 }
 

@@ -1,8 +1,13 @@
-// The station-address combo box against a recording owner, and the dialog layout manager.
+// The station-address combo box against a recording owner, the dialog layout manager, the
+// windows placed in dialog units, and the edit models' one view on a real controller.
 #include "implementation/ui/common/CustomComboBoxControl.h"
+#include "implementation/ui/common/DialogItems.h"
 #include "implementation/ui/common/LayoutManager.h"
+#include "implementation/ui/common/ModelViews.h"
 #include "implementation/uiframework/controls/FdtControlBase.h"
 #include "implementation/uiframework/core/TextProvider.h"
+#include "implementation/uiframework/frame/FdtSplitterWindow.h"
+#include "implementation/uiframework/frame/UIController.h"
 #include "implementation/uiframework/frame/SharedIcons.h"
 #include "implementation/uiframework/views/ApplicationViews.h"
 
@@ -14,6 +19,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -152,6 +158,66 @@ TEST(LayoutManager, AViewBelowItsTemplateSizeIsLaidOutAtTemplateSizeUnlessToldOt
     layout.SetNoMinimumSize(true);
     layout.ApplyLayout(QRect(0, 0, 100, 50), {}, find);
     EXPECT_EQ(list->geometry(), QRect(10, 10, 80, 10));
+}
+
+TEST(DialogItems, AWindowIsPlacedInDialogUnitsAndFoundByItsIdWhileItLives)
+{
+    QWidget page;
+    CDialogItems items;
+    auto* label = new QLabel(&page);
+    EXPECT_EQ(items.Place(7, label, 10, 8, 58, 16), label);
+    EXPECT_EQ(label->geometry(), QRect(15, 13, 87, 26));
+    EXPECT_EQ(items.Get(7), label);
+    EXPECT_EQ(items.Get(8), nullptr);
+    delete label;
+    EXPECT_EQ(items.Get(7), nullptr);
+    EXPECT_FALSE(items.IsEmpty());
+}
+
+// A view as the edit models make theirs: a real view whose initialisation can fail.
+class ModelView : public uiframework::CApplicationViewBase {
+public:
+    ModelView(bool failing, bool& deleted) : CApplicationViewBase(201, nullptr), failing_(failing), deleted_(deleted) {}
+    ~ModelView() override { deleted_ = true; }
+    void OnInitDialog()
+    {
+        if (failing_)
+            throw std::runtime_error("no DTM interface");
+    }
+
+private:
+    bool failing_;
+    bool& deleted_;
+};
+
+TEST(ModelViews, ANewViewIsShownAndAFailingOrRefusedOneIsDeleted)
+{
+    uiframework::CFdtSplitterWindow splitter;
+    splitter.addWidget(new QWidget);
+    uiframework::CUIController controller;
+    controller.SetSplitter(&splitter);
+
+    bool failedDeleted = false;
+    EXPECT_THROW(ShowNewView(&controller, std::make_unique<ModelView>(true, failedDeleted), 1), std::runtime_error);
+    EXPECT_TRUE(failedDeleted);
+    EXPECT_EQ(controller.FindApplicationView(1), nullptr);
+
+    bool shownDeleted = false;
+    ModelView* shown = ShowNewView(&controller, std::make_unique<ModelView>(false, shownDeleted), 1);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetViewId(), 1u);
+    EXPECT_EQ(shown->GetController(), &controller);
+    EXPECT_EQ(controller.GetActiveViewId(), 1);
+    EXPECT_EQ(FindView<ModelView>(&controller, 1), shown);
+    EXPECT_EQ(ActiveView<ModelView>(&controller), shown);
+    EXPECT_EQ(FindView<ModelView>(nullptr, 1), nullptr);
+
+    bool refusedDeleted = false;
+    EXPECT_EQ(ShowNewView(&controller, std::make_unique<ModelView>(false, refusedDeleted), 1), nullptr);
+    EXPECT_TRUE(refusedDeleted);
+    EXPECT_EQ(FindView<ModelView>(&controller, 1), shown);
+    EXPECT_FALSE(shownDeleted);
+    controller.Shutdown();
 }
 
 } // namespace

@@ -33,18 +33,9 @@
 
 namespace {
 
+using ui::test::Choose;
 using ui::test::Hosted;
 using ui::test::ServeUntil;
-
-// Picks the entry with that caption in a combo box, as the user does.
-void Choose(QComboBox* combo, const QString& caption)
-{
-    ASSERT_NE(combo, nullptr);
-    const int index = combo->findText(caption);
-    ASSERT_GE(index, 0) << caption.toStdString();
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
 
 std::string Description(IBusParameterAdministration& administration, LONG id)
 {
@@ -69,7 +60,7 @@ protected:
         ASSERT_NE(page, nullptr);
     }
     QComboBox* Combo(int item) { return qobject_cast<QComboBox*>(page->GetItem(item)); }
-    QPushButton* Button(int id) { return ardelune->GetActionAreaWindow()->FindButton(id); }
+    QPushButton* Button(int id) { return ardelune.Button(id); }
     QPushButton* PageButton(int item) { return qobject_cast<QPushButton*>(page->GetItem(item)); }
     bool NumericWritable(int item) { return !qobject_cast<QLineEdit*>(page->GetItem(item))->isReadOnly(); }
     // Standard parameters leave nothing to detect.
@@ -251,7 +242,7 @@ TEST_F(BremitonOnDtmTest, AChoiceIsMarkedUntilApplyWritesItIntoTheChildsDocument
     Choose(combo, "20");
     EXPECT_EQ(Cell(u"child-1", 6), "*");
     EXPECT_NE(ChildDocument(0).find("busAddress=\"5\""), std::string::npos) << "pending until applied";
-    bremiton->GetActionAreaWindow()->FindButton(bremiton::g_actionApply)->click();
+    bremiton.Button(bremiton::g_actionApply)->click();
     EXPECT_NE(ChildDocument(0).find("busAddress=\"20\""), std::string::npos) << ChildDocument(0);
     EXPECT_EQ(Cell(u"child-1", 6), "");
     EXPECT_EQ(Cell(u"child-1", 5), "20");
@@ -266,7 +257,7 @@ TEST_F(BremitonOnDtmTest, ClosingDiscardsWhatWasNotApplied)
     bremiton.Close();
     // Nothing pending is left for a later apply.
     ASSERT_NO_FATAL_FAILURE(OpenBremiton());
-    bremiton->GetActionAreaWindow()->FindButton(bremiton::g_actionOk)->click();
+    bremiton.Button(bremiton::g_actionOk)->click();
     EXPECT_NE(ChildDocument(0).find("busAddress=\"5\""), std::string::npos) << ChildDocument(0);
     EXPECT_EQ(Cell(u"child-1", 5), "5");
 }
@@ -306,7 +297,7 @@ TEST_F(DantrevoOnDtmTest, SetSendsTheChosenPairToTheDriverAndShowsItsAnswer)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(dtm.SetCommunication());
     ASSERT_TRUE(ServeUntil([&] { return view->GetOldBox().IsEnabled(); }));
-    QPushButton* set = dantrevo->GetActionAreaWindow()->FindButton(dantrevo::g_actionSet);
+    QPushButton* set = dantrevo.Button(dantrevo::g_actionSet);
     Choose(view->GetOldBox().GetComboBox(), "5");
     Choose(view->GetNewBox().GetComboBox(), "7");
     ASSERT_TRUE(set->isEnabled());
@@ -332,7 +323,7 @@ protected:
         ASSERT_TRUE(dtm.SetCommunication());
         ASSERT_TRUE(ServeUntil([&] { return Button(corvisel::g_actionStartScan)->isEnabled(); }));
     }
-    QPushButton* Button(int id) { return corvisel->GetActionAreaWindow()->FindButton(id); }
+    QPushButton* Button(int id) { return corvisel.Button(id); }
 
     Hosted<corvisel::CUICtrl> corvisel;
     corvisel::CLiveListView* view = nullptr;

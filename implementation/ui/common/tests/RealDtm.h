@@ -4,6 +4,7 @@
 // apartment, as in the frame application), with the scripted driver on the real pipe.
 #include "implementation/dtm/core/tests/CoreTestSupport.h"
 #include "implementation/dtm/device/tests/DeviceTestSupport.h"
+#include "implementation/ui/common/tests/HostedControl.h"
 #include "platform/com/qt/QtApartment.h"
 
 #include <chrono>
@@ -12,9 +13,6 @@
 
 namespace ui::test {
 
-// The function call the frame hands a control with Init.
-inline constexpr char16_t kFunctionCall[] =
-    u"<FDT xmlns='x-schema:DTMFunctionCallSchema.xml'><FunctionCall functionId='1'/></FDT>";
 inline constexpr const char16_t* kObserver =
     u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'><UserInformation userLevel='observer' userName='otto'/></FDT>";
 
@@ -65,38 +63,6 @@ private:
     com::ComPtr<IFdtContainer> container_;
     com::ComPtr<IDtm> dtm_;
     bool communicating_ = false;
-};
-
-// A control as the frame hosts it: made, initialised with the DTM, and released at its end.
-template <class Ctrl>
-class Hosted {
-public:
-    ~Hosted() { Close(); }
-    // Init with the DTM; its answer (S_OK and VARIANT_TRUE when the control registered).
-    HRESULT Open(IUnknown* dtm, const char16_t* invokeId = u"invoke-1")
-    {
-        object_ = com::makeObject<Ctrl>();
-        ctrl_ = static_cast<Ctrl*>(object_.get());
-        VARIANT_BOOL result = VARIANT_FALSE;
-        const HRESULT hr = object_->Init(_bstr_t(invokeId).GetBSTR(), _bstr_t(kFunctionCall).GetBSTR(), dtm, &result);
-        return SUCCEEDED(hr) && result != VARIANT_TRUE ? S_FALSE : hr;
-    }
-    // PrepareToRelease as the frame calls it when the control closes.
-    void Close()
-    {
-        if (!object_)
-            return;
-        VARIANT_BOOL released = VARIANT_FALSE;
-        object_->PrepareToRelease(&released);
-        object_ = nullptr;
-        ctrl_ = nullptr;
-    }
-    Ctrl* operator->() const { return ctrl_; }
-    Ctrl& operator*() const { return *ctrl_; }
-
-private:
-    com::ComPtr<IDtmActiveXControl> object_;
-    Ctrl* ctrl_ = nullptr;
 };
 
 } // namespace ui::test

@@ -1,6 +1,7 @@
 // The frame program as a process against the simulated head station, with the driver host and the
-// driver it starts on loopback: a new project online with its five controls, the project loaded
-// again, a damaged project refused and left as it was; and the function names it shows.
+// driver it starts on loopback: a new project online with its five controls, a scan into child DTMs
+// and the live list, the project loaded again, a bus without slaves, a damaged project refused and
+// left as it was; and what the frame reads from the DTM's documents.
 #include "platform/win32/PipeDirectory.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
@@ -82,7 +83,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(station.start());
+        if (!withSlave)
+            return;
         headstation::SimSlave slave;
+        slave.identNumber = 2093;
         slave.records[{0, 1}] = {{0x0A, 0x0B}, false};
         slave.records[{1, 2}] = {{0, 0, 0}, true};
         master.addSlave(5, slave);
@@ -122,6 +126,8 @@ protected:
     fs::path project() const { return dir.path() / "plant.osmarel"; }
     fs::path log() const { return dir.path() / "steps.log"; }
 
+    // The bus of the simulated head station: one DP slave at 5, or none.
+    bool withSlave = true;
     headstation::XwkipServer station;
     headstation::ProfibusMaster master{station};
     testsupport::TempDir dir;
@@ -131,13 +137,24 @@ protected:
 TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoadedAgain)
 {
     const fs::path shots = dir.path() / "shots";
-    EXPECT_EQ(Run({"--screenshots", shots.string(), "--bus-parameter", "2=9600", "--read", "5:0:1", "--write",
-                   "5:1:2=0C0D0E"}),
+    EXPECT_EQ(Run({"--screenshots", shots.string(), "--bus-parameter", "2=9600", "--scan", "--live-list", "0:126",
+                   "--read", "5:0:1", "--write", "5:1:2=0C0D0E"}),
               0u)
         << ::testing::PrintToString(steps);
     for (const char* step : {"step new data set: ok", "step device type: ok", "step set communication: ok",
                              "step bus parameter 2 is 1500000: ok", "step bus parameter 2 = 9600: ok",
-                             "step apply bus parameters: ok", "step DP-V1 connect 5: ok",
+                             "step apply bus parameters: ok",
+                             // The scan found the slave; it became a child below the DTM's channel at
+                             // the address found, in its own document.
+                             "step scan found slave 5 (ident number 0x082D): ok", "step scan (1 slaves): ok",
+                             "step child Osmarel/1/slave-5 (PROFIBUS slave 0x082D) accepted: ok",
+                             "step child Osmarel/1/slave-5 (PROFIBUS slave 0x082D) added: ok",
+                             "step children addresses: ok", "step child at 5: ok",
+                             "step topology (1 children: Slave 5 at 5): ok",
+                             // The live-list control shows the station with the ident number the
+                             // driver read.
+                             "step live list station 5: IdentNr 0x082D: ok", "step live list 0..126 (1 stations): ok",
+                             "step DP-V1 connect 5: ok",
                              "step DP-V1 read slot 0 index 1 = 0A0B: ok", "step DP-V1 write slot 1 index 2 = 0C0D0E: ok",
                              "step DP-V1 disconnect: ok", "step communication released by the DTM: ok",
                              "step DTM released: ok"})
@@ -183,11 +200,31 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
     // baud rate is the one applied.
     EXPECT_EQ(Run({"--bus-parameter", "2=9600"}), 0u) << ::testing::PrintToString(steps);
     EXPECT_TRUE(Has(steps, "step bus parameter 2 is 9600: ok"));
+    EXPECT_TRUE(Has(steps, "step topology (1 children: Slave 5 at 5): ok")) << "the child is in the data set";
     EXPECT_TRUE(Has(steps, "step load " + project().string() + ": ok"));
     EXPECT_FALSE(Has(steps, "step new data set: ok"));
     EXPECT_FALSE(Has(steps, "step device type: ok"));
     EXPECT_TRUE(Has(steps, "step set communication: ok"));
     EXPECT_EQ(Bytes(project()), saved) << "saved again unchanged";
+}
+
+class FrameAppWithoutSlavesTest : public FrameAppTest {
+protected:
+    void SetUp() override
+    {
+        withSlave = false;
+        FrameAppTest::SetUp();
+    }
+};
+
+TEST_F(FrameAppWithoutSlavesTest, AScanAndTheLiveListOfAnEmptyBusEndWithNothingFound)
+{
+    EXPECT_EQ(Run({"--new", "--scan", "--live-list", "0:126"}), 0u) << ::testing::PrintToString(steps);
+    EXPECT_TRUE(Has(steps, "step scan (0 slaves): ok"));
+    EXPECT_TRUE(Has(steps, "step live list 0..126 (0 stations): ok"));
+    EXPECT_TRUE(Has(steps, "step topology (no children): ok"));
+    EXPECT_FALSE(std::any_of(steps.begin(), steps.end(),
+                             [](const std::string& step) { return step.rfind("step child", 0) == 0; }));
 }
 
 TEST_F(FrameAppTest, ADamagedProjectIsRefusedAndKeptAsItWas)
@@ -211,6 +248,9 @@ TEST_F(FrameAppTest, AWrongCommandLineEndsWithTwo)
     EXPECT_EQ(Run({"--bus-parameter", "baud=9600"}), 2u);
     EXPECT_EQ(Run({"--read", "127:0:1"}), 2u);
     EXPECT_EQ(Run({"--write", "5:0:1"}), 2u);
+    EXPECT_EQ(Run({"--live-list", "5:3"}), 2u);
+    EXPECT_EQ(Run({"--live-list", "0:127"}), 2u);
+    EXPECT_EQ(Run({"--live-list", "5"}), 2u);
     win32::Process app;
     ASSERT_EQ(win32::Process::start({FDTFRAME_APP, "--station", "127.0.0.1:70000"}, app), win32::ERROR_SUCCESS);
     ASSERT_EQ(app.wait(10000), win32::WAIT_OBJECT_0);
@@ -259,6 +299,54 @@ TEST(FunctionList, EntriesOfTheMenuWithTheirIdsAndStates)
     };
     for (const Case& c : cases)
         EXPECT_EQ(fdtframe::app::FunctionEntries(c.document), c.entries);
+}
+
+TEST(FunctionList, SlavesOfAScanAnswer)
+{
+    using fdtframe::app::ScannedSlave;
+    struct Case {
+        const char* name;
+        std::u16string document;
+        std::vector<ScannedSlave> slaves;
+    };
+    const Case cases[] = {
+        {"topology", u"<?xml version='1.0'?><TopologyScan xmlns='x-schema:DTMTopologyScanSchema.xml' "
+                     u"xmlns:fdtprofidevice='x-schema:DTMProfibusDeviceSchema.xml' "
+                     u"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+                     u"<fdtprofidevice:ProfibusDevice busAddress='3' fdt:deviceTypeId='2093'/>"
+                     u"<fdtprofidevice:ProfibusDevice busAddress='126' fdt:deviceTypeId='65535'/></TopologyScan>",
+         {{3, "082D", ""}, {126, "FFFF", ""}}},
+        {"identifications",
+         u"<FDT xmlns='x-schema:FDTProfibusScanIdentSchema.xml' xmlns:profibusident='x-schema:FDTProfibusIdentSchema.xml'>"
+         u"<ScanIdentifications><ScanIdentification_DP><IdAddress profibusident:slaveAddress='3'/>"
+         u"<IdTypeID profibusident:identNumber='082D'/><IdBusProtocol profibusident:busProtocol='protocol_DP'/>"
+         u"</ScanIdentification_DP><ScanIdentification_PA><IdAddress profibusident:slaveAddress='10'/>"
+         u"<IdTypeID profibusident:identNumber='809C'/><IdBusProtocol profibusident:busProtocol='protocol_PA'/>"
+         u"</ScanIdentification_PA></ScanIdentifications></FDT>",
+         {{3, "082D", "DP"}, {10, "809C", "PA"}}},
+        {"unusable entries left out",
+         u"<TopologyScan><ProfibusDevice busAddress='127' deviceTypeId='1'/>"
+         u"<ProfibusDevice busAddress='4' deviceTypeId='65536'/><ProfibusDevice busAddress='-1' deviceTypeId='1'/>"
+         u"<ProfibusDevice deviceTypeId='1'/><ProfibusDevice busAddress='5' deviceTypeId='0x10'/>"
+         u"<ScanIdentification_DP><IdAddress slaveAddress='6'/><IdTypeID identNumber='12345'/></ScanIdentification_DP>"
+         u"<ScanIdentification_DP><IdTypeID identNumber='0001'/></ScanIdentification_DP></TopologyScan>",
+         {}},
+        {"empty topology", u"<TopologyScan xmlns='x-schema:DTMTopologyScanSchema.xml'/>", {}},
+        {"not XML", u"<TopologyScan><ProfibusDevice busAddress='3' deviceTypeId='1'>", {}},
+        {"nothing", u"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fdtframe::app::ScannedSlaves(c.document), c.slaves) << c.name;
+}
+
+TEST(FunctionList, ChildrenOfATopologyDocument)
+{
+    using fdtframe::app::TopologyChild;
+    EXPECT_EQ(fdtframe::app::TopologyChildren(u"<Topology><Dev a='x/1' b='Slave 5' f='5'/><Dev a='x/2' b='&lt;T&gt;' "
+                                              u"f='7'/></Topology>"),
+              (std::vector<TopologyChild>{{"Slave 5", "5"}, {"<T>", "7"}}));
+    EXPECT_TRUE(fdtframe::app::TopologyChildren(u"<Topology/>").empty());
+    EXPECT_TRUE(fdtframe::app::TopologyChildren(u"<Topology><Dev b='x'>").empty());
 }
 
 } // namespace
