@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -74,18 +75,25 @@ public:
             finished->thread.join();
     }
 
+    std::size_t size()
+    {
+        std::lock_guard guard(lock_);
+        return threads_.size();
+    }
+
 private:
     // Only the registry can hand out a new reference, and it does so under its lock, so a use count
     // of 1 read here is final.
     void collectLocked(std::vector<ThreadHandle>& done)
     {
-        auto ended = [](const ThreadHandle& thread) {
-            return thread.use_count() == 1 && thread->thread.finished().isSet();
+        auto running = [](const ThreadHandle& thread) {
+            return thread.use_count() != 1 || !thread->thread.finished().isSet();
         };
-        for (auto& thread : threads_)
-            if (ended(thread))
-                done.push_back(thread);
-        std::erase_if(threads_, ended);
+        // The ended records are moved out, not copied: a copy would raise their use count and keep
+        // them registered (and scanned on every start) for good.
+        const auto ended = std::stable_partition(threads_.begin(), threads_.end(), running);
+        std::move(ended, threads_.end(), std::back_inserter(done));
+        threads_.erase(ended, threads_.end());
     }
 
     std::mutex lock_;
@@ -119,6 +127,11 @@ ThreadInfo StartThread(std::function<std::uint32_t()> body)
     ThreadInfo info(thread, thread->id);
     threads.add(std::move(thread));
     return info;
+}
+
+std::size_t RegisteredThreads()
+{
+    return registry().size();
 }
 
 std::uint32_t CurrentThreadId()

@@ -45,6 +45,9 @@ ThreadInfo StartThread(std::function<std::uint32_t()> body);
 // The framework's id of the calling thread: a thread started by StartThread gets its record's id,
 // every other thread a number of its own; never 0.
 std::uint32_t CurrentThreadId();
+// The threads started and not yet given back: still running, or ended with a record that refers
+// to them. Ended ones are given back (joined) at the next start or close.
+std::size_t RegisteredThreads();
 } // namespace detail
 
 } // namespace Threading

@@ -147,6 +147,13 @@ HRESULT Frame::environment(IDtm* dtm, const std::u16string& systemTag, VARIANT_B
     return hr;
 }
 
+HRESULT Frame::privateDialogEnabled(IDtm* dtm, VARIANT_BOOL* result)
+{
+    if (dtm == nullptr)
+        return E_POINTER;
+    return dtm->PrivateDialogEnabled(script().privateDialogs, result);
+}
+
 void Frame::addChild(const std::u16string& channelPath, const std::u16string& systemTag, IUnknown* dtm)
 {
     std::lock_guard lock(mutex_);

@@ -67,6 +67,9 @@ public:
                                VARIANT_BOOL* initialised);
     // IDtm::Environment with this frame as the container.
     HRESULT environment(IDtm* dtm, const std::u16string& systemTag, VARIANT_BOOL* result);
+    // IDtm::PrivateDialogEnabled with the script's answer: whether this frame lets the DTM open
+    // dialogs of its own; `result` is the DTM's acceptance.
+    HRESULT privateDialogEnabled(IDtm* dtm, VARIANT_BOOL* result);
 
     // The topology: a child DTM below a parent's channel path. GetChildNodes lists the children of
     // a channel path in the order they were added; GetDtmForSystemTag hands a child out and counts

@@ -28,6 +28,8 @@ struct FrameScript {
     VARIANT_BOOL releaseDtmAnswer = VARIANT_TRUE;
     VARIANT_BOOL startTransactionAnswer = VARIANT_TRUE;
     VARIANT_BOOL endTransactionAnswer = VARIANT_TRUE;
+    // Whether the frame lets the DTM open dialogs of its own (IDtm::PrivateDialogEnabled).
+    VARIANT_BOOL privateDialogs = VARIANT_TRUE;
 
     std::u16string schemaPath;
     std::u16string dialogAnswer;

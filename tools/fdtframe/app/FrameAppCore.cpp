@@ -208,6 +208,13 @@ bool FrameAppCore::setCommunication()
     return report("set communication", hr, answer);
 }
 
+bool FrameAppCore::allowPrivateDialogs()
+{
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    const HRESULT hr = frame_->privateDialogEnabled(dtm_.get(), &answer);
+    return report("private dialogs allowed", hr, answer);
+}
+
 std::u16string FrameAppCore::functions()
 {
     BSTR document = nullptr;
@@ -312,6 +319,9 @@ std::string FrameAppCore::transact(const std::string& step, const char* answer,
         return {};
     }
     const std::string text = communicationLog_.callsOf(answer).at(before).arguments.back();
+    // One request is under way at a time and its answer is taken: the log starts empty for the next,
+    // so a long run of requests (a benchmark's thousands of reads) does not slow each wait down.
+    communicationLog_.clear();
     const std::string error = attributeOf(text, "errorCode");
     if (error != NoError) {
         report(step, false, "error " + error);
@@ -563,13 +573,10 @@ bool FrameAppCore::release()
         return true;
     bool ok = true;
     VARIANT_BOOL answer = VARIANT_FALSE;
-    // A DTM whose data set could not be loaded has not met its frame yet; it ends its threads only
-    // in a release that comes after its environment.
-    if (!environment_) {
-        const HRESULT hr = frame_->environment(dtm_.get(), SystemTag, &answer);
-        environment_ = SUCCEEDED(hr) && answer == VARIANT_TRUE;
-        report("environment for the release", hr, answer);
-    }
+    // A DTM that refused its environment (its data set could not be loaded) has no frame to announce
+    // its release to: it takes PrepareToRelease, ends its threads and lets itself go once dropped.
+    if (!environment_)
+        return releaseUnannounced();
     disconnectSlave();
     if (communicating_) {
         const std::size_t before = frame_->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").size();
@@ -591,6 +598,15 @@ bool FrameAppCore::release()
         ok = report("DTM released",
                     frame_->log().serveUntil("IDtmEvents::OnPreparedToRelease", before + 1, std::chrono::seconds(30))) &&
              ok;
+    dtm_ = nullptr;
+    return ok;
+}
+
+bool FrameAppCore::releaseUnannounced()
+{
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    const HRESULT hr = dtm_->PrepareToRelease(&answer);
+    const bool ok = report("DTM released without a release notice (it has no environment)", hr, answer);
     dtm_ = nullptr;
     return ok;
 }

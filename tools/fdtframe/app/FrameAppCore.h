@@ -49,6 +49,9 @@ public:
     // is empty), hands it the frame and, for a new one, the device type; then the user.
     bool start(const std::filesystem::path& project);
     bool setCommunication();
+    // Tells the DTM that the frame lets it open dialogs of its own (its online help, the driver's
+    // forms): the functions that open them are hidden from the menu until then.
+    bool allowPrivateDialogs();
     // The DTM's functions document for the frame's operation phase; empty when the DTM has none.
     std::u16string functions();
     // The ProgID of a function's control (IDtmActiveXInformation, the function's FDTFunctionCall);
@@ -98,6 +101,8 @@ public:
     Frame* frame() const { return frame_; }
 
 private:
+    // The release of a DTM that never accepted its environment: no notice of it is awaited.
+    bool releaseUnannounced();
     bool report(const std::string& step, bool ok, const std::string& reason = {});
     bool report(const std::string& step, long hr, VARIANT_BOOL answer);
     // Sends a request through the channel and waits for its answer; the answer's text, or empty

@@ -236,8 +236,8 @@ int main(int argc, char** argv)
         FrameAppCore core(fs::path(ZX_DOCUMENT_SCHEMAS).u16string(), step);
         std::error_code error;
         const bool load = !options.project.empty() && !options.fresh && fs::exists(options.project, error);
-        if (!core.install(builtInstallation(options)) || !core.start(load ? options.project : fs::path()))
-        {
+        if (!core.install(builtInstallation(options)) || !core.start(load ? options.project : fs::path()) ||
+            !core.allowPrivateDialogs()) {
             endReleased(core, log);
             return 1;
         }

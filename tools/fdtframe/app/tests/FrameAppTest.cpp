@@ -39,6 +39,19 @@ std::string Bytes(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The functions menus the program showed, in order: the entries listed after each "functions" step.
+std::vector<std::vector<std::string>> Menus(const std::vector<std::string>& steps)
+{
+    std::vector<std::vector<std::string>> menus;
+    for (const std::string& step : steps) {
+        if (step == "step functions: ok")
+            menus.emplace_back();
+        else if (!menus.empty() && step.rfind("step function ", 0) == 0)
+            menus.back().push_back(step.substr(14, step.size() - 18));
+    }
+    return menus;
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -157,8 +170,17 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
     const auto at = [&](const std::string& step) { return std::find(steps.begin(), steps.end(), step); };
     EXPECT_LT(at("step open OsmarelArdelune.UICtrl: ok"), at("step set communication: ok"));
     EXPECT_LT(at("step set communication: ok"), at("step open OsmarelCorvisel.UICtrl: ok"));
-    EXPECT_TRUE(Has(steps, "step function FUNCTION_LIVE_LIST (disabled): ok"));
-    EXPECT_TRUE(Has(steps, "step function FUNCTION_LIVE_LIST: ok"));
+    // The menus offline and online. The frame allows private dialogs, so the driver's forms and the
+    // online help are offered too (the driver's pipe is open from the start).
+    const std::vector<std::vector<std::string>> menus = {
+        {"##fdtConfiguration", "FUNCTION_QVM_CONFIGURATION", "FUNCTION_EXTENDED_DIAGNOSTIC",
+         "FUNCTION_EDIT_STATION_ADDRESS", "FUNCTION_LIVE_LIST (disabled)", "FUNCTION_SET_STATION_ADDRESS (disabled)",
+         "FUNCTION_ABOUT", "FUNCTION_ONLINEHELP"},
+        {"##fdtConfiguration (disabled)", "FUNCTION_QVM_CONFIGURATION", "FUNCTION_EXTENDED_DIAGNOSTIC",
+         "FUNCTION_EDIT_STATION_ADDRESS (disabled)", "FUNCTION_LIVE_LIST", "FUNCTION_SET_STATION_ADDRESS",
+         "FUNCTION_ABOUT (disabled)", "FUNCTION_ONLINEHELP"}};
+    EXPECT_EQ(Menus(steps), menus);
+    EXPECT_LT(at("step private dialogs allowed: ok"), at("step functions: ok"));
     EXPECT_EQ(Bytes(dir.path() / "data" / "VELDQUARN" / "DtmLogging" / "libOsmarel.log").find("GetOperationPhase"),
               std::string::npos);
     // The write reached the slave through DTM, host, driver and head station.
@@ -215,6 +237,8 @@ TEST_F(FrameAppTest, ADamagedProjectIsRefusedAndKeptAsItWas)
         return line.rfind("step load " + project().string() + ": failed", 0) == 0;
     }));
     EXPECT_FALSE(Has(steps, "step set communication: ok"));
+    // The DTM refused its environment: it is released without waiting for a notice it cannot send.
+    EXPECT_TRUE(Has(steps, "step DTM released without a release notice (it has no environment): ok"));
     EXPECT_EQ(Bytes(project()), damaged);
 }
 
