@@ -196,9 +196,12 @@ void CQVMAdapter::StartListening()
     listenToPipeShutdown_.reset();
     // Running before the thread exists, so a StopListening that comes at once still waits for it.
     readerRunning_ = true;
+    readerEnded_.reset();
     readerThread_ = Threading::CThreadRunner<CQVMAdapter>::Run(this, &CQVMAdapter::ListenToPipe);
-    if (!readerThread_.IsValid())
+    if (!readerThread_.IsValid()) {
         readerRunning_ = false;
+        readerEnded_.set();
+    }
 }
 
 void CQVMAdapter::StopListening()
@@ -243,6 +246,11 @@ std::uint32_t CQVMAdapter::CheckPipeForResponse(std::uint32_t count)
 std::uint32_t CQVMAdapter::ListenToPipe()
 {
     const CallSite site = QVM_ADAPTER_SITE("CQVMAdapter::ListenToPipe");
+    // However the reader ends, no answer comes after it: the operations waiting for one stop waiting.
+    struct EndSignal {
+        win32::Event& ended;
+        ~EndSignal() { ended.set(); }
+    } endSignal{readerEnded_};
     std::vector<std::uint8_t> message;
     while (readerRunning_) {
         std::uint32_t result = pipe_.waitForMessage(win32::INFINITE, &listenToPipeShutdown_);

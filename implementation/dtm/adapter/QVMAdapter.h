@@ -13,6 +13,7 @@
 #include "implementation/dtmbaselibrary/ThreadInfo.h"
 #include "platform/com/BstrT.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/Event.h"
 #include "platform/win32/MessagePipe.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/WakeUp.h"
@@ -104,7 +105,8 @@ public:
     static _bstr_t RemoveQuotes(const _bstr_t& text);
 
     // ---- Synchronous operations (never on the worker thread). False or unchanged outputs when the
-    // pipe is not open or no job factory is set; a missing answer raises CBaseException 512.
+    // pipe is not open or no job factory is set; a missing answer raises CBaseException 512: after the
+    // operation's limit, or at once when the reader ends (the pipe closed, broke or stopped being read).
     void PerformSetClientRole();
     void PerformGetInterfaceList(_bstr_t& list);
     bool PerformSetInterface(const _bstr_t& name);
@@ -185,6 +187,7 @@ private:
                  const std::function<void(IQvmJobHandler&)>& request, _bstr_t& answer);
     [[noreturn]] void HandleOperationTimeOutWhileWaitingForResponse();
     [[noreturn]] void HandleUnexpectedErrorWhileWaitingForResponse(const _bstr_t& operation);
+    [[noreturn]] void HandlePipeClosedWhileWaitingForResponse(const _bstr_t& operation);
     void LeaveInterfaceStatusState();
 
     void StoreAndSignal(Answer slot, const _bstr_t& answer);
@@ -219,6 +222,9 @@ private:
     win32::WakeUp listenToPipeShutdown_;
     std::atomic<bool> readerRunning_{false};
     Threading::ThreadInfo readerThread_;
+    // Set while no reader runs (before the first, and as a reader's last act): no answer can come
+    // then, so every wait for one ends with it.
+    win32::Event readerEnded_{win32::Event::Reset::Manual, true};
 
     std::atomic<IQvmJobHandler*> jobFactory_{nullptr};
     std::atomic<IDTMStatus*> dtmStatus_{nullptr};

@@ -87,9 +87,12 @@ void CQVMAdapter::AwaitAnswer(Answer slot, std::uint32_t limitMs, const _bstr_t&
     // Reset before the request, so an answer that comes before the wait is not lost.
     event.Reset();
     request();
-    const std::uint32_t waited = win32::waitForOne(*event.GetHandle(), limitMs, clock_);
+    // The answer is taken before the reader's end, so one dispatched as the pipe closed still counts.
+    const std::uint32_t waited = win32::waitForAny({event.GetHandle(), &readerEnded_}, limitMs, clock_);
     if (waited == win32::WAIT_TIMEOUT)
         HandleOperationTimeOutWhileWaitingForResponse();
+    if (waited == win32::WAIT_OBJECT_0 + 1)
+        HandlePipeClosedWhileWaitingForResponse(operation);
     if (waited != win32::WAIT_OBJECT_0)
         HandleUnexpectedErrorWhileWaitingForResponse(operation);
     answer = GetStoredAnswer(slot);
@@ -122,6 +125,15 @@ void CQVMAdapter::HandleUnexpectedErrorWhileWaitingForResponse(const _bstr_t& op
     const _bstr_t text = ErrorWaitFailedHead + operation + ErrorWaitFailedTail;
     Log(LOG_LEVEL_ERROR, site, text);
     throw CBaseException(FormatLocation(site), text, CConversions::to_string(static_cast<unsigned long>(lastPipeError_)));
+}
+
+void CQVMAdapter::HandlePipeClosedWhileWaitingForResponse(const _bstr_t& operation)
+{
+    const CallSite site = QVM_ADAPTER_SITE("CQVMAdapter::HandlePipeClosedWhileWaitingForResponse");
+    lastPipeError_ = win32::ERROR_BROKEN_PIPE;
+    Log(LOG_LEVEL_ERROR, site, ErrorWaitPipeClosed, operation);
+    throw CBaseException(FormatLocation(site), _bstr_t(ErrorWaitPipeClosed),
+                         CConversions::to_string(static_cast<unsigned long>(win32::ERROR_BROKEN_PIPE)));
 }
 
 void CQVMAdapter::LeaveInterfaceStatusState()

@@ -67,6 +67,7 @@ inline constexpr const char* ErrorArgument = "Text not allowed in a command: ";
 
 // Waiting for answers.
 inline constexpr const char* ErrorWaitTimeout = "Timeout occurred while waiting for response";
+inline constexpr const char* ErrorWaitPipeClosed = "Pipe closed while waiting for response";
 inline constexpr const char* ErrorWaitFailedHead = "WaitForSingleObject while '";
 inline constexpr const char* ErrorWaitFailedTail = "' returned with unexpected error";
 inline constexpr const char* LogLeaveInterfaceStatus =

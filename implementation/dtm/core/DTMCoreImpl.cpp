@@ -61,13 +61,11 @@ CDTMCoreImpl::CDTMCoreImpl(std::unique_ptr<CDTMSettings> ownSettings)
 CDTMCoreImpl::~CDTMCoreImpl()
 {
     // Every thread that uses the adapter ends before the adapter does: the shutdown thread, the
-    // device's workers, the job handler's queues and timer, then the adapter's reader.
+    // adapter's reader and the device's workers, then the job handler's queues and timer.
     JoinShutdownThread();
-    StopDeviceThreads();
+    StopDeviceThreadsAndPipe();
     jobHandler.StopTimeoutTimer();
     jobHandler.StopQueues();
-    adapter.StopListening();
-    adapter.ClosePipe();
 }
 
 // ---- Hooks of the DTM base
@@ -152,9 +150,7 @@ _bstr_t CDTMCoreImpl::GetTag()
 bool CDTMCoreImpl::Terminate()
 {
     JoinShutdownThread();
-    StopDeviceThreads();
-    adapter.StopListening();
-    adapter.ClosePipe();
+    StopDeviceThreadsAndPipe();
     return true;
 }
 

@@ -109,9 +109,10 @@ private:
     CDTMCoreImpl(std::unique_ptr<CDTMSettings> ownSettings);
     // Asks the framework for the channel object, names its protocol and adds it as "PROFIBUS DPV1".
     void CreateChannel();
-    // Ends the device's own worker threads that a body started (Terminate calls it before the
-    // adapter's pipe is closed).
-    void StopDeviceThreads();
+    // Ends the driver traffic and the device's own worker threads that a body started: a running
+    // detection is told to end, the adapter's reader stops and the pipe closes (which ends every wait
+    // for a driver answer, also one the driver never gives), then the detection's worker is joined.
+    void StopDeviceThreadsAndPipe();
     // Joins a shutdown thread that has ended or is about to.
     void JoinShutdownThread();
     // 0xFF0000D4/D5 to each of the controls that is open, in the order given.

@@ -102,9 +102,13 @@ HRESULT CDTMCoreImpl::_UpdateHsaEnum()
     });
 }
 
-void CDTMCoreImpl::StopDeviceThreads()
+void CDTMCoreImpl::StopDeviceThreadsAndPipe()
 {
     // A detection still running is aborted with the driver and waited for: its worker uses the bus
-    // parameters and the adapter, which go with the DTM.
+    // parameters and the adapter, which go with the DTM. The abort is written before the pipe closes;
+    // its answer is not waited for, since the closed pipe ends the worker's wait in any case.
+    configurationModel.AbortAutoDetect();
+    adapter.StopListening();
+    adapter.ClosePipe();
     configurationModel.EndAutoDetect();
 }

@@ -79,6 +79,9 @@ public:
     bool StartAutoDetect();
     // Asks the worker to take no further value and the driver to end its detection; the driver's answer.
     bool StopAutoDetect();
+    // Asks a running detection to end without waiting for the driver's answer: the worker takes no
+    // further value and the driver is told at once to end its detection (nothing when the pipe is closed).
+    void AbortAutoDetect();
     // Stops a running detection and waits until its worker has ended. Needs the adapter alive.
     void EndAutoDetect();
     bool IsAutoDetectRunning() const;

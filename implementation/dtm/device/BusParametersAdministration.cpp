@@ -69,6 +69,20 @@ bool CBusParameters::StopAutoDetect()
     return adapter->PerformAbortAutoDetectBusPrms();
 }
 
+void CBusParameters::AbortAutoDetect()
+{
+    std::lock_guard guard(workerLock);
+    abortRequested = true;
+    if (!autoDetectRunning || !adapter->IsPipeOpen())
+        return;
+    // Written from this thread, not through a job: the caller closes the pipe right after.
+    try {
+        adapter->SendAbortAutoDetectBusPrms();
+    } catch (...) {
+        // The pipe closed meanwhile: the driver's detection ends with its client.
+    }
+}
+
 void CBusParameters::EndAutoDetect()
 {
     std::lock_guard guard(workerLock);

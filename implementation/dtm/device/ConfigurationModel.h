@@ -48,6 +48,7 @@ public:
     void DiscardBusParameters(bool apply);
     bool StartAutoDetect() { return busParameters.StartAutoDetect(); }
     bool StopAutoDetect() { return busParameters.StopAutoDetect(); }
+    void AbortAutoDetect() { busParameters.AbortAutoDetect(); }
     void EndAutoDetect() { busParameters.EndAutoDetect(); }
 
     void LoadDriverDefaults() { busParameters.LoadDriverDefaults(); }

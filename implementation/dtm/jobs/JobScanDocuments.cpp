@@ -113,8 +113,13 @@ void CJobScan::ExecuteFdt121Scanning()
             if (identNumber.length() == 0)
                 continue;
             const auto value = [&](Ident which) { return ident_[which][address]; };
-            const bool pa = value(ProfilePa).length() != 0 && value(ProfileRevisionPa).length() != 0 &&
-                            value(ProfileSpecificTypePa).length() != 0;
+            // The driver announces every value of its scan with a blank placeholder that stays when
+            // the device has no such value (a DP slave has no PA profile): a value of blanks alone is
+            // missing, so only a station with all three PA values is a PA station.
+            const auto present = [&](Ident which) {
+                return CStringUtilities::TrimRight(CStringUtilities::TrimLeft(value(which))).length() != 0;
+            };
+            const bool pa = present(ProfilePa) && present(ProfileRevisionPa) && present(ProfileSpecificTypePa);
             msxml::XmlNode station = CreateElement(document, pa ? FdtJobTexts::StationPa : FdtJobTexts::StationDp,
                                                    FdtJobTexts::ScanIdentNamespace);
             if (!station)

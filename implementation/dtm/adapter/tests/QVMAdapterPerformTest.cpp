@@ -4,8 +4,13 @@
 #include "implementation/dtm/adapter/QVMAdapterTexts.h"
 #include "implementation/dtm/adapter/tests/AdapterTestSupport.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
+#include "tools/testsupport/FakeClock.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 using namespace adaptertest;
 
@@ -168,4 +173,52 @@ TEST_F(QVMAdapterPerform, WithoutPipeOrFactoryNothingIsSent)
     EXPECT_TRUE(factory.calls().empty());
     CQVMAdapter noFactory(&owner, 300, 300, 300, 300);
     noFactory.PerformSetClientRole();
+}
+
+TEST_F(QVMAdapterPerform, AWaitForAnAnswerEndsWhenThePipeClosesBreaksOrIsNoLongerRead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CQVMAdapter&, FakeDriverPeer&)> end;
+    };
+    const std::vector<Case> cases{
+        {"closed by the DTM", [](CQVMAdapter& adapter, FakeDriverPeer&) { adapter.ClosePipe(); }},
+        {"closed by the driver", [](CQVMAdapter&, FakeDriverPeer& peer) { peer.closeClient(); }},
+        {"reader stopped", [](CQVMAdapter& adapter, FakeDriverPeer&) { adapter.StopListening(); }},
+    };
+    // The driver never answers the abort of a detection.
+    Answer("AbortAutoDetectBusPrms", {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Simulated time that only the test moves: the operation's 120 s limit never runs out by itself.
+        testsupport::FakeClock clock;
+        CQVMAdapter waiting(&owner, 300, 300, 300, 300, clock);
+        factory.Attach(&waiting);
+        waiting.SetCallbacks(&factory, nullptr);
+        waiting.OpenPipe(0, 250);
+        ASSERT_TRUE(waiting.IsPipeOpen());
+        driver.clearCommands();
+
+        std::atomic<bool> ended{false};
+        std::string outcome;
+        std::thread caller([&] {
+            try {
+                outcome = waiting.PerformAbortAutoDetectBusPrms() ? "ok" : "refused";
+            } catch (const CBaseException& error) {
+                outcome = (error.GetDescription() + " " + error.GetMessage()).toUtf8();
+            }
+            ended = true;
+        });
+        EXPECT_TRUE(driver.waitForCommands(1));
+        c.end(waiting, driver);
+        const bool endedByThePipe = WaitUntil([&] { return ended.load(); });
+        if (!endedByThePipe)
+            clock.advance(std::chrono::milliseconds(qvm_adapter::LongOperationTimeoutMs + 1));
+        caller.join();
+        EXPECT_TRUE(endedByThePipe) << "the wait went on after the pipe's end";
+        EXPECT_EQ(outcome, std::string(qvm_adapter::ErrorWaitPipeClosed) + " 109");
+        EXPECT_EQ(waiting.GetLastPipeError(), 109u);
+        EXPECT_TRUE(logger.has(std::string(qvm_adapter::ErrorWaitPipeClosed) + " | AbortAutoDetectBusPrms"));
+        factory.Attach(nullptr);
+    }
 }

@@ -212,18 +212,32 @@ TEST_F(DeviceInterfacesTest, DetectionStartedAndStoppedNotifiesTheConfigurationC
 
 TEST_F(DeviceInterfacesTest, ReleasingTheDtmEndsARunningDetection)
 {
-    Config(coretest::PlanningEngineer);
-    Open(Ardelune);
-    driver.Script("AutoDetectBusPrms", {});
-    driver.Script("AbortAutoDetectBusPrms", {"#AbortAutoDetectBusPrms ok", "#AutoDetectBusPrms error"});
-    EXPECT_EQ(administration->StartAutoDetectBusParameter(), S_OK);
-    ASSERT_TRUE(ServeUntilSent("AutoDetectBusPrms"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> abortAnswers;
+    };
+    // A driver that never answers would keep the adapter waiting for 120 s, longer than the test may
+    // run: the closed pipe ends that wait.
+    for (const Case& c : {Case{"driver answers the abort", {"#AbortAutoDetectBusPrms ok", "#AutoDetectBusPrms error"}},
+                          Case{"driver never answers", {}}}) {
+        SCOPED_TRACE(c.name);
+        if (!dtm) {
+            ASSERT_NO_FATAL_FAILURE(Start(nullptr));
+        }
+        Config(coretest::PlanningEngineer);
+        Open(Ardelune);
+        driver.clear();
+        driver.Script("AutoDetectBusPrms", {});
+        driver.Script("AbortAutoDetectBusPrms", c.abortAnswers);
+        EXPECT_EQ(administration->StartAutoDetectBusParameter(), S_OK);
+        ASSERT_TRUE(ServeUntilSent("AutoDetectBusPrms"));
 
-    // The termination aborts the detection with the driver and waits for the worker, so the last
-    // reference can go at once.
-    controls.clear();
-    Release();
-    EXPECT_TRUE(Contains(driver.commands(), "AbortAutoDetectBusPrms"));
+        // The termination aborts the detection with the driver, closes the pipe and waits for the
+        // worker, so the last reference can go at once.
+        controls.clear();
+        Release();
+        EXPECT_TRUE(Contains(driver.commands(), "AbortAutoDetectBusPrms"));
+    }
 }
 
 TEST_F(DeviceInterfacesTest, AnOfflineAddressAppliedIsWrittenIntoTheChildsDocument)

@@ -157,6 +157,46 @@ TEST_F(FdtScanJobsTest, StationsFoundAreListedInTheDocumentOfEachFdtVersion)
     EXPECT_TRUE(Validates(fdt121));
 }
 
+TEST_F(FdtScanJobsTest, TheChannelScanTellsDpFromPaStationsAsTheDriverAnswersThem)
+{
+    // What the driver holds after its slave scan in mode "Topo": every value it announces starts as
+    // a one-blank placeholder and keeps it unless read from the device; "Device Ser_Nr" is not among
+    // its names. A DP slave has no PA directory, so nothing is read beyond its ident number.
+    SimulatedBus::Values dp{{"IdentNr", "2069"}};
+    for (const char* name : {"ProfilePA", "ProfileRevisionPA", "Manufacturer", "Device_ID", "Software_Revision",
+                             "Hardware_Revision", "Tag", "ProfileSpecificTypePA"})
+        dp[name] = " ";
+    SimulatedBus::Values pa = dp;
+    pa["IdentNr"] = "32924";
+    pa["ProfilePA"] = "16386";
+    pa["ProfileRevisionPA"] = "770";
+    pa["Manufacturer"] = "26";
+    pa["Device_ID"] = "PA pressure     ";
+    pa["ProfileSpecificTypePA"] = "1";
+    // A PA device whose profile revision could not be read lacks one of the three PA values.
+    SimulatedBus::Values partial = pa;
+    partial["ProfileRevisionPA"] = " ";
+    bus.add(3, dp);
+    bus.add(8, pa);
+    bus.add(9, partial);
+
+    const std::string result = Scan(ChannelScanRequest, 3, 9);
+    EXPECT_TRUE(Validates(result));
+    EXPECT_NE(result.find("<ScanIdentification_DP><IdAddress profibusident:slaveAddress=\"3\"/>"
+                          "<IdTypeID profibusident:identNumber=\"0815\"/>"
+                          "<IdBusProtocol profibusident:busProtocol=\"protocol_DP\"/></ScanIdentification_DP>"),
+              std::string::npos)
+        << result;
+    EXPECT_NE(result.find("<ScanIdentification_PA><IdAddress profibusident:slaveAddress=\"8\"/>"
+                          "<IdTypeID profibusident:identNumber=\"809C\"/>"
+                          "<IdBusProtocol profibusident:busProtocol=\"protocol_PA\"/>"),
+              std::string::npos)
+        << result;
+    EXPECT_NE(result.find("<ProfileRevisionPA profibusident:profileRevisionPA=\"770\"/>"), std::string::npos) << result;
+    EXPECT_NE(result.find("<ScanIdentification_DP><IdAddress profibusident:slaveAddress=\"9\"/>"), std::string::npos)
+        << result;
+}
+
 TEST_F(FdtScanJobsTest, AResultWhoseSchemasAreMissingIsTheEmptyDocumentAndAnErrorInTheLog)
 {
     // A schema folder without the scan result schemas: the result of a scan that found a station
