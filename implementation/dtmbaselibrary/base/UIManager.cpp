@@ -2,6 +2,7 @@
 
 #include "implementation/dtmbaselibrary/AutoLock.h"
 #include "implementation/dtmbaselibrary/CallGuard.h"
+#include "implementation/dtmbaselibrary/Event.h"
 #include "implementation/dtmbaselibrary/GIT.h"
 #include "implementation/dtmbaselibrary/IDTMNotification.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
@@ -21,18 +22,38 @@
 #include "platform/win32/Clock.h"
 
 #include <chrono>
+#include <mutex>
 #include <string>
 
 #define UI_SITE(method) DTM_CALL_SITE_IN(method, ::UIManagerTexts::SourceFile)
 
+// The close requests whose threads have not finished yet; the last one to finish sets `idle`.
+struct _CloseRequestsInFlight {
+    std::mutex lock;
+    int running = 0;
+    Threading::CEvent idle{true, true};
+};
+
 namespace {
 
-// The frame is asked to close one control, from a thread of its own.
+// The frame is asked to close one control, from a thread of its own. It counts as in flight from
+// its making until its thread has deleted it, so the manager (and the container services it calls)
+// outlives it.
 class _CloseActiveXRequestFunctionObject : public IDecoupledFunctionObject {
 public:
-    _CloseActiveXRequestFunctionObject(const _bstr_t& invokeId, IContainerServices* container)
-        : invokeId(invokeId), container(container)
+    _CloseActiveXRequestFunctionObject(const _bstr_t& invokeId, IContainerServices* container,
+                                       std::shared_ptr<_CloseRequestsInFlight> inFlight)
+        : invokeId(invokeId), container(container), inFlight(std::move(inFlight))
     {
+        std::lock_guard guard(this->inFlight->lock);
+        if (this->inFlight->running++ == 0)
+            this->inFlight->idle.Reset();
+    }
+    ~_CloseActiveXRequestFunctionObject() override
+    {
+        std::lock_guard guard(inFlight->lock);
+        if (--inFlight->running == 0)
+            inFlight->idle.Set();
     }
     void Run() override
     {
@@ -43,6 +64,7 @@ public:
 private:
     _bstr_t invokeId;
     IContainerServices* container;
+    std::shared_ptr<_CloseRequestsInFlight> inFlight;
 };
 
 // Serves the calling thread's messages until the condition holds or about 100 ms have passed.
@@ -81,7 +103,11 @@ void _Notification::Run()
     VariantClear(&data);
 }
 
-CUIManager::CUIManager() : queue(true, Threading::CWorkerQueue<CUIManager, _Notification>::SingleThreaded) {}
+CUIManager::CUIManager()
+    : queue(true, Threading::CWorkerQueue<CUIManager, _Notification>::SingleThreaded),
+      closeRequests(std::make_shared<_CloseRequestsInFlight>())
+{
+}
 
 CUIManager::~CUIManager()
 {
@@ -91,6 +117,7 @@ CUIManager::~CUIManager()
     }
     RemoveNotifications(0);
     StopQueue();
+    WaitForCloseRequests();
     for (const auto& record : registry)
         if (record->cookie != 0)
             GetGIT().RevokeInterface(record->cookie);
@@ -193,7 +220,7 @@ bool CUIManager::CloseRequest(const _bstr_t& invokeId)
 {
     if (container == nullptr)
         return false;
-    auto call = std::make_unique<_CloseActiveXRequestFunctionObject>(invokeId, container);
+    auto call = std::make_unique<_CloseActiveXRequestFunctionObject>(invokeId, container, closeRequests);
     if (!CInvokeDecoupler().Invoke(call.get()))
         return false;
     call.release(); // the decoupler's thread deletes it
@@ -308,6 +335,13 @@ void CUIManager::Shutdown()
     RemoveNotifications(0);
     CloseAll();
     StopQueue();
+    WaitForCloseRequests();
+}
+
+void CUIManager::WaitForCloseRequests()
+{
+    if (!closeRequests->idle.IsSignaled())
+        Threading::WaitWithMessagePump(closeRequests->idle.GetHandle(), UIManagerTexts::CloseRequestWaitMilliseconds);
 }
 
 void CUIManager::StopQueue()

@@ -20,6 +20,7 @@
 
 class IContainerServices;
 class IDTMNotification;
+struct _CloseRequestsInFlight;
 class IFunction;
 class IDtmActiveXControl;
 
@@ -55,7 +56,8 @@ public:
     // held a data-set lock. Nothing for an unknown invoke id.
     bool UnregisterUserControl(const _bstr_t& invokeId);
     // Asks the frame, from a thread of its own, to close the control; false without container
-    // services or when the thread cannot start.
+    // services or when the thread cannot start. Shutdown and the destructor wait for such threads
+    // to finish: they call the container services this manager was given.
     bool CloseRequest(const _bstr_t& invokeId);
     // To the first control found for the key with function id -1; nothing when none is open.
     void NotifyUserControl(const _bstr_t& key, long id, const _bstr_t& text);
@@ -86,6 +88,9 @@ private:
     void ExecuteItem(_Notification* item);
     // Stops the thread and revokes every record; what Shutdown and the destructor share.
     void StopQueue();
+    // Until every close request's thread has finished (serving the caller's messages meanwhile:
+    // the frame's answer may need them), at most CloseRequestWaitMilliseconds.
+    void WaitForCloseRequests();
 
     IContainerServices* container = nullptr;
     IDTMNotification* notification = nullptr;
@@ -93,4 +98,5 @@ private:
     Threading::CCriticalSection lock;
     Threading::CWorkerQueue<CUIManager, _Notification> queue;
     bool closing = false;
+    std::shared_ptr<_CloseRequestsInFlight> closeRequests;
 };

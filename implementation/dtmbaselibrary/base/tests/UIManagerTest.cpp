@@ -8,7 +8,9 @@
 #include "implementation/dtmbaselibrary/base/UIManager.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
 
+#include <atomic>
 #include <future>
+#include <thread>
 
 namespace basetest {
 namespace {
@@ -192,6 +194,64 @@ TEST(UIManagerLifetime, TheDestructorEndsTheThreadWhenShutdownNeverRan)
     // The table no longer holds the control: only the test's reference is left.
     control->AddRef();
     EXPECT_EQ(control->Release(), 1u);
+}
+
+
+// A close request's thread calls the container services; the container (the DTM) may go as soon as
+// the manager has shut down, so Shutdown waits for that thread.
+class BlockingCloseContainer : public IContainerServices {
+public:
+    bool OpenActiveXRequest(const _bstr_t&) override { return false; }
+    bool CloseActiveXRequest(const _bstr_t&, bool) override
+    {
+        entered.set_value();
+        release.wait_for(std::chrono::seconds(10));
+        ended = true;
+        return true;
+    }
+    bool LockDataSet() override { return false; }
+    bool UnlockDataSet() override { return false; }
+    com::ComPtr<IUnknown> GetDTMForSystemTag(const _bstr_t&) override { return {}; }
+    bool ReleaseDTMForSystemTag(const _bstr_t&) override { return false; }
+    bool IsProtocolRequired(const _bstr_t&, const _bstr_t&) override { return false; }
+    void GetLinkedDTMs(const _bstr_t&, const _bstr_t&, std::vector<_bstr_t>&) override {}
+    _bstr_t UserDialog(const _bstr_t&) override { return {}; }
+    com::ComPtr<IFdtContainer> GetFdtContainer() override { return {}; }
+    void GetChildren(const _bstr_t&, std::vector<_bstr_t>&) override {}
+    void DeleteChild(const _bstr_t&, const _bstr_t&) override {}
+    _bstr_t CreateChild(const _bstr_t&, const _bstr_t&) override { return {}; }
+
+    std::promise<void> entered;
+    std::shared_future<void> release;
+    std::atomic<bool> ended{false};
+};
+
+TEST(UIManagerLifetime, ShutdownAndTheDestructorWaitForACloseRequestUnderWay)
+{
+    com::ApartmentScope apartment;
+    for (const bool shutdown : {true, false}) {
+        std::promise<void> release;
+        BlockingCloseContainer container;
+        container.release = release.get_future().share();
+        std::thread releaser;
+        {
+            CUIManager manager;
+            manager.Initialize(&container, nullptr);
+            ASSERT_TRUE(manager.CloseRequest(_bstr_t(u"inv1")));
+            ASSERT_EQ(container.entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            releaser = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                release.set_value();
+            });
+            if (shutdown) {
+                manager.Shutdown();
+                EXPECT_TRUE(container.ended) << "Shutdown returned while the close request still ran";
+            }
+        }
+        // The manager is gone (after Shutdown, or by its destructor alone): the call has ended.
+        EXPECT_TRUE(container.ended) << "shutdown " << shutdown;
+        releaser.join();
+    }
 }
 
 } // namespace
