@@ -185,16 +185,22 @@ fdtframe::app::Installation builtInstallation(const Options& options)
     return installation;
 }
 
-// Releases the DTM and, when it refused its release, ends the program at once: a DTM that was not
-// released keeps worker threads that would hold the program's end forever.
-void endReleased(FrameAppCore& core, std::ofstream& log)
+// Ends the program at once with 1, the output written, without running the exit handlers: they
+// would join worker threads a DTM left running.
+[[noreturn]] void endNow(std::ofstream& log)
 {
-    if (core.release())
-        return;
     std::cout.flush();
     if (log.is_open())
         log.flush();
     std::_Exit(1);
+}
+
+// Releases the DTM and, when it refused its release, ends the program at once: a DTM that was not
+// released keeps worker threads that would hold the program's end forever.
+void endReleased(FrameAppCore& core, std::ofstream& log)
+{
+    if (!core.release())
+        endNow(log);
 }
 
 } // namespace
@@ -238,8 +244,11 @@ int main(int argc, char** argv)
         const bool load = !options.project.empty() && !options.fresh && fs::exists(options.project, error);
         if (!core.install(builtInstallation(options)) || !core.start(load ? options.project : fs::path()) ||
             !core.allowPrivateDialogs()) {
-            endReleased(core, log);
-            return 1;
+            // A DTM that failed to start (its project not loaded after its device had opened the
+            // driver's pipe) keeps its device's worker threads: its release sequence, which ends
+            // them, runs only for a frame it accepted.
+            core.release();
+            endNow(log);
         }
         for (const auto& [id, value] : options.busParameters)
             step("bus parameter " + std::to_string(id) + " is " + core.busParameter(id) + ": ok");
