@@ -46,13 +46,20 @@ Installation::Installation(bool withSettings, bool withShippedFiles)
     namespace fs = std::filesystem;
     fs::copy_file(fs::canonical(ZX_OSMAREL), library());
     if (withShippedFiles)
-        for (const char* shipped : {"NLS", "Help", "Images"})
-            fs::copy(fs::canonical(ZX_OSMAREL).parent_path() / shipped, folder() / shipped, fs::copy_options::recursive);
+        InstallShippedFiles();
     fs::copy_file(fs::canonical(ZX_FDT_SATELLITE), folder() / fdt::satelliteLibraryName);
     if (withSettings) {
         fs::create_directories(folder() / "Config");
         fs::copy_file(ZX_OSMAREL_SETTINGS, folder() / "Config" / "libOsmarel.config");
     }
+}
+
+void Installation::InstallShippedFiles()
+{
+    namespace fs = std::filesystem;
+    for (const char* shipped : {"NLS", "Help", "Images"})
+        fs::copy(fs::canonical(ZX_OSMAREL).parent_path() / shipped, folder() / shipped,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 HRESULT Installation::Register()

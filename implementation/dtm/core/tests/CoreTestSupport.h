@@ -40,6 +40,8 @@ bool ServeUntil(const std::function<bool()>& ready, std::chrono::milliseconds li
 class Installation {
 public:
     explicit Installation(bool withSettings = true, bool withShippedFiles = false);
+    // Copies the language files, help and images that the build places beside the library.
+    void InstallShippedFiles();
     const std::filesystem::path& folder() const { return dir_.path(); }
     std::filesystem::path library() const { return dir_.path() / "libOsmarel.so"; }
     // Registers the library's class (DllRegisterServer); its HRESULT.
