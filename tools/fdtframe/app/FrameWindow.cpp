@@ -179,7 +179,7 @@ bool FrameWindow::liveList(int first, int last)
     return core_.step(step + " (" + std::to_string(list->rowCount()) + " stations)", true);
 }
 
-void FrameWindow::close(Opened& opened)
+void FrameWindow::releaseControl(Opened& opened)
 {
     // The tab gives the window back first: the control owns it and ends it with its release.
     const int index = tabs_->indexOf(opened.window);
@@ -193,7 +193,7 @@ void FrameWindow::close(Opened& opened)
 void FrameWindow::closeControls()
 {
     for (Opened& opened : opened_)
-        close(opened);
+        releaseControl(opened);
     opened_.clear();
 }
 
@@ -206,7 +206,7 @@ void FrameWindow::closeTab(int index)
         return;
     Opened closing = *it;
     opened_.erase(it);
-    close(closing);
+    releaseControl(closing);
 }
 
 void FrameWindow::showStep(const std::string& line)

@@ -60,7 +60,7 @@ private:
     };
     Opened* find(const std::string& progId);
     bool openControl(const std::string& progId, long functionId, const std::string& title);
-    void close(Opened& opened);
+    void releaseControl(Opened& opened);
 
     FrameAppCore& core_;
     std::filesystem::path project_;
