@@ -31,6 +31,7 @@ inline constexpr const char* ItemDeviceCategory = "DeviceCategory";
 inline constexpr const char* ItemAboutViewUrl = "ABOUT_VIEW_URL";
 inline constexpr const char* ItemDTMName = "DTMName";
 inline constexpr const char* ItemDTMVersion = "DTMVersion";
+inline constexpr const char* ItemCopyright = "ELMQUISS_COPYRIGHT";
 inline constexpr const char* CompanyImage = "company";
 inline constexpr const char* DeviceImage = "device";
 // The about page is addressed as the library folder, a backslash and the product page.

@@ -190,6 +190,8 @@ void CDTMCoreImpl::FillDTMInformation(const _bstr_t& key, VARIANT* value)
         text = GetLanguageText(DeviceCategoryKey);
     } else if (key == _bstr_t(ItemAboutViewUrl)) {
         text = settings.GetDllFolder() + _bstr_t(AboutViewSeparator) + settings.GetProductPage();
+    } else if (key == _bstr_t(ItemCopyright)) {
+        text = settings.GetCopyrightText();
     } else if (key == _bstr_t(ItemDTMName) || key == _bstr_t(ItemDTMVersion)) {
         const msxml::XmlNode information = settings.LoadDTMInformationTemplate();
         if (!information)

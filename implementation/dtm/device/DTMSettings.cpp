@@ -248,6 +248,11 @@ _bstr_t CDTMSettings::GetProductPage() const
     return GetProperty(kAboutSection, kProductPageKey, _bstr_t());
 }
 
+_bstr_t CDTMSettings::GetCopyrightText() const
+{
+    return GetProperty(kAboutSection, kCopyrightTextKey, _bstr_t());
+}
+
 _bstr_t CDTMSettings::GetImagePath(const _bstr_t& imageName) const
 {
     _bstr_t result;

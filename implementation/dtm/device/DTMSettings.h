@@ -60,8 +60,9 @@ public:
     _bstr_t GetExtendedDiagnosticFormName() const;     // "QVMExtendedDiagnosticFormName", "\"Advanced diag\""
     _bstr_t GetAdvancedLiveListFormName() const;       // "QVMAdvancedLiveListFormName", empty
     _bstr_t GetHelpFileName() const;                   // "QVMHelpFileName", "XWK_VozaDUD.chm"
-    // Section Elmquiss: "productPage", empty.
+    // Section Elmquiss: "productPage", empty; "copyrightText", empty.
     _bstr_t GetProductPage() const;
+    _bstr_t GetCopyrightText() const;
 
     // The file of the named image in the images folder; empty when the settings name none.
     _bstr_t GetImagePath(const _bstr_t& imageName) const;

@@ -75,6 +75,7 @@ inline constexpr const char* kFileCountDefault = "32";
 
 inline constexpr const char* kAboutSection = "Elmquiss";
 inline constexpr const char* kProductPageKey = "productPage";
+inline constexpr const char* kCopyrightTextKey = "copyrightText";
 
 // Images the DTM names.
 inline constexpr const char* kIconImage = "icon";

@@ -40,22 +40,25 @@ struct Row {
     int labelX, y, iconX, valueX;
 };
 
+// The width of a parameter's label: room for the longest English label with its unit.
+constexpr int kLabelWidth = 115;
+
 // The parameters in the order the page creates their controls.
 constexpr std::array<Row, 14> kRows{{
-    {0, 201, 202, 203, true, 9, 5, 93, 118},
-    {1, 207, 208, 209, true, 9, 59, 93, 118},
-    {2, 204, 205, 206, true, 9, 32, 93, 118},
-    {3, 210, 211, 212, true, 2, 86, 93, 118},
-    {4, 213, 214, 215, false, 9, 112, 93, 118},
-    {5, 216, 217, 218, false, 201, 139, 292, 317},
-    {6, 219, 220, 221, false, 201, 4, 292, 317},
-    {7, 222, 223, 224, false, 201, 112, 292, 317},
-    {8, 225, 226, 227, false, 9, 139, 93, 118},
-    {9, 228, 229, 230, false, 201, 85, 292, 317},
-    {10, 231, 232, 233, false, 201, 31, 292, 317},
-    {11, 234, 235, 236, false, 201, 58, 292, 317},
-    {13, 245, 246, 242, true, 15, 181, 93, 119},
-    {14, 247, 248, 243, true, 208, 181, 292, 317},
+    {0, 201, 202, 203, true, 9, 5, 128, 153},
+    {1, 207, 208, 209, true, 9, 59, 128, 153},
+    {2, 204, 205, 206, true, 9, 32, 128, 153},
+    {3, 210, 211, 212, true, 9, 86, 128, 153},
+    {4, 213, 214, 215, false, 9, 112, 128, 153},
+    {5, 216, 217, 218, false, 238, 139, 357, 382},
+    {6, 219, 220, 221, false, 238, 4, 357, 382},
+    {7, 222, 223, 224, false, 238, 112, 357, 382},
+    {8, 225, 226, 227, false, 9, 139, 128, 153},
+    {9, 228, 229, 230, false, 238, 85, 357, 382},
+    {10, 231, 232, 233, false, 238, 31, 357, 382},
+    {11, 234, 235, 236, false, 238, 58, 357, 382},
+    {13, 245, 246, 242, true, 15, 181, 128, 154},
+    {14, 247, 248, 243, true, 243, 181, 357, 382},
 }};
 
 constexpr std::array<long, 14> kRefreshAllOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14};
@@ -86,18 +89,18 @@ void CConfigView::BuildItems()
 {
     QWidget* page = GetWindowHandle();
     auto* group238 = new QGroupBox(page);
-    items_.Place(g_itemAutodetectGroup, group238, 405, 61, 121, 70);
+    items_.Place(g_itemAutodetectGroup, group238, 470, 61, 121, 70);
     auto* group244 = new QGroupBox(page);
-    items_.Place(g_itemScanGroup, group244, 10, 164, 394, 40);
+    items_.Place(g_itemScanGroup, group244, 10, 164, 457, 40);
     group238->lower();
     group244->lower();
-    items_.Place(g_itemUseStandard, new QCheckBox(page), 405, 33, 119, 10);
-    items_.Place(g_itemStart, new QPushButton(page), 420, 78, 56, 19);
-    items_.Place(g_itemStop, new QPushButton(page), 420, 103, 56, 19)->setEnabled(false);
-    items_.Place(g_itemActivity, new QLabel(page), 491, 92, 14, 13)->hide();
+    items_.Place(g_itemUseStandard, new QCheckBox(page), 470, 33, 119, 10);
+    items_.Place(g_itemStart, new QPushButton(page), 485, 78, 56, 19);
+    items_.Place(g_itemStop, new QPushButton(page), 485, 103, 56, 19)->setEnabled(false);
+    items_.Place(g_itemActivity, new QLabel(page), 556, 92, 14, 13)->hide();
     for (const Row& row : kRows) {
         auto* label = new QLabel(page);
-        items_.Place(row.label, label, row.labelX, row.y + 2, row.id == 3 ? 87 : 80, 8);
+        items_.Place(row.label, label, row.labelX, row.y + 2, row.id >= 13 ? kLabelWidth - 10 : kLabelWidth, 9);
         items_.Place(row.icon, new QLabel(page), row.iconX, row.y, 14, 13);
         if (row.combo)
             items_.Place(row.value, new QComboBox(page), row.valueX, row.y, row.id >= 13 ? 69 : 75, 14);
@@ -108,7 +111,7 @@ void CConfigView::BuildItems()
                      [this] { OnUseStandardClicked(); });
     QObject::connect(qobject_cast<QPushButton*>(GetItem(g_itemStart)), &QPushButton::clicked, [this] { OnStart(); });
     QObject::connect(qobject_cast<QPushButton*>(GetItem(g_itemStop)), &QPushButton::clicked, [this] { OnStop(); });
-    SetContentSize({ui::DialogX(534), ui::DialogY(208)});
+    SetContentSize({ui::DialogX(599), ui::DialogY(208)});
 }
 
 void CConfigView::OnInitDialog()

@@ -47,6 +47,22 @@ bool copyOver(const fs::path& from, const fs::path& to, std::string& reason)
     return !error;
 }
 
+// Copies the files the DTM reads beside its library (language files, help, images) from beside the
+// built library; false with the reason when it cannot.
+bool copyShippedFiles(const fs::path& builtLibrary, const fs::path& folder, std::string& reason)
+{
+    for (const char* shipped : {"NLS", "Help", "Images"}) {
+        std::error_code error;
+        fs::copy(builtLibrary.parent_path() / shipped, folder / shipped,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        if (error) {
+            reason = (builtLibrary.parent_path() / shipped).string() + ": " + error.message();
+            return false;
+        }
+    }
+    return true;
+}
+
 // The stream's whole content from its start.
 std::vector<std::uint8_t> streamBytes(IStream* stream)
 {
@@ -118,7 +134,8 @@ bool FrameAppCore::install(const Installation& installation)
     const fs::path library = installation.folder / LibraryFile;
     if (!copyOver(installation.library, library, reason) ||
         !copyOver(installation.settings, installation.folder / SettingsFile, reason) ||
-        !copyOver(installation.satellite, installation.folder / fdt::satelliteLibraryName, reason))
+        !copyOver(installation.satellite, installation.folder / fdt::satelliteLibraryName, reason) ||
+        !copyShippedFiles(installation.library, installation.folder, reason))
         return report("install " + installation.folder.string(), false, reason);
     report("install " + installation.folder.string(), true);
 

@@ -5,6 +5,7 @@
 #include "tools/fdtframe/app/FrameAppTexts.h"
 
 #include <QApplication>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QMenuBar>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <chrono>
 
 namespace fdtframe::app {
@@ -27,7 +29,10 @@ FrameWindow::FrameWindow(FrameAppCore& core, std::filesystem::path project)
     projectMenu->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
     functions_ = menuBar()->addMenu(QStringLiteral("&Functions"));
     tabs_ = new QTabWidget(this);
+    tabs_->setTabsClosable(true);
+    QObject::connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) { closeTab(index); });
     setCentralWidget(tabs_);
+    statusBar()->showMessage(QStringLiteral("Ready"));
     resize(1000, 700);
 }
 
@@ -39,6 +44,7 @@ FrameWindow::~FrameWindow()
 void FrameWindow::setFunctions(const std::vector<FunctionEntry>& functions)
 {
     functions_->clear();
+    functionEntries_ = functions;
     for (const FunctionEntry& function : functions) {
         if (function.hidden)
             continue;
@@ -59,7 +65,11 @@ bool FrameWindow::openFunction(long functionId, std::string* progId)
     const std::string control = core_.controlOf(functionId);
     if (progId != nullptr)
         *progId = control;
-    return !control.empty() && openControl(control, functionId);
+    std::string title = control;
+    for (const FunctionEntry& function : functionEntries_)
+        if (function.id == functionId && !function.name.empty())
+            title = function.name;
+    return !control.empty() && openControl(control, functionId, title);
 }
 
 FrameWindow::Opened* FrameWindow::find(const std::string& progId)
@@ -70,7 +80,7 @@ FrameWindow::Opened* FrameWindow::find(const std::string& progId)
     return nullptr;
 }
 
-bool FrameWindow::openControl(const std::string& progId, long functionId)
+bool FrameWindow::openControl(const std::string& progId, long functionId, const std::string& title)
 {
     if (Opened* opened = find(progId)) {
         tabs_->setCurrentWidget(opened->window);
@@ -85,7 +95,7 @@ bool FrameWindow::openControl(const std::string& progId, long functionId)
         core_.closeControl(progId, control);
         return false;
     }
-    tabs_->addTab(window, QString::fromStdString(progId));
+    tabs_->addTab(window, QString::fromStdString(title));
     tabs_->setCurrentWidget(window);
     opened_.push_back({progId, control, window});
     return true;
@@ -169,18 +179,54 @@ bool FrameWindow::liveList(int first, int last)
     return core_.step(step + " (" + std::to_string(list->rowCount()) + " stations)", true);
 }
 
-void FrameWindow::closeControls()
+void FrameWindow::releaseControl(Opened& opened)
 {
     // The tab gives the window back first: the control owns it and ends it with its release.
-    for (Opened& opened : opened_) {
-        const int index = tabs_->indexOf(opened.window);
-        if (index >= 0)
-            tabs_->removeTab(index);
-        if (opened.window != nullptr)
-            opened.window->setParent(nullptr);
-        core_.closeControl(opened.progId, opened.control);
-    }
+    const int index = tabs_->indexOf(opened.window);
+    if (index >= 0)
+        tabs_->removeTab(index);
+    if (opened.window != nullptr)
+        opened.window->setParent(nullptr);
+    core_.closeControl(opened.progId, opened.control);
+}
+
+void FrameWindow::closeControls()
+{
+    for (Opened& opened : opened_)
+        releaseControl(opened);
     opened_.clear();
+}
+
+void FrameWindow::closeTab(int index)
+{
+    QWidget* window = tabs_->widget(index);
+    const auto it = std::find_if(opened_.begin(), opened_.end(),
+                                 [window](const Opened& opened) { return opened.window == window; });
+    if (it == opened_.end())
+        return;
+    Opened closing = *it;
+    opened_.erase(it);
+    releaseControl(closing);
+}
+
+void FrameWindow::showStep(const std::string& line)
+{
+    const std::size_t failed = line.find(": failed");
+    if (failed == std::string::npos)
+        return;
+    statusBar()->setStyleSheet(QStringLiteral("color: #b00000;"));
+    statusBar()->showMessage(QStringLiteral("Failed: ") + QString::fromStdString(line.substr(0, failed)) +
+                             QString::fromStdString(line.substr(failed + 8)));
+}
+
+QString FrameWindow::statusText() const { return statusBar()->currentMessage(); }
+
+QStringList FrameWindow::tabTitles() const
+{
+    QStringList titles;
+    for (int i = 0; i < tabs_->count(); ++i)
+        titles << tabs_->tabText(i);
+    return titles;
 }
 
 void FrameWindow::OnSaveProject()

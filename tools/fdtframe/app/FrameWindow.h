@@ -1,11 +1,13 @@
 #pragma once
 // The frame program's window: a "Functions" menu with the DTM's functions and the controls it opens,
-// a "Project" menu (save, quit), and the opened controls as tabs.
+// a "Project" menu (save, quit), the opened controls as tabs named by their functions' labels (a tab
+// can be closed), and a status bar that shows the last step that failed.
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtmActiveXControl.h"
 #include "tools/fdtframe/app/FunctionList.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <filesystem>
 #include <string>
@@ -37,6 +39,15 @@ public:
     bool liveList(int first, int last);
     // Closes every opened control (PrepareToRelease), as the frame does before it releases the DTM.
     void closeControls();
+    // A step of the program ("<step>: ok" or "<step>: failed (<reason>)"); a failed one is shown in
+    // the status bar until the next one fails.
+    void showStep(const std::string& line);
+    // The text the status bar shows.
+    QString statusText() const;
+    // The titles of the open tabs, in order.
+    QStringList tabTitles() const;
+    // Closes the control of the tab at `index`, as the user's close button on the tab does.
+    void closeTab(int index);
 
 private slots:
     void OnSaveProject();
@@ -48,13 +59,15 @@ private:
         QWidget* window = nullptr;
     };
     Opened* find(const std::string& progId);
-    bool openControl(const std::string& progId, long functionId);
+    bool openControl(const std::string& progId, long functionId, const std::string& title);
+    void releaseControl(Opened& opened);
 
     FrameAppCore& core_;
     std::filesystem::path project_;
     QMenu* functions_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     std::vector<Opened> opened_;
+    std::vector<FunctionEntry> functionEntries_;
 };
 
 } // namespace fdtframe::app

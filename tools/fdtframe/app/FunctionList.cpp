@@ -34,10 +34,11 @@ std::string attribute(xmlNode* node, const char* name)
     return {};
 }
 
+// What a menu shows: the label (the text in the user's language), else the name.
 std::string nameOf(xmlNode* node)
 {
-    std::string name = attribute(node, "name");
-    return name.empty() ? attribute(node, "label") : name;
+    std::string label = attribute(node, "label");
+    return label.empty() ? attribute(node, "name") : label;
 }
 
 xmlNode* child(xmlNode* node, const char* name)

@@ -6,14 +6,14 @@
 
 namespace fdtframe::app {
 
-// The names a frame shows: each "Function" element's name (its "name" attribute in any namespace,
-// else its "label"), in document order.
+// The names a frame shows: each "Function" element's label, else its name (its "name" attribute in
+// any namespace), in document order.
 std::vector<std::string> FunctionNames(const std::u16string& document);
 
 // One entry of the menu: a "Function" or "StandardFunction" element with a "functionId".
 struct FunctionEntry {
     long id = 0;
-    std::string name;     // its name, else its label, else its application id, else "function <id>"
+    std::string name;     // its label, else its name, else its application id, else "function <id>"
     bool enabled = true;  // its Status: enabled="0" disables it
     bool hidden = false;  // hidden="1" hides it
     bool operator==(const FunctionEntry&) const = default;

@@ -231,12 +231,16 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     int exitCode = 0;
+    // The window, once it is made: it shows the steps that fail.
+    fdtframe::app::FrameWindow* shownIn = nullptr;
     const auto step = [&](const std::string& line) {
         if (line.find(": failed") != std::string::npos)
             ok = false;
         std::cout << "step " << line << std::endl;
         if (log.is_open())
             log << "step " << line << std::endl;
+        if (shownIn != nullptr)
+            shownIn->showStep(line);
     };
     {
         FrameAppCore core(fs::path(ZX_DOCUMENT_SCHEMAS).u16string(), step);
@@ -254,6 +258,7 @@ int main(int argc, char** argv)
             step("bus parameter " + std::to_string(id) + " is " + core.busParameter(id) + ": ok");
 
         fdtframe::app::FrameWindow window(core, options.project);
+        shownIn = &window;
         std::vector<fdtframe::app::FunctionEntry> functions;
         // The menu from the DTM's functions, asked again whenever the DTM's state changed.
         const auto readFunctions = [&] {
@@ -275,6 +280,7 @@ int main(int argc, char** argv)
                     continue;
                 opened.push_back(function.id);
                 QApplication::processEvents();
+                step("tab " + window.tabTitles().value(window.tabTitles().size() - 1).toStdString() + ": ok");
                 if (!options.screenshots.empty()) {
                     fs::create_directories(options.screenshots, error);
                     const fs::path file = options.screenshots / (progId + ".png");
@@ -319,7 +325,10 @@ int main(int argc, char** argv)
         }
         if (!options.project.empty())
             core.saveProject(options.project);
+        if (options.run)
+            step("status bar \"" + window.statusText().toStdString() + "\": ok");
         window.closeControls();
+        shownIn = nullptr;
         endReleased(core, log);
     }
     return ok ? exitCode : 1;

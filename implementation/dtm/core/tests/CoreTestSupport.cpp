@@ -40,15 +40,26 @@ bool ServeUntil(const std::function<bool()>& ready, std::chrono::milliseconds li
     }
 }
 
-Installation::Installation(bool withSettings) : dataHome_("XDG_DATA_HOME", (dir_.path() / "data").string())
+Installation::Installation(bool withSettings, bool withShippedFiles)
+    : dataHome_("XDG_DATA_HOME", (dir_.path() / "data").string())
 {
     namespace fs = std::filesystem;
     fs::copy_file(fs::canonical(ZX_OSMAREL), library());
+    if (withShippedFiles)
+        InstallShippedFiles();
     fs::copy_file(fs::canonical(ZX_FDT_SATELLITE), folder() / fdt::satelliteLibraryName);
     if (withSettings) {
         fs::create_directories(folder() / "Config");
         fs::copy_file(ZX_OSMAREL_SETTINGS, folder() / "Config" / "libOsmarel.config");
     }
+}
+
+void Installation::InstallShippedFiles()
+{
+    namespace fs = std::filesystem;
+    for (const char* shipped : {"NLS", "Help", "Images"})
+        fs::copy(fs::canonical(ZX_OSMAREL).parent_path() / shipped, folder() / shipped,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 HRESULT Installation::Register()

@@ -35,10 +35,13 @@ extern const char16_t* const PlanningEngineer;
 bool ServeUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // The DTM library installed in a folder: libOsmarel.so, Config/libOsmarel.config (unless left
-// out) and the satellite server; the log folder lies inside it too.
+// out) and the satellite server, and when asked the language files, help and images that the build
+// places beside the library; the log folder lies inside it too.
 class Installation {
 public:
-    explicit Installation(bool withSettings = true);
+    explicit Installation(bool withSettings = true, bool withShippedFiles = false);
+    // Copies the language files, help and images that the build places beside the library.
+    void InstallShippedFiles();
     const std::filesystem::path& folder() const { return dir_.path(); }
     std::filesystem::path library() const { return dir_.path() / "libOsmarel.so"; }
     // Registers the library's class (DllRegisterServer); its HRESULT.

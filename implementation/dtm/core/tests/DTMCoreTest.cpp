@@ -88,6 +88,7 @@ TEST_F(DTMCoreTest, ANewDtmTakesItsDeviceTypeNameAsTagAndAnswersItsItems)
     EXPECT_EQ(Item(local, "tag"), "<empty>");
     EXPECT_EQ(Item(local, "DTMName"), "Osmarel");
     EXPECT_EQ(Item(local, "ABOUT_VIEW_URL"), installation.folder().string() + "\\Help/about.htm");
+    EXPECT_EQ(Item(local, "ELMQUISS_COPYRIGHT"), "Copyright \u00a9 2026 VELDQUARN");
     EXPECT_EQ(Item(local, "DeviceImagePath"), (installation.folder() / "Images" / "Osmarel.bmp").string());
     coretest::ReleaseDtm(local.dtm.get(), *frame);
 }

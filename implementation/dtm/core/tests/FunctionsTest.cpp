@@ -4,7 +4,12 @@
 // driver-form and help commands, the online help with the topics it refuses, and the print document.
 // The desktop's opener is a stand-in "xdg-open" first on PATH that records its arguments.
 #include "implementation/dtm/core/tests/CoreTestSupport.h"
+#include "implementation/dtm/adapter/UIConstants.h"
 #include "implementation/dtm/device/tests/DeviceTestSupport.h"
+#include "implementation/ui/Ardelune/ArdeluneTexts.h"
+#include "implementation/ui/Bremiton/BremitonTexts.h"
+#include "implementation/ui/Corvisel/CorviselTexts.h"
+#include "implementation/ui/Dantrevo/DantrevoTexts.h"
 #include "platform/com/Persist.h"
 #include "platform/fdt/IDtmDocuments.h"
 #include "platform/msxml/XmlDocument.h"
@@ -318,6 +323,28 @@ TEST_F(FunctionsTest, HelpTopicsThatLeaveTheHelpAreRefusedAndAGoodOneOpensItsPag
               (std::vector<std::string>{"1 " + HelpFile() + "/DTM_set_station_address.htm",
                                         "1 " + HelpFile() + "/general_features.htm",
                                         "1 " + HelpFile() + "/pages/with space.htm"}));
+}
+
+TEST_F(FunctionsTest, EveryHelpTopicOfTheDtmAndItsControlsOpensAShippedPage)
+{
+    installation.InstallShippedFiles();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::u16string_view topics[] = {
+        ui_constants::HelpTopicGeneralFeatures, ui_constants::HelpTopicConfigBusPrm,
+        ui_constants::HelpTopicEditStationAddress, ui_constants::HelpTopicShowLiveList,
+        ui_constants::HelpTopicSetStationAddress, ardelune::g_helpTopic, bremiton::g_helpTopic, corvisel::g_helpTopic,
+        dantrevo::g_helpTopic};
+    for (std::u16string_view topic : topics)
+        EXPECT_EQ(Help(std::u16string(topic)), S_OK);
+    // The online-help function opens the start page.
+    Functions();
+    EXPECT_TRUE(Invoke(9, "inv-9"));
+    const std::vector<std::string> opened = opener.WaitForOpened(std::size(topics) + 1);
+    ASSERT_EQ(opened.size(), std::size(topics) + 1);
+    for (const std::string& line : opened) {
+        ASSERT_EQ(line.rfind("1 ", 0), 0u) << line;
+        EXPECT_TRUE(std::filesystem::is_regular_file(line.substr(2))) << line;
+    }
 }
 
 TEST_F(FunctionsTest, HelpWithoutAnOpenerFails)

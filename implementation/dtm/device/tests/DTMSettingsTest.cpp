@@ -143,6 +143,7 @@ std::vector<PropertyCase> propertyCases()
          "\"LL\""},
         {"QVMHelpFileName", textOf(&CDTMSettings::GetHelpFileName), "XWK_VozaDUD.chm", "", "X.chm", "X.chm"},
         {"productPage", textOf(&CDTMSettings::GetProductPage), "", "", "about.htm", "about.htm", "Elmquiss"},
+        {"copyrightText", textOf(&CDTMSettings::GetCopyrightText), "", "", "(C) V", "(C) V", "Elmquiss"},
     };
 }
 

@@ -15,19 +15,28 @@
 #include "implementation/ui/Dantrevo/DantrevoTexts.h"
 #include "implementation/ui/Dantrevo/SetAddressView.h"
 #include "implementation/ui/Dantrevo/UICtrl.h"
+#include "implementation/ui/Elmquiss/AboutView.h"
+#include "implementation/ui/Elmquiss/UICtrl.h"
 #include "implementation/ui/common/tests/RealDtm.h"
 #include "implementation/uiframework/controls/ChoiceControls.h"
 #include "implementation/uiframework/frame/ActionArea.h"
+#include "implementation/uiframework/frame/IQtControlWindow.h"
 #include "tools/fdtframe/FakeChildDtm.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextBrowser>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -48,6 +57,117 @@ class ControlsOnDtmTest : public ::testing::Test {
 protected:
     ui::test::RealDtm dtm;
 };
+
+// ---- What every control shows: texts, not their language keys
+
+// Every text of the control's window a user can come to see: labels, buttons, group titles, tabs,
+// column headers, combo-box entries, line-edit values and tool tips.
+QStringList ShownTexts(QWidget* window)
+{
+    QStringList texts;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        texts << widget->toolTip() << widget->windowTitle();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            texts << button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget))
+            texts << group->title();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            texts << edit->text() << edit->placeholderText();
+        if (auto* tabs = qobject_cast<QTabBar*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i) << tabs->tabToolTip(i);
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        if (auto* table = qobject_cast<QTableWidget*>(widget))
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (const QTableWidgetItem* header = table->horizontalHeaderItem(column))
+                    texts << header->text();
+    }
+    return texts;
+}
+
+// The texts that show a language key: one missing in the language ("##KEY"), or a key shown as it is.
+QStringList KeysShown(const QStringList& texts)
+{
+    static const QRegularExpression key(QStringLiteral("^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$"));
+    QStringList keys;
+    for (const QString& text : texts)
+        if (text.contains(QStringLiteral("##")) || key.match(text.trimmed()).hasMatch())
+            keys << text;
+    return keys;
+}
+
+// The labels and check boxes whose text is wider than the room they are given.
+QStringList CutTexts(QWidget* window)
+{
+    QStringList cut;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisibleTo(window) && !label->wordWrap() && !label->text().isEmpty() &&
+            label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+            cut << label->text();
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        if (box->isVisibleTo(window) && box->sizeHint().width() > box->width())
+            cut << box->text();
+    return cut;
+}
+
+template <class Ctrl>
+void ExpectNoKeyShown(ui::test::RealDtm& dtm, const char* name)
+{
+    Hosted<Ctrl> control;
+    ASSERT_EQ(control.Open(dtm.get(), u"invoke-texts"), S_OK) << name;
+    QWidget* window = nullptr;
+    ASSERT_EQ(control->GetControlWindow(&window), S_OK) << name;
+    ASSERT_NE(window, nullptr) << name;
+    // Shown at the size of the frame program's tab.
+    window->resize(996, 620);
+    window->show();
+    ServeUntil([] { return false; }, std::chrono::milliseconds(100));
+    const QStringList texts = ShownTexts(window);
+    EXPECT_GT(texts.join(QString()).size(), 0) << name;
+    EXPECT_TRUE(KeysShown(texts).isEmpty())
+        << name << " shows keys: " << KeysShown(texts).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(CutTexts(window).isEmpty())
+        << name << ", texts wider than their room: " << CutTexts(window).join(QStringLiteral(" | ")).toStdString();
+    window->hide();
+}
+
+TEST_F(ControlsOnDtmTest, EveryControlShowsTheShippedTextsNotTheirKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ExpectNoKeyShown<ardelune::CUICtrl>(dtm, "Ardelune");
+    ExpectNoKeyShown<bremiton::CUICtrl>(dtm, "Bremiton");
+    ExpectNoKeyShown<elmquiss::CUICtrl>(dtm, "Elmquiss");
+    ASSERT_TRUE(dtm.SetCommunication());
+    ExpectNoKeyShown<corvisel::CUICtrl>(dtm, "Corvisel");
+    ExpectNoKeyShown<dantrevo::CUICtrl>(dtm, "Dantrevo");
+}
+
+// ---- Elmquiss: the about page
+
+TEST_F(ControlsOnDtmTest, TheAboutControlShowsTheBuildsVersionAndTheProductPage)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    Hosted<elmquiss::CUICtrl> about;
+    ASSERT_EQ(about.Open(dtm.get(), u"invoke-about"), S_OK);
+    QWidget* window = nullptr;
+    ASSERT_EQ(about->GetControlWindow(&window), S_OK);
+    const QString version = QString::fromUtf8(ZX_PROJECT_VERSION);
+    const QStringList texts = ShownTexts(window);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& text) { return text.startsWith(version); }))
+        << "the header shows the library's version: " << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Copyright \u00a9 2026 VELDQUARN")))
+        << texts.join(QStringLiteral(" | ")).toStdString();
+    auto* page = window->findChild<QTextBrowser*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(ServeUntil([&] { return page->toPlainText().contains(QStringLiteral("Version ") + version); }))
+        << page->toPlainText().toStdString();
+}
 
 // ---- Ardelune: the bus parameters
 

@@ -59,7 +59,7 @@ public:
 
 private:
     com::QtApartment apartment_;
-    coretest::Installation installation_;
+    coretest::Installation installation_{true, true};
     com::ComPtr<IFdtContainer> container_;
     com::ComPtr<IDtm> dtm_;
     bool communicating_ = false;

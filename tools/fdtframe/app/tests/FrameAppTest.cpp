@@ -173,13 +173,16 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
     // The menus offline and online. The frame allows private dialogs, so the driver's forms and the
     // online help are offered too (the driver's pipe is open from the start).
     const std::vector<std::vector<std::string>> menus = {
-        {"##fdtConfiguration", "FUNCTION_QVM_CONFIGURATION", "FUNCTION_EXTENDED_DIAGNOSTIC",
-         "FUNCTION_EDIT_STATION_ADDRESS", "FUNCTION_LIVE_LIST (disabled)", "FUNCTION_SET_STATION_ADDRESS (disabled)",
-         "FUNCTION_ABOUT", "FUNCTION_ONLINEHELP"},
-        {"##fdtConfiguration (disabled)", "FUNCTION_QVM_CONFIGURATION", "FUNCTION_EXTENDED_DIAGNOSTIC",
-         "FUNCTION_EDIT_STATION_ADDRESS (disabled)", "FUNCTION_LIVE_LIST", "FUNCTION_SET_STATION_ADDRESS",
-         "FUNCTION_ABOUT (disabled)", "FUNCTION_ONLINEHELP"}};
+        {"Bus parameters", "Driver configuration", "Extended diagnostics", "Station addresses (offline)",
+         "Live list (disabled)", "Set station address (disabled)", "About", "Online help"},
+        {"Bus parameters (disabled)", "Driver configuration", "Extended diagnostics",
+         "Station addresses (offline) (disabled)", "Live list", "Set station address", "About (disabled)",
+         "Online help"}};
     EXPECT_EQ(Menus(steps), menus);
+    // The tabs are named by the functions' labels; nothing failed, so the status bar shows no failure.
+    for (const char* tab : {"Bus parameters", "Station addresses (offline)", "About", "Live list", "Set station address"})
+        EXPECT_TRUE(Has(steps, std::string("step tab ") + tab + ": ok")) << tab;
+    EXPECT_TRUE(Has(steps, "step status bar \"Ready\": ok"));
     EXPECT_LT(at("step private dialogs allowed: ok"), at("step functions: ok"));
     EXPECT_EQ(Bytes(dir.path() / "data" / "VELDQUARN" / "DtmLogging" / "libOsmarel.log").find("GetOperationPhase"),
               std::string::npos);
@@ -227,6 +230,14 @@ TEST_F(FrameAppWithoutSlavesTest, AScanAndTheLiveListOfAnEmptyBusEndWithNothingF
                              [](const std::string& step) { return step.rfind("step child", 0) == 0; }));
 }
 
+TEST_F(FrameAppWithoutSlavesTest, AStepThatFailsIsShownInTheWindowsStatusBar)
+{
+    EXPECT_EQ(Run({"--new", "--read", "5:0:1"}), 1u) << ::testing::PrintToString(steps);
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const std::string& line) {
+        return line.rfind("step status bar \"Failed: DP-V1 connect 5", 0) == 0;
+    })) << ::testing::PrintToString(steps);
+}
+
 TEST_F(FrameAppTest, ADamagedProjectIsRefusedAndKeptAsItWas)
 {
     const std::string damaged("\x10\x00\x00\x00<Tag", 8);
@@ -271,6 +282,10 @@ TEST(FunctionList, NamesOfTheFunctionsInDocumentOrder)
         {u"", {}},
         {u"<FDT><Function name='a'>", {}},
         {u"<FDT><Function name='&amp;&lt;'/></FDT>", {"&<"}},
+        // The label is the text for the user; the name may be a key.
+        {u"<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><Function fdt:name='FUNCTION_LIVE_LIST' label='Live list'/>"
+         u"</FDT>",
+         {"Live list"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fdtframe::app::FunctionNames(c.document), c.names);
