@@ -103,6 +103,9 @@ public:
     // Writes one message; raises CBaseException 512 when the write fails or times out.
     std::uint32_t WriteOverlapped(const std::string& text, std::uint32_t count, std::uint32_t timeoutMs);
     static _bstr_t RemoveQuotes(const _bstr_t& text);
+    // A value as a user reads it: the driver's padding blanks trimmed and one pair of enclosing
+    // double quotes removed (only when both are there), then the blanks inside that pair trimmed.
+    static _bstr_t PlainValue(const _bstr_t& text);
 
     // ---- Synchronous operations (never on the worker thread). False or unchanged outputs when the
     // pipe is not open or no job factory is set; a missing answer raises CBaseException 512: after the
@@ -116,6 +119,9 @@ public:
     bool PerformCheckBusPrms();
     bool PerformAutoDetectBusPrms();
     bool PerformAbortAutoDetectBusPrms();
+    // Writes the abort of a detection through a job and returns without waiting for the driver's
+    // answer: false when the pipe is not open. The detection's own answer reports its end.
+    bool PostAbortAutoDetectBusPrms();
     bool PerformShow(const _bstr_t& formName);
     bool PerformConnect();
     void PerformDisconnect();

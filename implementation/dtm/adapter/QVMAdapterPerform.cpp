@@ -245,6 +245,15 @@ bool CQVMAdapter::PerformAbortAutoDetectBusPrms()
            IsOkResponse(answer, Text(CmdAbortAutoDetectBusPrms));
 }
 
+bool CQVMAdapter::PostAbortAutoDetectBusPrms()
+{
+    IQvmJobHandler* factory = jobFactory_;
+    if (!pipeOpen_ || factory == nullptr)
+        return false;
+    factory->CreateJobAbortAutoDetectBusPrms();
+    return true;
+}
+
 bool CQVMAdapter::PerformShow(const _bstr_t& formName)
 {
     _bstr_t answer;

@@ -121,6 +121,21 @@ _bstr_t CQVMAdapter::RemoveQuotes(const _bstr_t& text)
     return result;
 }
 
+_bstr_t CQVMAdapter::PlainValue(const _bstr_t& text)
+{
+    const auto trimmed = [](std::u16string_view view) {
+        while (!view.empty() && (view.front() == u' ' || view.front() == u'\t'))
+            view.remove_prefix(1);
+        while (!view.empty() && (view.back() == u' ' || view.back() == u'\t'))
+            view.remove_suffix(1);
+        return view;
+    };
+    std::u16string_view view = trimmed(text.view());
+    if (view.size() >= 2 && view.front() == u'"' && view.back() == u'"')
+        view = trimmed(view.substr(1, view.size() - 2));
+    return _bstr_t(view);
+}
+
 void CQVMAdapter::SendGetQvmVersion()
 {
     Send(Text(CmdGetQVMVersion), Time::DataExchange);

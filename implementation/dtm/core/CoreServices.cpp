@@ -27,8 +27,8 @@ public:
         _bstr_t text;
         com::check(Parameters()->GetParameters(_bstr_t(WholeDocument), text.GetAddress()));
         if (text.length() == 0)
-            throw CBaseException(DTM_LOCATION("ChildProxy::GetParameterDocument"), 512,
-                                 _bstr_t("The child DTM answered no parameter document"));
+            throw CBaseException(DTM_LOCATION("ChildProxy::GetParameterDocument"),
+                                 _bstr_t("The child DTM answered no parameter document"), _bstr_t());
         return text;
     }
     void SetParameterDocument(const _bstr_t& document) override
@@ -36,8 +36,8 @@ public:
         VARIANT_BOOL accepted = VARIANT_FALSE;
         com::check(Parameters()->SetParameters(_bstr_t(WholeDocument), document, &accepted));
         if (accepted != VARIANT_TRUE)
-            throw CBaseException(DTM_LOCATION("ChildProxy::SetParameterDocument"), 512,
-                                 _bstr_t("The child DTM refused its parameter document"));
+            throw CBaseException(DTM_LOCATION("ChildProxy::SetParameterDocument"),
+                                 _bstr_t("The child DTM refused its parameter document"), _bstr_t());
     }
 
 private:

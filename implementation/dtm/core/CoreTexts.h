@@ -14,7 +14,6 @@ inline constexpr const char* ProtocolName = "Profibus DP/V1";
 
 // The parameter document of the frame may not carry exported variables.
 inline constexpr const char* ExportedVariablesPath = "/FDT/DtmDevice/ExportedVariables";
-inline constexpr std::uint16_t ExportedVariablesError = 512;
 inline constexpr const char* ExportedVariablesText =
     "This DTM does not export any variables. Therefore we do not accept any in IdtmParameter::SetParameters";
 

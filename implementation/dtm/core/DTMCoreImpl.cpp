@@ -165,8 +165,8 @@ void CDTMCoreImpl::SetBusInformation(CDTMParameterDocument& document)
 bool CDTMCoreImpl::Callback_SetParameterDocument(CDTMParameterDocument& document)
 {
     if (document.HasExportedVariables())
-        throw CBaseException(DTM_LOCATION("CDTMCoreImpl::Callback_SetParameterDocument"), ExportedVariablesError,
-                             _bstr_t(ExportedVariablesText));
+        throw CBaseException(DTM_LOCATION("CDTMCoreImpl::Callback_SetParameterDocument"),
+                             _bstr_t(ExportedVariablesText), _bstr_t());
     const _bstr_t newTag = document.GetTag();
     if (newTag != tag.GetValue())
         tag.SetValue(newTag);

@@ -18,8 +18,16 @@ using namespace osmarel;
 
 bool CDTMCoreImpl::Callback_PrepareCommunication()
 {
-    if (!adapter.IsPipeOpen())
-        return false;
+    if (!adapter.IsPipeOpen()) {
+        // Started without its driver (a project planned offline, a host not yet installed): the pipe
+        // is opened now, with the host start and the retries of the start-up.
+        GuardLogging(GetTag(), DTM_CALL_SITE("CDTMCoreImpl::Callback_PrepareCommunication"),
+                     [&] { adapter.OpenPipe(settings.GetRetries(), settings.GetRetryTimeOut()); });
+        if (!adapter.IsPipeOpen())
+            return false;
+        GuardLogging(GetTag(), DTM_CALL_SITE("CDTMCoreImpl::Callback_PrepareCommunication"),
+                     [&] { configurationModel.DriverReached(); });
+    }
     if (!configurationModel.IsSelectedBoardKnown())
         return false;
     bool connected = false;

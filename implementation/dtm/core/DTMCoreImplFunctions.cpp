@@ -115,8 +115,10 @@ void CDTMCoreImpl::UpdateFunctionStates(const msxml::XmlDocument& functions, lon
                 status.setAttribute(attribute, value);
         }
     };
-    if (!IsPrivateDialogEnabled())
-        set({FunctionQvmConfiguration, FunctionExtendedDiagnostic, FunctionOnlineHelp}, StatusHidden, "1");
+    // Written each time: the document is kept between calls, and a frame that grants private dialogs
+    // again sees these functions again.
+    set({FunctionQvmConfiguration, FunctionExtendedDiagnostic, FunctionOnlineHelp}, StatusHidden,
+        IsPrivateDialogEnabled() ? "0" : "1");
     if (!adapter.IsPipeOpen())
         set({FunctionQvmConfiguration, FunctionExtendedDiagnostic}, StatusEnabled, "0");
     if (GetUserInfo().GetUserLevel() == 0)
@@ -161,8 +163,8 @@ HRESULT CDTMCoreImpl::_OpenOnlineHelp(BSTR topic)
         const std::string target = HelpTarget(helpPath, page);
         const std::uint32_t result = win32::Shell::open(target);
         if (result != win32::ERROR_SUCCESS)
-            throw CBaseException(DTM_LOCATION("CDTMCoreImpl::_OpenOnlineHelp"), 512,
-                                 _bstr_t(HelpOpenFailed) + _bstr_t(": ") + _bstr_t::fromUtf8(target));
+            throw CBaseException(DTM_LOCATION("CDTMCoreImpl::_OpenOnlineHelp"),
+                                 _bstr_t(HelpOpenFailed) + _bstr_t(": ") + _bstr_t::fromUtf8(target), _bstr_t());
         return S_OK;
     });
 }

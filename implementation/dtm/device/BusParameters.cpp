@@ -93,6 +93,28 @@ bool CBusParameters::AskDriver(const char* key, const char* suffix, _bstr_t& ans
 void CBusParameters::BuildParameters(bool queryDriver)
 {
     Lock guard(lock);
+    // All or nothing: a driver that fails part-way (an answer that times out) leaves no parameter
+    // registered and the set as it was, so a later Initialize or ReadFromXML builds it afresh.
+    const std::vector<_bstr_t> previousNames = boardNames;
+    const CPersistentText previousName = boardName;
+    const std::uint8_t previousHsaUpperBound = hsaUpperBound;
+    const std::uint32_t previousMinimum = masterAddressMinimum;
+    const std::uint32_t previousMaximum = masterAddressMaximum;
+    try {
+        BuildAllParameters(queryDriver);
+    } catch (...) {
+        memory.RemoveAllParameters();
+        boardNames = previousNames;
+        boardName = previousName;
+        hsaUpperBound = previousHsaUpperBound;
+        masterAddressMinimum = previousMinimum;
+        masterAddressMaximum = previousMaximum;
+        throw;
+    }
+}
+
+void CBusParameters::BuildAllParameters(bool queryDriver)
+{
     DefaultsTable defaults = BuiltInDefaults();
     if (queryDriver)
         adapter->PerformGetPrmDefBusPrm(kDefaultsBaudRate, defaults);

@@ -92,6 +92,10 @@ public:
 
     // ---- Checks with the driver.
     void CheckStoredBoardName();
+    // The driver's pipe opened after the set was built or loaded without it: the interface list is
+    // asked again, a set whose interface was never chosen takes the driver's first one, and the
+    // committed values go to the driver.
+    void DriverReached();
     bool VerifyChanges();
     bool SendChangedForCheck(const std::vector<std::uint32_t>& ids);
     bool CheckWithDriver();
@@ -102,6 +106,8 @@ public:
     const std::vector<_bstr_t>& GetBoardNames() const { return boardNames; }
 
 private:
+    // The fifteen parameters, registered one by one (BuildParameters undoes them when this throws).
+    void BuildAllParameters(bool queryDriver);
     using Lock = std::lock_guard<std::recursive_mutex>;
 
     // The driver's answer to key + suffix, its quotes removed; false when it gave none.
@@ -111,6 +117,12 @@ private:
     // Replaces boardNames and the choices of parameter 0 by the driver's list; false (nothing
     // changed) when the driver lists nothing.
     bool TakeInterfaceList(const _bstr_t& list, bool clearFirst);
+    // True for a name that names no interface: empty, or the text a set built without the driver
+    // stores ("BOARD_NAME_NOT_YET_INITIALIZED" in some language).
+    bool IsUnchosenBoardName(const _bstr_t& name) const;
+    // A set whose interface was never chosen takes the driver's first listed one, selected in the
+    // committed and the working values alike; false when the driver listed none.
+    bool TakeFirstListedInterface();
     void RefreshInterfaceChoices();
     void MarkBoardNameMissing(_bstr_t& description) const;
     void Notify(std::uint32_t notificationId);

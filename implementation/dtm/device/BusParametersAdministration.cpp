@@ -66,7 +66,10 @@ bool CBusParameters::StartAutoDetect()
 bool CBusParameters::StopAutoDetect()
 {
     abortRequested = true;
-    return adapter->PerformAbortAutoDetectBusPrms();
+    // Called on a control's thread: the abort is written and its answer not waited for (a driver that
+    // never answers would hold the control for the long time-out). The worker reports the end of the
+    // detection when the driver's answer to it comes.
+    return adapter->PostAbortAutoDetectBusPrms();
 }
 
 void CBusParameters::AbortAutoDetect()

@@ -60,6 +60,11 @@ void CBusParameters::CheckStoredBoardName()
         adapter->SignalPipeError();
     if (IsKnownBoardName(boardName.GetValue())) {
         SendCommittedToDriver();
+    } else if (IsUnchosenBoardName(boardName.GetValue())) {
+        // Planned without the driver: no interface was chosen, so none is missing. The driver's first
+        // one is taken as a new set takes it; without a driver that waits until it is reached.
+        if (TakeFirstListedInterface())
+            SendCommittedToDriver();
     } else {
         CEnum32Parameter& board = Enum(kBoardName);
         const std::uint32_t n = board.GetPossibleValueCount();
@@ -73,6 +78,40 @@ void CBusParameters::CheckStoredBoardName()
         Report(text, true);
     }
     loaded = false;
+}
+
+void CBusParameters::DriverReached()
+{
+    Lock guard(lock);
+    if (!built || !adapter->IsPipeOpen())
+        return;
+    RefreshInterfaceChoices();
+    if (!IsKnownBoardName(boardName.GetValue()) && IsUnchosenBoardName(boardName.GetValue()))
+        TakeFirstListedInterface();
+    SendCommittedToDriver();
+}
+
+bool CBusParameters::IsUnchosenBoardName(const _bstr_t& name) const
+{
+    return name.length() == 0 || name == GetLanguageText(_bstr_t(kBoardNameNotInitialized)) ||
+           CStringUtilities::Contains(name, _bstr_t(kBoardNameNotInitialized));
+}
+
+bool CBusParameters::TakeFirstListedInterface()
+{
+    if (boardNames.empty())
+        return false;
+    CEnum32Parameter& board = Enum(kBoardName);
+    for (std::uint32_t i = 0; i < board.GetPossibleValueCount(); ++i) {
+        if (board.GetPossibleEntryAt(i)->GetText() != boardNames.front())
+            continue;
+        CBinaryData bytes;
+        bytes.AppendUInt32(board.GetPossibleEntryAt(i)->GetValue());
+        board.GetValueWrapper()->SetBytes(bytes);
+        boardName.SetValue(boardNames.front());
+        return true;
+    }
+    return false;
 }
 
 bool CBusParameters::VerifyChanges()

@@ -32,8 +32,7 @@ void CBusParameters::ReadFromXML(const _bstr_t& text)
     // Every value is read at its offset: a shorter text would leave values outside the bytes, a
     // longer one is not a set of these parameters.
     if (bytes.GetSize() != kPayloadBytes || memory.GetBuffer(false).GetSize() != kPayloadBytes)
-        throw CBaseException(_bstr_t(kReadFromXmlLocation), FrameworkError::NotSpecified,
-                             _bstr_t(kPayloadLengthError));
+        throw CBaseException(_bstr_t(kReadFromXmlLocation), _bstr_t(kPayloadLengthError), _bstr_t());
     // The loaded bytes become the committed values and the start of a new edit, whether or not an
     // edit was open.
     memory.GetBuffer(false) = bytes;

@@ -53,6 +53,7 @@ public:
 
     void LoadDriverDefaults() { busParameters.LoadDriverDefaults(); }
     void CheckStoredBoardName() { busParameters.CheckStoredBoardName(); }
+    void DriverReached() { busParameters.DriverReached(); }
     bool IsSelectedBoardKnown() const { return busParameters.IsSelectedBoardKnown(); }
     void Print(IDeviceDocumentation& documentation) { busParameters.Print(documentation); }
 

@@ -10,6 +10,8 @@
 #include "implementation/dtmbaselibrary/communication/IJobEnvironment.h"
 #include "implementation/dtmbaselibrary/documents/Profibus/DPV1XMLBuilder.h"
 
+#include <algorithm>
+
 namespace {
 
 // What the driver refuses for a step: the station is absent or dropped, the value stays empty, or
@@ -64,7 +66,8 @@ _bstr_t ValueOf(const _bstr_t& answer, const Step& step)
         value = CStringUtilities::TrimRight(CStringUtilities::TrimLeft(value));
     if (step.unquote)
         value = CQVMAdapter::RemoveQuotes(value);
-    return value;
+    // What the result documents carry is what a user reads: without the driver's quotes and padding.
+    return CQVMAdapter::PlainValue(value);
 }
 
 } // namespace
@@ -101,9 +104,15 @@ void CJobScan::ReportProgress(const char* title, std::int32_t percent, bool show
 
 void CJobScan::ReportScanning(std::int32_t steps)
 {
+    // Never above 100, and 100 only once.
+    const std::int32_t percent = std::min<std::int32_t>(100, steps * 100 / progressSteps_);
+    if (percent == 100 && reportedPercent_ == 100)
+        return;
     // Left out while a connection's job waits: only the final report is sure to arrive.
-    if (!collector_->HasPendingJobs())
-        ReportProgress(FdtJobTexts::ScanningDevices, steps * 100 / progressSteps_, true);
+    if (!collector_->HasPendingJobs()) {
+        ReportProgress(FdtJobTexts::ScanningDevices, percent, true);
+        reportedPercent_ = percent;
+    }
 }
 
 void CJobScan::HandOn()
@@ -133,7 +142,10 @@ void CJobScan::DoExecute()
     currentIndex_ = 0;
     addressCount_ = static_cast<std::uint16_t>(addresses_.size());
     progressSteps_ = static_cast<std::uint16_t>(addressCount_ + 2);
-    ReportScanning(1);
+    reportedPercent_ = -1;
+    // An empty range has nothing to scan: its one report is the 100 at its end.
+    if (!addresses_.empty())
+        ReportScanning(1);
     chainReference_.Take(*this);
     if (addresses_.empty()) {
         // An empty range: nothing to ask the driver, the empty result is the answer.

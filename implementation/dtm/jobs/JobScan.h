@@ -95,6 +95,8 @@ private:
     std::vector<std::uint8_t> addresses_;
     IdentTable ident_;
     std::uint16_t progressSteps_ = 2;
+    // The last progress reported while scanning; 100 is reported once.
+    std::int32_t reportedPercent_ = -1;
     std::uint32_t rangeBegin_ = 0;
     std::uint32_t rangeEnd_ = 0;
     fdt_jobs::CollectorReference chainReference_;

@@ -201,7 +201,8 @@ void CJobScanLiveList::SucceedWithData(const _bstr_t& data)
     }
     // The value is everything after the first comma: it may hold commas of its own.
     const std::u16string_view view(text);
-    SetCell(_bstr_t(view.substr(0, comma)), _bstr_t(view.substr(comma + 1)));
+    // The grid shows the value as a user reads it, without the driver's quotes and padding.
+    SetCell(_bstr_t(view.substr(0, comma)), CQVMAdapter::PlainValue(_bstr_t(view.substr(comma + 1))));
     ++parameterIndex_;
     HandOn();
 }

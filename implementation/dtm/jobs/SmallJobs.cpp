@@ -17,7 +17,7 @@ Collector* CheckCollector(Collector* collector, const char* component, const Cal
 {
     if (collector == nullptr) {
         jobs_log::Log(LOG_LEVEL_ERROR, component, site, JobsTexts::CollectorWasNull);
-        throw CBaseException(FormatLocation(site), FrameworkError::NotSpecified, _bstr_t(JobsTexts::CollectorWasNull));
+        throw CBaseException(FormatLocation(site), _bstr_t(JobsTexts::CollectorWasNull), _bstr_t());
     }
     return collector;
 }

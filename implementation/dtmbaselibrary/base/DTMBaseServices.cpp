@@ -78,7 +78,8 @@ HRESULT CDTMBase::_GetVersionInfo(BSTR* text)
 HRESULT CDTMBase::_GetDTMInfo(BSTR* info)
 {
     const HRESULT hr = MethodGuard::RunErrorInfoBody(*this, DTM_BODY_SITE("CDTMBase::_GetDTMInfo"), info, [&] {
-        CDTMBaseImpl& implementation = *GetImplementation();
+        // A control may still ask after the DTM terminated: the implementation object is gone then.
+        CDTMBaseImpl& implementation = Implementation("CDTMBase::_GetDTMInfo");
         const _bstr_t tag = implementation.GetTag();
         const _bstr_t state = CDTMStateMachine::GetStateName(GetState());
         const _bstr_t dataSetState = DataSetStateToString(GetDataSetState());

@@ -15,10 +15,11 @@
 
 namespace {
 
-// The active scan (no reference held) and the cancelled flags, under one process-wide lock.
-std::mutex& scanLock()
+// The active scan (no reference held) and the cancelled flags, under one process-wide lock. It is
+// recursive: the active scan's Cancel, which may be a scan's own, runs under it.
+std::recursive_mutex& scanLock()
 {
-    static std::mutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }
 CJobScanBase* activeScan = nullptr;
@@ -32,7 +33,7 @@ CJobScanBase::CJobScanBase(IJobEnvironment* environment, IDTMNotification* notif
 
 CJobScanBase::~CJobScanBase()
 {
-    std::lock_guard<std::mutex> guard(scanLock());
+    std::lock_guard<std::recursive_mutex> guard(scanLock());
     if (activeScan == this)
         activeScan = nullptr;
 }
@@ -73,7 +74,7 @@ void CJobScanBase::parseScanRequest(const _bstr_t& scanRequest)
 void CJobScanBase::Execute()
 {
     {
-        std::lock_guard<std::mutex> guard(scanLock());
+        std::lock_guard<std::recursive_mutex> guard(scanLock());
         activeScan = this;
     }
     const CBaseException kept = GuardKeeping(DTM_CALL_SITE_IN("CJobScanBase::Execute", JobTexts::ScanFile), [&] {
@@ -99,7 +100,7 @@ void CJobScanBase::Execute()
 void CJobScanBase::PostScanResult(const _bstr_t& result)
 {
     {
-        std::lock_guard<std::mutex> guard(scanLock());
+        std::lock_guard<std::recursive_mutex> guard(scanLock());
         if (activeScan == this)
             activeScan = nullptr;
         if (cancelled_)
@@ -111,7 +112,7 @@ void CJobScanBase::PostScanResult(const _bstr_t& result)
 
 void CJobScanBase::ClearActiveScan()
 {
-    std::lock_guard<std::mutex> guard(scanLock());
+    std::lock_guard<std::recursive_mutex> guard(scanLock());
     if (activeScan == this)
         activeScan = nullptr;
 }
@@ -135,22 +136,22 @@ bool CJobScanBase::IsCancellable()
 
 bool CJobScanBase::IsCancelled()
 {
-    std::lock_guard<std::mutex> guard(scanLock());
+    std::lock_guard<std::recursive_mutex> guard(scanLock());
     return cancelled_;
 }
 
 void CJobScanBase::Cancel()
 {
-    std::lock_guard<std::mutex> guard(scanLock());
+    std::lock_guard<std::recursive_mutex> guard(scanLock());
     cancelled_ = true;
 }
 
 bool CJobScanBase::CancelActiveScan(const _bstr_t& invokeId)
 {
-    std::lock_guard<std::mutex> guard(scanLock());
+    std::lock_guard<std::recursive_mutex> guard(scanLock());
     if (activeScan == nullptr || !activeScan->cancellable_ || activeScan->invokeId_ != invokeId)
         return false;
-    // Under the lock already: the flag is set directly rather than through Cancel.
-    activeScan->cancelled_ = true;
+    // Through the scan's own Cancel, under the lock: the scan cannot go meanwhile.
+    activeScan->Cancel();
     return true;
 }

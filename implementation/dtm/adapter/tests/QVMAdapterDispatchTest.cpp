@@ -168,4 +168,16 @@ TEST_F(QVMAdapterDispatch, AnswerRoutines)
     EXPECT_EQ(answer, "ok");
     EXPECT_EQ(CQVMAdapter::RemoveQuotes("\"a\"b\""), "ab");
     EXPECT_EQ(CQVMAdapter::RemoveQuotes("plain"), "plain");
+    // One enclosing pair only when both quotes are there, and the padding blanks trimmed.
+    for (const auto& [text, plain] : std::vector<std::pair<const char*, const char*>>{
+             {"\"PT-101      \"", "PT-101"},
+             {" \"Veldquarn\" ", "Veldquarn"},
+             {"\"a \"quoted\" name\"", "a \"quoted\" name"},
+             {"\"open", "\"open"},
+             {"close\"", "close\""},
+             {"\"\"", ""},
+             {"\"", "\""},
+             {"  ", ""},
+             {"2.1", "2.1"}})
+        EXPECT_EQ(CQVMAdapter::PlainValue(text), _bstr_t(plain)) << text;
 }

@@ -6,6 +6,8 @@
 #include "implementation/dtm/core/DTMCore.h"
 #include "implementation/dtm/core/tests/CoreTestSupport.h"
 #include "implementation/dtm/typelib/DeviceNotifications.h"
+#include "implementation/dtmbaselibrary/BaseException.h"
+#include "implementation/dtmbaselibrary/documents/DTMParameterDocumentImpl.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Stream.h"
 #include "platform/fdt/FdtIds.h"
@@ -27,6 +29,21 @@ constexpr const char* Corvisel = "OsmarelCorvisel.UICtrl";
 constexpr const char* Dantrevo = "OsmarelDantrevo.UICtrl";
 constexpr std::uint32_t Established = static_cast<std::uint32_t>(osmarel::g_notifyCommunicationEstablished);
 constexpr std::uint32_t Released = static_cast<std::uint32_t>(osmarel::g_notifyCommunicationReleased);
+
+// The driver's answers to the bus-parameter commands: no bus parameter known, every one set, one
+// interface board; nothing for any other command.
+std::vector<std::string> BusParameterAnswers(const std::string& command)
+{
+    if (command.rfind("GetPrm ", 0) == 0)
+        return {"#GetPrm unknownprm," + command.substr(7)};
+    if (command.rfind("SetPrm ", 0) == 0)
+        return {"#SetPrm ok," + command.substr(7)};
+    if (command == "GetInterfaceList")
+        return {"#GetInterfaceList ok,\"CP 5611\""};
+    if (command.rfind("SetInterface ", 0) == 0)
+        return {"#SetInterface ok," + command.substr(13)};
+    return {};
+}
 
 // The DTM object of this process; the test keeps the object itself for a look at its device core.
 struct LocalDtm {
@@ -163,6 +180,60 @@ TEST_F(DTMCoreTest, ASavedDataSetLoadsIntoAFreshDtmWithTagBusParametersTopologyA
     coretest::ReleaseDtm(second.dtm.get(), *frame);
 }
 
+TEST_F(DTMCoreTest, AParameterDocumentWithExportedVariablesIsRefusedWithTheTextAsDescription)
+{
+    LocalDtm local = Create();
+    coretest::StartNewDtm(local.dtm.get(), *frame, container.get());
+    CDTMParameterDocumentImpl document;
+    document.Initialize(nullptr, _bstr_t("<FDT xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+                                         "<DtmDevice fdt:tag='T1'><ExportedVariables/></DtmDevice></FDT>"));
+    try {
+        local.object->GetCore().Callback_SetParameterDocument(document);
+        ADD_FAILURE() << "exported variables were accepted";
+    } catch (const CBaseException& error) {
+        // The description is what the frame is shown.
+        EXPECT_EQ(error.GetErrorId(), 512);
+        EXPECT_EQ(error.GetDescription(), _bstr_t("This DTM does not export any variables. Therefore we do not "
+                                                  "accept any in IdtmParameter::SetParameters"));
+    }
+    coretest::ReleaseDtm(local.dtm.get(), *frame);
+}
+
+// A DTM whose driver was not there when it started (no driver host installed yet) opens the pipe when
+// the frame hands it its communication, takes the driver's interface and goes online.
+TEST_F(DTMCoreTest, ADtmStartedWithoutItsDriverOpensThePipeWhenItGoesOnline)
+{
+    LocalDtm local = Create();
+    coretest::StartNewDtm(local.dtm.get(), *frame, container.get());
+    CDTMCoreImpl& core = local.object->GetCore();
+    ASSERT_FALSE(core.GetAdapter().IsPipeOpen());
+
+    adaptertest::FakeDriverPeer driver;
+    ASSERT_TRUE(driver.serving());
+    driver.setFallback([](const std::string& command) -> std::vector<std::string> {
+        if (command == "Connect" || command == "Disconnect")
+            return {"#" + command + " ok"};
+        return BusParameterAnswers(command);
+    });
+    auto communication = com::makeObject<fdtframe::FakeCommunication>();
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(local.dtm->SetCommunication(communication.get(), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_TRUE(core.GetAdapter().IsPipeOpen());
+    EXPECT_EQ(core.GetState(), 7);
+    const std::vector<std::string> commands = driver.commands();
+    const auto at = [&](const std::string& command) {
+        return std::find(commands.begin(), commands.end(), command) - commands.begin();
+    };
+    EXPECT_LT(at("SetInterface \"CP 5611\""), at("Connect")) << ::testing::PrintToString(commands);
+    EXPECT_LT(at("Connect"), static_cast<std::ptrdiff_t>(commands.size()));
+
+    ASSERT_EQ(local.dtm->PrepareToReleaseCommunication(&result), S_OK);
+    ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToReleaseCommunication"));
+    ASSERT_EQ(local.dtm->ReleaseCommunication(&result), S_OK);
+    coretest::ReleaseDtm(local.dtm.get(), *frame);
+}
+
 // A driver for the communication: the bus parameters it does not know, one interface board, and
 // Connect and Disconnect answered (Disconnect only once the test lets it).
 class CommunicationTest : public DTMCoreTest {
@@ -172,14 +243,8 @@ protected:
         DTMCoreTest::SetUp();
         ASSERT_TRUE(driver.serving());
         driver.setFallback([this](const std::string& command) -> std::vector<std::string> {
-            if (command.rfind("GetPrm ", 0) == 0)
-                return {"#GetPrm unknownprm," + command.substr(7)};
-            if (command.rfind("SetPrm ", 0) == 0)
-                return {"#SetPrm ok," + command.substr(7)};
-            if (command == "GetInterfaceList")
-                return {"#GetInterfaceList ok,\"CP 5611\""};
-            if (command.rfind("SetInterface ", 0) == 0)
-                return {"#SetInterface ok," + command.substr(13)};
+            if (const std::vector<std::string> answers = BusParameterAnswers(command); !answers.empty())
+                return answers;
             if (command == "Connect")
                 return {connectAnswer};
             if (command == "Disconnect") {

@@ -264,6 +264,13 @@ TEST_F(FunctionsTest, WithoutPrivateDialogsTheDriverFormsAndTheHelpAreHidden)
     ASSERT_EQ(dtm->PrivateDialogEnabled(VARIANT_TRUE, &result), S_OK);
     EXPECT_EQ(Help(u"/DTM_show_livelist.htm"), S_OK);
     EXPECT_EQ(opener.WaitForOpened(1), (std::vector<std::string>{"1 " + HelpFile()}));
+    // Granted again, the functions show again; withdrawn, they hide again.
+    for (const auto& [granted, hidden] : {std::pair{VARIANT_TRUE, "0"}, {VARIANT_FALSE, "1"}, {VARIANT_TRUE, "0"}}) {
+        ASSERT_EQ(dtm->PrivateDialogEnabled(granted, &result), S_OK);
+        const std::map<long, FunctionEntry> again = Functions();
+        for (long functionId : {3L, 4L, 9L})
+            EXPECT_EQ(again.at(functionId).hidden, hidden) << functionId;
+    }
 }
 
 TEST_F(FunctionsTest, WithoutTheDriverPipeTheDriverFormsAreListedButDisabled)

@@ -23,6 +23,16 @@ CVirtualMemory::~CVirtualMemory()
     parameters.clear();
 }
 
+void CVirtualMemory::RemoveAllParameters()
+{
+    for (auto& entry : parameters)
+        entry.second.reset();
+    parameters.clear();
+    registrations = 0;
+    working.reset();
+    committed->Clear();
+}
+
 CParameterBase* CVirtualMemory::AddParameter(std::unique_ptr<CParameterBase> parameter, std::uint32_t id)
 {
     if (Contains(id))

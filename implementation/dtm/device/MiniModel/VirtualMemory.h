@@ -46,6 +46,9 @@ public:
     void BeginEdit();
     // Restarts an open edit (true); false without an open edit.
     bool DiscardChanges();
+    // Deletes every parameter and empties the buffers: the memory is as constructed (a set whose
+    // construction failed part-way is undone this way). The modified flag stays.
+    void RemoveAllParameters();
 
     bool Contains(std::uint32_t id) const { return parameters.count(id) != 0; }
     // invalid_argument "Parameter is unknown" for an id nothing is registered under.

@@ -8,6 +8,8 @@
 #include "implementation/dtm/device/tests/DeviceTestSupport.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
 
+#include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace devicetest;
@@ -301,6 +303,30 @@ TEST_F(BusParameters, PayloadRoundTrip)
     EXPECT_EQ(Utf8(loaded.WriteToXML()), changed);
 }
 
+// A driver that times out while the set is first built (its interface list asked after parameter 0
+// is made) leaves nothing half built: the set builds afresh once the driver answers.
+TEST_F(BusParameters, ABuildThatTimesOutLeavesTheSetBuildableAgain)
+{
+    ASSERT_TRUE(rig.Open(300));
+    ScriptDriver();
+    rig.Script("GetInterfaceList", {});
+    set = std::make_unique<CBusParameters>(&container, &rig.adapter());
+    EXPECT_ANY_THROW(set->Initialize(true, &notifier));
+    EXPECT_TRUE(set->GetMemory().GetParameters().empty());
+    EXPECT_EQ(set->GetMemory().GetBuffer(false).GetSize(), 0u);
+    EXPECT_ANY_THROW(set->ReadFromXML(_bstr_t::fromUtf8(std::string(120, '0'))));
+
+    rig.Script("GetInterfaceList", {"#GetInterfaceList ok,\"board A\",\"board B\""});
+    std::string stored(120, '0');
+    stored.replace(16, 8, "80250000"); // 9600 bit/s
+    set->ReadFromXML(_bstr_t::fromUtf8(stored));
+    EXPECT_EQ(set->GetMemory().GetParameters().size(), 15u);
+    EXPECT_EQ(Value(2, false), 9600u);
+    EXPECT_EQ(set->GetBoardNames().size(), 2u);
+    set->Initialize(true, &notifier);
+    EXPECT_EQ(Value(2), 9600u);
+}
+
 TEST_F(BusParameters, AStoredPayloadOfAnotherLengthIsRefusedAndTheValuesStay)
 {
     CQVMAdapter closed(nullptr, 300, 300, 300, 300);
@@ -320,10 +346,12 @@ TEST_F(BusParameters, AStoredPayloadOfAnotherLengthIsRefusedAndTheValuesStay)
         EXPECT_ANY_THROW(set->ReadFromXML(_bstr_t::fromUtf8(c.text)));
         EXPECT_EQ(Utf8(set->WriteToXML()), good);
     }
+    // The refusal's text is its description: what the log and a frame show.
     try {
         set->ReadFromXML(_bstr_t::fromUtf8(good.substr(0, 112)));
+        ADD_FAILURE() << "a short payload was taken";
     } catch (const CBaseException& error) {
-        EXPECT_EQ(error.GetMessage(), "The stored bus parameters are not 60 bytes long");
+        EXPECT_EQ(error.GetDescription(), "The stored bus parameters are not 60 bytes long");
     }
 }
 
@@ -367,6 +395,53 @@ TEST_F(BusParameters, AStoredInterfaceTheDriverDoesNotListIsOfferedButNeverSent)
     EXPECT_NE(description.find("semanticError=\"Interface missing\""), std::string::npos) << description;
     EXPECT_EQ(set->SetEngineeringValue(0, "1"), "");
     EXPECT_EQ(Value(0), 1u);
+}
+
+// A project planned without the driver stores the text shown for "no interface yet"; loaded where
+// the driver is reached, no interface is missing: the driver's first one is taken, as for a new set,
+// whether the driver is there at the load or only once the DTM goes online.
+TEST_F(BusParameters, AnInterfaceNeverChosenBecomesTheDriversFirstOnceTheDriverIsReached)
+{
+    rig.Open();
+    CQVMAdapter closed(nullptr, 300, 300, 300, 300);
+    CBusParameters offline(&container, &closed);
+    offline.Initialize(false, &notifier);
+    const _bstr_t storedName = offline.GetBoardNameObject().WriteToXML();
+    ASSERT_EQ(storedName, "not initialised");
+    const _bstr_t stored = offline.WriteToXML();
+
+    for (const bool driverAtLoad : {true, false}) {
+        SCOPED_TRACE(driverAtLoad ? "driver at the load" : "driver reached later");
+        container.dialogs.clear();
+        if (!rig.adapter().IsPipeOpen())
+            rig.adapter().OpenPipe(1, 250);
+        ASSERT_TRUE(rig.adapter().IsPipeOpen());
+        ScriptDriver();
+        set = std::make_unique<CBusParameters>(&container, &rig.adapter());
+        if (!driverAtLoad) {
+            rig.adapter().StopListening();
+            rig.adapter().ClosePipe();
+        }
+        set->Initialize(false, &notifier);
+        set->GetBoardNameObject().ReadFromXML(storedName);
+        set->ReadFromXML(stored);
+        set->CheckStoredBoardName();
+        EXPECT_TRUE(container.dialogs.empty()) << "no interface was missing";
+        if (!driverAtLoad) {
+            EXPECT_FALSE(set->IsSelectedBoardKnown());
+            rig.adapter().OpenPipe(1, 250);
+            ASSERT_TRUE(rig.adapter().IsPipeOpen());
+            rig.clear();
+            set->DriverReached();
+        }
+        EXPECT_TRUE(set->IsSelectedBoardKnown());
+        EXPECT_EQ(set->GetBoardNameObject().GetValue(), "board A");
+        EXPECT_EQ(Enum(0).GetCurrentText(false), "board A");
+        EXPECT_TRUE(set->GetMemory().GetChangedParameterIds().empty());
+        const std::vector<std::string> commands = rig.commands();
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "SetInterface \"board A\""), commands.end());
+        EXPECT_TRUE(container.dialogs.empty());
+    }
 }
 
 TEST_F(BusParameters, TheInterfaceIsSelectedAgainByNameWhenTheDriversListChanges)
@@ -615,6 +690,28 @@ TEST_F(BusParameters, StopEndsARunningDetectionAndNoValueIsTaken)
     ASSERT_TRUE(WorkerEnded(*set));
     set->EndAutoDetect();
     EXPECT_EQ(Value(2), 9600u);
+}
+
+// A control stopping a detection is not held until the driver answers the abort (the long time-out
+// when it never does): the abort is written, and the detection ends when the driver ends it.
+TEST_F(BusParameters, StopReturnsBeforeTheDriverAnswersTheAbort)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithDriver());
+    ASSERT_NO_FATAL_FAILURE(StartHeldDetection(rig, *set, notifier, "#AutoDetectBusPrms error"));
+    rig.Script("AbortAutoDetectBusPrms", {});
+    auto stopped = std::async(std::launch::async, [&] { return set->StopAutoDetect(); });
+    EXPECT_TRUE(adaptertest::WaitUntil(
+        [&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(adaptertest::WaitUntil([&] { return rig.commands().size() == 2; }));
+    EXPECT_EQ(rig.commands().back(), "AbortAutoDetectBusPrms");
+    EXPECT_TRUE(set->IsAutoDetectRunning()) << "the driver has not ended the detection";
+    // The driver goes: its closed pipe ends the detection (and an old-style wait for the abort's answer).
+    rig.adapter().StopListening();
+    rig.adapter().ClosePipe();
+    EXPECT_TRUE(stopped.get());
+    ASSERT_TRUE(WorkerEnded(*set));
+    set->EndAutoDetect();
+    EXPECT_EQ(notifier.snapshot(), (std::vector<std::string>{"OsmarelArdelune.UICtrl FF0000E1"}));
 }
 
 TEST_F(BusParameters, EndAutoDetectAbortsAndWaitsForTheWorker)

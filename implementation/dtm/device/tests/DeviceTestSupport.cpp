@@ -98,9 +98,9 @@ DriverRig::~DriverRig()
         adapter_->ClosePipe();
 }
 
-bool DriverRig::Open()
+bool DriverRig::Open(std::uint32_t answerMs)
 {
-    adapter_ = std::make_unique<CQVMAdapter>(&owner_, 5000, 5000, 5000, 5000);
+    adapter_ = std::make_unique<CQVMAdapter>(&owner_, answerMs, answerMs, answerMs, answerMs);
     factory_.Attach(adapter_.get());
     adapter_->SetCallbacks(&factory_, nullptr);
     if (!serving())

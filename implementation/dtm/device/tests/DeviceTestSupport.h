@@ -113,8 +113,9 @@ private:
 class DriverRig : public ScriptedDriver {
 public:
     ~DriverRig() override;
-    // Opens the pipe (the driver serves it); false when it could not.
-    bool Open();
+    // Opens the pipe (the driver serves it); false when it could not. The adapter waits answerMs for
+    // each answer.
+    bool Open(std::uint32_t answerMs = 5000);
     CQVMAdapter& adapter() { return *adapter_; }
 
     dtmtest::MemoryLanguageTable language;

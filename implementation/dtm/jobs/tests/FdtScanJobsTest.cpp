@@ -10,6 +10,7 @@
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "platform/msxml/XdrSchemaCollection.h"
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -122,8 +123,9 @@ protected:
     }
     static SimulatedBus::Values PaStation()
     {
-        return {{"IdentNr", "32924"}, {"Tag", "TT-501 main tank level"}, {"Manufacturer", "Veldquarn, Inc."},
-                {"Device_ID", "PA-T1"}, {"Software_Revision", "2.1"}, {"Hardware_Revision", "B"},
+        // Visible strings as the device pads them with blanks (the driver adds its quotes).
+        return {{"IdentNr", "32924"}, {"Tag", "TT-501 main tank level          "}, {"Manufacturer", "Veldquarn, Inc."},
+                {"Device_ID", "PA-T1           "}, {"Software_Revision", "2.1"}, {"Hardware_Revision", "B"},
                 {"Device Ser_Nr", "S-77"}, {"ProfilePA", "3"}, {"ProfileRevisionPA", "302"},
                 {"ProfileSpecificTypePA", "1"}};
     }
@@ -139,6 +141,13 @@ TEST_F(FdtScanJobsTest, ARangeWithoutStationsReportsProgressAndAnswersTheEmptyDo
     EXPECT_EQ(core.progress(), Lines({"Scanning Devices...|20|1", "Scanning Devices...|40|1", "Scanning Devices...|60|1",
                                       "Scanning Devices...|80|1", "Scanning Devices...|100|1", "Scan finished|100|0"}));
     EXPECT_EQ(driver.commands(), Lines({"ScanSlave 0,\"Topo\"", "ScanSlave 1,\"Topo\"", "ScanSlave 2,\"Topo\""}));
+}
+
+TEST_F(FdtScanJobsTest, AnEmptyRangeReportsItsProgressOnceAt100)
+{
+    EXPECT_EQ(Scan("", 5, 4), Fixture("scan_empty_fdt12.xml"));
+    EXPECT_EQ(core.progress(), Lines({"Scanning Devices...|100|1", "Scan finished|100|0"}));
+    EXPECT_TRUE(driver.commands().empty());
 }
 
 TEST_F(FdtScanJobsTest, StationsFoundAreListedInTheDocumentOfEachFdtVersion)
@@ -300,7 +309,7 @@ TEST_F(FdtScanJobsTest, TheLiveListGridShowsTheValuesOfEachStationFound)
 {
     CLanguageSupport& texts = GetLanguageSupport();
     texts.SetText(_bstr_t("SLAVE_LIST_ADDRESS_LABEL"), _bstr_t("Address"));
-    bus.add(5, {{"IdentNr", "2093"}, {"Manufacturer", "Veldquarn, Inc."}});
+    bus.add(5, {{"IdentNr", "2093"}, {"Manufacturer", "Veldquarn, Inc.   "}});
     ASSERT_TRUE(handler->StartLiveListScan(&ui, 4, 6));
     ASSERT_TRUE(WaitFor([&] {
         const Lines notes = ui.notifications();
@@ -349,4 +358,81 @@ TEST_F(FdtScanJobsTest, LiveListAnswersItCannotUseEndTheStationOrTheScan)
               Lines({Note("FF0000F6", ""), Note("FF0000F5", "<GridLayout />"),
                      Note("1", "<DTMStatusChanged isCommunicating='0'/>")}));
     EXPECT_TRUE(WaitFor([&] { return handler->GetLiveListScanId().length() == 0; }));
+}
+
+namespace {
+
+// Holds the driver's answer to one command until the test lets it go (the driver's thread waits).
+class HeldAnswer {
+public:
+    explicit HeldAnswer(std::string command) : command_(std::move(command)) {}
+    void hold(const std::string& command)
+    {
+        if (command != command_)
+            return;
+        asked_ = true;
+        adaptertest::WaitUntil([&] { return released_.load(); });
+    }
+    bool asked() const { return asked_; }
+    void release() { released_ = true; }
+
+private:
+    std::string command_;
+    std::atomic<bool> asked_{false};
+    std::atomic<bool> released_{false};
+};
+
+} // namespace
+
+TEST_F(FdtScanJobsTest, ACancelledLiveListEndsAt100WithTheFinalGridAndRefusesNoLaterScan)
+{
+    GetLanguageSupport().SetText(_bstr_t("SLAVE_LIST_ADDRESS_LABEL"), _bstr_t("Address"));
+    bus.add(5, {{"IdentNr", "2093"}});
+    HeldAnswer held("ScanSlave 5,\"Advanced\"");
+    driver.setFallback([&](const std::string& command) {
+        held.hold(command);
+        return bus.answer(command);
+    });
+    ASSERT_TRUE(handler->StartLiveListScan(&ui, 4, 6));
+    ASSERT_TRUE(WaitFor([&] { return held.asked(); }));
+    EXPECT_FALSE(handler->StartLiveListScan(&ui, 0, 3)) << "one live list at a time";
+    EXPECT_TRUE(handler->StopLiveListScan());
+    held.release();
+    ASSERT_TRUE(WaitFor([&] {
+        const Lines notes = ui.notifications();
+        return !notes.empty() && notes.back() == Note("1", "<DTMStatusChanged isCommunicating='0'/>");
+    }));
+    const Lines notes = ui.notifications();
+    ASSERT_GE(notes.size(), 3u);
+    EXPECT_EQ(notes[notes.size() - 3], Note("FF0000F7", "100"));
+    EXPECT_EQ(notes[notes.size() - 2].rfind(Note("FF0000F5", "<GridLayout"), 0), 0u) << notes[notes.size() - 2];
+    EXPECT_EQ(driver.commands().back(), "ScanSlave 5,\"Advanced\"") << "nothing asked after the cancel";
+    EXPECT_EQ(handler->GetLiveListScanId(), _bstr_t());
+    EXPECT_TRUE(handler->StartLiveListScan(&ui, 7, 7)) << "a new live list after the cancelled one";
+    ASSERT_TRUE(WaitFor([&] { return handler->GetLiveListScanId().length() == 0; }));
+}
+
+TEST_F(FdtScanJobsTest, ACancelledScanReportsScanCanceledAndAnswersNothing)
+{
+    bus.add(5, PaStation());
+    HeldAnswer held("ScanSlave 5,\"Topo\"");
+    driver.setFallback([&](const std::string& command) {
+        held.hold(command);
+        return bus.answer(command);
+    });
+    auto job = RefPtr<CJobScan>::attach(new CJobScan(handler.get(), &core, adapter.get(), &handler->GetJobCollector(), 24));
+    job->Initialize(_bstr_t("scan1"), _bstr_t(), 4, 6);
+    ASSERT_TRUE(handler->EnqueueJob(job.get()));
+    job.reset();
+    ASSERT_TRUE(WaitFor([&] { return held.asked(); }));
+    EXPECT_FALSE(CJobScanBase::CancelActiveScan(_bstr_t("other")));
+    EXPECT_TRUE(CJobScanBase::CancelActiveScan(_bstr_t("scan1")));
+    held.release();
+    ASSERT_TRUE(WaitFor([&] {
+        const Lines progress = core.progress();
+        return !progress.empty() && progress.back() == "Scan canceled|100|0";
+    }));
+    Drain();
+    EXPECT_TRUE(core.scans().empty());
+    EXPECT_EQ(driver.commands().back(), "ScanSlave 5,\"Topo\"") << "nothing asked after the cancel";
 }

@@ -174,6 +174,51 @@ TEST_F(BaseObjectTest, TheLastOfTwoDtmsToTerminateClearsTheLanguageTexts)
     EXPECT_FALSE(language.HasText(_bstr_t("KEY")));
 }
 
+// A control that did not leave in time still holds the DTM's services after the DTM terminated:
+// every body answers, none reaches the released implementation object.
+TEST_F(BaseObjectTest, TheServicesOfATerminatedDtmAnswerWithoutTheImplementationObject)
+{
+    StubDevice dtm;
+    ASSERT_TRUE(dtm.Initialize(TestModule()));
+    dtm.TerminateBase();
+    ASSERT_EQ(dtm.GetImplementation(), nullptr);
+
+    BSTR info = nullptr;
+    EXPECT_EQ(dtm._GetDTMInfo(&info), static_cast<HRESULT>(0x80040000 + FrameworkError::ClassNotInitialized));
+    EXPECT_EQ(_bstr_t(info, false), _bstr_t("<DTMInfo/>"));
+    com::ComPtr<IErrorInfo> error;
+    EXPECT_EQ(GetErrorInfo(0, error.put()), S_OK);
+
+    VARIANT_BOOL flag = VARIANT_TRUE;
+    EXPECT_EQ(dtm._LockDataSet(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_FALSE);
+    flag = VARIANT_TRUE;
+    EXPECT_EQ(dtm._UnlockDataSet(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_FALSE);
+    EXPECT_EQ(dtm._CloseRequest(_bstr_t("inv").GetBSTR()), S_OK);
+    flag = VARIANT_TRUE;
+    const auto control = com::makeObject<basetest::FakeControl, IDtmActiveXControl>();
+    EXPECT_EQ(dtm._RegisterActiveXControl(_bstr_t("Key").GetBSTR(), _bstr_t("inv").GetBSTR(), control.get(),
+                                          VARIANT_TRUE, &flag),
+              S_OK);
+    EXPECT_EQ(flag, VARIANT_FALSE);
+    flag = VARIANT_TRUE;
+    EXPECT_EQ(dtm._UnregisterActiveXControl(_bstr_t("inv").GetBSTR(), VARIANT_TRUE, &flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_FALSE);
+    BSTR text = nullptr;
+    EXPECT_EQ(dtm._GetVersionInfo(&text), S_OK);
+    SysFreeString(text);
+    text = nullptr;
+    EXPECT_EQ(dtm._GetText(_bstr_t("KEY").GetBSTR(), &text), S_OK);
+    SysFreeString(text);
+    flag = VARIANT_TRUE;
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_EQ(dtm._SetItem(_bstr_t("Tag").GetBSTR(), value, &flag),
+              static_cast<HRESULT>(0x80040000 + FrameworkError::ClassNotInitialized));
+    EXPECT_EQ(flag, VARIANT_FALSE);
+}
+
 // --- The guard of the FDT bodies ------------------------------------------------------------------
 
 // Thrown kinds, each with the guard's message and details.

@@ -138,6 +138,8 @@ TEST_F(LinkedDTMListTest, RefreshListsTheChildrenWithTheirTagsNamesAndBusInforma
     silent.offersParameter = false;
     AddChild(Channel1, u"sys-b", silent);
     AddChild(Channel1, u"sys-c", ChildParameters("Gamma", "Device C", 17));
+    // A station address no bus has: left out like a child that cannot be read.
+    AddChild(Channel1, u"sys-e", ChildParameters("Epsilon", "Device E", 300));
     AddChild(u"System/Tag/Channel2", u"sys-d", ChildParameters("Delta", "Device D", 20));
 
     EXPECT_EQ(Count(), 0) << "never refreshed";

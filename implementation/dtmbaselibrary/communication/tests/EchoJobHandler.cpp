@@ -111,6 +111,12 @@ public:
     {
     }
 
+    void Cancel() override
+    {
+        ++handler_->scanCancels;
+        CJobScanBase::Cancel();
+    }
+
 protected:
     void DoExecute() override
     {

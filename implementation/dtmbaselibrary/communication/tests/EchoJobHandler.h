@@ -57,6 +57,8 @@ public:
     // Opened to let held transactions go on; `held` is set when one waits.
     win32::Event gate{win32::Event::Reset::Manual};
     win32::Event held{win32::Event::Reset::Manual};
+    // Calls of a scan job's own Cancel.
+    std::atomic<int> scanCancels{0};
 
     using CJobHandlerBase::EnqueueJob;
     using CJobHandlerBase::PurgeConnectionJobs;

@@ -281,6 +281,7 @@ TEST(JobScanBaseTest, ACancelledScanAnswersNothing)
     EXPECT_EQ(result, VARIANT_FALSE);
     EXPECT_EQ(handler.CancelAction(u("s1"), &result, 0), S_OK);
     EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(handler.scanCancels, 1) << "the scan's own Cancel is told";
     handler.gate.set();
     EXPECT_EQ(handler.ScanRequest(u("s2"), &result, 0), S_OK);
     ASSERT_TRUE(notification.WaitForSignals(1));

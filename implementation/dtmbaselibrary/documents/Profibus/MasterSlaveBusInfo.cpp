@@ -38,9 +38,10 @@ void CMasterSlaveBusInfo::Parse(const _bstr_t& xmlText)
             modified = true;
             return;
         }
-        busAddress = CXMLUtilities::GetNodeValue(root, _bstr_t(kBusAddressPath), true);
+        const _bstr_t address = CXMLUtilities::GetNodeValue(root, _bstr_t(kBusAddressPath), true);
+        // A station address is one byte: one outside it ("300") is refused here, where it is read.
         // Stored normalised: "007" becomes "7".
-        busAddress = CConversions::to_string(static_cast<unsigned long>(CConversions::to_unsigned_long(busAddress)));
+        busAddress = CConversions::to_string(static_cast<unsigned char>(CConversions::to_unsigned_char(address)));
         busMasterConfigurationPart = CXMLUtilities::GetNodeValue(root, _bstr_t(kConfigurationPartPath), true);
         readAccess = CXMLUtilities::GetNodeValue(root, _bstr_t(kReadAccessPath), false);
         writeAccess = CXMLUtilities::GetNodeValue(root, _bstr_t(kWriteAccessPath), false);

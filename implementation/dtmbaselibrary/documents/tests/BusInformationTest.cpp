@@ -80,7 +80,10 @@ TEST(MasterSlaveBusInfoTest, ParseCases)
         const char* stored;
     };
     const Case cases[] = {
-        {"<MasterSlaveBus busAddress='300' busMasterConfigurationPart=''/>", 0, "300"},
+        {"<MasterSlaveBus busAddress='007' busMasterConfigurationPart=''/>", 0, "7"},
+        {"<MasterSlaveBus busAddress='255' busMasterConfigurationPart=''/>", 0, "255"},
+        {"<MasterSlaveBus busAddress='300' busMasterConfigurationPart=''/>", FrameworkError::StandardException, ""},
+        {"<MasterSlaveBus busAddress='256' busMasterConfigurationPart=''/>", FrameworkError::StandardException, ""},
         {"<MasterSlaveBus busMasterConfigurationPart=''/>", FrameworkError::InvalidXPath, ""},
         {"<MasterSlaveBus busAddress='4'/>", FrameworkError::InvalidXPath, ""},
         {"", FrameworkError::InvalidXPath, ""},
@@ -102,16 +105,15 @@ TEST(MasterSlaveBusInfoTest, ParseCases)
     }
 }
 
-TEST(MasterSlaveBusInfoTest, OutOfRangeAddressParsesButCannotBeReadOrCompared)
+TEST(MasterSlaveBusInfoTest, AnOutOfRangeAddressIsRefusedWhereItIsReadAndKeepsNothing)
 {
-    dtmtest::RecordingLogger log;
     CMasterSlaveBusInfo wide;
-    wide.Parse(_bstr_t(parameterDocument("<MasterSlaveBus busAddress='300' busMasterConfigurationPart=''/>").c_str()));
-    const CBaseException e = Raised([&] { wide.GetBusAddress(); });
+    const CBaseException e = Raised([&] {
+        wide.Parse(_bstr_t(parameterDocument("<MasterSlaveBus busAddress='300' busMasterConfigurationPart='x'/>").c_str()));
+    });
     EXPECT_EQ(e.GetErrorId(), FrameworkError::StandardException);
     EXPECT_EQ(Utf8(e.GetMessage()), "Value is out of range");
-    EXPECT_FALSE(wide.Equals(wide));
-    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(Utf8(Raised([&] { wide.GetBusAddress(); }).GetMessage()), "Input is empty");
 }
 
 TEST(MasterSlaveBusInfoTest, NoBusInformationIsEmptyAndModified)

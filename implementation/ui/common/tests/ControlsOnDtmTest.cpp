@@ -474,7 +474,7 @@ TEST_F(CorviselOnDtmTest, AScanFillsRowsAndColumnsFromTheDtmsGrid)
             cells << (list->item(row, column) != nullptr ? list->item(row, column)->text() : QString());
     EXPECT_TRUE(headers.contains("Manufacturer")) << headers.join("|").toStdString();
     EXPECT_TRUE(cells.contains("5")) << cells.join("|").toStdString();
-    EXPECT_TRUE(cells.contains("\"Veldquarn\"")) << "the driver's text as the DTM gives it: " << cells.join("|").toStdString();
+    EXPECT_TRUE(cells.contains("Veldquarn")) << "the driver's text without its quotes: " << cells.join("|").toStdString();
     EXPECT_TRUE(Button(corvisel::g_actionStartScan)->isEnabled());
 }
 

@@ -93,7 +93,8 @@ protected:
     }
 
     // Runs the program once with the station and the project; its exit code, the steps in `steps`.
-    std::uint32_t Run(std::vector<std::string> extra = {})
+    // Without the station (online = false) the program plans the project offline.
+    std::uint32_t Run(std::vector<std::string> extra = {}, bool online = true)
     {
         std::error_code error;
         fs::remove(log(), error);
@@ -108,6 +109,8 @@ protected:
                                               (dir.path() / "install").string(),
                                               "--log",
                                               log().string()};
+        if (!online)
+            arguments.erase(arguments.begin() + 3, arguments.begin() + 5);
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         win32::Process app;
         EXPECT_EQ(win32::Process::start(arguments, app,
@@ -209,6 +212,21 @@ TEST_F(FrameAppTest, ANewProjectGoesOnlineOpensTheFiveControlsAndIsSavedAndLoade
     EXPECT_FALSE(Has(steps, "step device type: ok"));
     EXPECT_TRUE(Has(steps, "step set communication: ok"));
     EXPECT_EQ(Bytes(project()), saved) << "saved again unchanged";
+}
+
+// Planned offline, commissioned later: the project saved without a driver goes online once the
+// station is there.
+TEST_F(FrameAppTest, AProjectPlannedOfflineGoesOnlineLater)
+{
+    EXPECT_EQ(Run({"--new"}, false), 0u) << ::testing::PrintToString(steps);
+    EXPECT_FALSE(Has(steps, "step set communication: ok"));
+    ASSERT_TRUE(fs::exists(project()));
+    EXPECT_TRUE(testsupport::waitUntil([] { return NoPipeServed(); }, std::chrono::seconds(30)));
+
+    EXPECT_EQ(Run({"--read", "5:0:1"}), 0u) << ::testing::PrintToString(steps);
+    EXPECT_TRUE(Has(steps, "step load " + project().string() + ": ok"));
+    EXPECT_TRUE(Has(steps, "step set communication: ok"));
+    EXPECT_TRUE(Has(steps, "step DP-V1 read slot 0 index 1 = 0A0B: ok"));
 }
 
 class FrameAppWithoutSlavesTest : public FrameAppTest {
