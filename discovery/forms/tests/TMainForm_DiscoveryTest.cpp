@@ -390,3 +390,25 @@ TEST_F(LoopbackWindow, ChangeRepliesWhileHiddenUpdateRowsWithoutABox)
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
+
+TEST_F(LoopbackWindow, EachChangeRequestHasItsAnswerShownOnce)
+{
+    window.show();
+    window.HandleReply(Reply("7", "00:00:00:00:00:07", "10.0.0.7"));
+    window.SelectRows({ 0 });
+    prompts.onDialog = [](QDialog& dialog) {
+        auto* name = qobject_cast<TChangeNameForm_Discovery*>(&dialog);
+        name->EditDeviceName->setText("Press 7");
+        name->EditPassword->setText("wrong");
+        return static_cast<int>(QDialog::Accepted);
+    };
+    // The device answers each request through both of its adapters with the same wrong-password notice.
+    for (int request = 1; request <= 2; ++request) {
+        SCOPED_TRACE(request);
+        window.Changedevicename1Click();
+        EXPECT_EQ(window.HandleReply("NAMECHANGE-REPLY;Wrong password"), kChangeErrorNotice);
+        EXPECT_EQ(window.HandleReply("NAMECHANGE-REPLY;Wrong password"), kChangeRepeat);
+        EXPECT_EQ(prompts.messages, QStringList { "Response: Wrong password" });
+        prompts.messages.clear();
+    }
+}
