@@ -11,15 +11,18 @@
 #include "platform/net/Ipv4Text.h"
 #include "platform/net/UdpSocket.h"
 #include "tools/headstation-sim/DiscoveryResponder.h"
+#include "tools/testsupport/ColumnCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -411,4 +414,16 @@ TEST_F(LoopbackWindow, EachChangeRequestHasItsAnswerShownOnce)
         EXPECT_EQ(prompts.messages, QStringList { "Response: Wrong password" });
         prompts.messages.clear();
     }
+}
+
+TEST_F(LoopbackWindow, OpensWithEveryColumnsCaptionAndTextsWhole)
+{
+    window.show();
+    QApplication::processEvents();
+    const QRect screen = window.screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1280, 1024)) << "the test program runs on a 1280x1024 screen";
+    window.HandleReply(Reply("1234567", "00:1A:2B:3C:4D:5E", "192.168.100.200"));
+    window.HandleReply(Reply("88", "00:1A:2B:3C:4D:5F", "10.0.0.8", "V1.300", "255.255.255.0"));
+    EXPECT_EQ(testsupport::ClippedColumnTexts(*window.ListViewDevices, *window.ListViewDevices->header()).join('\n').toStdString(), "");
+    EXPECT_TRUE(screen.contains(window.frameGeometry()));
 }
