@@ -23,6 +23,7 @@ endfunction()
 # zx_add_test(<name> [QT] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
 # A GoogleTest program registered with ctest test by test. Each test runs with its own temporary
 # pipe directory and registry store (see tools/testsupport), so tests never meet each other's state.
+# They run on the offscreen platform, or on the one an ENV entry QT_QPA_PLATFORM=... names.
 # QT: the test uses Qt Widgets (offscreen); Qt compiles with -fPIC, so it takes the Qt flavour of
 # the precompiled header. It links zx_testsupport_qt: one QApplication lives from before the first
 # test to after the last (testsupport::qtApplication() in tools/testsupport/QtApplication.h).
@@ -37,9 +38,14 @@ function(zx_add_test name)
   else()
     target_precompile_headers(${name} REUSE_FROM zx_testsupport_pch)
   endif()
+  # The offscreen platform unless ENV names a platform of its own (say an offscreen screen of another size).
+  set(platform "QT_QPA_PLATFORM=offscreen")
+  if(ARG_ENV MATCHES "(^|;)QT_QPA_PLATFORM=")
+    set(platform "")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "${platform};${ARG_ENV}" TIMEOUT 120)
 endfunction()
 
 # zx_add_fuzz(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)

@@ -25,6 +25,8 @@ inline constexpr const char* kSaveFilterAll = "*.* (all files) (*)";
 inline constexpr const char* kOutputNameFormat = "ZEV_%04X.GSD";
 // Time the window waits between converting and asking for the output name.
 inline constexpr int kWaitBeforeSaveMs = 2000;
+// How often the window looks at the clock during that wait; it paints and answers in between.
+inline constexpr int kWaitPollMs = 50;
 
 inline constexpr const char* kErrorCaption = "Error";
 inline constexpr const char* kNotPaGsd = "The GSD file does not appear to be a Profibus PA GSD. Conversion is aborted";

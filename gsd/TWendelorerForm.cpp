@@ -3,14 +3,18 @@
 #include "gsd/GsdTexts.h"
 #include "gsd/Prompt.h"
 
+#include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace wendelor {
@@ -87,7 +91,8 @@ void TWendelorerForm::ConvertButtonClick()
     if (converter_.ReadGsdFile(LocalPath(input)) == -1 || converter_.ConvertGsd() == -1)
         return;
 
-    clock_.sleepFor(std::chrono::milliseconds(kWaitBeforeSaveMs));
+    if (!WaitBeforeSave())
+        return;
 
     const QString proposed = QFileInfo(input).absolutePath() + QDir::separator() +
                              QString::fromStdString(Wendelorer::OutputFileName(converter_.IdentNumber()));
@@ -97,6 +102,42 @@ void TWendelorerForm::ConvertButtonClick()
     const QString output = SaveDialog1->selectedFiles().constFirst();
     if (converter_.WriteGsdFile(LocalPath(output)) == -1)
         ShowMessage(QString::fromUtf8(kErrorCaption), QString::fromUtf8(kUnableToWrite).arg(QDir::toNativeSeparators(output)));
+}
+
+bool TWendelorerForm::WaitBeforeSave()
+{
+    const win32::Clock::TimePoint end = clock_.now() + std::chrono::milliseconds(kWaitBeforeSaveMs);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setSingleShot(true);
+    const auto schedule = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_.now()).count();
+        if (left <= 0) {
+            loop.quit();
+            return;
+        }
+        poll.start(static_cast<int>(std::min<long long>(left, kWaitPollMs)));
+    };
+    connect(&poll, &QTimer::timeout, &loop, schedule);
+    schedule();
+    if (poll.isActive()) {
+        ConvertButton->setEnabled(false);
+        closedDuringWait_ = false;
+        waitLoop_ = &loop;
+        loop.exec();
+        waitLoop_ = nullptr;
+        ConvertButton->setEnabled(true);
+    }
+    return !closedDuringWait_;
+}
+
+void TWendelorerForm::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (waitLoop_ != nullptr && event->isAccepted()) {
+        closedDuringWait_ = true;
+        waitLoop_->quit();
+    }
 }
 
 void TWendelorerForm::CloseButtonClick() { close(); }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QEventLoop;
 class QFileDialog;
 class QPushButton;
 
@@ -31,14 +32,20 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
+    // The wait between converting and asking for the output name, with the window painted and
+    // answering (Convert greyed meanwhile). False when the window was closed during the wait.
+    bool WaitBeforeSave();
     void ShowMessage(const QString& caption, const QString& text);
 
     win32::Clock& clock_;
     Wendelorer converter_;
     bool centred_ = false;
+    QEventLoop* waitLoop_ = nullptr;
+    bool closedDuringWait_ = false;
 };
 
 } // namespace wendelor

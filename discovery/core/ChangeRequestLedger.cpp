@@ -23,6 +23,14 @@ void ChangeRequestLedger::Record(ChangeKind kind, const std::string& mac)
     for (auto it = sent_.begin(); it != sent_.end();)
         it = now - it->second > window_ ? sent_.erase(it) : std::next(it);
     sent_[{ kind, mac }] = now;
+    ++requests_[kind];
+}
+
+std::uint64_t ChangeRequestLedger::RequestCount(ChangeKind kind) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = requests_.find(kind);
+    return found == requests_.end() ? 0 : found->second;
 }
 
 bool ChangeRequestLedger::Expects(ChangeKind kind, const std::string& mac) const

@@ -32,15 +32,13 @@ ReplyMemory& ReplyMemory::Process()
     return memory;
 }
 
-bool ReplyMemory::IsRepeat(ReplyKind kind, const std::vector<std::string>& fields)
+bool ReplyMemory::IsRepeat(ReplyKind kind, const std::vector<std::string>& fields, std::uint64_t request)
 {
     std::lock_guard lock(mutex_);
-    auto& previous = kind == ReplyKind::IpChange ? previousIpChange_ : previousNameChange_;
-    auto& have = kind == ReplyKind::IpChange ? haveIpChange_ : haveNameChange_;
-    if (have && previous == fields)
+    Previous& previous = kind == ReplyKind::IpChange ? ipChange_ : nameChange_;
+    if (previous.have && previous.request == request && previous.fields == fields)
         return true;
-    previous = fields;
-    have = true;
+    previous = { true, request, fields };
     return false;
 }
 
@@ -100,7 +98,7 @@ bool DeviceList::admitChangeReply(ChangeKind kind, ChangeReplyForm form, const s
         outcome.code = kReplyNotAsked;
         return false;
     }
-    if (memory_.IsRepeat(outcome.kind, fields)) {
+    if (memory_.IsRepeat(outcome.kind, fields, ledger_.RequestCount(kind))) {
         outcome.code = kChangeRepeat;
         return false;
     }

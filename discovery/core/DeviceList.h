@@ -2,12 +2,15 @@
 // The devices that answered, as the discovery window lists them, and what each reply does to them.
 // Rows are sorted by serial number; a row is one device by (station type, vendor, serial, MAC), the
 // last matching row taking a repeated answer. IP and name change replies update every row with their
-// MAC, once: a reply equal to the previous one of its kind in this process (the same answer arriving
-// through a second adapter) is ignored, and a reply for a device this process did not ask is dropped.
+// MAC, once: a reply equal to the previous one of its kind in this process since the last request of
+// that kind (the same answer arriving through a second adapter) is ignored, and a reply for a device
+// this process did not ask is dropped. A new request forgets the previous reply, so the answer to each
+// request is shown, even when it repeats the last one (a wrong password twice).
 #include "discovery/core/ChangeRequestLedger.h"
 #include "discovery/core/DiscoveredDevice.h"
 #include "discovery/core/ReplyParser.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,19 +18,24 @@
 
 namespace discovery {
 
-// The previous IP change and name change reply taken in this process, across windows.
+// The previous IP change and name change reply taken in this process, across windows, with the
+// request it answered (the ledger's request count of its kind when it arrived).
 class ReplyMemory {
 public:
     static ReplyMemory& Process();
-    // True when fields equal the previous reply of the kind; otherwise they become the previous one.
-    bool IsRepeat(ReplyKind kind, const std::vector<std::string>& fields);
+    // True when fields equal the previous reply of the kind and answer the same request; otherwise
+    // they become the previous one.
+    bool IsRepeat(ReplyKind kind, const std::vector<std::string>& fields, std::uint64_t request = 0);
 
 private:
+    struct Previous {
+        bool have = false;
+        std::uint64_t request = 0;
+        std::vector<std::string> fields;
+    };
     std::mutex mutex_;
-    std::vector<std::string> previousIpChange_;
-    std::vector<std::string> previousNameChange_;
-    bool haveIpChange_ = false;
-    bool haveNameChange_ = false;
+    Previous ipChange_;
+    Previous nameChange_;
 };
 
 // Result codes of the change reply handlers besides kReplyNotAsked.

@@ -11,14 +11,24 @@ inline constexpr char kTitleFormat[] = "%s - V%u.%u.%u";
 inline constexpr unsigned kLibraryVersion[3] = { 1, 4, 6 };
 inline constexpr unsigned kToolVersion[3] = { 1, 4, 5 };
 
-// Columns of the device list and their widths (0: the default).
+// Columns of the device list, their least widths (0: the default) and the widest text a cell is
+// expected to hold; a column is as wide as its caption and that text.
 struct Column {
     const char* caption;
     int width;
+    const char* sample;
 };
 inline constexpr Column kDeviceColumns[] = {
-    { "Station type", 180 }, { "Device name", 140 }, { "Serial #", 60 }, { "Sw rev.", 60 }, { "Hw rev.", 60 },
-    { "MAC address", 120 }, { "IP address", 140 }, { "IP Netmask", 100 }, { "DHCP", 0 }, { "Uptime", 120 },
+    { "Station type", 180, "ZanDrolix Head Station Type 1" },
+    { "Device name", 140, "" },
+    { "Serial #", 60, "HS-0000000" },
+    { "Sw rev.", 60, "V8.888" },
+    { "Hw rev.", 60, "HW 88" },
+    { "MAC address", 120, "DD:DD:DD:DD:DD:DD" },
+    { "IP address", 140, "255.255.255.255:65535" },
+    { "IP Netmask", 100, "255.255.255.255" },
+    { "DHCP", 0, "" },
+    { "Uptime", 120, "888d 88:88:88" },
 };
 inline constexpr char kIpColumnFormat[] = "%s:%u";
 inline constexpr char kDhcpOff[] = "No";

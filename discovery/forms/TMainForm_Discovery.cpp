@@ -10,6 +10,7 @@
 #include "discovery/forms/TFormLocalIpInfo.h"
 #include "monitor/translator/Translator.h"
 #include "platform/net/Ipv4Text.h"
+#include "platform/ui/ColumnWidths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace discovery {
 
@@ -67,6 +69,8 @@ TMainForm_Discovery::~TMainForm_Discovery()
 {
     Timer1->stop();
     ProgressBarTimer->stop();
+    // The list's model reads devices_, which goes before the base class hides and deletes the list.
+    ListViewDevices->setModel(nullptr);
     if (DiscoveryTranslator() == translator_.get())
         SetDiscoveryTranslator(nullptr);
 }
@@ -153,10 +157,12 @@ void TMainForm_Discovery::buildControls()
     ListViewDevices->setContextMenuPolicy(Qt::CustomContextMenu);
     model_ = new DeviceTableModel(devices_, this);
     ListViewDevices->setModel(model_);
-    for (int i = 0; i < static_cast<int>(std::size(texts::kDeviceColumns)); ++i) {
-        if (texts::kDeviceColumns[i].width > 0)
-            ListViewDevices->header()->resizeSection(i, texts::kDeviceColumns[i].width);
+    std::vector<ui::ColumnTexts> columns;
+    for (const texts::Column& column : texts::kDeviceColumns) {
+        const int least = column.width > 0 ? column.width : ListViewDevices->header()->defaultSectionSize();
+        columns.push_back({ least, { QString::fromUtf8(column.sample) } });
     }
+    ui::FitColumnsToTexts(*ListViewDevices, *ListViewDevices->header(), columns);
     ListViewDevices->installEventFilter(this);
     connect(ListViewDevices, &QTreeView::doubleClicked, this, &TMainForm_Discovery::ListViewDevicesDblClick);
     connect(ListViewDevices, &QWidget::customContextMenuRequested, this,
@@ -559,8 +565,10 @@ void TMainForm_Discovery::FormShow()
 void TMainForm_Discovery::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        ui::WidenForColumns(*this, *ListViewDevices, *ListViewDevices->header());
+    }
 }
 
 void TMainForm_Discovery::keyPressEvent(QKeyEvent* event)

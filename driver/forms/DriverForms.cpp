@@ -1,6 +1,6 @@
 #include "driver/forms/DriverForms.h"
 
-#include <QSystemTrayIcon>
+#include "driver/forms/Prompt.h"
 
 namespace quandrix {
 
@@ -16,7 +16,7 @@ DriverForms::DriverForms(const std::filesystem::path& configPath, PipeLostState&
 
 void DriverForms::Start()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (!SystemTrayAvailable())
         MainAppForm.show();
 }
 

@@ -77,6 +77,8 @@ inline constexpr std::array<std::string_view, 31> Presets = {
     "SetPrm BusPrm.Tquiet.Val,150",
 };
 inline constexpr std::size_t SelectedPreset = 1;
+// The preset box is at least this many characters wide.
+inline constexpr int PresetMinimumCharacters = 24;
 inline constexpr std::string_view Sent = ">> ";
 inline constexpr std::string_view Received = "<< ";
 inline constexpr std::string_view SaveFilter = "Text file (*.txt)";

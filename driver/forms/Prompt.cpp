@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QString>
 #include <QUrl>
 
@@ -14,6 +15,12 @@ DocumentOpener& currentOpener()
 {
     static DocumentOpener opener;
     return opener;
+}
+
+TrayProbe& currentTrayProbe()
+{
+    static TrayProbe probe;
+    return probe;
 }
 
 } // namespace
@@ -36,5 +43,14 @@ void OpenDocument(const QString& path)
 }
 
 void SetDocumentOpener(DocumentOpener opener) { currentOpener() = std::move(opener); }
+
+bool SystemTrayAvailable()
+{
+    if (currentTrayProbe())
+        return currentTrayProbe()();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SetTrayProbe(TrayProbe probe) { currentTrayProbe() = std::move(probe); }
 
 } // namespace quandrix

@@ -73,7 +73,8 @@ QIcon TrayPicture()
 } // namespace
 
 TMainAppForm::TMainAppForm(QWidget* parent)
-    : QWidget(parent, Qt::Dialog)
+    // Without a notification area the form is the driver's only window, so it gets a minimise box.
+    : QWidget(parent, SystemTrayAvailable() ? Qt::Dialog : Qt::Window)
 {
     using namespace forms::mainform;
     setObjectName(QStringLiteral("MainAppForm"));
@@ -124,7 +125,7 @@ TMainAppForm::TMainAppForm(QWidget* parent)
     TrayIcon1->setContextMenu(PopupMenu1);
     // Without a notification area (a bare session, the offscreen platform) there is no tray icon to
     // show; the status timer keeps trying, so a panel that starts later gets it.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (SystemTrayAvailable())
         TrayIcon1->show();
 
     Timer1 = new QTimer(this);
@@ -167,7 +168,7 @@ void TMainAppForm::closeEvent(QCloseEvent* event)
 {
     if (!canClose_) {
         event->ignore();
-        hide();
+        HideOrMinimise();
         return;
     }
     event->accept();
@@ -204,10 +205,21 @@ void TMainAppForm::ButtonShutdownClick()
 
 void TMainAppForm::ButtonCloseClick() { close(); }
 
-void TMainAppForm::Hide1Click() { hide(); }
+void TMainAppForm::Hide1Click() { HideOrMinimise(); }
+
+void TMainAppForm::HideOrMinimise()
+{
+    if (!isVisible())
+        return;
+    if (SystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
 
 void TMainAppForm::Show1Click()
 {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -221,7 +233,7 @@ void TMainAppForm::TrayIcon1Click(QSystemTrayIcon::ActivationReason reason)
 
 void TMainAppForm::Timer1Timer()
 {
-    if (!TrayIcon1->isVisible() && !canClose_ && QSystemTrayIcon::isSystemTrayAvailable())
+    if (!TrayIcon1->isVisible() && !canClose_ && SystemTrayAvailable())
         TrayIcon1->show();
     const std::shared_ptr<HeadStationLink> link = CurrentHeadStation();
     const ConnectionStatus status = DescribeConnection(link.get());

@@ -1,8 +1,9 @@
 #pragma once
 // The driver's main form: the state of the connection to the head station, shut-down, hiding, and the
 // head station's web page. The program starts with the form hidden and its tray icon showing; closing
-// the form only hides it, unless the program is ending (shut-down, end of the desktop session, loss of
-// the command client), and then the form's Closed signal ends the program.
+// the form only hides it (minimises it where no notification area holds the tray icon), unless the
+// program is ending (shut-down, end of the desktop session, loss of the command client), and then the
+// form's Closed signal ends the program.
 #include "driver/core/WebPageOpener.h"
 
 #include <QSystemTrayIcon>
@@ -71,6 +72,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Hides the form into the tray; without a notification area to bring it back from, minimises it.
+    void HideOrMinimise();
+
     bool canClose_ = false;
     QWidget* debugForm_ = nullptr;
     PageOpener pageOpener_ = OpenWithDesktop;

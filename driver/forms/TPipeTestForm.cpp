@@ -17,12 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quandrix {
 
@@ -126,6 +129,11 @@ QGroupBox* TPipeTestForm::BuildClientGroup(int number)
     for (std::string_view preset : Presets)
         presets->addItem(Q(preset));
     presets->setCurrentIndex(static_cast<int>(SelectedPreset));
+    // The box takes the width the layout gives it; its longest preset would otherwise widen the form
+    // beyond the screen. The list it opens still shows every preset whole.
+    presets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    presets->setMinimumContentsLength(PresetMinimumCharacters);
+    presets->view()->setMinimumWidth(presets->view()->sizeHintForColumn(0));
     grid->addWidget(presets, 2, 0, 1, 4);
     QPushButton* transaction = NewButton("Transaction", group, grid, 3, 0);
     QPushButton* send = NewButton("Send", group, grid, 3, 1);
@@ -191,11 +199,16 @@ QGroupBox* TPipeTestForm::BuildClientGroup(int number)
 
 void TPipeTestForm::FormCreate()
 {
-    resize(sizeHint().expandedTo(QSize(800, 700)));
-    // Near the right edge of the desktop, where it covers least of the other windows.
+    QSize size = sizeHint().expandedTo(QSize(800, 700));
+    // Near the right edge of the desktop, where it covers least of the other windows, and never
+    // beyond its left edge.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->availableGeometry();
-        move(desktop.right() - width() - RightEdgeOverlap, desktop.top());
+        size = size.boundedTo(desktop.size());
+        resize(size);
+        move(std::max(desktop.left(), desktop.right() - width() - RightEdgeOverlap), desktop.top());
+    } else {
+        resize(size);
     }
 }
 

@@ -6,14 +6,18 @@
 #include "tools/testsupport/FakeClock.h"
 #include "tools/testsupport/TempDir.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 // Readable QString values in failure messages.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -25,6 +29,33 @@ namespace {
 const std::filesystem::path kData = GSD_TEST_DATA;
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// Runs an action for each event of a type that reaches a watched object.
+class EventWatch : public QObject {
+public:
+    void on(QObject* watched, QEvent::Type type, std::function<void()> action)
+    {
+        watched->installEventFilter(this);
+        actions_.push_back({watched, type, std::move(action)});
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        for (const Action& action : actions_)
+            if (action.watched == watched && action.type == event->type())
+                action.run();
+        return false;
+    }
+
+private:
+    struct Action {
+        QObject* watched;
+        QEvent::Type type;
+        std::function<void()> run;
+    };
+    std::vector<Action> actions_;
+};
 
 class FormTest : public testing::Test {
 protected:
@@ -53,6 +84,17 @@ protected:
             }
             return files->result();
         });
+        // The wait before saving begins when Convert greys; the next tick of the event loop lets its
+        // whole time pass at once, unless the test holds it.
+        events.on(form.ConvertButton, QEvent::EnabledChange, [this] { waitBegan = !form.ConvertButton->isEnabled(); });
+        passTime.setInterval(1);
+        QObject::connect(&passTime, &QTimer::timeout, [this] {
+            if (waitBegan && !holdTime) {
+                waitBegan = false;
+                clock.advance(std::chrono::milliseconds(kWaitBeforeSaveMs));
+            }
+        });
+        passTime.start();
     }
     ~FormTest() override { SetPromptFunction({}); }
 
@@ -74,6 +116,10 @@ protected:
     QStringList asked;
     QStringList proposed;
     QStringList messages;
+    EventWatch events;
+    bool waitBegan = false;
+    bool holdTime = false;
+    QTimer passTime;
 };
 
 TEST_F(FormTest, ConvertsAFileThroughTheOpenAndSaveDialogs)
@@ -128,6 +174,62 @@ TEST_F(FormTest, FailureToWriteTheOutputIsReported)
     form.ConvertButton->click();
     EXPECT_EQ(asked, (QStringList{"OpenDialog1", "SaveDialog1"}));
     EXPECT_EQ(messages, QStringList{"Error: Unable to write file " + Q(output)});
+}
+
+TEST_F(FormTest, WindowPaintsAndAnswersDuringTheWaitBeforeSaving)
+{
+    form.show();
+    QApplication::processEvents();
+    const auto output = dir / "converted.gsd";
+    answers = {Q(CopyInput("pa_pressure.gsd")), Q(output)};
+    int paints = 0;
+    events.on(&form, QEvent::Paint, [&] { ++paints; });
+    holdTime = true;
+    bool convertGreyed = false;
+    int paintsDuringWait = 0;
+    QTimer during;
+    during.setInterval(1);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!waitBegan)
+            return;
+        convertGreyed = !form.ConvertButton->isEnabled();
+        EXPECT_FALSE(std::filesystem::exists(output)) << "nothing is saved before the wait is over";
+        if (paints == 0) {
+            form.update();
+            return;
+        }
+        paintsDuringWait = paints;
+        holdTime = false;
+    });
+    during.start();
+
+    form.ConvertButton->click();
+
+    EXPECT_GT(paintsDuringWait, 0);
+    EXPECT_TRUE(convertGreyed);
+    EXPECT_TRUE(form.ConvertButton->isEnabled());
+    EXPECT_EQ(Waited(), std::chrono::milliseconds(2000));
+    EXPECT_EQ(testsupport::readFile(output), testsupport::readFile(kData / "pa_pressure_dp.gsd"));
+}
+
+TEST_F(FormTest, ClosingTheWindowDuringTheWaitAsksForNoOutputName)
+{
+    form.show();
+    answers = {Q(CopyInput("pa_pressure.gsd"))};
+    holdTime = true;
+    QTimer closer;
+    closer.setInterval(1);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (waitBegan)
+            form.CloseButton->click();
+    });
+    closer.start();
+
+    form.ConvertButton->click();
+
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(asked, QStringList{"OpenDialog1"});
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(FormTest, WindowAndDialogsAsTheUserSeesThem)

@@ -10,6 +10,7 @@
 #include "moduleupdater/forms/TfrmPassWd.h"
 #include "moduleupdater/forms/TfrmProgress.h"
 #include "moduleupdater/forms/UpdaterFormTexts.h"
+#include "platform/ui/ColumnWidths.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -104,8 +105,6 @@ TfrmMain::TfrmMain(win32::Clock& clock)
     sgModInf->setSelectionMode(QAbstractItemView::SingleSelection);
     sgModInf->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgModInf->verticalHeader()->setVisible(false);
-    for (int column = 0; column < 6; ++column)
-        sgModInf->setColumnWidth(column, texts::ColumnWidths[column]);
     sgModInf->setEnabled(false);
 
     Panel2 = new QWidget(this);
@@ -165,6 +164,10 @@ TfrmMain::TfrmMain(win32::Clock& clock)
     // Alt+F11 on any window of the updater opens the log window.
     qApp->installEventFilter(this);
     ResetModuleGrid();
+    std::vector<ui::ColumnTexts> columns;
+    for (std::size_t column = 0; column < std::size(texts::ColumnWidths); ++column)
+        columns.push_back({texts::ColumnWidths[column], {Q(texts::ColumnSamples[column])}});
+    ui::FitColumnsToTexts(*sgModInf, *sgModInf->horizontalHeader(), columns);
     package_.Bytes.clear();
     package_.Path.clear();
     client_ = std::make_unique<ZDmain_IF>(log_, ui_, clock_);
@@ -206,6 +209,7 @@ void TfrmMain::FormShow()
     reLog->setEnabled(false);
     btnClearLog->setEnabled(false);
     resize(texts::FormWidth, height());
+    ui::WidenForColumns(*this, *sgModInf, *sgModInf->horizontalHeader());
     ApplyCommandLine();
     ResetModuleGrid();
 }
@@ -314,6 +318,9 @@ int TfrmMain::BuildModuleList()
             sgModInf->setItem(slot, column, new QTableWidgetItem(QString::fromStdString(row.Cells[static_cast<std::size_t>(column)])));
         found += row.Found ? 1 : 0;
     }
+    ui::WidenColumnsToContents(*sgModInf, *sgModInf->horizontalHeader());
+    if (isVisible())
+        ui::WidenForColumns(*this, *sgModInf, *sgModInf->horizontalHeader());
     selected_ = 0;
     sgModInf->setEnabled(true);
     return found;

@@ -29,6 +29,10 @@ inline constexpr std::string_view GetModInfButton = "Get Module Info";
 inline constexpr std::string_view ColumnTitles[] = {"Module", "Vendor", "Product Name", "HW Version", "Ser.Nr.",
     "Firmware Version(s)"};
 inline constexpr int ColumnWidths[] = {45, 104, 230, 72, 44, 304};
+// The widest texts the grid's cells are expected to hold: a column is at least as wide as its
+// heading and its sample.
+inline constexpr std::string_view ColumnSamples[] = {"10", "ZANdrolix", "Empty or unsupported", "V255.255", "888888",
+    "V88.88.88 //V88.88.88 "};
 
 // Command line.
 inline constexpr std::string_view TestComplete = "TestComplete";

@@ -38,6 +38,14 @@ inline constexpr int TranslatorTickMs = 1000;
 // Main window.
 inline constexpr int MainMinimumWidth = 937;
 inline constexpr int MainMinimumHeight = 379;
+// The device list's columns: least width and the widest text a cell is expected to hold; a column is
+// as wide as its heading and that text.
+struct ListColumn {
+    int width;
+    const char* sample;
+};
+inline constexpr ListColumn ListColumns[] = {
+    {175, ""}, {60, "HS-0000000"}, {60, "V8.888"}, {110, "888d 88:88:88"}, {200, "255.255.255.255 (port 65535)"}};
 inline constexpr const char* ZeroCounterTime = "0 day(s), 00:00:00";
 inline constexpr const char* NoPercentage = "N/A";
 inline constexpr const char* TrafficLightHint = "FRV (Ferrovane)";

@@ -25,6 +25,7 @@
 #include "monitor/package/ZanDrolixPackage.h"
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
+#include "platform/ui/ColumnWidths.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +45,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 namespace monitor::forms {
 
@@ -154,9 +156,10 @@ void TFormMain::BuildControls()
     ListViewDevices->setTextElideMode(Qt::ElideRight);
     ListViewDevices->verticalHeader()->hide();
     ListViewDevices->setContextMenuPolicy(Qt::ActionsContextMenu);
-    const int widths[] = {175, 60, 60, 110, 200};
-    for (int column = 0; column < DeviceListModel::ColumnCount; ++column)
-        ListViewDevices->setColumnWidth(column, widths[column]);
+    std::vector<ui::ColumnTexts> columns;
+    for (const ListColumn& column : ListColumns)
+        columns.push_back({column.width, {QString::fromUtf8(column.sample)}});
+    ui::FitColumnsToTexts(*ListViewDevices, *ListViewDevices->horizontalHeader(), columns);
     connect(ListViewDevices, &QTableView::doubleClicked, this, &TFormMain::Details1Click);
 
     ImageTrafficLight = NewLabel(central, "ImageTrafficLight", "");
@@ -298,6 +301,7 @@ void TFormMain::StartUpdates()
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    ui::WidenForColumns(*this, *ListViewDevices, *ListViewDevices->horizontalHeader());
     StartUpdates();
 }
 

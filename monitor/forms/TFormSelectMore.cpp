@@ -306,14 +306,22 @@ TFormSelectMore::TFormSelectMore(QWidget* owner, ZDHandler& handler) : QDialog(o
     PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
     ButtonActions = NewButton(PanelHeader, "ButtonActions", "Easy selection...");
     auto* header = new QGridLayout(PanelHeader);
-    header->setContentsMargins(3, 0, 3, 0);
-    header->addWidget(ButtonActions, 0, 0, 1, 5, Qt::AlignLeft);
-    int column = 0;
-    for (const char* label : {RemoteAddressLabel, TcpPortLabel, LoginUserLabel, LoginPasswordLabel})
-        header->addWidget(new QLabel(QString::fromUtf8(label), PanelHeader), 1, column++);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(ButtonActions, 0, 0, Qt::AlignLeft);
     auto* ignore = new QLabel(QString::fromUtf8(IgnoreWarningsLabel) + QStringLiteral(" \u2193"), PanelHeader);
     ignore->setObjectName(QStringLiteral("LabelIgnore"));
-    header->addWidget(ignore, 0, 4, 2, 1, Qt::AlignRight | Qt::AlignBottom);
+    header->addWidget(ignore, 0, 1, Qt::AlignRight | Qt::AlignBottom);
+    // The headings are placed over the rows' fields (PlaceHeadings).
+    headingStrip_ = new QWidget(PanelHeader);
+    headingStrip_->setObjectName(QStringLiteral("PanelHeadings"));
+    const char* const headingNames[] = {"LabelRemoteAddress", "LabelTcpPort", "LabelLoginUser", "LabelLoginPassword"};
+    const char* const headingTexts[] = {RemoteAddressLabel, TcpPortLabel, LoginUserLabel, LoginPasswordLabel};
+    for (std::size_t column = 0; column < headings_.size(); ++column) {
+        headings_[column] = new QLabel(QString::fromUtf8(headingTexts[column]), headingStrip_);
+        headings_[column]->setObjectName(QString::fromUtf8(headingNames[column]));
+    }
+    headingStrip_->setFixedHeight(headings_[0]->sizeHint().height());
+    header->addWidget(headingStrip_, 1, 0, 1, 2);
 
     ScrollBoxDevices = new QScrollArea(this);
     ScrollBoxDevices->setObjectName(QStringLiteral("ScrollBoxDevices"));
@@ -400,6 +408,7 @@ int TFormSelectMore::AddRow(const std::string& address, std::uint16_t port, bool
         }
     }
     auto* row = new TFormSelectMoreSubform(rowsArea_, port, address, Handler, this);
+    FitFieldsToHeadings(row);
     row->ShowPassword(Showpasswords1->isChecked());
     row->show();
     Rows.push_back(row);
@@ -452,6 +461,27 @@ void TFormSelectMore::ArrangeRows()
     if (RowCount() <= 1)
         for (TFormSelectMoreSubform* row : Rows)
             row->SetSelected(false);
+    PlaceHeadings();
+}
+
+void TFormSelectMore::FitFieldsToHeadings(TFormSelectMoreSubform* row) const
+{
+    QWidget* const fields[] = {row->EditAddress, row->EditPort, row->EditUserName, row->EditPassword};
+    for (std::size_t column = 0; column < headings_.size(); ++column)
+        fields[column]->setMinimumWidth(
+            std::max(fields[column]->minimumSizeHint().width(), headings_[column]->sizeHint().width()));
+}
+
+void TFormSelectMore::PlaceHeadings()
+{
+    const TFormSelectMoreSubform* first = Row(0);
+    if (first == nullptr)
+        return;
+    const QWidget* const fields[] = {first->EditAddress, first->EditPort, first->EditUserName, first->EditPassword};
+    for (std::size_t column = 0; column < headings_.size(); ++column) {
+        const QPoint at = headingStrip_->mapFrom(this, fields[column]->mapTo(this, QPoint(0, 0)));
+        headings_[column]->setGeometry(at.x(), 0, fields[column]->width(), headingStrip_->height());
+    }
 }
 
 void TFormSelectMore::FitHeight()

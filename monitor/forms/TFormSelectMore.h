@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -127,6 +128,10 @@ protected:
 private:
     friend class TFormSelectMoreSubform;
     void ArrangeRows();
+    // The column headings stand over the first row's fields, as wide as they are; every row's fields
+    // are at least as wide as their headings.
+    void PlaceHeadings();
+    void FitFieldsToHeadings(TFormSelectMoreSubform* row) const;
     void FitHeight();
     TFormSelectMoreSubform* SelectedRow();
     template <typename Copy>
@@ -134,6 +139,9 @@ private:
 
     ZDHandler& Handler;
     QWidget* rowsArea_ = nullptr;
+    QWidget* headingStrip_ = nullptr;
+    // "Remote address:", "TCP port:", "Login user name:", "Login password:".
+    std::array<QLabel*, 4> headings_{};
     std::vector<TFormSelectMoreSubform*> Rows;
 };
 

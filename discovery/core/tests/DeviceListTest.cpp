@@ -114,6 +114,42 @@ TEST_F(DeviceListTest, ErrorNoticesNeedARequestOfTheirKindAndCarryTheLastField)
     EXPECT_EQ(list.HandleReply("NAMECHANGE-REPLY").code, kReplyNoField);
 }
 
+TEST_F(DeviceListTest, CopiesOfOneAnswerAreDroppedAndEachRequestGetsItsAnswerShown)
+{
+    list.HandleReply(SearchReply("1", "M1", "10.0.0.1"));
+    const std::string wrongName = "NAMECHANGE-REPLY;Wrong password";
+    const std::string wrongIp = "IPCHANGE-REPLY;Wrong password";
+    const std::string changed = "IPCHANGE-REPLY;M1;10.0.0.9;;;Changed";
+    struct Step {
+        bool request; // a new request of the reply's kind goes to M1 first
+        ChangeKind kind;
+        std::string reply;
+        int code;
+    };
+    const Step steps[] = {
+        { true, ChangeKind::Name, wrongName, kChangeErrorNotice },
+        { false, ChangeKind::Name, wrongName, kChangeRepeat }, // the copy through a second adapter
+        { true, ChangeKind::Name, wrongName, kChangeErrorNotice }, // the same wrong password again
+        { false, ChangeKind::Name, wrongName, kChangeRepeat },
+        { true, ChangeKind::IpSettings, wrongIp, kChangeErrorNotice },
+        { false, ChangeKind::IpSettings, wrongIp, kChangeRepeat },
+        // A request of the other kind does not renew this kind's answer.
+        { true, ChangeKind::Name, wrongIp, kChangeRepeat },
+        { true, ChangeKind::IpSettings, changed, kChangeHandled },
+        { false, ChangeKind::IpSettings, changed, kChangeRepeat },
+        { true, ChangeKind::IpSettings, changed, kChangeHandled },
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(index++);
+        if (step.request)
+            ledger.Record(step.kind, "M1");
+        const ReplyOutcome outcome = list.HandleReply(step.reply);
+        EXPECT_EQ(outcome.code, step.code);
+        EXPECT_EQ(outcome.notify, step.code != kChangeRepeat);
+    }
+}
+
 TEST(ReplyMemory, TheProcessRemembersThePreviousReplyOfEachKind)
 {
     ReplyMemory& memory = ReplyMemory::Process();

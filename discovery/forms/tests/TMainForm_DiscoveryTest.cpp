@@ -11,15 +11,18 @@
 #include "platform/net/Ipv4Text.h"
 #include "platform/net/UdpSocket.h"
 #include "tools/headstation-sim/DiscoveryResponder.h"
+#include "tools/testsupport/ColumnCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -389,4 +392,38 @@ TEST_F(LoopbackWindow, ChangeRepliesWhileHiddenUpdateRowsWithoutABox)
     EXPECT_EQ(Cell(window, 0, 1), "Press 7");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST_F(LoopbackWindow, EachChangeRequestHasItsAnswerShownOnce)
+{
+    window.show();
+    window.HandleReply(Reply("7", "00:00:00:00:00:07", "10.0.0.7"));
+    window.SelectRows({ 0 });
+    prompts.onDialog = [](QDialog& dialog) {
+        auto* name = qobject_cast<TChangeNameForm_Discovery*>(&dialog);
+        name->EditDeviceName->setText("Press 7");
+        name->EditPassword->setText("wrong");
+        return static_cast<int>(QDialog::Accepted);
+    };
+    // The device answers each request through both of its adapters with the same wrong-password notice.
+    for (int request = 1; request <= 2; ++request) {
+        SCOPED_TRACE(request);
+        window.Changedevicename1Click();
+        EXPECT_EQ(window.HandleReply("NAMECHANGE-REPLY;Wrong password"), kChangeErrorNotice);
+        EXPECT_EQ(window.HandleReply("NAMECHANGE-REPLY;Wrong password"), kChangeRepeat);
+        EXPECT_EQ(prompts.messages, QStringList { "Response: Wrong password" });
+        prompts.messages.clear();
+    }
+}
+
+TEST_F(LoopbackWindow, OpensWithEveryColumnsCaptionAndTextsWhole)
+{
+    window.show();
+    QApplication::processEvents();
+    const QRect screen = window.screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1280, 1024)) << "the test program runs on a 1280x1024 screen";
+    window.HandleReply(Reply("1234567", "00:1A:2B:3C:4D:5E", "192.168.100.200"));
+    window.HandleReply(Reply("88", "00:1A:2B:3C:4D:5F", "10.0.0.8", "V1.300", "255.255.255.0"));
+    EXPECT_EQ(testsupport::ClippedColumnTexts(*window.ListViewDevices, *window.ListViewDevices->header()).join('\n').toStdString(), "");
+    EXPECT_TRUE(screen.contains(window.frameGeometry()));
 }

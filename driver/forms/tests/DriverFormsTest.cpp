@@ -19,6 +19,9 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <thread>
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -59,6 +63,16 @@ QStringList Lines(const QPlainTextEdit* edit)
 {
     return edit->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+// The answer the forms get when they ask whether a notification area exists, for the test's life.
+struct TrayAnswer {
+    explicit TrayAnswer(bool answer) : available(answer)
+    {
+        SetTrayProbe([this] { return available; });
+    }
+    ~TrayAnswer() { SetTrayProbe({}); }
+    bool available;
+};
 
 class DriverFormsTest : public testing::Test {
 protected:
@@ -104,6 +118,8 @@ protected:
 
     testsupport::TempDir dir;
     PipeLostState pipeLost;
+    // A desktop with a notification area unless a test says otherwise.
+    TrayAnswer tray{true};
     DriverForms forms{"/etc/zandrolix/Driver.cfg", pipeLost};
     std::shared_ptr<test::FakeHeadStationLink> link = std::make_shared<test::FakeHeadStationLink>();
     std::deque<int> boxAnswers;
@@ -166,12 +182,75 @@ TEST_F(DriverFormsTest, MainFormShowsTheConnectionStateAndIsPhotographed)
 
 TEST_F(DriverFormsTest, StartShowsOnlyTheTrayOrWithoutOneTheMainForm)
 {
-    forms.Start();
-    EXPECT_EQ(forms.MainAppForm.isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
-    EXPECT_EQ(forms.MainAppForm.TrayIcon1->isVisible(), QSystemTrayIcon::isSystemTrayAvailable());
-    for (QWidget* hidden : std::initializer_list<QWidget*>{&forms.PipeTestForm, &forms.MasterConnectForm,
-                                                           &forms.FormDebug, &forms.FormAddDebug})
-        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available ? "notification area" : "no notification area");
+        tray.available = available;
+        PipeLostState state;
+        DriverForms started("", state);
+        started.Start();
+        EXPECT_EQ(started.MainAppForm.isVisible(), !available);
+        EXPECT_EQ(started.MainAppForm.TrayIcon1->isVisible(), available);
+        for (QWidget* hidden : std::initializer_list<QWidget*>{&started.PipeTestForm, &started.MasterConnectForm,
+                                                               &started.FormDebug, &started.FormAddDebug})
+            EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    }
+}
+
+TEST_F(DriverFormsTest, WithoutANotificationAreaHideAndCloseMinimise)
+{
+    tray.available = false;
+    PipeLostState state;
+    DriverForms bare("", state);
+    TMainAppForm& form = bare.MainAppForm;
+    ClosedCounter closed(form);
+    bare.Start();
+    ASSERT_TRUE(form.isVisible());
+    // A window of its own, so the desktop gives it a minimise box.
+    EXPECT_EQ(form.windowType(), Qt::Window);
+
+    const std::pair<const char*, std::function<void()>> hides[] = {
+        {"Hide button", [&] { form.ButtonClose->click(); }},
+        {"close box", [&] { form.close(); }},
+        {"Hide menu item", [&] { form.Hide1->trigger(); }},
+    };
+    for (const auto& [name, hide] : hides) {
+        SCOPED_TRACE(name);
+        hide();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.isMinimized());
+        form.Show1->trigger();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.isMinimized());
+    }
+    form.Timer1Timer();
+    EXPECT_FALSE(form.TrayIcon1->isVisible());
+    EXPECT_EQ(closed.count, 0);
+
+    // Once a notification area is there, the tray icon shows and Hide hides into it again.
+    tray.available = true;
+    form.Timer1Timer();
+    EXPECT_TRUE(form.TrayIcon1->isVisible());
+    form.ButtonClose->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(closed.count, 0);
+}
+
+TEST_F(DriverFormsTest, PipeTestFormFitsA1280By1024Screen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1280, 1024)) << "the test program runs on a 1280x1024 screen";
+    TPipeTestForm& form = forms.PipeTestForm;
+    EXPECT_LE(form.minimumSizeHint().width(), screen.width());
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(form.frameGeometry())) << form.frameGeometry().x() << "," << form.frameGeometry().width();
+    for (const QWidget* part : {static_cast<QWidget*>(form.GroupClient1), static_cast<QWidget*>(form.GroupClient2),
+                                static_cast<QWidget*>(form.Preset1ComboBox), static_cast<QWidget*>(form.InitClient2Button)}) {
+        const QRect shown(part->mapToGlobal(QPoint(0, 0)), part->size());
+        EXPECT_TRUE(screen.contains(shown)) << part->objectName().toStdString();
+    }
+    // Near the right edge still.
+    EXPECT_GE(form.frameGeometry().right(), screen.right() - 2 * forms::pipetest::RightEdgeOverlap);
 }
 
 TEST_F(DriverFormsTest, ClosingHidesAndOnlyAConfirmedShutdownEndsTheProgram)

@@ -5,10 +5,13 @@
 #include "driver/forms/Prompt.h"
 #include "moduleupdater/forms/PellucarForms.h"
 #include "tools/headstation-sim/ServiceServer.h"
+#include "tools/testsupport/ColumnCheck.h"
 #include "tools/testsupport/FakeClock.h"
 #include "tools/testsupport/TempDir.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -148,6 +151,20 @@ TEST_F(TfrmMainTest, SpecificHostConnectsListsTenRowsAndUpdatesTheFirstModule)
     EXPECT_NE(Log().find("Disconnect OK"), std::string::npos);
     EXPECT_TRUE(main.btnConnect->isEnabled());
     EXPECT_FALSE(main.btnGetModInf->isEnabled());
+}
+
+TEST_F(TfrmMainTest, GridShowsItsHeadingsAndModulesWholeOnTheScreen)
+{
+    Start({"SpecificHost", "127.0.0.1"});
+    TfrmMain& main = forms->frmMain;
+    QApplication::processEvents();
+    const QRect screen = main.screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1280, 1024)) << "the test program runs on a 1280x1024 screen";
+    main.btnConnectClick();
+    ASSERT_EQ(main.sgModInf->rowCount(), 10);
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::ClippedColumnTexts(*main.sgModInf, *main.sgModInf->horizontalHeader()).join('\n').toStdString(), "");
+    EXPECT_TRUE(screen.contains(main.frameGeometry()));
 }
 
 TEST_F(TfrmMainTest, SearchNetworkPutsThePickedAddressIntoTheField)

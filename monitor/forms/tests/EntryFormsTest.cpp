@@ -8,6 +8,7 @@
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/DiscoveryClass.h"
 #include "monitor/forms/Drawfunctions.h"
+#include "monitor/forms/EntryTexts.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TFormSelectMore.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -177,6 +179,40 @@ TEST_F(EntryForms, DiscoveringThreeDevicesFillsTheEmptyRowAndAddsTwo)
     form.ButtonAddManuallyClick();
     EXPECT_FALSE(form.GetRow(1, entry)); // empty address
     EXPECT_FALSE(form.GetRow(99, entry));
+}
+
+TEST_F(EntryForms, HeadingsStandWholeOverTheirFields)
+{
+    TFormSelectMore form(nullptr, handler);
+    form.show();
+    QCoreApplication::processEvents();
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const TFormSelectMoreSubform* row = form.Row(0);
+        const std::pair<const char*, const QWidget*> columns[] = {{"LabelRemoteAddress", row->EditAddress},
+                                                                  {"LabelTcpPort", row->EditPort},
+                                                                  {"LabelLoginUser", row->EditUserName},
+                                                                  {"LabelLoginPassword", row->EditPassword}};
+        for (const auto& [name, field] : columns) {
+            const auto* heading = form.findChild<QLabel*>(QString::fromUtf8(name));
+            ASSERT_NE(heading, nullptr) << name;
+            const QRect headingAt(heading->mapTo(&form, QPoint(0, 0)), heading->size());
+            const QRect fieldAt(field->mapTo(&form, QPoint(0, 0)), field->size());
+            EXPECT_EQ(headingAt.left(), fieldAt.left()) << name;
+            EXPECT_EQ(headingAt.width(), fieldAt.width()) << name;
+            EXPECT_LE(heading->fontMetrics().horizontalAdvance(heading->text()), heading->contentsRect().width()) << name;
+            EXPECT_TRUE(heading->isVisible()) << name;
+        }
+    };
+    check("at the default size");
+    form.resize(form.minimumWidth(), form.height());
+    QCoreApplication::processEvents();
+    check("at the least width");
+    for (int n = 0; n < 12; ++n)
+        form.AddRow(std::string(), DefaultHttpPort, false);
+    form.resize(form.width() + 150, form.height());
+    QCoreApplication::processEvents();
+    check("with a scroll bar, wider");
 }
 
 TEST_F(EntryForms, ADuplicateIsReportedAndTheOtherDevicesAreStillAdded)

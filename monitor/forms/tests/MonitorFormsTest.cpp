@@ -21,6 +21,7 @@
 #include "monitor/forms/TFormMinimized.h"
 #include "monitor/forms/TSettingsForm.h"
 #include "platform/vcl/IniFile.h"
+#include "tools/testsupport/ColumnCheck.h"
 #include "tools/testsupport/TempDir.h"
 
 #include "monitor/forms/tests/WaitUntil.h"
@@ -28,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableView>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -172,6 +176,23 @@ TEST_F(MonitorWindows, RowsShowTheStationsTheLightFollowsThemAndClosingRewritesT
     EXPECT_EQ(saved.ReadInteger("RemoteHosts", "Port1", 0), stations[1]->Port());
     EXPECT_TRUE(saved.ReadBool("Options", "EnableSound", false));
     EXPECT_EQ(MonitorSettings::ReadDevices(saved)[0].password, "p=ss wörd");
+}
+
+TEST_F(MonitorWindows, ListShowsItsHeadingsAndRowsWholeWhenTheWindowOpens)
+{
+    Station("Hall 7 press line");
+    Station("B");
+    WriteConfig();
+    auto form = Open();
+    ASSERT_TRUE(NamesShown(*form));
+    ASSERT_TRUE(WaitUntil([&] { return Cell(*form, 1, 1) == "HS-0001234"; }));
+    form->show();
+    QCoreApplication::processEvents();
+    const QRect screen = form->screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1280, 1024)) << "the test program runs on a 1280x1024 screen";
+    QTableView* list = form->ListViewDevices;
+    EXPECT_EQ(testsupport::ClippedColumnTexts(*list, *list->horizontalHeader()).join('\n').toStdString(), "");
+    EXPECT_TRUE(screen.contains(form->frameGeometry()));
 }
 
 TEST_F(MonitorWindows, MaintenanceForAllSelectedDevicesSucceeds)
