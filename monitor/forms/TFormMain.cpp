@@ -306,6 +306,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
     TimerUpdateList->stop();
     DestroySettingsForm();
     event->accept();
+    emit Closed();
 }
 
 void TFormMain::DestroySettingsForm()
