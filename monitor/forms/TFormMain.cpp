@@ -11,6 +11,7 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
 #include "monitor/forms/NamedWidgets.h"
+#include "monitor/forms/PortText.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TAboutForm.h"
 #include "monitor/forms/TDebugForm.h"
@@ -69,10 +70,10 @@ std::string TranslatedFormat(const char* format, Args... args)
     return FormatText(TranslateUiFormat(format).c_str(), args...);
 }
 
-// A port as the entry forms give it: 1..65535, else 0.
+// A port as the entry forms give it: 1..65535 in decimal digits (as the Add form checks it), else 0.
 std::uint16_t PortNumber(const std::string& text)
 {
-    const std::int32_t value = ParseNumberText(text.c_str());
+    const std::uint32_t value = PortValue(text);
     return value >= 1 && value <= 0xFFFF ? static_cast<std::uint16_t>(value) : 0;
 }
 
