@@ -7,6 +7,7 @@
 #include "monitor/core/TrafficLightTexts.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DeviceLinks.h"
+#include "monitor/forms/DeviceListDelegate.h"
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
@@ -109,8 +110,9 @@ TFormMain::TFormMain(const SettingsPaths* paths)
     debugKey->setContext(Qt::ApplicationShortcut);
     connect(debugKey, &QShortcut::activated, this, &TFormMain::ShowDebugWindow);
 
+    // The caption is the title text alone: an application display name would be appended to the
+    // caption of every window.
     setWindowTitle(TitleText());
-    QApplication::setApplicationDisplayName(TitleText());
     ImageTrafficLight->setPixmap(TrafficLightPicture(0));
 
     const SettingsPaths settingsPaths = paths ? *paths : MakeSettingsPaths(std::time(nullptr));
@@ -153,6 +155,7 @@ void TFormMain::BuildControls()
     ListViewDevices->setShowGrid(false);
     ListViewDevices->setWordWrap(false);
     ListViewDevices->setTextElideMode(Qt::ElideRight);
+    ListViewDevices->setItemDelegate(new DeviceListDelegate(ListViewDevices));
     ListViewDevices->verticalHeader()->hide();
     ListViewDevices->setContextMenuPolicy(Qt::ActionsContextMenu);
     const int widths[] = {175, 60, 60, 110, 200};
@@ -573,7 +576,8 @@ void TFormMain::Maintenancemode1Click()
 
 std::unique_ptr<package::ZanDrolixPackage> TFormMain::ChooseUpdatePackage()
 {
-    QFileDialog dialog(this, QString::fromUtf8(UpdatePackageTitle), QString(), QString::fromUtf8(UpdatePackageFilter));
+    QFileDialog dialog(this, QString::fromStdString(Translated(UpdatePackageTitle)), QString(),
+                       QString::fromStdString(Translated(UpdatePackageFilter)));
     dialog.setObjectName(QStringLiteral("OpenUpdateFileDialog"));
     dialog.setDefaultSuffix(QStringLiteral("pkg"));
     dialog.setFileMode(QFileDialog::ExistingFile);
