@@ -1,48 +1,52 @@
 #include "monitor/base/Mutex.h"
 
 #include <chrono>
+#include <thread>
 
 namespace monitor {
 
+namespace {
+
+// How long a bounded wait sleeps between two attempts.
+constexpr std::chrono::milliseconds PollStep{1};
+
+} // namespace
+
+bool Mutex::TryLockFor(std::uint32_t timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!lock_.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(PollStep);
+    }
+    return true;
+}
+
 std::uint32_t Mutex::Wait(std::uint32_t timeoutMs)
 {
-    const std::thread::id self = std::this_thread::get_id();
-    std::unique_lock<std::mutex> guard(state_);
-    if (owner_ != self) {
-        const auto free = [this] { return owner_ == std::thread::id(); };
-        ++waiters_;
-        bool taken = true;
-        if (timeoutMs == kInfinite)
-            released_.wait(guard, free);
-        else
-            taken = released_.wait_for(guard, std::chrono::milliseconds(timeoutMs), free);
-        --waiters_;
-        if (!taken)
-            return kWaitTimeout;
-        owner_ = self;
-    }
-    ++depth_;
+    if (timeoutMs == kInfinite)
+        lock_.lock();
+    else if (!TryLockFor(timeoutMs))
+        return kWaitTimeout;
+    if (depth_++ == 0)
+        owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     return kWaitObject0;
 }
 
 bool Mutex::Release()
 {
-    std::unique_lock<std::mutex> guard(state_);
-    if (owner_ != std::this_thread::get_id())
+    if (!OwnedByCaller())
         return false;
-    if (--depth_ > 0)
-        return true;
-    owner_ = std::thread::id();
-    // Notified under the lock: a waiter that takes the mutex may end its life right after.
-    if (waiters_ > 0)
-        released_.notify_one();
+    if (--depth_ == 0)
+        owner_.store(std::thread::id(), std::memory_order_relaxed);
+    lock_.unlock();
     return true;
 }
 
 bool Mutex::OwnedByCaller() const
 {
-    std::lock_guard<std::mutex> guard(state_);
-    return owner_ == std::this_thread::get_id();
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 } // namespace monitor

@@ -2,7 +2,7 @@
 // The lock of every shared object of the monitor and the discovery code. It keeps the semantics the
 // callers were written against: re-entrant for its owner, released only by the thread that owns it
 // (a release from another thread fails instead of corrupting the lock), waits with or without a bound.
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -26,14 +26,17 @@ public:
     bool OwnedByCaller() const;
 
 private:
-    // Ownership and depth live under one short-held standard mutex; a waiter sleeps on the condition
-    // until the owner gives the mutex up. Every Wait and Release takes the inner lock once, and a
-    // release is checked against the owner before anything changes.
-    mutable std::mutex state_;
-    std::condition_variable released_;
-    std::thread::id owner_{};
-    unsigned depth_ = 0;
-    unsigned waiters_ = 0; // threads sleeping on released_
+    bool TryLockFor(std::uint32_t timeoutMs);
+
+    // One recursive lock operation per Wait and per Release: the status engine takes its locks a few
+    // hundred thousand times a second. The owner is written only by the thread that holds the lock,
+    // so a thread reads its own id there only while it owns the mutex; a release is checked against it
+    // before the recursive mutex is touched. A bounded wait polls try_lock instead of the timed lock,
+    // whose clock-based variant thread checkers do not see (they would then take the next unlock for
+    // the release of a mutex nobody holds).
+    std::recursive_mutex lock_;
+    std::atomic<std::thread::id> owner_{};
+    unsigned depth_ = 0; // touched only by the owner
 };
 
 // Holds a Mutex for one scope.
