@@ -9,9 +9,8 @@ namespace moduleupdater {
 
 bool NeedsLogin(unsigned major, unsigned minor)
 {
-    const unsigned loginMajor = texts::LoginMajor;
     const unsigned loginMinor = texts::LoginMinor;
-    return major > loginMajor || (major == loginMajor && minor >= loginMinor);
+    return major >= 3 || minor >= loginMinor;
 }
 
 ModuleRow MakeModuleRow(int slot, const ModuleInfo& info)

@@ -9,8 +9,8 @@
 
 namespace moduleupdater {
 
-// True for head stations from version 2.269 on: the login came with that version, so (major, minor)
-// is compared as a pair; a version 1.300 predates it.
+// True for head stations that require a login: major version 3 or more, or minor version 269 or more
+// whatever the major (the V1.30x firmware line has the login as well).
 bool NeedsLogin(unsigned major, unsigned minor);
 
 struct ModuleRow {

@@ -87,6 +87,7 @@ inline constexpr int ModuleRecords = 32;
 inline constexpr std::string_view OpenFileError = "Unable to open file";
 inline constexpr char NeedsNewerHeadStation[] =
     "Updating of this module not possible with this Head Station version, use at least version %d.%d";
+// The version the refusal names; the login rule itself is NeedsLogin's.
 inline constexpr int LoginMajor = 2;
 inline constexpr int LoginMinor = 269;
 inline constexpr char UpdateError[] = "Update ERROR: %s";

@@ -26,10 +26,15 @@ public:
     bool OwnedByCaller() const;
 
 private:
+    bool TryLockFor(std::uint32_t timeoutMs);
+
     // One recursive lock operation per Wait and per Release: the status engine takes its locks a few
     // hundred thousand times a second. The owner is written only by the thread that holds the lock,
-    // so a thread reads its own id there only while it owns the mutex.
-    std::recursive_timed_mutex lock_;
+    // so a thread reads its own id there only while it owns the mutex; a release is checked against it
+    // before the recursive mutex is touched. A bounded wait polls try_lock instead of the timed lock,
+    // whose clock-based variant thread checkers do not see (they would then take the next unlock for
+    // the release of a mutex nobody holds).
+    std::recursive_mutex lock_;
     std::atomic<std::thread::id> owner_{};
     unsigned depth_ = 0; // touched only by the owner
 };

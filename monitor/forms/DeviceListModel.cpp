@@ -1,5 +1,6 @@
 #include "monitor/forms/DeviceListModel.h"
 
+#include "monitor/base/TextTranslation.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/LightIndex.h"
 #include "monitor/forms/TrafficLightPictures.h"
@@ -43,7 +44,8 @@ QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, i
     static const char* const captions[ColumnCount] = {"Device name", "Serial #", "Sw rev.", "Uptime", "URL (Port)"};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
-    return QString::fromUtf8(captions[section]);
+    // The list's model is out of the window translator's reach: its captions are translated here.
+    return QString::fromStdString(TranslateUiText(captions[section]));
 }
 
 void DeviceListModel::AppendDevice(int deviceIndex)

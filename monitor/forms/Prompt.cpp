@@ -1,5 +1,6 @@
 #include "monitor/forms/Prompt.h"
 
+#include "monitor/forms/AlertSound.h"
 #include "monitor/forms/FormTexts.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <memory>
 
 namespace monitor::forms {
 
@@ -69,14 +72,29 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 
 void SetProgramStarter(ProgramStarter starter) { Hook<ProgramStarter>() = std::move(starter); }
 
+namespace {
+
+std::unique_ptr<AlertSound>& SoundService()
+{
+    static std::unique_ptr<AlertSound> service;
+    return service;
+}
+
+} // namespace
+
 void PlayAlertSound()
 {
     if (Hook<SoundPlayer>()) {
         Hook<SoundPlayer>()();
         return;
     }
-    QApplication::beep();
+    if (!SoundService())
+        SoundService() = std::make_unique<AlertSound>();
+    if (!SoundService()->Play())
+        QApplication::beep();
 }
+
+void SetSoundServiceLibrary(const std::string& library) { SoundService() = std::make_unique<AlertSound>(library); }
 
 void SetSoundPlayer(SoundPlayer player) { Hook<SoundPlayer>() = std::move(player); }
 

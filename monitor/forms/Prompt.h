@@ -33,10 +33,13 @@ using ProgramStarter = std::function<bool(const std::string& program, const std:
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 void SetProgramStarter(ProgramStarter starter);
 
-// The alert of a traffic light turning orange or red. The program has no sound files of its own, so
-// the desktop's bell (QApplication::beep) sounds it; a test counts the calls instead.
+// The alert of a traffic light turning orange or red: the desktop's event-sound service (AlertSound),
+// or the bell (QApplication::beep) when that cannot play it. A test counts the calls instead, or
+// points the service's library at a stand-in.
 using SoundPlayer = std::function<void()>;
 void PlayAlertSound();
 void SetSoundPlayer(SoundPlayer player);
+// The event-sound library to load; the next alert loads it afresh.
+void SetSoundServiceLibrary(const std::string& library);
 
 } // namespace monitor::forms

@@ -7,10 +7,12 @@
 #include "monitor/core/TrafficLightTexts.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DeviceLinks.h"
+#include "monitor/forms/DeviceListDelegate.h"
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
 #include "monitor/forms/NamedWidgets.h"
+#include "monitor/forms/PortText.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TAboutForm.h"
 #include "monitor/forms/TDebugForm.h"
@@ -71,10 +73,10 @@ std::string TranslatedFormat(const char* format, Args... args)
     return FormatText(TranslateUiFormat(format).c_str(), args...);
 }
 
-// A port as the entry forms give it: 1..65535, else 0.
+// A port as the entry forms give it: 1..65535 in decimal digits (as the Add form checks it), else 0.
 std::uint16_t PortNumber(const std::string& text)
 {
-    const std::int32_t value = ParseNumberText(text.c_str());
+    const std::uint32_t value = PortValue(text);
     return value >= 1 && value <= 0xFFFF ? static_cast<std::uint16_t>(value) : 0;
 }
 
@@ -110,8 +112,9 @@ TFormMain::TFormMain(const SettingsPaths* paths)
     debugKey->setContext(Qt::ApplicationShortcut);
     connect(debugKey, &QShortcut::activated, this, &TFormMain::ShowDebugWindow);
 
+    // The caption is the title text alone: an application display name would be appended to the
+    // caption of every window.
     setWindowTitle(TitleText());
-    QApplication::setApplicationDisplayName(TitleText());
     ImageTrafficLight->setPixmap(TrafficLightPicture(0));
 
     const SettingsPaths settingsPaths = paths ? *paths : MakeSettingsPaths(std::time(nullptr));
@@ -154,6 +157,7 @@ void TFormMain::BuildControls()
     ListViewDevices->setShowGrid(false);
     ListViewDevices->setWordWrap(false);
     ListViewDevices->setTextElideMode(Qt::ElideRight);
+    ListViewDevices->setItemDelegate(new DeviceListDelegate(ListViewDevices));
     ListViewDevices->verticalHeader()->hide();
     ListViewDevices->setContextMenuPolicy(Qt::ActionsContextMenu);
     std::vector<ui::ColumnTexts> columns;
@@ -310,6 +314,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
     TimerUpdateList->stop();
     DestroySettingsForm();
     event->accept();
+    emit Closed();
 }
 
 void TFormMain::DestroySettingsForm()
@@ -575,7 +580,8 @@ void TFormMain::Maintenancemode1Click()
 
 std::unique_ptr<package::ZanDrolixPackage> TFormMain::ChooseUpdatePackage()
 {
-    QFileDialog dialog(this, QString::fromUtf8(UpdatePackageTitle), QString(), QString::fromUtf8(UpdatePackageFilter));
+    QFileDialog dialog(this, QString::fromStdString(Translated(UpdatePackageTitle)), QString(),
+                       QString::fromStdString(Translated(UpdatePackageFilter)));
     dialog.setObjectName(QStringLiteral("OpenUpdateFileDialog"));
     dialog.setDefaultSuffix(QStringLiteral("pkg"));
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -115,6 +115,11 @@ public slots:
     void TrayIconClick();
     void ShowDebugWindow();
 
+signals:
+    // The window has been closed (Exit, its close box, or a close request of the session) and its
+    // settings are saved: the program ends, whether the window was shown or kept in the tray.
+    void Closed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

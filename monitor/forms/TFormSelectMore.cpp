@@ -6,6 +6,7 @@
 #include "monitor/forms/DiscoveryClass.h"
 #include "monitor/forms/EntryTexts.h"
 #include "monitor/forms/NamedWidgets.h"
+#include "monitor/forms/PortText.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/translator/TranslateForm.h"
@@ -75,12 +76,7 @@ void SetNormal(QWidget* field)
 }
 
 // A port text as a number; 0 when it is not a number.
-std::uint32_t PortValue(const QString& text)
-{
-    bool ok = false;
-    const uint value = text.trimmed().toUInt(&ok);
-    return ok ? value : 0;
-}
+std::uint32_t PortValue(const QString& text) { return monitor::forms::PortValue(text.toStdString()); }
 
 QComboBox* NewUserCombo(QWidget* parent)
 {

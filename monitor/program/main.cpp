@@ -1,9 +1,11 @@
 // Ferrovane, the network health monitor: one instance per user, "/tray" starts it without its window.
+// The program ends when its main window closes (Exit, the close box, or SIGTERM/SIGINT taken as a
+// close request, as at the end of a desktop session), after the window has saved config.ini.
 //
 // For the demonstration and for tests, ZANDROLIX_FERROVANE_REPORT=<seconds> makes the program print
 // what its device rows show after that many seconds ("row <n>: <name> | <serial> | <sw rev.> |
-// <uptime> | <url> | icon <i>", then "light <image index>") and close its window, which saves the
-// settings as a close by the user does.
+// <uptime> | <url> | icon <i>", then "light <image index>") and choose File > Exit, which saves the
+// settings and ends the program as the user's Exit does.
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
@@ -13,11 +15,14 @@
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TFormSelectMore.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +31,42 @@
 namespace {
 
 using namespace monitor::forms;
+
+volatile std::sig_atomic_t closeRequested = 0;
+
+extern "C" void RequestClose(int)
+{
+    closeRequested = 1;
+}
+
+void InstallCloseSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RequestClose;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// How often the program looks for a close request from a signal.
+constexpr int SignalCheckMs = 100;
+
+// A close request from a signal: open dialogs are cancelled first (one per check, so each unwinds its
+// own modal loop), then the main window closes as Exit closes it.
+void HandleCloseRequest(TFormMain& form)
+{
+    if (!closeRequested)
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;
+    }
+    closeRequested = 0;
+    form.close();
+}
 
 void PrintRows(TFormMain& form)
 {
@@ -46,6 +87,7 @@ void PrintRows(TFormMain& form)
 
 int main(int argc, char** argv)
 {
+    InstallCloseSignals();
     QApplication application(argc, argv);
     InstanceLock instance(InstanceName);
     if (!instance.Held()) {
@@ -56,16 +98,21 @@ int main(int argc, char** argv)
         return 0;
     }
     QApplication::setApplicationName(QString::fromUtf8(ProgramName));
-    QApplication::setQuitOnLastWindowClosed(true);
+    // The main window's close ends the program in every mode; closing the last of the other windows
+    // (a message box while the main window is in the tray) does not.
+    QApplication::setQuitOnLastWindowClosed(false);
     InstallEntryForms();
     try {
         TFormMain form;
+        QObject::connect(&form, &TFormMain::Closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
+        QTimer signalCheck;
+        QObject::connect(&signalCheck, &QTimer::timeout, &form, [&form] { HandleCloseRequest(form); });
+        signalCheck.start(SignalCheckMs);
         bool tray = false;
         for (int i = 1; i < argc; ++i)
             tray = tray || std::strcmp(argv[i], TrayArgument) == 0;
         // Without a notification area "/tray" would leave a program nobody can reach.
         if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-            QApplication::setQuitOnLastWindowClosed(false);
             form.StartUpdates();
         } else {
             form.show();
@@ -74,8 +121,9 @@ int main(int argc, char** argv)
             const int seconds = std::atoi(report);
             QTimer::singleShot(std::max(1, seconds) * 1000, &form, [&form] {
                 PrintRows(form);
-                form.close();
-                QApplication::quit();
+                // Ends the program as the user's File > Exit does.
+                if (auto* exit = form.findChild<QAction*>(QStringLiteral("Exit1")))
+                    exit->trigger();
             });
         }
         return application.exec();

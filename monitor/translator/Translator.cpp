@@ -52,6 +52,7 @@ struct Translator::Database {
     bool filesScrambled = false;
     int lookupCount = 0;
     int recentLookupCount = 0;
+    LookupObserver observer;
 
     Database()
     {
@@ -98,6 +99,14 @@ struct Translator::Database {
     }
 
     std::optional<std::string> lookup(std::string_view text)
+    {
+        std::optional<std::string> found = find(text);
+        if (observer && !text.empty())
+            observer(text, found.has_value());
+        return found;
+    }
+
+    std::optional<std::string> find(std::string_view text)
     {
         if (text.empty())
             return std::nullopt;
@@ -268,6 +277,12 @@ int Translator::LookupCount() const
 {
     std::lock_guard guard(db_->lock);
     return db_->lookupCount;
+}
+
+void Translator::SetLookupObserver(LookupObserver observer)
+{
+    std::lock_guard guard(db_->lock);
+    db_->observer = std::move(observer);
 }
 
 int Translator::TakeRecentLookups()

@@ -8,6 +8,7 @@
 // translator does later.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,12 @@ public:
     // Lookups since construction, and since TakeRecentLookups last took the count.
     int LookupCount() const;
     int TakeRecentLookups();
+
+    // Called for every text looked up, with whether the current language has a text for it; the check
+    // of the shipped language files uses it. It runs under the translator's lock and must not call the
+    // translator. An empty function removes it.
+    using LookupObserver = std::function<void(std::string_view text, bool found)>;
+    void SetLookupObserver(LookupObserver observer);
 
     // 1 until a language file was read, then 2.
     int State() const;

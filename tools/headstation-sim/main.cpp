@@ -1,7 +1,8 @@
 // headstation-sim: runs one or many simulated head stations on loopback until SIGINT or SIGTERM.
 //
 //   headstation-sim [--address 127.0.0.1] [--port 0] [--count 1] [--user admin] [--password TEXT]
-//                   [--service PORT] [--discovery UDPPORT] [--sides xwkip,http]
+//                   [--service PORT] [--discovery UDPPORT] [--sides xwkip,http,update]
+//                   [--version V1.302] [--restart-delay SECONDS]
 //
 // Each station's XWKIP side listens on its own port: --port 0 gives every station a free port,
 // --port P gives stations P, P+1, ... One line per station on standard output tells where it listens:
@@ -14,6 +15,11 @@
 //   headstation 1 discovery udp:26986 mac 00:1A:2B:00:00:01
 // --sides chooses the protocol sides each station runs (default xwkip); the HTTP data server of every
 // station listens on a free port of its own and prints e.g. "headstation 1 http 127.0.0.1:40313".
+// With "update" among the sides every station also serves its firmware update side (XWKIP, the port
+// its data server names; login with --user and --password) and prints "headstation 1 update
+// 127.0.0.1:40314"; its data server reports --version (default V1.302). An accepted update restarts
+// the station: the data server goes down and comes back after --restart-delay seconds (default 8) with
+// the version of the package.
 //
 // Every station is also a PROFIBUS master (networks 0 and 1, serial number 1234) with three slaves:
 // DP station 3 (ident 0x0815; slot 0 index 1 readable "ZANdrolix DP", slot 1 index 2 readable and
@@ -25,8 +31,10 @@
 #include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/ServiceServer.h"
 #include "tools/headstation-sim/SimPaDevice.h"
+#include "tools/headstation-sim/UpdatableStation.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +66,8 @@ int usage(const char* problem)
 {
     std::fprintf(stderr, "headstation-sim: %s\n"
                          "usage: headstation-sim [--address ADDR] [--port PORT] [--count N] [--user NAME] [--password TEXT]\n"
-                         "                       [--service PORT] [--discovery UDPPORT] [--sides xwkip,http]\n",
+                         "                       [--service PORT] [--discovery UDPPORT] [--sides xwkip,http,update]\n"
+                         "                       [--version V1.302] [--restart-delay SECONDS]\n",
         problem);
     return 2;
 }
@@ -81,6 +90,9 @@ int main(int argc, char** argv)
     unsigned long discoveryPort = 0;
     bool xwkip = true;
     bool http = false;
+    bool update = false;
+    std::string version = "V1.302";
+    unsigned long restartDelay = 8;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (i + 1 >= argc)
@@ -111,8 +123,14 @@ int main(int argc, char** argv)
             const std::string sides = std::string(",") + value + ",";
             xwkip = sides.find(",xwkip,") != std::string::npos;
             http = sides.find(",http,") != std::string::npos;
-            if (!xwkip && !http)
-                return usage("--sides takes xwkip, http or both");
+            update = sides.find(",update,") != std::string::npos;
+            if (!xwkip && !http && !update)
+                return usage("--sides takes xwkip, http, update or several of them");
+        } else if (option == "--version") {
+            version = value;
+        } else if (option == "--restart-delay") {
+            if (!parseNumber(value, 3600, &restartDelay))
+                return usage("--restart-delay takes 0..3600 seconds");
         } else
             return usage(("unknown option " + std::string(option)).c_str());
     }
@@ -181,8 +199,28 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // Stations with an update side run a data server each, which goes down and comes back on its own.
+    std::vector<std::unique_ptr<headstation::UpdatableStation>> updatable;
+    for (unsigned long n = 0; update && n < count; ++n) {
+        headstation::UpdatableStation::Options stationOptions;
+        stationOptions.address = options.address;
+        stationOptions.serialNumber = static_cast<std::uint32_t>(1000 + n);
+        stationOptions.softwareVersion = version;
+        stationOptions.user = options.user;
+        stationOptions.password = options.password;
+        stationOptions.restartDelay = std::chrono::seconds(restartDelay);
+        auto station = std::make_unique<headstation::UpdatableStation>(stationOptions);
+        std::string error;
+        if (!station->Start(&error)) {
+            std::fprintf(stderr, "headstation-sim: station %lu: %s\n", n + 1, error.c_str());
+            return 1;
+        }
+        std::printf("headstation %lu http %s:%u\n", n + 1, options.address.c_str(), station->HttpPort());
+        std::printf("headstation %lu update %s:%u\n", n + 1, options.address.c_str(), station->UpdatePort());
+        updatable.push_back(std::move(station));
+    }
     headstation::HttpStationFarm farm;
-    if (http) {
+    if (http && !update) {
         headstation::HttpStationFarm::Options farmOptions;
         farmOptions.address = options.address;
         farmOptions.stations = count;
@@ -207,6 +245,7 @@ int main(int argc, char** argv)
     sigwait(&signals, &received);
     discovery.reset();
     service.reset();
+    updatable.clear();
     stations.clear();
     return 0;
 }

@@ -7,12 +7,13 @@
 namespace moduleupdater {
 namespace {
 
-TEST(ModuleRows, LoginIsRequiredFromVersion2_269On)
+TEST(ModuleRows, LoginIsRequiredFromMajor3OrMinor269On)
 {
     struct Case {
         unsigned major, minor;
         bool login;
-    } const cases[] = {{2, 268, false}, {2, 269, true}, {3, 0, true}, {3, 525, true}, {1, 300, false}, {0, 269, false}};
+    } const cases[] = {{2, 268, false}, {2, 269, true},  {3, 0, true},   {3, 525, true},
+                       {1, 300, true},  {1, 268, false}, {0, 269, true}, {0, 0, false}};
     for (const Case& c : cases)
         EXPECT_EQ(NeedsLogin(c.major, c.minor), c.login) << c.major << "." << c.minor;
 }

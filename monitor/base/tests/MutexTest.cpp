@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -32,6 +34,30 @@ TEST(MonitorMutex, IsReentrantForItsOwnerAndRefusesOthers)
         mutex.Release();
     }).join();
     EXPECT_EQ(otherWait, monitor::kWaitObject0);
+}
+
+// A waiter sleeps until the owner's last release and then owns the mutex; a foreign release in between
+// changes nothing.
+TEST(MonitorMutex, AWaiterTakesItAtTheOwnersLastRelease)
+{
+    monitor::Mutex mutex;
+    ASSERT_EQ(mutex.Wait(), monitor::kWaitObject0);
+    ASSERT_EQ(mutex.Wait(), monitor::kWaitObject0);
+    std::atomic<bool> owned{false};
+    std::thread waiter([&] {
+        EXPECT_EQ(mutex.Wait(), monitor::kWaitObject0);
+        owned = true;
+        EXPECT_TRUE(mutex.Release());
+    });
+    EXPECT_TRUE(mutex.Release());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(owned);
+    std::thread([&] { EXPECT_FALSE(mutex.Release()); }).join();
+    EXPECT_TRUE(mutex.OwnedByCaller());
+    EXPECT_TRUE(mutex.Release());
+    waiter.join();
+    EXPECT_TRUE(owned);
+    EXPECT_FALSE(mutex.OwnedByCaller());
 }
 
 } // namespace

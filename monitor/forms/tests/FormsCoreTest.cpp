@@ -5,6 +5,7 @@
 #include "monitor/forms/DeviceLinks.h"
 #include "monitor/forms/InstanceLock.h"
 #include "monitor/forms/LightIndex.h"
+#include "monitor/forms/PortText.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,18 @@ TEST(DeviceLinks, OnlyHostNamesAndIpv4AddressesLeaveTheProgram)
         EXPECT_FALSE(WebPageUrl(bad, 80)) << bad;
         EXPECT_FALSE(ModuleUpdaterArguments(bad)) << bad;
     }
+}
+
+TEST(PortText, OnlyDecimalDigitsMakeANumber)
+{
+    const struct {
+        const char* text;
+        std::uint32_t value;
+    } cases[] = {{"80", 80},   {" 8080 ", 8080}, {"65536", 65536}, {"0", 0},        {"80ab", 0},
+                 {"0x50", 0},  {"-1", 0},        {"+80", 0},       {"", 0},         {"   ", 0},
+                 {"8 0", 0},   {"99999999999", 0}, {"007", 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PortValue(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(InstanceLock, OnlyTheFirstHoldsTheLockUntilItIsGone)

@@ -11,6 +11,7 @@
 #include "monitor/base/PasswordEncoding.h"
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/ZDHandler.h"
+#include "monitor/forms/AlertSound.h"
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TDebugForm.h"
@@ -43,6 +44,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -53,6 +55,19 @@ using namespace monitor::forms;
 using monitor::forms::test::WaitUntil;
 using headstation::HttpDataServer;
 using headstation::SimDeviceState;
+
+// The alerts the event-sound stand-in was asked to play, each for the warning event.
+int SoundRequests(const std::filesystem::path& log)
+{
+    std::ifstream in(log);
+    int plays = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("play ", 0) == 0) {
+            EXPECT_NE(line.find("event.id=dialog-warning"), std::string::npos) << line;
+            ++plays;
+        }
+    return plays;
+}
 
 QString Cell(TFormMain& form, int row, int column)
 {
@@ -147,8 +162,10 @@ TEST_F(MonitorWindows, RowsShowTheStationsTheLightFollowsThemAndClosingRewritesT
     Station("Station B");
     WriteConfig({"p=ss wörd", ""});
     const std::string storedBefore = vcl::IniFile(dir / "config.ini").ReadString("RemoteHosts", "Pass0", "");
-    int sounds = 0;
-    SetSoundPlayer([&] { ++sounds; });
+    // The alert goes to the event-sound service's stand-in, which records each request.
+    testsupport::ScopedEnv soundLog("CANBERRA_STUB_LOG", (dir / "sound.log").string());
+    SetSoundServiceLibrary(CANBERRA_STUB);
+    const auto sounds = [&] { return SoundRequests(dir / "sound.log"); };
     auto form = Open();
     ASSERT_EQ(form->Devices()->rowCount(), 2);
     ASSERT_TRUE(NamesShown(*form));
@@ -161,13 +178,13 @@ TEST_F(MonitorWindows, RowsShowTheStationsTheLightFollowsThemAndClosingRewritesT
     form->StartUpdates();
     ASSERT_TRUE(WaitUntil([&] { return form->ShownImageIndex() == LightGreen; }));
     EXPECT_EQ(form->TrayIconIndex(), LightGreen);
-    EXPECT_EQ(sounds, 0);
+    EXPECT_EQ(sounds(), 0);
     stations[1]->UpdateState([](SimDeviceState& s) { s.statistics[0][0][3] = 1; }); // slaves lost: red
     ASSERT_TRUE(WaitUntil([&] { return form->ShownImageIndex() == LightRed; }));
     // Staying red plays nothing further.
     WaitUntil([] { return false; }, 600);
-    EXPECT_EQ(sounds, 1);
-    SetSoundPlayer({});
+    EXPECT_EQ(sounds(), 1);
+    SetSoundServiceLibrary(SoundServiceLibrary);
 
     form->close();
     const vcl::IniFile saved(dir / "config.ini");
@@ -336,6 +353,29 @@ TEST_F(MonitorWindows, MinimizedViewKeepsStayOnTopAndResetsWithTheMainWindowHidd
     EXPECT_TRUE(onTop);
     form->close();
     EXPECT_TRUE(vcl::IniFile(dir / "config.ini").ReadBool("Options", "MinimizedStayOnTop", false));
+}
+
+// The event-sound service plays the alert when it can; a refusing service or a missing library is
+// reported, so the caller sounds the bell instead.
+TEST(AlertSound, AsksTheEventSoundServiceForTheWarningEvent)
+{
+    testsupport::TempDir dir;
+    testsupport::ScopedEnv soundLog("CANBERRA_STUB_LOG", (dir / "sound.log").string());
+    {
+        AlertSound sound(CANBERRA_STUB);
+        EXPECT_TRUE(sound.Play());
+        EXPECT_TRUE(sound.Play());
+    }
+    EXPECT_EQ(testsupport::readFile(dir / "sound.log"),
+              "create\nplay event.id=dialog-warning event.description=" + std::string(AlertEventDescription) +
+                  "\nplay event.id=dialog-warning event.description=" + AlertEventDescription + "\ndestroy\n");
+    {
+        testsupport::ScopedEnv refuse("CANBERRA_STUB_REFUSE", "1");
+        AlertSound sound(CANBERRA_STUB);
+        EXPECT_FALSE(sound.Play());
+    }
+    AlertSound missing((dir / "libnothing.so").string());
+    EXPECT_FALSE(missing.Play());
 }
 
 TEST(ActionResultDialog, ShownOnlyWhenNeededAndFoldsItsDetails)

@@ -1,5 +1,6 @@
 // The program Ferrovane as a process on the offscreen platform: its rows show the simulated head
-// stations of config.ini, and a second instance is refused while the first runs.
+// stations of config.ini, a second instance is refused while the first runs, and File > Exit, SIGTERM
+// and SIGINT each end it with config.ini rewritten.
 #include "monitor/base/PasswordEncoding.h"
 #include "monitor/forms/FormTexts.h"
 #include "tools/headstation-sim/HttpDataServer.h"
@@ -8,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <future>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +48,22 @@ ProgramRun RunProgram(const std::string& arguments)
     return run;
 }
 
+std::filesystem::path InstanceLockFile()
+{
+    const char* pipeDir = std::getenv("ZANDROLIX_PIPE_DIR");
+    std::string lockName = monitor::forms::InstanceName;
+    lockName.append(".lock");
+    return std::filesystem::path(pipeDir ? pipeDir : "") / lockName;
+}
+
+bool WaitForFile(const std::filesystem::path& path)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return std::filesystem::exists(path);
+}
+
 TEST(Ferrovane, RowsShowTheStationsAndASecondInstanceIsRefused)
 {
     testsupport::TempDir dir;
@@ -63,14 +83,8 @@ TEST(Ferrovane, RowsShowTheStationsAndASecondInstanceIsRefused)
 
     auto first = std::async(std::launch::async, [] { return RunProgram(""); });
     // The second start comes once the first has its instance lock file.
-    const char* pipeDir = std::getenv("ZANDROLIX_PIPE_DIR");
-    ASSERT_NE(pipeDir, nullptr);
-    std::string lockName = monitor::forms::InstanceName;
-    lockName.append(".lock");
-    const std::filesystem::path lock = std::filesystem::path(pipeDir) / lockName;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(lock) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(std::getenv("ZANDROLIX_PIPE_DIR"), nullptr);
+    ASSERT_TRUE(WaitForFile(InstanceLockFile()));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const ProgramRun second = RunProgram("/tray");
     EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0) << second.status;
@@ -88,6 +102,54 @@ TEST(Ferrovane, RowsShowTheStationsAndASecondInstanceIsRefused)
     const std::string saved = testsupport::readFile(dir / "config/veldquarn/Ferrovane/config.ini");
     EXPECT_NE(saved.find("Pass0=" + monitor::EncodeStoredPassword("secret", true).value()), std::string::npos);
     EXPECT_NE(saved.find("[Options]"), std::string::npos);
+}
+
+// A close request by signal (the end of a desktop session, `kill`, Ctrl+C) runs the window's closing
+// steps: the program ends with 0 and config.ini is written.
+TEST(Ferrovane, SigtermAndSigintCloseTheProgramAndSaveTheSettings)
+{
+    HttpDataServer station;
+    ASSERT_TRUE(station.Start());
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        testsupport::TempDir dir;
+        const std::filesystem::path config = dir / "config/veldquarn/Ferrovane/config.ini";
+        dir.write("config/veldquarn/Ferrovane/config.ini",
+                  "[RemoteHosts]\r\nHost0=127.0.0.1\r\nPort0=" + std::to_string(station.Port()) + "\r\n");
+        testsupport::ScopedEnv configHome("XDG_CONFIG_HOME", (dir / "config").string());
+        testsupport::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+        const std::string output = (dir / "output").string();
+
+        // The lock file stays after a run: it is made afresh, so its appearance tells that this run
+        // has reached its window (and has its signal handlers).
+        std::filesystem::remove(InstanceLockFile());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execl(FERROVANE_PATH, FERROVANE_PATH, "/tray", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_TRUE(WaitForFile(InstanceLockFile()));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ::kill(child, signal);
+        int status = -1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        pid_t done = 0;
+        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the program did not end after the signal";
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << testsupport::readFile(output);
+        const std::string saved = testsupport::readFile(config);
+        EXPECT_NE(saved.find("[Options]"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("Port0=" + std::to_string(station.Port())), std::string::npos) << saved;
+    }
 }
 
 } // namespace
