@@ -7,6 +7,7 @@
 #include "implementation/uiframework/core/LayoutTexts.h"
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/QtText.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ protected:
                 control_.OnFieldKillFocus(QApplication::focusWidget());
             }
         } catch (...) {
+            ReportFailure(control_.GetController(), "address field");
             return true;
         }
         return false;
@@ -146,10 +148,7 @@ void CFdtButtonControl::ConnectClicks()
     receiver_ = std::make_unique<QObject>();
     if (button_ != nullptr)
         QObject::connect(button_, &QPushButton::clicked, receiver_.get(), [this] {
-            try {
-                OnClicked();
-            } catch (...) {
-            }
+            RunGuarded(GetController(), "button", [this] { OnClicked(); });
         });
 }
 

@@ -10,6 +10,7 @@
 #include "implementation/uiframework/core/Validator.h"
 #include "implementation/uiframework/core/ValidatorFactory.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/QtText.h"
 
 #include <QAbstractItemView>
@@ -27,14 +28,11 @@ namespace {
 
 constexpr const char* kTagProperty = "zxTag";
 
-// Runs a user-input handler; no exception leaves a Qt slot.
+// Runs a user-input handler of a control; no exception leaves a Qt slot.
 template <class F>
-void Guarded(F&& handler)
+void Guarded(IUIController* controller, F&& handler)
 {
-    try {
-        handler();
-    } catch (...) {
-    }
+    RunGuarded(controller, "choice", std::forward<F>(handler));
 }
 
 void Delete(QPointer<QWidget>& window)
@@ -72,7 +70,7 @@ void CFdtComboBoxControl::Create()
     CreateUnit();
     receiver_ = std::make_unique<QObject>();
     QObject::connect(combo, &QComboBox::activated, receiver_.get(),
-                     [this](int index) { Guarded([&] { OnSelectionChange(index); }); });
+                     [this](int index) { Guarded(GetController(), [&] { OnSelectionChange(index); }); });
     FillList();
 }
 
@@ -88,7 +86,7 @@ void CFdtComboBoxControl::Attach(QWidget* label, QWidget* icon, QComboBox* combo
         combo->setMaxVisibleItems(kDropDownRows);
         receiver_ = std::make_unique<QObject>();
         QObject::connect(combo, &QComboBox::activated, receiver_.get(),
-                         [this](int index) { Guarded([&] { OnSelectionChange(index); }); });
+                         [this](int index) { Guarded(GetController(), [&] { OnSelectionChange(index); }); });
     }
     unit_ = unit;
 }
@@ -208,7 +206,7 @@ void CFdtOptionControl::Create()
     group_ = std::make_unique<QButtonGroup>();
     group_->setExclusive(true);
     QObject::connect(group_.get(), &QButtonGroup::buttonClicked, group_.get(),
-                     [this](QAbstractButton* button) { Guarded([&] { OnButtonClicked(button); }); });
+                     [this](QAbstractButton* button) { Guarded(GetController(), [&] { OnButtonClicked(button); }); });
     int y = 0;
     for (int i = 0; i < choices_.GetCount(); ++i) {
         auto* button = new QRadioButton(ToQString(choices_.GetAt(i).GetCaption()), ViewWindow());
@@ -341,7 +339,7 @@ void CFdtBitEnumeratedControl::Create()
         auto* box = new QCheckBox(ToQString(enumerator.GetCaption()), ViewWindow());
         box->setGeometry(ValueLeft(), y, widestCaption_ + 25, valueHeight_);
         box->show();
-        QObject::connect(box, &QCheckBox::clicked, box, [this, i] { Guarded([&] { OnCheckBoxClicked(i); }); });
+        QObject::connect(box, &QCheckBox::clicked, box, [this, i] { Guarded(GetController(), [&] { OnCheckBoxClicked(i); }); });
         if (!enumerator.GetTooltip().empty() && view_ != nullptr)
             view_->SetToolTip(box, enumerator.GetTooltip());
         boxes_.emplace_back(box);

@@ -5,6 +5,7 @@
 #include "implementation/uiframework/core/LayoutTexts.h"
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/QtText.h"
 
 #include <QImage>
@@ -35,10 +36,7 @@ protected:
         if (event->type() != QEvent::MouseButtonRelease ||
             static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             return false;
-        try {
-            control_.OnClicked();
-        } catch (...) {
-        }
+        RunGuarded(control_.GetController(), "image", [this] { control_.OnClicked(); });
         return false;
     }
 

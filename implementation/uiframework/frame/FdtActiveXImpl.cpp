@@ -3,7 +3,10 @@
 #include "implementation/uiframework/core/EditModelBase.h"
 #include "implementation/uiframework/core/UITexts.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/core/IApplicationView.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/ActionArea.h"
+#include "implementation/uiframework/frame/ContextHelp.h"
 #include "implementation/uiframework/frame/FdtSplitterWindow.h"
 #include "implementation/uiframework/frame/IdentificationArea.h"
 #include "implementation/uiframework/frame/NavigationArea.h"
@@ -16,6 +19,7 @@
 #include "platform/com/Variant.h"
 #include "platform/fdt/IDTMBaseServices.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,16 +27,30 @@
 
 namespace uiframework {
 
-// The control's window: lays the areas out whenever it is resized.
+// The control's window: lays the areas out whenever it is resized; F1 that no window inside
+// took is the control's help request.
 class CControlFrame : public QWidget {
 public:
-    explicit CControlFrame(std::function<void()> layout) : layout_(std::move(layout)) {}
+    CControlFrame(std::function<void()> layout, std::function<void(QWidget*)> help)
+        : layout_(std::move(layout)), help_(std::move(help))
+    {
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override { layout_(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        help_(focusWidget());
+        event->accept();
+    }
 
 private:
     std::function<void()> layout_;
+    std::function<void(QWidget*)> help_;
 };
 
 namespace {
@@ -42,6 +60,13 @@ std::u16string textOf(BSTR text)
     return text != nullptr ? std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text))
                            : std::u16string();
 }
+
+// The panes of the Tab cycle the host files (the controller files the shown view in slot 1).
+constexpr int kNavigationSlot = 0;
+constexpr int kActionSlot = 2;
+// The view ids a help request reports for the two areas.
+constexpr int kHelpFromActionArea = -1;
+constexpr int kHelpFromNavigationArea = -2;
 
 // The default size of a control's window (the frame may resize it).
 constexpr int kDefaultWidth = 840;
@@ -61,7 +86,7 @@ void CFdtActiveXImpl::CreateFrame()
 {
     LoadSharedIcons();
     CToolTipRelay::Instance().Install();
-    auto* frame = new CControlFrame([this] { Layout(); });
+    auto* frame = new CControlFrame([this] { Layout(); }, [this](QWidget* source) { OnHelpRequest(source); });
     window_ = frame;
     // The frame may destroy the window before it releases the control.
     QObject::connect(frame, &QObject::destroyed, [this] { TearDown(); });
@@ -90,6 +115,9 @@ void CFdtActiveXImpl::CreateFrame()
     // Tab moves through the tree, the view and the action buttons in that order.
     QWidget::setTabOrder(navigation_, splitter_);
     QWidget::setTabOrder(splitter_, action_);
+    controller_.SetDialogHook(&dialogHook_);
+    CDialogMessageHook::AddWindow(&dialogHook_, kNavigationSlot, navigation_);
+    CDialogMessageHook::AddWindow(&dialogHook_, kActionSlot, action_);
 
     layoutReady_ = true;
     frame->resize(kDefaultWidth, kDefaultHeight);
@@ -102,6 +130,8 @@ void CFdtActiveXImpl::TearDown()
         return;
     tornDown_ = true;
     controller_.Shutdown();
+    CDialogMessageHook::RemoveWindow(&dialogHook_, kNavigationSlot);
+    CDialogMessageHook::RemoveWindow(&dialogHook_, kActionSlot);
     layoutReady_ = false;
     splitter_ = nullptr;
     navigation_ = nullptr;
@@ -114,6 +144,24 @@ void CFdtActiveXImpl::TearDown()
 }
 
 QWidget* CFdtActiveXImpl::GetWindow() const { return window_.data(); }
+
+void CFdtActiveXImpl::OnHelpRequest(QWidget* source)
+{
+    if (tornDown_)
+        return;
+    auto within = [source](QWidget* area) { return area != nullptr && (area == source || area->isAncestorOf(source)); };
+    int viewId = controller_.GetActiveViewId();
+    if (source != nullptr && within(action_))
+        viewId = kHelpFromActionArea;
+    else if (source != nullptr && within(navigation_))
+        viewId = kHelpFromNavigationArea;
+    QWidget* from = source;
+    if (viewId >= 0 && source == nullptr)
+        if (IApplicationView* view = controller_.FindApplicationView(viewId))
+            from = view->GetWindow();
+    const int contextId = static_cast<int>(GetWindowContextHelpId(from));
+    RunGuarded(&controller_, "help", [&] { controller_.ShowHelp(viewId, contextId); });
+}
 
 HRESULT CFdtActiveXImpl::GetControlWindow(QWidget** window)
 {

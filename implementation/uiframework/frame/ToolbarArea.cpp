@@ -2,6 +2,7 @@
 
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/core/UITexts.h"
 #include "implementation/uiframework/frame/QtText.h"
@@ -89,8 +90,10 @@ void CToolbarArea::Triggered(int command)
     int check = CActionEvent::kPlainButton;
     if (action != nullptr && action->isCheckable())
         check = action->isChecked() ? 0 : 1;
-    CActionEvent event(command, check);
-    controller_->FireEvent(event);
+    RunGuarded(controller_, "tool-bar button", [&] {
+        CActionEvent event(command, check);
+        controller_->FireEvent(event);
+    });
 }
 
 } // namespace uiframework
