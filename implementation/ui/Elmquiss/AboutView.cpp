@@ -121,7 +121,7 @@ bool CAboutView::OnBeforeNavigate2(const QUrl& address)
     // starts a program.
     const QString scheme = address.scheme().toLower();
     if (privateDialogs && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        ui::OpenUrl(QUrl(address.toString().toLower()));
+        ui::OpenUrl(address);  // as given: paths and queries may be case-sensitive
     return false;
 }
 

@@ -105,7 +105,14 @@ int CCustomComboBoxControl::AddAddress(unsigned long value)
     if (combo_ == nullptr)
         return -1;
     const QSignalBlocker quiet(combo_);
+    // Adding never selects: a box filled without a choice stays empty (Qt selects the first entry
+    // added to an empty box).
+    const int selected = combo_->currentIndex();
     combo_->addItem(QString::number(value), QVariant::fromValue(static_cast<qulonglong>(value)));
+    if (selected < 0) {
+        combo_->setCurrentIndex(-1);
+        combo_->setEditText({});
+    }
     return combo_->count() - 1;
 }
 
