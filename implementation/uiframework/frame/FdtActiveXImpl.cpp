@@ -74,7 +74,16 @@ constexpr int kDefaultHeight = 520;
 
 } // namespace
 
-CFdtActiveXImpl::CFdtActiveXImpl(std::u16string progId) : progId_(std::move(progId)) { CreateFrame(); }
+CFdtActiveXImpl::CFdtActiveXImpl(std::u16string progId)
+    : CFdtActiveXImpl(std::move(progId), QSize(kDefaultWidth, kDefaultHeight))
+{
+}
+
+CFdtActiveXImpl::CFdtActiveXImpl(std::u16string progId, QSize naturalSize)
+    : progId_(std::move(progId)), naturalSize_(naturalSize)
+{
+    CreateFrame();
+}
 
 CFdtActiveXImpl::~CFdtActiveXImpl()
 {
@@ -120,7 +129,7 @@ void CFdtActiveXImpl::CreateFrame()
     CDialogMessageHook::AddWindow(&dialogHook_, kActionSlot, action_);
 
     layoutReady_ = true;
-    frame->resize(kDefaultWidth, kDefaultHeight);
+    frame->resize(naturalSize_);
     Layout();
 }
 

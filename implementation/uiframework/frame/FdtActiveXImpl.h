@@ -13,6 +13,7 @@
 #include "platform/fdt/IUpdateUI.h"
 
 #include <QPointer>
+#include <QSize>
 
 #include <memory>
 #include <string>
@@ -63,8 +64,10 @@ public:
     const CDialogMessageHook& GetDialogHook() const { return dialogHook_; }
 
 protected:
-    // Builds the frame window (the control's window exists from construction on).
+    // Builds the frame window (the control's window exists from construction on) in its natural
+    // size, the extent the frame application first gives the control.
     explicit CFdtActiveXImpl(std::u16string progId);
+    CFdtActiveXImpl(std::u16string progId, QSize naturalSize);
     virtual ~CFdtActiveXImpl();
     void SetEditModel(IUIEditModel* model) { editModel_ = model; }
 
@@ -86,6 +89,7 @@ private:
     CDialogMessageHook dialogHook_;
     CUIController controller_;
     std::u16string progId_;
+    QSize naturalSize_;
     IUIEditModel* editModel_ = nullptr;
     bool layoutReady_ = false;
     bool tornDown_ = false;
