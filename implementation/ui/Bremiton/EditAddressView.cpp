@@ -98,7 +98,7 @@ void CEditAddressView::OnInitDialog()
     };
     qobject_cast<QLabel*>(GetItem(g_itemOldLabel))->setText(text(g_keyOldAddress));
     qobject_cast<QLabel*>(GetItem(g_itemNewLabel))->setText(text(g_keyNewAddress));
-    for (int column = 0; column <= 5; ++column)
+    for (int column = 0; column < kColumnCount; ++column)
         list_->horizontalHeaderItem(column)->setText(text(g_columnKeys[column]));
 
     receiver_ = ui::WatchResize(GetWindow(), [this] { OnSize(); });

@@ -297,9 +297,32 @@ void CFdtIPAddressControl::Create()
     address_ = address;
 }
 
+void CFdtIPAddressControl::Attach(QWidget* label, QWidget* icon, QWidget* address)
+{
+    attached_ = true;
+    label_ = label;
+    icon_ = icon;
+    if (address == nullptr)
+        return;
+    if (!address->isEnabled())
+        SetReadOnly(true);
+    address_ = address;
+    filter_ = std::make_unique<AddressFieldMessages>(*this, fields_);
+    size_t next = 0;
+    for (QLineEdit* edit : address->findChildren<QLineEdit*>())
+        if (auto* field = dynamic_cast<CFdtEdit*>(edit); field != nullptr && next < fields_.size()) {
+            field->setMaxLength(3);
+            field->SetPasteFilter([] { return false; });
+            field->installEventFilter(filter_.get());
+            fields_[next++] = field;
+        }
+}
+
 void CFdtIPAddressControl::Destroy()
 {
     filter_.reset();
+    if (attached_)
+        return;  // the dialog's windows stay the dialog's
     delete label_.data();
     delete icon_.data();
     delete address_.data();

@@ -26,8 +26,6 @@ namespace uiframework {
 
 namespace {
 
-constexpr const char* kTagProperty = "zxTag";
-
 // Runs a user-input handler of a control; no exception leaves a Qt slot.
 template <class F>
 void Guarded(IUIController* controller, F&& handler)
@@ -209,9 +207,9 @@ void CFdtOptionControl::Create()
                      [this](QAbstractButton* button) { Guarded(GetController(), [&] { OnButtonClicked(button); }); });
     int y = 0;
     for (int i = 0; i < choices_.GetCount(); ++i) {
-        auto* button = new QRadioButton(ToQString(choices_.GetAt(i).GetCaption()), ViewWindow());
+        auto* button = new COptionButton(ToQString(choices_.GetAt(i).GetCaption()), choices_.GetAt(i).GetTag(), this,
+                                         ViewWindow());
         button->setGeometry(ValueLeft(), y, valueWidth_, valueHeight_);
-        button->setProperty(kTagProperty, ToQString(choices_.GetAt(i).GetTag()));
         button->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
         group_->addButton(button, i);
         button->show();
@@ -239,7 +237,7 @@ void CFdtOptionControl::CheckSelected()
         group_->setExclusive(false);  // so that no button may be checked
     for (auto& button : buttons_)
         if (button != nullptr)
-            button->setChecked(button->property(kTagProperty).toString().toStdU16String() == selected);
+            button->setChecked(button->GetTag() == selected);
     if (group_ != nullptr)
         group_->setExclusive(true);
 }
@@ -291,9 +289,10 @@ void CFdtOptionControl::UpdateStatus() { ShowStatusOfState(false); }
 
 void CFdtOptionControl::OnButtonClicked(QAbstractButton* button)
 {
-    if (button == nullptr || !button->isChecked())
+    auto* option = dynamic_cast<COptionButton*>(button);
+    if (option == nullptr || !option->isChecked())
         return;
-    const std::u16string tag = button->property(kTagProperty).toString().toStdU16String();
+    const std::u16string tag = option->GetTag();
     if (tag == choices_.GetSelected().GetTag())
         return;
     choices_.FindByTag(tag);

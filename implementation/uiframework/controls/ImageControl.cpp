@@ -7,6 +7,7 @@
 #include "implementation/uiframework/core/XmlHelpers.h"
 #include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/QtText.h"
+#include "implementation/uiframework/frame/SharedIcons.h"
 
 #include <QImage>
 #include <QLabel>
@@ -24,7 +25,7 @@ namespace {
 
 // Built-in bitmaps by number; the framework ships none, so a number finds nothing unless a
 // library adds such a resource.
-QString ResourcePath(int32_t id) { return QStringLiteral(":/uiframework/bitmaps/%1").arg(id & 0xFFFF); }
+QString ResourcePath(int32_t id) { return ModuleBitmapPath(id); }
 
 class ClickMessages : public QObject {
 public:

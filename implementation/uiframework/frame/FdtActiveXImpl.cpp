@@ -1,6 +1,7 @@
 #include "implementation/uiframework/frame/FdtActiveXImpl.h"
 
 #include "implementation/uiframework/core/EditModelBase.h"
+#include "implementation/uiframework/core/IDTMBaseServices2.h"
 #include "implementation/uiframework/core/UITexts.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
 #include "implementation/uiframework/core/IApplicationView.h"
@@ -234,7 +235,13 @@ HRESULT CFdtActiveXImpl::Init(BSTR invokeId, BSTR functionCall, IUnknown* dtm, V
             com::ComPtr<IDTMBaseServices> services;
             dtm_->QueryInterface(com::uuidOf<IDTMBaseServices>(), services.putVoid());
             dtm_->QueryInterface(com::uuidOf<IDTMUIRegistration>(), registration.putVoid());
-            // Texts come from the services interface: this system's DTMs offer no second one.
+            // Texts come through the registration object's second services interface when it has
+            // one, else through the services interface.
+            if (registration) {
+                com::ComPtr<IDTMBaseServices2> services2;
+                registration->QueryInterface(com::uuidOf<IDTMBaseServices2>(), services2.putVoid());
+                textProvider_.SetBaseServices2(services2.get());
+            }
             if (registration || services)
                 textProvider_.SetBaseServices(services.get());
             if (self && (registration || services)) {
@@ -286,11 +293,17 @@ void CFdtActiveXImpl::Initialize()
 void CFdtActiveXImpl::OnUpdateUI()
 {
     try {
-        com::ComPtr<IDTMBaseServices> services;
-        if (!dtm_ || FAILED(dtm_->QueryInterface(com::uuidOf<IDTMBaseServices>(), services.putVoid())))
+        if (!dtm_)
             return;
+        com::ComPtr<IDTMBaseServices2> services2;
+        com::ComPtr<IDTMBaseServices> services;
         BSTR info = nullptr;
-        com::check(services->GetDTMInfo(&info));
+        if (SUCCEEDED(dtm_->QueryInterface(com::uuidOf<IDTMBaseServices2>(), services2.putVoid())))
+            com::check(services2->GetDTMInfo(&info));
+        else if (SUCCEEDED(dtm_->QueryInterface(com::uuidOf<IDTMBaseServices>(), services.putVoid())))
+            com::check(services->GetDTMInfo(&info));
+        else
+            return;
         const _bstr_t infoText(info, false);
         const auto document = LoadXmlText(infoText.view());
         if (!document)
@@ -371,6 +384,7 @@ HRESULT CFdtActiveXImpl::PrepareToRelease(VARIANT_BOOL* result)
             }
             dtm_ = nullptr;
             textProvider_.SetBaseServices(nullptr);
+            textProvider_.SetBaseServices2(nullptr);
         }
         *result = VARIANT_TRUE;
         return S_OK;

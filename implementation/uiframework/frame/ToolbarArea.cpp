@@ -9,6 +9,7 @@
 #include "implementation/uiframework/frame/SharedIcons.h"
 
 #include <QAction>
+#include <QBitmap>
 #include <QPixmap>
 
 namespace uiframework {
@@ -29,6 +30,16 @@ QAction* CToolbarArea::FindButton(int command) const
 void CToolbarArea::AddIconButton(int command, int iconId, int type, const std::u16string& text)
 {
     AddButton(command, LookupResourceIcon(iconId), type, text);
+}
+
+void CToolbarArea::AddResourceButton(int command, int resourceId, int type, const std::u16string& text)
+{
+    const QPixmap image(ModuleBitmapPath(resourceId));
+    if (image.isNull())
+        return;
+    QPixmap shown = image.scaled(16, 15);
+    shown.setMask(shown.createMaskFromColor(Qt::black));
+    AddButton(command, QIcon(shown), type, text);
 }
 
 void CToolbarArea::AddFileButton(int command, const std::u16string& path, int type, const std::u16string& text)

@@ -1,4 +1,5 @@
 #include "implementation/uiframework/core/EditModelBase.h"
+#include "implementation/uiframework/core/IDTMBaseServices2.h"
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/controls/TextControl.h"
 #include "implementation/uiframework/frame/DialogMessageHook.h"
@@ -380,4 +381,51 @@ TEST_F(HostFrameTest, TheReleasedControlLeavesTheTabFilter)
     ASSERT_EQ(control->PrepareToRelease(&released), S_OK);
     control = nullptr;  // destroys the frame
     EXPECT_FALSE(CDialogMessageHook::IsInstalled());
+}
+
+namespace {
+
+// A DTM that offers only the second services interface: texts and status come from there.
+class FakeDtm2 : public IDTMBaseServices2 {
+public:
+    using Interfaces = com::InterfaceMap<IDTMBaseServices2, com::As<IDispatch, IDTMBaseServices2>>;
+    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
+    HRESULT Reserved1() override { return E_NOTIMPL; }
+    HRESULT Reserved2() override { return E_NOTIMPL; }
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT GetText(BSTR key, BSTR* text) override
+    {
+        *text = _bstr_t(u"second:" + _bstr_t(key, true).str()).Detach();
+        return S_OK;
+    }
+    HRESULT GetDTMInfo(BSTR* info) override
+    {
+        *info = _bstr_t(u"<DTMInfo name='From the second interface'/>").Detach();
+        return S_OK;
+    }
+
+protected:
+    ~FakeDtm2() = default;
+};
+
+} // namespace
+
+TEST_F(HostTest, ASecondServicesInterfaceIsAskedFirstAndTheFirstServesWithoutIt)
+{
+    com::ComPtr<IUnknown> second = com::makeObject<FakeDtm2>();
+    _bstr_t invoke(u"invoke-7");
+    _bstr_t call(kFunctionCall);
+    VARIANT_BOOL result = VARIANT_TRUE;
+    ASSERT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), second.get(), &result), S_OK);
+    EXPECT_EQ(ctrl->model.GetText(u"KEY"), u"second:KEY");
+    EXPECT_EQ(ctrl->GetIdentificationAreaWindow()->title()->text(), "From the second interface");
+    // The services interface alone (the DTM of this system).
+    VARIANT_BOOL released = VARIANT_FALSE;
+    ASSERT_EQ(control->PrepareToRelease(&released), S_OK);
+    ASSERT_EQ(init(), VARIANT_TRUE);
+    EXPECT_EQ(ctrl->model.GetText(u"KEY"), u"##KEY");
+    EXPECT_EQ(ctrl->GetIdentificationAreaWindow()->title()->text(), "ZX-1");
 }

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 
@@ -220,6 +221,15 @@ TEST_F(ArdeluneTest, StandardParametersKeepEveryTimingValueReadOnly)
     for (int item : timing)
         EXPECT_TRUE(NumericWritable(item)) << item;
     EXPECT_TRUE(page->GetItem(212)->isEnabled());
+}
+
+TEST_F(ArdeluneTest, F1InThePageOpensTheHelpOfTheBusParameters)
+{
+    Open();
+    QWidget* field = page->GetItem(215);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F1);
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"OpenOnlineHelp /DTM_config_busprm.htm"});
 }
 
 } // namespace
