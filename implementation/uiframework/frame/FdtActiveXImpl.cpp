@@ -1,11 +1,11 @@
 #include "implementation/uiframework/frame/FdtActiveXImpl.h"
 
 #include "implementation/uiframework/core/EditModelBase.h"
+#include "implementation/uiframework/core/IApplicationView.h"
 #include "implementation/uiframework/core/IDTMBaseServices2.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/UITexts.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
-#include "implementation/uiframework/core/IApplicationView.h"
-#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/ActionArea.h"
 #include "implementation/uiframework/frame/ContextHelp.h"
 #include "implementation/uiframework/frame/FdtSplitterWindow.h"
