@@ -8,6 +8,7 @@
 #include "implementation/uiframework/core/Conversions.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
 #include "implementation/uiframework/frame/QtText.h"
@@ -70,7 +71,8 @@ CConfigView::CConfigView(IBusParameterAdministration* administration, QWidget* p
 {
     administration_ = administration;
     blinkTimer_->setInterval(g_blinkMilliseconds);
-    QObject::connect(blinkTimer_.get(), &QTimer::timeout, [this] { OnTimer(); });
+    QObject::connect(blinkTimer_.get(), &QTimer::timeout,
+                     [this] { RunGuarded(GetController(), "blink timer", [this] { OnTimer(); }); });
 }
 
 CConfigView::~CConfigView() = default;
@@ -108,9 +110,11 @@ void CConfigView::BuildItems()
             items_.Place(row.value, new QLineEdit(page), row.valueX, row.y, 75, 14);
     }
     QObject::connect(qobject_cast<QCheckBox*>(GetItem(g_itemUseStandard)), &QCheckBox::clicked,
-                     [this] { OnUseStandardClicked(); });
-    QObject::connect(qobject_cast<QPushButton*>(GetItem(g_itemStart)), &QPushButton::clicked, [this] { OnStart(); });
-    QObject::connect(qobject_cast<QPushButton*>(GetItem(g_itemStop)), &QPushButton::clicked, [this] { OnStop(); });
+                     [this] { RunGuarded(GetController(), "use standard", [this] { OnUseStandardClicked(); }); });
+    QObject::connect(qobject_cast<QPushButton*>(GetItem(g_itemStart)), &QPushButton::clicked,
+                     [this] { RunGuarded(GetController(), "start detection", [this] { OnStart(); }); });
+    QObject::connect(qobject_cast<QPushButton*>(GetItem(g_itemStop)), &QPushButton::clicked,
+                     [this] { RunGuarded(GetController(), "stop detection", [this] { OnStop(); }); });
     SetContentSize({ui::DialogX(599), ui::DialogY(208)});
 }
 

@@ -5,7 +5,14 @@
 
 namespace ardelune {
 
-CUICtrl::CUICtrl() : CUICtrlBase(g_progId) {}
+namespace {
+
+// The control's dialog in dialog units: the control's natural size.
+constexpr QSize kControlDialogSize(560, 320);
+
+} // namespace
+
+CUICtrl::CUICtrl() : CUICtrlBase(g_progId, kControlDialogSize) {}
 
 CUICtrl::~CUICtrl() = default;
 

@@ -7,6 +7,7 @@
 #include "implementation/uiframework/core/Conversions.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/TextHelpers.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
@@ -104,7 +105,7 @@ void CEditAddressView::OnInitDialog()
     QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, receiver_.get(),
                      [this](const QModelIndex& current) {
                          if (current.isValid())
-                             OnItemChanged(current.row());
+                             RunGuarded(GetController(), "station list", [&] { OnItemChanged(current.row()); });
                      });
     ReadTopology();
     CaptureLayout(QRect(QPoint(0, 0), page->size()), [this](int item) { return GetItem(item); });

@@ -4,7 +4,14 @@
 
 namespace bremiton {
 
-CUICtrl::CUICtrl() : CUICtrlBase(g_progId) {}
+namespace {
+
+// The control's dialog in dialog units: the control's natural size.
+constexpr QSize kControlDialogSize(390, 246);
+
+} // namespace
+
+CUICtrl::CUICtrl() : CUICtrlBase(g_progId, kControlDialogSize) {}
 
 CUICtrl::~CUICtrl() = default;
 

@@ -6,6 +6,7 @@
 #include "implementation/uiframework/core/Conversions.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/TextHelpers.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
@@ -182,16 +183,31 @@ void CLiveListView::StartScanning()
 {
     if (scanning_)
         return;
+    if (!liveList_)
+        _com_issue_error(E_POINTER);
     scanning_ = true;
     RefreshControls();
     progress_->setValue(0);
     progress_->show();
-    if (!liveList_)
-        _com_issue_error(E_POINTER);
     VARIANT_BOOL started = VARIANT_FALSE;
-    com::check(liveList_->StartScan(startAddress_, endAddress_, &started));
+    try {
+        com::check(liveList_->StartScan(startAddress_, endAddress_, &started));
+    } catch (...) {
+        LeaveScanning();
+        throw;
+    }
+    // A scan the DTM did not start never sends its end: the view does not wait for it.
     if (started == VARIANT_TRUE)
         list_->setRowCount(0);
+    else
+        LeaveScanning();
+}
+
+void CLiveListView::LeaveScanning()
+{
+    scanning_ = false;
+    progress_->hide();
+    RefreshControls();
 }
 
 void CLiveListView::StopScanning()
@@ -234,7 +250,6 @@ void CLiveListView::ReadGridDocument(const std::u16string& text)
     const msxml::XmlNodeList rows = root.selectNodes("//GridData");
     list_->setRowCount(static_cast<int>(rows.length()));
     list_->clearSelection();
-    list_->setSelectionMode(QAbstractItemView::MultiSelection);
     for (size_t r = 0; r < rows.length(); ++r) {
         const int row = static_cast<int>(r);
         auto* first = new QTableWidgetItem(QStringLiteral("item %1").arg(row));
@@ -245,10 +260,7 @@ void CLiveListView::ReadGridDocument(const std::u16string& text)
         const msxml::XmlNodeList cells = rows.item(r).selectNodes(".//ControlData");
         for (size_t c = 0; c < cells.length() && static_cast<int>(c) < list_->columnCount(); ++c)
             list_->setItem(row, static_cast<int>(c), new QTableWidgetItem(ToQString(ReadXPathValue(cells.item(c), "./@value", u""))));
-        if (row % 2 == 0)
-            list_->selectRow(row);
     }
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 void CLiveListView::OnNotify(int32_t id, const std::u16string& text)
@@ -271,10 +283,15 @@ void CLiveListView::OnNotify(int32_t id, const std::u16string& text)
         ReadGridDocument(text);
         break;
     case g_notifyScanEnded:
-        ReadGridDocument(text);
-        scanning_ = false;
-        progress_->hide();
-        RefreshControls();
+        // The scan has ended whatever the final table holds.
+        try {
+            ReadGridDocument(text);
+        } catch (...) {
+            LeaveScanning();
+            ReportFailure(GetController(), "final live list");
+            throw;
+        }
+        LeaveScanning();
         break;
     case osmarel::g_notifyCommunicationEstablished:
         communicationAvailable_ = true;

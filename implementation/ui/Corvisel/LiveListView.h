@@ -36,7 +36,8 @@ public:
     void OnNotify(int32_t id, const std::u16string& text) override;
     void RefreshControls() override;
 
-    // Start and stop of the DTM's scan; _com_error (E_POINTER) without the DTM's live list.
+    // Start and stop of the DTM's scan; _com_error (E_POINTER) without the DTM's live list. A start
+    // that fails or that the DTM does not accept leaves the view idle.
     void StartScanning();
     void StopScanning();
     void ReadGridDocument(const std::u16string& text);
@@ -56,6 +57,8 @@ private:
     bool ReadAddressBox(const ui::CCustomComboBoxControl& box, long& number) const;
     bool IsEditable() const;
     void EnableAction(int id, bool enable);
+    // Back to idle: boxes, Start scan and Close as the conditions allow, progress hidden.
+    void LeaveScanning();
 
     com::ComPtr<ILiveList> liveList_;
     QPointer<QTableWidget> list_;

@@ -4,7 +4,14 @@
 
 namespace dantrevo {
 
-CUICtrl::CUICtrl() : CUICtrlBase(g_progId) {}
+namespace {
+
+// The control's dialog in dialog units: the control's natural size.
+constexpr QSize kControlDialogSize(246, 220);
+
+} // namespace
+
+CUICtrl::CUICtrl() : CUICtrlBase(g_progId, kControlDialogSize) {}
 
 CUICtrl::~CUICtrl() = default;
 

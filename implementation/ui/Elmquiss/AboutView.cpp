@@ -6,6 +6,7 @@
 #include "implementation/ui/common/LayoutManager.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/QtText.h"
 #include "platform/fdt/IDTMBaseServices.h"
 #include "platform/ui/Prompt.h"
@@ -83,13 +84,15 @@ void CAboutView::OnInitDialog()
     close_ = new QPushButton(QStringLiteral("Close"), page);
     close_->setGeometry(394, 411, 97, 28);
     QObject::connect(browser_, &QTextBrowser::anchorClicked, browser_, [this](const QUrl& url) {
-        const QUrl target = browser_->source().resolved(url);
-        if (OnBeforeNavigate2(target)) {
-            browser_->setSource(target);
-            OnDocumentComplete();
-        }
+        RunGuarded(GetController(), "link", [&] {
+            const QUrl target = browser_->source().resolved(url);
+            if (OnBeforeNavigate2(target)) {
+                browser_->setSource(target);
+                OnDocumentComplete();
+            }
+        });
     });
-    QObject::connect(close_, &QPushButton::clicked, close_, [this] { OnCloseClicked(); });
+    QObject::connect(close_, &QPushButton::clicked, close_, [this] { RunGuarded(GetController(), "close", [this] { OnCloseClicked(); }); });
     SetContentSize({512, 471});
     sizeWatcher_ = ui::WatchResize(GetWindow(), [this] { OnSize(); });
     if (!services_)
@@ -118,7 +121,7 @@ bool CAboutView::OnBeforeNavigate2(const QUrl& address)
     // starts a program.
     const QString scheme = address.scheme().toLower();
     if (privateDialogs && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        ui::OpenUrl(QUrl(address.toString().toLower()));
+        ui::OpenUrl(address);  // as given: paths and queries may be case-sensitive
     return false;
 }
 

@@ -4,7 +4,14 @@
 
 namespace elmquiss {
 
-CUICtrl::CUICtrl() : CUICtrlBase(g_progId) {}
+namespace {
+
+// The control's dialog in dialog units: the control's natural size.
+constexpr QSize kControlDialogSize(351, 257);
+
+} // namespace
+
+CUICtrl::CUICtrl() : CUICtrlBase(g_progId, kControlDialogSize) {}
 
 CUICtrl::~CUICtrl() = default;
 

@@ -4,6 +4,8 @@
 #include "implementation/uiframework/controls/FdtControlBase.h"
 #include "implementation/uiframework/core/IApplicationView.h"
 #include "implementation/uiframework/core/ITextResource.h"
+#include "implementation/uiframework/core/SlotGuard.h"
+#include "implementation/uiframework/views/ApplicationViews.h"
 #include "implementation/uiframework/frame/QtText.h"
 
 #include <QAbstractItemView>
@@ -23,6 +25,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        bool consumed = false;
+        uiframework::RunGuarded(box_->GetController(), "address box",
+                                [&] { consumed = Filter(watched, event); });
+        return consumed;
+    }
+
+private:
+    bool Filter(QObject* watched, QEvent* event)
+    {
         if (event->type() == QEvent::FocusOut && watched == box_->GetComboBox())
             box_->OnKillFocus();
         else if (event->type() == QEvent::KeyPress) {
@@ -40,7 +51,6 @@ protected:
         return false;
     }
 
-private:
     CCustomComboBoxControl* box_;
 };
 
@@ -63,6 +73,12 @@ CCustomComboBoxControl::~CCustomComboBoxControl()
     }
 }
 
+uiframework::IUIController* CCustomComboBoxControl::GetController() const
+{
+    auto* view = dynamic_cast<uiframework::CApplicationViewBase*>(toolTipOwner_);
+    return view != nullptr ? view->GetController() : nullptr;
+}
+
 void CCustomComboBoxControl::Attach(QWidget* icon, QComboBox* combo)
 {
     attached_ = true;
@@ -76,8 +92,12 @@ void CCustomComboBoxControl::Attach(QWidget* icon, QComboBox* combo)
     combo->installEventFilter(receiver_.get());
     combo->lineEdit()->installEventFilter(receiver_.get());
     combo->view()->window()->installEventFilter(receiver_.get());
-    QObject::connect(combo, &QComboBox::activated, receiver_.get(), [this](int) { OnSelChange(); });
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, receiver_.get(), [this] { OnEditChange(); });
+    QObject::connect(combo, &QComboBox::activated, receiver_.get(), [this](int) {
+        uiframework::RunGuarded(GetController(), "address box", [this] { OnSelChange(); });
+    });
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, receiver_.get(), [this] {
+        uiframework::RunGuarded(GetController(), "address box", [this] { OnEditChange(); });
+    });
 }
 
 int CCustomComboBoxControl::AddAddress(unsigned long value)
@@ -85,7 +105,14 @@ int CCustomComboBoxControl::AddAddress(unsigned long value)
     if (combo_ == nullptr)
         return -1;
     const QSignalBlocker quiet(combo_);
+    // Adding never selects: a box filled without a choice stays empty (Qt selects the first entry
+    // added to an empty box).
+    const int selected = combo_->currentIndex();
     combo_->addItem(QString::number(value), QVariant::fromValue(static_cast<qulonglong>(value)));
+    if (selected < 0) {
+        combo_->setCurrentIndex(-1);
+        combo_->setEditText({});
+    }
     return combo_->count() - 1;
 }
 

@@ -15,6 +15,7 @@ class QWidget;
 namespace uiframework {
 class IApplicationView;
 class ITextResource;
+class IUIController;
 } // namespace uiframework
 
 namespace ui {
@@ -62,6 +63,8 @@ public:
     QComboBox* GetComboBox() const { return combo_; }
     QWidget* GetIconWindow() const { return icon_; }
     bool IsAttached() const { return attached_; }
+    // The controller of the owning view (null when the owner is no framework view).
+    uiframework::IUIController* GetController() const;
 
     // Handlers of the combo box's notifications.
     void OnSelChange();

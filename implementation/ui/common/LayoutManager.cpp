@@ -1,5 +1,7 @@
 #include "implementation/ui/common/LayoutManager.h"
 
+#include "implementation/uiframework/core/SlotGuard.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Resize)
-            onResize_();
+            uiframework::RunGuarded(nullptr, "resize", onResize_);
         return false;
     }
 

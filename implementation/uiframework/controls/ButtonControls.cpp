@@ -7,6 +7,7 @@
 #include "implementation/uiframework/core/LayoutTexts.h"
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/QtText.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ protected:
                 control_.OnFieldKillFocus(QApplication::focusWidget());
             }
         } catch (...) {
+            ReportFailure(control_.GetController(), "address field");
             return true;
         }
         return false;
@@ -146,10 +148,7 @@ void CFdtButtonControl::ConnectClicks()
     receiver_ = std::make_unique<QObject>();
     if (button_ != nullptr)
         QObject::connect(button_, &QPushButton::clicked, receiver_.get(), [this] {
-            try {
-                OnClicked();
-            } catch (...) {
-            }
+            RunGuarded(GetController(), "button", [this] { OnClicked(); });
         });
 }
 
@@ -298,9 +297,32 @@ void CFdtIPAddressControl::Create()
     address_ = address;
 }
 
+void CFdtIPAddressControl::Attach(QWidget* label, QWidget* icon, QWidget* address)
+{
+    attached_ = true;
+    label_ = label;
+    icon_ = icon;
+    if (address == nullptr)
+        return;
+    if (!address->isEnabled())
+        SetReadOnly(true);
+    address_ = address;
+    filter_ = std::make_unique<AddressFieldMessages>(*this, fields_);
+    size_t next = 0;
+    for (QLineEdit* edit : address->findChildren<QLineEdit*>())
+        if (auto* field = dynamic_cast<CFdtEdit*>(edit); field != nullptr && next < fields_.size()) {
+            field->setMaxLength(3);
+            field->SetPasteFilter([] { return false; });
+            field->installEventFilter(filter_.get());
+            fields_[next++] = field;
+        }
+}
+
 void CFdtIPAddressControl::Destroy()
 {
     filter_.reset();
+    if (attached_)
+        return;  // the dialog's windows stay the dialog's
     delete label_.data();
     delete icon_.data();
     delete address_.data();

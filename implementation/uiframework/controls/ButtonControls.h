@@ -81,6 +81,9 @@ public:
     void Refresh() override;
     std::vector<QWidget*> GetWindows() override;
 
+    // Takes over an address window of the view's dialog: its first four edit fields (CFdtEdit) are
+    // the octets; a disabled window makes the control read-only.
+    void Attach(QWidget* label, QWidget* icon, QWidget* address);
     void Show(bool visible);
     // Four decimal octets 0..255, else 0.0.0.0.
     void SetAddress(const std::u16string& text);

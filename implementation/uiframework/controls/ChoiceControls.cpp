@@ -10,6 +10,7 @@
 #include "implementation/uiframework/core/Validator.h"
 #include "implementation/uiframework/core/ValidatorFactory.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/QtText.h"
 
 #include <QAbstractItemView>
@@ -25,16 +26,11 @@ namespace uiframework {
 
 namespace {
 
-constexpr const char* kTagProperty = "zxTag";
-
-// Runs a user-input handler; no exception leaves a Qt slot.
+// Runs a user-input handler of a control; no exception leaves a Qt slot.
 template <class F>
-void Guarded(F&& handler)
+void Guarded(IUIController* controller, F&& handler)
 {
-    try {
-        handler();
-    } catch (...) {
-    }
+    RunGuarded(controller, "choice", std::forward<F>(handler));
 }
 
 void Delete(QPointer<QWidget>& window)
@@ -72,7 +68,7 @@ void CFdtComboBoxControl::Create()
     CreateUnit();
     receiver_ = std::make_unique<QObject>();
     QObject::connect(combo, &QComboBox::activated, receiver_.get(),
-                     [this](int index) { Guarded([&] { OnSelectionChange(index); }); });
+                     [this](int index) { Guarded(GetController(), [&] { OnSelectionChange(index); }); });
     FillList();
 }
 
@@ -88,7 +84,7 @@ void CFdtComboBoxControl::Attach(QWidget* label, QWidget* icon, QComboBox* combo
         combo->setMaxVisibleItems(kDropDownRows);
         receiver_ = std::make_unique<QObject>();
         QObject::connect(combo, &QComboBox::activated, receiver_.get(),
-                         [this](int index) { Guarded([&] { OnSelectionChange(index); }); });
+                         [this](int index) { Guarded(GetController(), [&] { OnSelectionChange(index); }); });
     }
     unit_ = unit;
 }
@@ -208,12 +204,12 @@ void CFdtOptionControl::Create()
     group_ = std::make_unique<QButtonGroup>();
     group_->setExclusive(true);
     QObject::connect(group_.get(), &QButtonGroup::buttonClicked, group_.get(),
-                     [this](QAbstractButton* button) { Guarded([&] { OnButtonClicked(button); }); });
+                     [this](QAbstractButton* button) { Guarded(GetController(), [&] { OnButtonClicked(button); }); });
     int y = 0;
     for (int i = 0; i < choices_.GetCount(); ++i) {
-        auto* button = new QRadioButton(ToQString(choices_.GetAt(i).GetCaption()), ViewWindow());
+        auto* button = new COptionButton(ToQString(choices_.GetAt(i).GetCaption()), choices_.GetAt(i).GetTag(), this,
+                                         ViewWindow());
         button->setGeometry(ValueLeft(), y, valueWidth_, valueHeight_);
-        button->setProperty(kTagProperty, ToQString(choices_.GetAt(i).GetTag()));
         button->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
         group_->addButton(button, i);
         button->show();
@@ -241,7 +237,7 @@ void CFdtOptionControl::CheckSelected()
         group_->setExclusive(false);  // so that no button may be checked
     for (auto& button : buttons_)
         if (button != nullptr)
-            button->setChecked(button->property(kTagProperty).toString().toStdU16String() == selected);
+            button->setChecked(button->GetTag() == selected);
     if (group_ != nullptr)
         group_->setExclusive(true);
 }
@@ -293,9 +289,10 @@ void CFdtOptionControl::UpdateStatus() { ShowStatusOfState(false); }
 
 void CFdtOptionControl::OnButtonClicked(QAbstractButton* button)
 {
-    if (button == nullptr || !button->isChecked())
+    auto* option = dynamic_cast<COptionButton*>(button);
+    if (option == nullptr || !option->isChecked())
         return;
-    const std::u16string tag = button->property(kTagProperty).toString().toStdU16String();
+    const std::u16string tag = option->GetTag();
     if (tag == choices_.GetSelected().GetTag())
         return;
     choices_.FindByTag(tag);
@@ -341,7 +338,7 @@ void CFdtBitEnumeratedControl::Create()
         auto* box = new QCheckBox(ToQString(enumerator.GetCaption()), ViewWindow());
         box->setGeometry(ValueLeft(), y, widestCaption_ + 25, valueHeight_);
         box->show();
-        QObject::connect(box, &QCheckBox::clicked, box, [this, i] { Guarded([&] { OnCheckBoxClicked(i); }); });
+        QObject::connect(box, &QCheckBox::clicked, box, [this, i] { Guarded(GetController(), [&] { OnCheckBoxClicked(i); }); });
         if (!enumerator.GetTooltip().empty() && view_ != nullptr)
             view_->SetToolTip(box, enumerator.GetTooltip());
         boxes_.emplace_back(box);

@@ -2,6 +2,7 @@
 // Controls whose value is picked from a fixed set: a drop-down list, a group of option buttons, and
 // a group of check boxes that together edit one unsigned 32-bit value.
 #include "implementation/uiframework/controls/FdtControlBase.h"
+#include "implementation/uiframework/controls/OptionButton.h"
 #include "implementation/uiframework/core/Choice.h"
 
 #include <QPointer>
@@ -78,7 +79,7 @@ public:
     // A button was clicked and is checked now.
     void OnButtonClicked(QAbstractButton* button);
 
-    const std::vector<QPointer<QRadioButton>>& GetButtons() const { return buttons_; }
+    const std::vector<QPointer<COptionButton>>& GetButtons() const { return buttons_; }
     QWidget* GetIconWindow() const { return icon_; }
     const CChoiceCollection& GetChoices() const { return choices_; }
 
@@ -86,7 +87,7 @@ private:
     void CheckSelected();
 
     CChoiceCollection choices_;
-    std::vector<QPointer<QRadioButton>> buttons_;
+    std::vector<QPointer<COptionButton>> buttons_;
     std::unique_ptr<QButtonGroup> group_;
     bool eventsBlocked_ = false;
     int spacing_ = 10;

@@ -45,6 +45,7 @@ public:
     void SetPosition(int x, int y) override;
     // The enabled flag and the controller's edit permission, asked anew on every call.
     virtual bool IsEnabled();
+    IUIController* GetController() const { return controller_; }
     // Shows a shared icon in a status-icon window.
     virtual void SetStatusIcon(QWidget* window, int iconId);
 

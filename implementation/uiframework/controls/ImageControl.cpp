@@ -5,7 +5,9 @@
 #include "implementation/uiframework/core/LayoutTexts.h"
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/QtText.h"
+#include "implementation/uiframework/frame/SharedIcons.h"
 
 #include <QImage>
 #include <QLabel>
@@ -23,7 +25,7 @@ namespace {
 
 // Built-in bitmaps by number; the framework ships none, so a number finds nothing unless a
 // library adds such a resource.
-QString ResourcePath(int32_t id) { return QStringLiteral(":/uiframework/bitmaps/%1").arg(id & 0xFFFF); }
+QString ResourcePath(int32_t id) { return ModuleBitmapPath(id); }
 
 class ClickMessages : public QObject {
 public:
@@ -35,10 +37,7 @@ protected:
         if (event->type() != QEvent::MouseButtonRelease ||
             static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             return false;
-        try {
-            control_.OnClicked();
-        } catch (...) {
-        }
+        RunGuarded(control_.GetController(), "image", [this] { control_.OnClicked(); });
         return false;
     }
 

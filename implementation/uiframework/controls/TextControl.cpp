@@ -10,6 +10,7 @@
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/core/ValidatorFactory.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/frame/QtText.h"
 #include "platform/com/ComError.h"
 
@@ -61,6 +62,7 @@ protected:
                 return false;
             }
         } catch (...) {
+            ReportFailure(control_.GetController(), "text field");
             return true;
         }
     }
@@ -99,10 +101,7 @@ void CFdtTextControl::HookEdit()
     filter_ = std::make_unique<EditMessages>(*this);
     edit->installEventFilter(filter_.get());
     QObject::connect(edit, &QLineEdit::textChanged, filter_.get(), [this] {
-        try {
-            OnChange();
-        } catch (...) {
-        }
+        RunGuarded(GetController(), "text field", [this] { OnChange(); });
     });
     if (auto* own = dynamic_cast<CFdtEdit*>(edit))
         own->SetPasteFilter([this] { return OnPaste(); });

@@ -9,6 +9,7 @@
 #include <string>
 
 class IDTMBaseServices;
+class IDTMBaseServices2;
 
 namespace uiframework {
 
@@ -36,7 +37,8 @@ public:
     CEditModelBase();
     ~CEditModelBase() override;
 
-    // Queries the DTM for IDTMBaseServices; a failing query other than E_NOINTERFACE raises _com_error.
+    // Queries the DTM for IDTMBaseServices2 and IDTMBaseServices, keeping each it answers; a failing
+    // query other than E_NOINTERFACE raises _com_error.
     void Initialize(IUIController* controller, ITextResource* provider, IUnknown* dtm, const std::u16string& invokeId,
                     const std::u16string& progId) override;
     void PrepareToRelease() override;
@@ -48,11 +50,12 @@ public:
 
     // The DTM's IDTMBaseServices with a reference added (null when it has none).
     com::ComPtr<IDTMBaseServices> GetDtm() const;
-    // The DTM's text of the key, or "##" + key.
+    // The DTM's text of the key (through IDTMBaseServices2 when the DTM offers it), or "##" + key.
     std::u16string GetText(const std::u16string& key) const;
 
 protected:
     IUIController* controller_ = nullptr;
+    com::ComPtr<IDTMBaseServices2> services2_;
     com::ComPtr<IDTMBaseServices> services_;
     std::u16string invokeId_;
     ITextResource* textProvider_ = nullptr;

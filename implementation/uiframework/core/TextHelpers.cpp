@@ -1,6 +1,38 @@
 #include "implementation/uiframework/core/TextHelpers.h"
 
+#include "platform/msxml/Utf16.h"
+#include "platform/win32/VersionReader.h"
+
 namespace uiframework {
+namespace {
+
+// The longest registry text read: 255 UTF-16 characters (a buffer of 510 bytes).
+constexpr size_t kMaxRegistryText = 255;
+
+} // namespace
+
+std::u16string GetModuleFolder(const void* addressInModule)
+{
+    const std::filesystem::path file = win32::VersionReader::moduleFile(addressInModule);
+    if (file.empty())
+        return {};
+    std::u16string folder = std::filesystem::absolute(file).parent_path().u16string();
+    if (folder.empty() || folder.back() != u'/')
+        folder += u'/';
+    return folder;
+}
+
+std::u16string ReadRegistryString(win32::Hive root, std::string_view subKey, std::string_view valueName)
+{
+    win32::RegistryKey key;
+    if (win32::RegistryKey::open(root, subKey, key) != 0)
+        return {};
+    std::string text;
+    if (key.getString(valueName, text) != 0)
+        return {};
+    std::u16string value = msxml::toUtf16(text);
+    return value.size() <= kMaxRegistryText ? value : std::u16string();
+}
 
 std::u16string TrimWhiteSpace(std::u16string_view text)
 {

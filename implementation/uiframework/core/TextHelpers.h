@@ -1,5 +1,7 @@
 #pragma once
 // Small text helpers of the user-interface framework (UTF-16 texts of the COM world).
+#include "platform/win32/RegistryKey.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,5 +15,12 @@ std::u16string ReplaceFirstOccurrence(std::u16string_view text, std::u16string_v
 // Appends the pieces between separators; "" gives one empty piece, a trailing separator an empty last one.
 void SplitText(std::u16string_view text, char16_t separator, std::vector<std::u16string>& pieces);
 bool StartsWith(std::u16string_view text, std::u16string_view prefix);
+
+// The folder of the library (or program) that holds the address, absolute and ending with "/";
+// empty when the address lies in no loaded module.
+std::u16string GetModuleFolder(const void* addressInModule);
+// A string value of the registry store; empty when the key does not open, the value cannot be read
+// or it is longer than 255 UTF-16 characters.
+std::u16string ReadRegistryString(win32::Hive root, std::string_view subKey, std::string_view valueName);
 
 } // namespace uiframework

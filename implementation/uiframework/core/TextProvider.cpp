@@ -3,6 +3,7 @@
 #include "implementation/uiframework/core/TextHelpers.h"
 #include "implementation/uiframework/core/UITexts.h"
 #include "platform/com/BstrT.h"
+#include "implementation/uiframework/core/IDTMBaseServices2.h"
 #include "platform/fdt/IDTMBaseServices.h"
 
 #include <map>
@@ -33,14 +34,16 @@ CTextProvider::CTextProvider()
 CTextProvider::~CTextProvider() = default;
 
 void CTextProvider::SetBaseServices(IDTMBaseServices* services) { services_ = services; }
+void CTextProvider::SetBaseServices2(IDTMBaseServices2* services) { services2_ = services; }
 
 bool CTextProvider::Ask(const std::u16string& key, std::u16string& answer)
 {
-    if (!services_)
-        return false;
     _bstr_t keyText(key);
     BSTR text = nullptr;
-    if (FAILED(services_->GetText(keyText.GetBSTR(), &text)))
+    const HRESULT hr = services2_ ? services2_->GetText(keyText.GetBSTR(), &text)
+                       : services_ ? services_->GetText(keyText.GetBSTR(), &text)
+                                   : E_NOINTERFACE;
+    if (FAILED(hr))
         return false;
     _bstr_t result(text, false);
     answer = std::u16string(result.view());

@@ -5,6 +5,7 @@
 #include "platform/com/ComPtr.h"
 
 class IDTMBaseServices;
+class IDTMBaseServices2;
 
 namespace uiframework {
 
@@ -21,11 +22,14 @@ public:
     // A text the DTM supplies itself (device name): its translation, or the text when there is none.
     std::u16string Translate(const std::u16string& text);
 
+    // The DTM's texts come through the second interface when set, else through the first.
     void SetBaseServices(IDTMBaseServices* services);
+    void SetBaseServices2(IDTMBaseServices2* services);
 
 private:
     bool Ask(const std::u16string& key, std::u16string& answer);
 
+    com::ComPtr<IDTMBaseServices2> services2_;
     com::ComPtr<IDTMBaseServices> services_;
 };
 

@@ -2,6 +2,7 @@
 #include "implementation/uiframework/frame/ActionArea.h"
 
 #include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/UIEvents.h"
 
 #include <QFontMetrics>
@@ -177,8 +178,10 @@ void CActionArea::Clicked(int id)
 {
     if (controller_ == nullptr)
         return;
-    CActionEvent event(id);
-    controller_->FireEvent(event);
+    RunGuarded(controller_, "action button", [&] {
+        CActionEvent event(id);
+        controller_->FireEvent(event);
+    });
 }
 
 } // namespace uiframework

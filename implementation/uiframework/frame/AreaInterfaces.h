@@ -26,8 +26,11 @@ public:
     virtual void SetSubtitle(const std::u16string& text) = 0;
     virtual void SetInfo(const std::u16string& text) = 0;
     virtual void SetLeftImage(const QImage& image) = 0;
+    // A bitmap resource of the control's library (ModuleBitmapPath).
+    virtual void SetLeftImageResource(int resourceId) = 0;
     virtual void SetLeftImageFile(const std::u16string& path) = 0;
     virtual void SetRightImage(const QImage& image) = 0;
+    virtual void SetRightImageResource(int resourceId) = 0;
     virtual void SetRightImageFile(const std::u16string& path) = 0;
 };
 
@@ -63,6 +66,8 @@ public:
     virtual ~IToolbarArea() = default;
     // Button types: 0 check button shown pressed, 1 check button, 2 push button, other: disabled.
     virtual void AddIconButton(int command, int iconId, int type, const std::u16string& text) = 0;
+    // A bitmap resource of the control's library at 16 x 15, black as the transparent colour.
+    virtual void AddResourceButton(int command, int resourceId, int type, const std::u16string& text) = 0;
     virtual void AddFileButton(int command, const std::u16string& path, int type, const std::u16string& text) = 0;
     virtual void RemoveButton(int command) = 0;
     virtual void EnableButton(int command, bool enable) = 0;

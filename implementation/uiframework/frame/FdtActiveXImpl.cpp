@@ -1,9 +1,13 @@
 #include "implementation/uiframework/frame/FdtActiveXImpl.h"
 
 #include "implementation/uiframework/core/EditModelBase.h"
+#include "implementation/uiframework/core/IApplicationView.h"
+#include "implementation/uiframework/core/IDTMBaseServices2.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/UITexts.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
 #include "implementation/uiframework/frame/ActionArea.h"
+#include "implementation/uiframework/frame/ContextHelp.h"
 #include "implementation/uiframework/frame/FdtSplitterWindow.h"
 #include "implementation/uiframework/frame/IdentificationArea.h"
 #include "implementation/uiframework/frame/NavigationArea.h"
@@ -16,6 +20,7 @@
 #include "platform/com/Variant.h"
 #include "platform/fdt/IDTMBaseServices.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,16 +28,30 @@
 
 namespace uiframework {
 
-// The control's window: lays the areas out whenever it is resized.
+// The control's window: lays the areas out whenever it is resized; F1 that no window inside
+// took is the control's help request.
 class CControlFrame : public QWidget {
 public:
-    explicit CControlFrame(std::function<void()> layout) : layout_(std::move(layout)) {}
+    CControlFrame(std::function<void()> layout, std::function<void(QWidget*)> help)
+        : layout_(std::move(layout)), help_(std::move(help))
+    {
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override { layout_(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        help_(focusWidget());
+        event->accept();
+    }
 
 private:
     std::function<void()> layout_;
+    std::function<void(QWidget*)> help_;
 };
 
 namespace {
@@ -43,13 +62,29 @@ std::u16string textOf(BSTR text)
                            : std::u16string();
 }
 
+// The panes of the Tab cycle the host files (the controller files the shown view in slot 1).
+constexpr int kNavigationSlot = 0;
+constexpr int kActionSlot = 2;
+// The view ids a help request reports for the two areas.
+constexpr int kHelpFromActionArea = -1;
+constexpr int kHelpFromNavigationArea = -2;
+
 // The default size of a control's window (the frame may resize it).
 constexpr int kDefaultWidth = 840;
 constexpr int kDefaultHeight = 520;
 
 } // namespace
 
-CFdtActiveXImpl::CFdtActiveXImpl(std::u16string progId) : progId_(std::move(progId)) { CreateFrame(); }
+CFdtActiveXImpl::CFdtActiveXImpl(std::u16string progId)
+    : CFdtActiveXImpl(std::move(progId), QSize(kDefaultWidth, kDefaultHeight))
+{
+}
+
+CFdtActiveXImpl::CFdtActiveXImpl(std::u16string progId, QSize naturalSize)
+    : progId_(std::move(progId)), naturalSize_(naturalSize)
+{
+    CreateFrame();
+}
 
 CFdtActiveXImpl::~CFdtActiveXImpl()
 {
@@ -61,7 +96,7 @@ void CFdtActiveXImpl::CreateFrame()
 {
     LoadSharedIcons();
     CToolTipRelay::Instance().Install();
-    auto* frame = new CControlFrame([this] { Layout(); });
+    auto* frame = new CControlFrame([this] { Layout(); }, [this](QWidget* source) { OnHelpRequest(source); });
     window_ = frame;
     // The frame may destroy the window before it releases the control.
     QObject::connect(frame, &QObject::destroyed, [this] { TearDown(); });
@@ -90,9 +125,12 @@ void CFdtActiveXImpl::CreateFrame()
     // Tab moves through the tree, the view and the action buttons in that order.
     QWidget::setTabOrder(navigation_, splitter_);
     QWidget::setTabOrder(splitter_, action_);
+    controller_.SetDialogHook(&dialogHook_);
+    CDialogMessageHook::AddWindow(&dialogHook_, kNavigationSlot, navigation_);
+    CDialogMessageHook::AddWindow(&dialogHook_, kActionSlot, action_);
 
     layoutReady_ = true;
-    frame->resize(kDefaultWidth, kDefaultHeight);
+    frame->resize(naturalSize_);
     Layout();
 }
 
@@ -102,6 +140,8 @@ void CFdtActiveXImpl::TearDown()
         return;
     tornDown_ = true;
     controller_.Shutdown();
+    CDialogMessageHook::RemoveWindow(&dialogHook_, kNavigationSlot);
+    CDialogMessageHook::RemoveWindow(&dialogHook_, kActionSlot);
     layoutReady_ = false;
     splitter_ = nullptr;
     navigation_ = nullptr;
@@ -114,6 +154,24 @@ void CFdtActiveXImpl::TearDown()
 }
 
 QWidget* CFdtActiveXImpl::GetWindow() const { return window_.data(); }
+
+void CFdtActiveXImpl::OnHelpRequest(QWidget* source)
+{
+    if (tornDown_)
+        return;
+    auto within = [source](QWidget* area) { return area != nullptr && (area == source || area->isAncestorOf(source)); };
+    int viewId = controller_.GetActiveViewId();
+    if (source != nullptr && within(action_))
+        viewId = kHelpFromActionArea;
+    else if (source != nullptr && within(navigation_))
+        viewId = kHelpFromNavigationArea;
+    QWidget* from = source;
+    if (viewId >= 0 && source == nullptr)
+        if (IApplicationView* view = controller_.FindApplicationView(viewId))
+            from = view->GetWindow();
+    const int contextId = static_cast<int>(GetWindowContextHelpId(from));
+    RunGuarded(&controller_, "help", [&] { controller_.ShowHelp(viewId, contextId); });
+}
 
 HRESULT CFdtActiveXImpl::GetControlWindow(QWidget** window)
 {
@@ -177,7 +235,13 @@ HRESULT CFdtActiveXImpl::Init(BSTR invokeId, BSTR functionCall, IUnknown* dtm, V
             com::ComPtr<IDTMBaseServices> services;
             dtm_->QueryInterface(com::uuidOf<IDTMBaseServices>(), services.putVoid());
             dtm_->QueryInterface(com::uuidOf<IDTMUIRegistration>(), registration.putVoid());
-            // Texts come from the services interface: this system's DTMs offer no second one.
+            // Texts come through the registration object's second services interface when it has
+            // one, else through the services interface.
+            if (registration) {
+                com::ComPtr<IDTMBaseServices2> services2;
+                registration->QueryInterface(com::uuidOf<IDTMBaseServices2>(), services2.putVoid());
+                textProvider_.SetBaseServices2(services2.get());
+            }
             if (registration || services)
                 textProvider_.SetBaseServices(services.get());
             if (self && (registration || services)) {
@@ -229,11 +293,17 @@ void CFdtActiveXImpl::Initialize()
 void CFdtActiveXImpl::OnUpdateUI()
 {
     try {
-        com::ComPtr<IDTMBaseServices> services;
-        if (!dtm_ || FAILED(dtm_->QueryInterface(com::uuidOf<IDTMBaseServices>(), services.putVoid())))
+        if (!dtm_)
             return;
+        com::ComPtr<IDTMBaseServices2> services2;
+        com::ComPtr<IDTMBaseServices> services;
         BSTR info = nullptr;
-        com::check(services->GetDTMInfo(&info));
+        if (SUCCEEDED(dtm_->QueryInterface(com::uuidOf<IDTMBaseServices2>(), services2.putVoid())))
+            com::check(services2->GetDTMInfo(&info));
+        else if (SUCCEEDED(dtm_->QueryInterface(com::uuidOf<IDTMBaseServices>(), services.putVoid())))
+            com::check(services->GetDTMInfo(&info));
+        else
+            return;
         const _bstr_t infoText(info, false);
         const auto document = LoadXmlText(infoText.view());
         if (!document)
@@ -314,6 +384,7 @@ HRESULT CFdtActiveXImpl::PrepareToRelease(VARIANT_BOOL* result)
             }
             dtm_ = nullptr;
             textProvider_.SetBaseServices(nullptr);
+            textProvider_.SetBaseServices2(nullptr);
         }
         *result = VARIANT_TRUE;
         return S_OK;

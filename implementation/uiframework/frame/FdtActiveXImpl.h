@@ -5,6 +5,7 @@
 // (IUpdateUI). Each control library derives its control class from it and gives it its ProgID and
 // edit model. Everything runs on the Qt GUI thread, the control's apartment.
 #include "implementation/uiframework/core/TextProvider.h"
+#include "implementation/uiframework/frame/DialogMessageHook.h"
 #include "implementation/uiframework/frame/IQtControlWindow.h"
 #include "implementation/uiframework/frame/UIController.h"
 #include "platform/com/Dispatch.h"
@@ -12,6 +13,7 @@
 #include "platform/fdt/IUpdateUI.h"
 
 #include <QPointer>
+#include <QSize>
 
 #include <memory>
 #include <string>
@@ -55,10 +57,17 @@ public:
     bool IsDataSetLocked() const { return dataSetLocked_; }
     // Lays the areas out, stacked from the top: header, tool bar, splitter, action buttons, status bar.
     void Layout();
+    // A help request (F1) from the window: IUIController::ShowHelp with -1 from the action area,
+    // -2 from the navigation tree, else the shown view's id; the context id is the window's
+    // context-help id. A failure is reported, not thrown.
+    void OnHelpRequest(QWidget* source);
+    const CDialogMessageHook& GetDialogHook() const { return dialogHook_; }
 
 protected:
-    // Builds the frame window (the control's window exists from construction on).
+    // Builds the frame window (the control's window exists from construction on) in its natural
+    // size, the extent the frame application first gives the control.
     explicit CFdtActiveXImpl(std::u16string progId);
+    CFdtActiveXImpl(std::u16string progId, QSize naturalSize);
     virtual ~CFdtActiveXImpl();
     void SetEditModel(IUIEditModel* model) { editModel_ = model; }
 
@@ -77,8 +86,10 @@ private:
     CIdentificationArea* identification_ = nullptr;
     CActionArea* action_ = nullptr;
     CToolbarArea* toolbar_ = nullptr;
+    CDialogMessageHook dialogHook_;
     CUIController controller_;
     std::u16string progId_;
+    QSize naturalSize_;
     IUIEditModel* editModel_ = nullptr;
     bool layoutReady_ = false;
     bool tornDown_ = false;

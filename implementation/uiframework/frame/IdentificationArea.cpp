@@ -1,6 +1,8 @@
 #include "implementation/uiframework/frame/QtText.h"
 #include "implementation/uiframework/frame/IdentificationArea.h"
 
+#include "implementation/uiframework/frame/SharedIcons.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -30,6 +32,14 @@ void CIdentificationArea::SetSubtitle(const std::u16string& text) { subtitle_->s
 void CIdentificationArea::SetInfo(const std::u16string& text) { info_->setText(ToQString(text)); }
 void CIdentificationArea::SetLeftImage(const QImage& image) { SetPicture(left_, image); }
 void CIdentificationArea::SetRightImage(const QImage& image) { SetPicture(right_, image); }
+void CIdentificationArea::SetLeftImageResource(int resourceId)
+{
+    SetPicture(left_, QImage(ModuleBitmapPath(resourceId)));
+}
+void CIdentificationArea::SetRightImageResource(int resourceId)
+{
+    SetPicture(right_, QImage(ModuleBitmapPath(resourceId)));
+}
 void CIdentificationArea::SetLeftImageFile(const std::u16string& path) { SetPicture(left_, QImage(ToQString(path))); }
 void CIdentificationArea::SetRightImageFile(const std::u16string& path) { SetPicture(right_, QImage(ToQString(path))); }
 

@@ -20,8 +20,10 @@ public:
     void SetSubtitle(const std::u16string& text) override;
     void SetInfo(const std::u16string& text) override;
     void SetLeftImage(const QImage& image) override;
+    void SetLeftImageResource(int resourceId) override;
     void SetLeftImageFile(const std::u16string& path) override;
     void SetRightImage(const QImage& image) override;
+    void SetRightImageResource(int resourceId) override;
     void SetRightImageFile(const std::u16string& path) override;
 
     int GetFullHeight() const { return fullHeight_; }

@@ -3,6 +3,7 @@
 #include "implementation/uiframework/core/Conversions.h"
 #include "implementation/uiframework/core/IApplicationView.h"
 #include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
 #include "implementation/uiframework/frame/QtText.h"
 #include "implementation/uiframework/frame/SharedIcons.h"
@@ -33,7 +34,8 @@ CNavigationArea::CNavigationArea(QWidget* parent) : QTreeWidget(parent)
         if (controller_ == nullptr || current == nullptr)
             return;
         if (TreeItemInfo* info = GetItemInfo(current))
-            controller_->ShowApplicationView(static_cast<int>(info->viewId));
+            RunGuarded(controller_, "navigation tree",
+                       [&] { controller_->ShowApplicationView(static_cast<int>(info->viewId)); });
     });
 }
 

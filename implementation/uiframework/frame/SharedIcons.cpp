@@ -106,6 +106,11 @@ void ReleaseSharedIcons()
     t.icons.clear();
 }
 
+QString ModuleBitmapPath(int resourceId)
+{
+    return QStringLiteral(":/uiframework/bitmaps/%1").arg(resourceId & 0xFFFF);
+}
+
 QIcon LookupResourceIcon(int id)
 {
     const auto& icons = table().icons;

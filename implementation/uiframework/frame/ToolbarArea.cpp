@@ -2,12 +2,14 @@
 
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/core/UITexts.h"
 #include "implementation/uiframework/frame/QtText.h"
 #include "implementation/uiframework/frame/SharedIcons.h"
 
 #include <QAction>
+#include <QBitmap>
 #include <QPixmap>
 
 namespace uiframework {
@@ -28,6 +30,16 @@ QAction* CToolbarArea::FindButton(int command) const
 void CToolbarArea::AddIconButton(int command, int iconId, int type, const std::u16string& text)
 {
     AddButton(command, LookupResourceIcon(iconId), type, text);
+}
+
+void CToolbarArea::AddResourceButton(int command, int resourceId, int type, const std::u16string& text)
+{
+    const QPixmap image(ModuleBitmapPath(resourceId));
+    if (image.isNull())
+        return;
+    QPixmap shown = image.scaled(16, 15);
+    shown.setMask(shown.createMaskFromColor(Qt::black));
+    AddButton(command, QIcon(shown), type, text);
 }
 
 void CToolbarArea::AddFileButton(int command, const std::u16string& path, int type, const std::u16string& text)
@@ -89,8 +101,10 @@ void CToolbarArea::Triggered(int command)
     int check = CActionEvent::kPlainButton;
     if (action != nullptr && action->isCheckable())
         check = action->isChecked() ? 0 : 1;
-    CActionEvent event(command, check);
-    controller_->FireEvent(event);
+    RunGuarded(controller_, "tool-bar button", [&] {
+        CActionEvent event(command, check);
+        controller_->FireEvent(event);
+    });
 }
 
 } // namespace uiframework

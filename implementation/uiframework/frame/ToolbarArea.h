@@ -27,6 +27,7 @@ public:
     void UpdateUI(int32_t, const std::u16string&) override {}
 
     void AddIconButton(int command, int iconId, int type, const std::u16string& text) override;
+    void AddResourceButton(int command, int resourceId, int type, const std::u16string& text) override;
     void AddFileButton(int command, const std::u16string& path, int type, const std::u16string& text) override;
     void RemoveButton(int command) override;
     void EnableButton(int command, bool enable) override;

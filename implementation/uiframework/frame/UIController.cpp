@@ -5,6 +5,7 @@
 #include "implementation/uiframework/core/IApplicationView.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
+#include "implementation/uiframework/frame/DialogMessageHook.h"
 #include "implementation/uiframework/frame/FdtSplitterWindow.h"
 #include "implementation/uiframework/views/LayoutDescriptionParser.h"
 
@@ -13,6 +14,11 @@
 #include <stdexcept>
 
 namespace uiframework {
+namespace {
+
+constexpr int kViewSlot = 1;  // the pane of the shown view in the Tab cycle
+
+} // namespace
 
 void CFdtSplitterWindow::setRightPane(QWidget* window)
 {
@@ -75,6 +81,8 @@ void CUIController::ShowApplicationView(int viewId)
         return;
     splitter_->setRightPane(window);
     window->show();
+    if (dialogHook_ != nullptr)
+        CDialogMessageHook::AddWindow(dialogHook_, kViewSlot, window);
     activeViewId_ = viewId;
     view->Activate();
     CViewActivatedEvent activated(viewId);
@@ -275,6 +283,9 @@ void CUIController::Notify(int32_t id, const std::u16string& text)
 
 void CUIController::Shutdown()
 {
+    if (dialogHook_ != nullptr)
+        CDialogMessageHook::RemoveWindow(dialogHook_, kViewSlot);
+    dialogHook_ = nullptr;
     for (auto& [id, view] : views_) {
         bool destroy = true;
         try {

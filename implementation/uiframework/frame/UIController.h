@@ -9,6 +9,7 @@
 
 namespace uiframework {
 
+class CDialogMessageHook;
 class CFdtSplitterWindow;
 class IInternalUpdateUI;
 class IUIEditModel;
@@ -72,6 +73,8 @@ public:
 
     // Set by the host.
     void SetSplitter(CFdtSplitterWindow* splitter) { splitter_ = splitter; }
+    // The host's pane table for Tab cycling: the shown view's window goes to slot 1.
+    void SetDialogHook(CDialogMessageHook* hook) { dialogHook_ = hook; }
     CFdtSplitterWindow* GetSplitter() const { return splitter_; }
     // Each area as the interface the controller calls, its notification sink and its visibility
     // switch (the last two may be null).
@@ -97,6 +100,7 @@ private:
     void DetachWindow(IApplicationView& view);
 
     CFdtSplitterWindow* splitter_ = nullptr;
+    CDialogMessageHook* dialogHook_ = nullptr;
     int splitterPosition_ = -1;
     double splitterRatio_ = 0;
     std::map<unsigned, std::unique_ptr<IApplicationView>> views_;

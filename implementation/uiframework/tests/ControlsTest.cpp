@@ -1,6 +1,7 @@
 // The controls on the offscreen platform: typing, committing, choosing, addresses, images and the
 // factory that builds them from a layout description.
 #include "implementation/uiframework/controls/ButtonControls.h"
+#include "implementation/uiframework/controls/FdtEdit.h"
 #include "implementation/uiframework/controls/ChoiceControls.h"
 #include "implementation/uiframework/controls/ControlFactory.h"
 #include "implementation/uiframework/controls/FdtEdit.h"
@@ -12,6 +13,7 @@
 #include "implementation/uiframework/tests/UiFixture.h"
 #include "implementation/uiframework/views/ApplicationViews.h"
 
+#include <QFrame>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -297,6 +299,26 @@ TEST_F(ControlsTest, BitEnumeratedGroupEventsAndStatus)
     EXPECT_EQ(bits->GetValue(), 0u);
     EXPECT_FALSE(boxes[0]->isChecked());
     EXPECT_EQ(bits->GetStatus(), status::kNotAvailable);
+}
+
+TEST_F(ControlsTest, AnAttachedIpAddressWindowShowsTheAddressInItsOwnFields)
+{
+    QFrame address(view.GetWindowHandle());
+    std::vector<CFdtEdit*> fields;
+    for (int i = 0; i < 4; ++i)
+        fields.push_back(new CFdtEdit(&address));
+    CFdtIPAddressControl ip(2, &view, &controller);
+    ip.Attach(nullptr, nullptr, &address);
+    EXPECT_TRUE(ip.IsAttached());
+    ip.LoadControlData(Data(u"<ControlData tag='Ip' value='172.16.5.9'/>"));
+    EXPECT_EQ(ip.GetAddressText(), u"172.16.5.9");
+    EXPECT_EQ(fields[3]->text(), "9");
+    QTest::keyClicks(fields[0], "x");  // letters never reach a field
+    EXPECT_EQ(fields[0]->text(), "172");
+    address.setEnabled(false);
+    CFdtIPAddressControl disabled(3, &view, &controller);
+    disabled.Attach(nullptr, nullptr, &address);
+    EXPECT_TRUE(disabled.IsReadOnly());
 }
 
 TEST_F(ControlsTest, IpAddressParseAndCommitRules)

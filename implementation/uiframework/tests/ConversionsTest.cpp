@@ -2,7 +2,11 @@
 #include "implementation/uiframework/core/TextHelpers.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
 
+#include "platform/win32/RegistryKey.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <functional>
 #include <optional>
@@ -129,4 +133,28 @@ TEST(ConversionsTest, XmlHelpers)
     EXPECT_EQ(ReadXPathValue(root, "./Validator/@min", u""), u"3");
     EXPECT_EQ(ReadXPathValue(root, "./@tag", u""), u"y");
     EXPECT_ANY_THROW(ReadXPathValue(msxml::XmlNode(), "./@tag", u""));
+}
+
+TEST(TextHelpersTest, TheModuleFolderIsThatOfTheFileHoldingTheAddress)
+{
+    const std::u16string folder = uiframework::GetModuleFolder(reinterpret_cast<const void*>(&uiframework::GetModuleFolder));
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), u'/');
+    EXPECT_EQ(std::filesystem::path(folder).parent_path(),
+              std::filesystem::canonical("/proc/self/exe").parent_path());
+}
+
+TEST(TextHelpersTest, ARegistryStringIsReadUpTo255Characters)
+{
+    win32::RegistryKey key;
+    ASSERT_EQ(win32::RegistryKey::create(win32::Hive::CurrentUser, "Software\\Zx\\Test", key), 0u);
+    ASSERT_EQ(key.setString("Path", "/opt/zx"), 0u);
+    ASSERT_EQ(key.setString("Fits", std::string(255, 'a')), 0u);
+    ASSERT_EQ(key.setString("Long", std::string(256, 'a')), 0u);
+    using uiframework::ReadRegistryString;
+    EXPECT_EQ(ReadRegistryString(win32::Hive::CurrentUser, "Software\\Zx\\Test", "Path"), u"/opt/zx");
+    EXPECT_EQ(ReadRegistryString(win32::Hive::CurrentUser, "Software\\Zx\\Test", "Fits").size(), 255u);
+    EXPECT_EQ(ReadRegistryString(win32::Hive::CurrentUser, "Software\\Zx\\Test", "Long"), u"");
+    EXPECT_EQ(ReadRegistryString(win32::Hive::CurrentUser, "Software\\Zx\\Test", "Missing"), u"");
+    EXPECT_EQ(ReadRegistryString(win32::Hive::CurrentUser, "Software\\Zx\\None", "Path"), u"");
 }

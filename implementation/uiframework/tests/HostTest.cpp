@@ -1,4 +1,8 @@
 #include "implementation/uiframework/core/EditModelBase.h"
+#include "implementation/uiframework/core/IDTMBaseServices2.h"
+#include "implementation/uiframework/core/UIEvents.h"
+#include "implementation/uiframework/controls/TextControl.h"
+#include "implementation/uiframework/frame/DialogMessageHook.h"
 #include "implementation/uiframework/frame/ActionArea.h"
 #include "implementation/uiframework/frame/FdtActiveXImpl.h"
 #include "implementation/uiframework/frame/FdtSplitterWindow.h"
@@ -7,6 +11,7 @@
 #include "implementation/uiframework/frame/StatusArea.h"
 #include "implementation/uiframework/frame/ToolbarArea.h"
 #include "implementation/uiframework/tests/FakeDtm.h"
+#include "implementation/uiframework/views/ApplicationViews.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/GlobalInterfaceTable.h"
@@ -15,13 +20,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace uiframework;
@@ -48,6 +59,17 @@ public:
         notifiedOnThread = std::this_thread::get_id();
     }
     bool CanClose() override { return canClose; }
+    bool OnActionEvent(CActionEvent& event) override
+    {
+        actions.push_back(event.GetActionId());
+        if (failActions)
+            _com_issue_error(E_POINTER);
+        return true;
+    }
+    void ShowHelp(int viewId, int contextId) override { helpRequests.emplace_back(viewId, contextId); }
+    std::vector<int> actions;
+    bool failActions = false;
+    std::vector<std::pair<int, int>> helpRequests;  // view id, context id
     int setups = 0;
     std::vector<int32_t> notified;
     std::thread::id notifiedOnThread;
@@ -252,4 +274,158 @@ TEST_F(HostTest, AreasStackFromTheTop)
     const int before = ctrl->GetSplitterWindow()->height();
     ctrl->GetController().HideActionArea(true);
     EXPECT_EQ(ctrl->GetSplitterWindow()->height(), before + CActionArea::kDefaultHeight);
+}
+
+namespace {
+
+// A frame with the tree, one generic view with a help context id and two text fields, and the
+// edit model's OK button.
+constexpr char16_t kViewLayout[] =
+    u"<UILayoutDescription><NavigationArea><Entry label='Page' assignedApplicationViewId='7'/></NavigationArea>"
+    u"<ApplicationArea><GenericView viewId='7' helpContextId='4711' layoutManager='SingleColumnLayout'>"
+    u"<FdtTextControl controlId='1' tag='a' label='A' enabled='1'/>"
+    u"<FdtTextControl controlId='2' tag='b' label='B' enabled='1'/>"
+    u"</GenericView></ApplicationArea></UILayoutDescription>";
+
+class HostFrameTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(init(), VARIANT_TRUE);
+        ctrl->GetController().SetLayoutDescription(kViewLayout);
+        ctrl->GetController().ShowApplicationView(7);
+        ctrl->GetWindow()->show();
+        view = dynamic_cast<CApplicationViewBase*>(ctrl->GetController().FindApplicationView(7));
+        ASSERT_NE(view, nullptr);
+    }
+    QWidget* Field(int id) const
+    {
+        auto* control = dynamic_cast<CFdtTextControl*>(view->FindControl(id));
+        return control != nullptr ? control->GetEdit() : nullptr;
+    }
+    QWidget* Ok() const { return ctrl->GetActionAreaWindow()->FindButton(1); }
+    QWidget* Tree() const { return ctrl->GetNavigationAreaWindow(); }
+    // Tab or Shift+Tab on the focused window; the window that has the focus afterwards.
+    QWidget* Press(QWidget* from, bool backwards)
+    {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        return ctrl->GetWindow()->focusWidget();
+    }
+
+    CApplicationViewBase* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(HostFrameTest, AFailingActionOrToolButtonIsShownAndTheControlGoesOn)
+{
+    ctrl->model.failActions = true;
+    ctrl->GetToolbarAreaWindow()->AddIconButton(9, 34, 2, u"Tool");
+    QAction* tool = ctrl->GetToolbarAreaWindow()->FindButton(9);
+    ASSERT_NE(tool, nullptr);
+    for (const auto& press : std::vector<std::function<void()>>{
+             [&] { qobject_cast<QPushButton*>(Ok())->click(); }, [&] { tool->trigger(); }}) {
+        ctrl->GetStatusAreaWindow()->SetText(u"");
+        press();
+        EXPECT_FALSE(ctrl->GetStatusAreaWindow()->PaneText(8).isEmpty());
+    }
+    EXPECT_EQ(ctrl->model.actions, (std::vector<int>{1, 9}));
+    EXPECT_FALSE(ctrl->GetController().IsBusy());
+    ctrl->model.failActions = false;
+    qobject_cast<QPushButton*>(Ok())->click();
+    EXPECT_EQ(ctrl->model.actions.size(), 3u);
+}
+
+TEST_F(HostFrameTest, F1AsksTheEditModelForHelpWithTheIdsOfWhereItWasPressed)
+{
+    struct Case {
+        const char* where;
+        QWidget* window;
+        std::pair<int, int> request;
+    };
+    for (const Case& c : {Case{"view", Field(2), {7, 4711}}, Case{"action area", Ok(), {-1, 0}},
+                          Case{"navigation tree", Tree(), {-2, 0}}}) {
+        SCOPED_TRACE(c.where);
+        ASSERT_NE(c.window, nullptr);
+        ctrl->model.helpRequests.clear();
+        c.window->setFocus();
+        QTest::keyClick(c.window, Qt::Key_F1);
+        EXPECT_EQ(ctrl->model.helpRequests, (std::vector<std::pair<int, int>>{c.request}));
+    }
+}
+
+TEST_F(HostFrameTest, TabAndShiftTabCycleThePanesInTheirOrder)
+{
+    EXPECT_TRUE(CDialogMessageHook::IsInstalled());
+    EXPECT_EQ(CDialogMessageHook::GetWindow(&ctrl->GetDialogHook(), 1), view->GetWindow());
+    const std::vector<QWidget*> viewStops = CDialogMessageHook::TabStops(view->GetWindow());
+    ASSERT_FALSE(viewStops.empty());
+    // Forwards: the tree, the view's first stop, ... its last, OK, the tree again.
+    EXPECT_EQ(Press(Tree(), false), viewStops.front());
+    EXPECT_EQ(Press(viewStops.back(), false), Ok());
+    EXPECT_EQ(Press(Ok(), false), Tree());
+    // Backwards the other way round.
+    EXPECT_EQ(Press(Tree(), true), Ok());
+    EXPECT_EQ(Press(Ok(), true), viewStops.back());
+    EXPECT_EQ(Press(viewStops.front(), true), Tree());
+    // Inside a pane Qt moves the focus; a hidden tree is skipped.
+    EXPECT_EQ(Press(Field(1), false), Field(2));
+    ctrl->GetController().HideNavigationArea(true);
+    EXPECT_EQ(Press(Ok(), false), viewStops.front());
+}
+
+TEST_F(HostFrameTest, TheReleasedControlLeavesTheTabFilter)
+{
+    VARIANT_BOOL released = VARIANT_FALSE;
+    ASSERT_EQ(control->PrepareToRelease(&released), S_OK);
+    control = nullptr;  // destroys the frame
+    EXPECT_FALSE(CDialogMessageHook::IsInstalled());
+}
+
+namespace {
+
+// A DTM that offers only the second services interface: texts and status come from there.
+class FakeDtm2 : public IDTMBaseServices2 {
+public:
+    using Interfaces = com::InterfaceMap<IDTMBaseServices2, com::As<IDispatch, IDTMBaseServices2>>;
+    ZX_COM_DISPATCH_WITHOUT_TYPEINFO
+    HRESULT Reserved1() override { return E_NOTIMPL; }
+    HRESULT Reserved2() override { return E_NOTIMPL; }
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT GetText(BSTR key, BSTR* text) override
+    {
+        *text = _bstr_t(u"second:" + _bstr_t(key, true).str()).Detach();
+        return S_OK;
+    }
+    HRESULT GetDTMInfo(BSTR* info) override
+    {
+        *info = _bstr_t(u"<DTMInfo name='From the second interface'/>").Detach();
+        return S_OK;
+    }
+
+protected:
+    ~FakeDtm2() = default;
+};
+
+} // namespace
+
+TEST_F(HostTest, ASecondServicesInterfaceIsAskedFirstAndTheFirstServesWithoutIt)
+{
+    com::ComPtr<IUnknown> second = com::makeObject<FakeDtm2>();
+    _bstr_t invoke(u"invoke-7");
+    _bstr_t call(kFunctionCall);
+    VARIANT_BOOL result = VARIANT_TRUE;
+    ASSERT_EQ(control->Init(invoke.GetBSTR(), call.GetBSTR(), second.get(), &result), S_OK);
+    EXPECT_EQ(ctrl->model.GetText(u"KEY"), u"second:KEY");
+    EXPECT_EQ(ctrl->GetIdentificationAreaWindow()->title()->text(), "From the second interface");
+    // The services interface alone (the DTM of this system).
+    VARIANT_BOOL released = VARIANT_FALSE;
+    ASSERT_EQ(control->PrepareToRelease(&released), S_OK);
+    ASSERT_EQ(init(), VARIANT_TRUE);
+    EXPECT_EQ(ctrl->model.GetText(u"KEY"), u"##KEY");
+    EXPECT_EQ(ctrl->GetIdentificationAreaWindow()->title()->text(), "ZX-1");
 }

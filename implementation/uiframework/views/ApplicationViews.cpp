@@ -7,8 +7,10 @@
 #include "implementation/uiframework/core/IUIController.h"
 #include "implementation/uiframework/core/LayoutManagers.h"
 #include "implementation/uiframework/core/LayoutTexts.h"
+#include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/UIEvents.h"
 #include "implementation/uiframework/core/XmlHelpers.h"
+#include "implementation/uiframework/frame/ContextHelp.h"
 #include "implementation/uiframework/frame/QtText.h"
 #include "platform/msxml/XmlNodeList.h"
 
@@ -81,6 +83,12 @@ CApplicationViewBase::~CApplicationViewBase()
 }
 
 QWidget* CApplicationViewBase::GetWindow() { return window_; }
+
+void CApplicationViewBase::SetHelpContextId(unsigned id)
+{
+    helpContextId_ = id;
+    SetWindowContextHelpId(window_, id);
+}
 QWidget* CApplicationViewBase::GetWindowHandle() { return content_; }
 
 void CApplicationViewBase::Activate()
@@ -240,6 +248,7 @@ CTabbedApplicationViewBase::CTabbedApplicationViewBase(QWidget* parent)
                 page->GetWindow()->setEnabled(true);
             OnTabChanged(page, old);
         } catch (...) {
+            ReportFailure(controller_, "tab change");
         }
     });
 }
@@ -253,6 +262,12 @@ CTabbedApplicationViewBase::~CTabbedApplicationViewBase()
 }
 
 QWidget* CTabbedApplicationViewBase::GetWindow() { return tabs_; }
+
+void CTabbedApplicationViewBase::SetHelpContextId(unsigned id)
+{
+    helpContextId_ = id;
+    SetWindowContextHelpId(tabs_, id);
+}
 
 IApplicationView* CTabbedApplicationViewBase::GetPage(int index) const
 {

@@ -74,7 +74,8 @@ public:
     IFdtControl* FindControl(int32_t controlId) const;
     size_t GetControlCount() const { return controls_.size(); }
     void SetTextProvider(ITextResource* provider) { textProvider_ = provider; }
-    void SetHelpContextId(unsigned id) { helpContextId_ = id; }
+    // Also the context-help id of the view's window, which a help request (F1) reports.
+    void SetHelpContextId(unsigned id);
     unsigned GetHelpContextId() const { return helpContextId_; }
     int GetTemplateId() const { return templateId_; }
     IUIController* GetController() const { return controller_; }
@@ -130,7 +131,8 @@ public:
     // The index of the new tab; the first page added is selected.
     int AddPage(const std::u16string& caption, IApplicationView* page);
     void SetTextProvider(ITextResource* provider) { textProvider_ = provider; }
-    void SetHelpContextId(unsigned id) { helpContextId_ = id; }
+    void SetHelpContextId(unsigned id);
+    unsigned GetHelpContextId() const { return helpContextId_; }
     IApplicationView* GetCurrentPage() const;
     IApplicationView* GetPage(int index) const;
     int GetPageCount() const { return static_cast<int>(pages_.size()); }

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 
@@ -191,6 +192,44 @@ TEST_F(ArdeluneTest, StandardParametersLockTheTimingAndFollowTheBaudRate)
     qobject_cast<QCheckBox*>(page->GetItem(g_itemUseStandard))->click();
     EXPECT_EQ(dtm->Take(), std::vector<std::string>{"Set 12 0"});
     EXPECT_TRUE(NumericWritable(215));
+}
+
+// Standard parameters keep all eight timing values (ids 4 to 11) read-only and the highest station
+// address disabled, from the opening on and through every refresh the DTM asks for.
+TEST_F(ArdeluneTest, StandardParametersKeepEveryTimingValueReadOnly)
+{
+    dtm->parameters[12] = {u"1", {}};
+    Open();
+    const std::vector<int> timing{215, 218, 221, 224, 227, 230, 233, 236};
+    auto expectLocked = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (int item : timing)
+            EXPECT_FALSE(NumericWritable(item)) << item;
+        EXPECT_FALSE(page->GetItem(212)->isEnabled());
+    };
+    expectLocked("opening");
+    Notify(g_notifyTimingChanged);
+    expectLocked("timing changed");
+    Notify(osmarel::g_notifyBusParametersDetected);
+    expectLocked("parameters detected");
+    Notify(osmarel::g_notifyCommunicationEstablished);
+    Notify(osmarel::g_notifyCommunicationReleased);
+    expectLocked("communication released");
+    Choose(206, "9.6 kBit/s");
+    expectLocked("baud rate chosen");
+    qobject_cast<QCheckBox*>(page->GetItem(g_itemUseStandard))->click();
+    for (int item : timing)
+        EXPECT_TRUE(NumericWritable(item)) << item;
+    EXPECT_TRUE(page->GetItem(212)->isEnabled());
+}
+
+TEST_F(ArdeluneTest, F1InThePageOpensTheHelpOfTheBusParameters)
+{
+    Open();
+    QWidget* field = page->GetItem(215);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F1);
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"OpenOnlineHelp /DTM_config_busprm.htm"});
 }
 
 } // namespace

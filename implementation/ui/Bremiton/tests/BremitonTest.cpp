@@ -67,6 +67,17 @@ TEST_F(BremitonTest, RowsAreSortedByAddressAndCountedFromZero)
     EXPECT_EQ(view->GetSelectedRow(), 0);
 }
 
+TEST_F(BremitonTest, EveryColumnHeaderShowsTheDtmsText)
+{
+    const std::vector<std::u16string> shown{u"No.", u"Tag", u"Name", u"Version", u"Vendor", u"Address", u"Modified"};
+    for (size_t column = 0; column < shown.size(); ++column)
+        dtm->texts[g_columnKeys[column]] = shown[column];
+    Open();
+    ASSERT_EQ(list->columnCount(), static_cast<int>(shown.size()));
+    for (size_t column = 0; column < shown.size(); ++column)
+        EXPECT_EQ(list->horizontalHeaderItem(static_cast<int>(column))->text().toStdU16String(), shown[column]);
+}
+
 TEST_F(BremitonTest, ADeviceOnATakenOrReservedAddressFindsNoEntry)
 {
     Open();

@@ -5,6 +5,7 @@
 #include "implementation/ui/Corvisel/LiveListView.h"
 #include "implementation/ui/Corvisel/UICtrl.h"
 #include "implementation/ui/common/tests/ControlTest.h"
+#include "implementation/uiframework/frame/StatusArea.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +89,11 @@ TEST_F(CorviselTest, AScanShowsProgressCountAndTheGridAndEndsWithTheFinalGrid)
     EXPECT_EQ(list->columnWidth(0), 70);
     EXPECT_EQ(list->item(1, 2)->text(), "Valve");
     EXPECT_EQ(list->item(2, 0)->text(), "9");
-    EXPECT_TRUE(list->item(0, 0)->isSelected());
-    EXPECT_FALSE(list->item(1, 0)->isSelected());
+    // Rows arrive unselected; the user selects one row at a time.
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    list->selectRow(0);
+    list->selectRow(2);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
     EXPECT_TRUE(list->item(2, 0)->isSelected());
     EXPECT_TRUE(view->IsScanning());
 
@@ -119,6 +123,50 @@ TEST_F(CorviselTest, BadNotificationsLeaveWhatIsShownAndAreReported)
     EXPECT_EQ(view->GetList()->horizontalHeaderItem(0)->text(), "B");
     EXPECT_EQ(UpdateUI(g_notifyScanGrid, u"<Grid><Column index='0' label='A'/><GridData/></Grid>"), E_FAIL);
     EXPECT_EQ(view->GetList()->rowCount(), 0);
+}
+
+// Every way a scan fails ends in the idle state with Close enabled and the reason in the status
+// bar: a start the DTM refuses, a DTM without the live list, a final table that does not read.
+TEST_F(CorviselTest, AFailedScanEndsTheScanStateAndShowsTheReason)
+{
+    auto statusText = [this] { return control->GetStatusAreaWindow()->PaneText(8); };
+    auto expectIdle = [this] {
+        EXPECT_FALSE(view->IsScanning());
+        EXPECT_TRUE(Button(g_actionClose)->isEnabled());
+        EXPECT_TRUE(Button(g_actionStartScan)->isEnabled());
+        EXPECT_TRUE(view->GetProgress()->isHidden());
+    };
+    Open();
+    dtm->scanResult = E_ACCESSDENIED;
+    Button(g_actionStartScan)->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"StartScan 0 126"});
+    expectIdle();
+    EXPECT_FALSE(statusText().isEmpty());
+
+    dtm->scanResult = S_OK;
+    dtm->scanStarted = VARIANT_FALSE;  // refused: no end of scan will come
+    Button(g_actionStartScan)->click();
+    expectIdle();
+
+    dtm->scanStarted = VARIANT_TRUE;
+    Button(g_actionStartScan)->click();
+    ASSERT_TRUE(view->IsScanning());
+    control->GetStatusAreaWindow()->SetText(u"");
+    EXPECT_EQ(UpdateUI(g_notifyScanEnded, u"<Grid><Column index='x' label='A' width='1'/></Grid>"), E_FAIL);
+    expectIdle();
+    EXPECT_FALSE(statusText().isEmpty());
+    Close();
+
+    // A DTM without the live list: Start scan reports the failure and the view stays idle.
+    com::ComPtr<IDTMBaseServices> bare = com::makeObject<uiframework::test::FakeDtm>();
+    static_cast<uiframework::test::FakeDtm*>(bare.get())->dtmInfo =
+        u"<DTMInfo userLevel='maintenance' isPrivateDialogEnabled='1'/>";
+    ASSERT_EQ(control.Open(bare.get(), u"invoke-4"), S_OK);
+    view = control->GetEditModel().GetView();
+    ASSERT_NE(view, nullptr);
+    Button(g_actionStartScan)->click();
+    expectIdle();
+    EXPECT_FALSE(statusText().isEmpty());
 }
 
 TEST_F(CorviselTest, StopAndReleaseDuringAScanStopItInTheDtm)

@@ -55,6 +55,21 @@ TEST_F(DantrevoTest, BothBoxesListEveryAddressAndSetSendsTheChosenPair)
               ui::CCustomComboBoxControl::kIconModified);
 }
 
+TEST_F(DantrevoTest, BothBoxesOpenWithoutAChoiceAndSetEnablesOnTheFirstValidPair)
+{
+    for (ui::CCustomComboBoxControl* box : {&view->GetOldBox(), &view->GetNewBox()}) {
+        EXPECT_EQ(box->GetComboBox()->currentIndex(), -1);
+        EXPECT_EQ(box->GetComboBox()->currentText(), QString());
+    }
+    EXPECT_FALSE(Set()->isEnabled());
+    Choose(view->GetOldBox(), "0");
+    EXPECT_FALSE(Set()->isEnabled());
+    Choose(view->GetNewBox(), "0");
+    ASSERT_TRUE(Set()->isEnabled());
+    Set()->click();
+    EXPECT_EQ(dtm->Take(), std::vector<std::string>{"SetOnlineAddress 0 0"});
+}
+
 TEST_F(DantrevoTest, CommunicationAndTheDtmStateDecideWhetherTheViewActs)
 {
     Choose(view->GetOldBox(), "5");

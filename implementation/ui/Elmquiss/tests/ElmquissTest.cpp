@@ -68,7 +68,10 @@ TEST_F(ElmquissTest, ALinkLeavesThePageOnlyThroughTheDesktopAndOnlyWithPrivateDi
         bool stays;  // the navigation goes ahead in the view
     };
     const QUrl self = QUrl::fromLocalFile(QString::fromStdString(page.string()).toUpper());
-    for (const Case& c : {Case{true, QUrl("https://Example.invalid/Docs"), {"https://example.invalid/docs"}, false},
+    // The address leaves as given (a host name is case-blind; path and query are not).
+    for (const Case& c : {Case{true, QUrl("https://Example.invalid/Docs"), {"https://example.invalid/Docs"}, false},
+                          Case{true, QUrl("https://example.invalid/A/Page.htm?Id=XyZ"),
+                               {"https://example.invalid/A/Page.htm?Id=XyZ"}, false},
                           Case{false, QUrl("https://Example.invalid/Docs"), {}, false},
                           Case{true, QUrl("file:///usr/bin/xterm"), {}, false},
                           Case{true, QUrl::fromLocalFile(QString::fromStdString(page.string()) + "#top"), {}, false},

@@ -247,6 +247,23 @@ TEST_F(ArdeluneOnDtmTest, CommunicationDisablesTheValuesAndItsReleaseEnablesThem
     EXPECT_EQ(editable(), offline);
 }
 
+TEST_F(ArdeluneOnDtmTest, StandardParametersKeepTheTimingValuesReadOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto* standard = qobject_cast<QCheckBox*>(page->GetItem(ardelune::g_itemUseStandard));
+    if (!standard->isChecked())
+        standard->click();
+    ASSERT_TRUE(standard->isChecked());
+    for (int item : {215, 218, 221, 224, 227, 230, 233, 236})
+        EXPECT_FALSE(NumericWritable(item)) << item;
+    EXPECT_FALSE(Combo(212)->isEnabled());
+    standard->click();
+    for (int item : {215, 218, 221, 224, 227, 230, 233, 236})
+        EXPECT_TRUE(NumericWritable(item)) << item;
+    EXPECT_TRUE(Combo(212)->isEnabled());
+}
+
 TEST_F(ArdeluneOnDtmTest, AnObserverSeesTheValuesButCanEditNothing)
 {
     ASSERT_NO_FATAL_FAILURE(dtm.Start(nullptr, ui::test::kObserver));

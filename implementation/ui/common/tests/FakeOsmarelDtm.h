@@ -120,6 +120,7 @@ public:
     LONG stationAddress = 1;
     LONG possibleStationAddress = 2;
     VARIANT_BOOL scanStarted = VARIANT_TRUE;
+    HRESULT scanResult = S_OK;  // StartScan's answer
     VARIANT_BOOL scanStopped = VARIANT_TRUE;
 
     HRESULT ApplyAddressSetting() override { return Record("ApplyAddressSetting"); }
@@ -155,7 +156,8 @@ public:
     HRESULT StartScan(LONG first, LONG last, VARIANT_BOOL* started) override
     {
         *started = scanStarted;
-        return Record("StartScan " + std::to_string(first) + " " + std::to_string(last));
+        Record("StartScan " + std::to_string(first) + " " + std::to_string(last));
+        return scanResult;
     }
     HRESULT StopScan(VARIANT_BOOL* stopped) override
     {
