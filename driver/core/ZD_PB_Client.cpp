@@ -276,8 +276,11 @@ void ZD_PB_Client::Run()
         const int state = transport_.GetState();
         lock.lock();
         if ((state & 0xFF) != remembered) {
-            if (remembered != 0 && state == 0 && !disconnectExpected_)
+            if (remembered != 0 && state == 0 && !disconnectExpected_) {
                 events_.push_back({EventKind::ConnectionLost, xwkip::kFlagLocalConnectionLost});
+                if (activity_)
+                    activity_();
+            }
             if (state == 0)
                 disconnectExpected_ = false;
             remembered = state & 0xFF;
@@ -305,7 +308,16 @@ bool ZD_PB_Client::ServeConnectRequest()
     const std::uint16_t flags = result >= 0 ? xwkip::kFlagLocalConnect : static_cast<std::uint16_t>(xwkip::kFlagLocalConnect | 0x0B);
     std::lock_guard lock(mutex_);
     events_.push_back({EventKind::ConnectFinished, flags});
+    if (activity_)
+        activity_();
     return result >= 0;
+}
+
+void ZD_PB_Client::SetActivityNotifier(const std::function<void()>& notify)
+{
+    transport_.SetActivityNotifier(notify);
+    std::lock_guard lock(mutex_);
+    activity_ = notify;
 }
 
 int ZD_PB_Client::NextReceived(xwkip::ReceivedFrame& frame)
