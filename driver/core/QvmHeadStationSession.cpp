@@ -19,7 +19,7 @@ namespace {
 // The handler's pace while a procedure runs: one pass of the idle hooks per millisecond at most.
 constexpr std::uint32_t PollingPassMs = 1;
 // The longest sleep while nothing runs.
-constexpr std::uint32_t QuietPassMs = 100;
+constexpr std::uint32_t QuietPassMs = 1000;
 
 unsigned Arg(const QVMParser& parser, int index)
 {

@@ -60,11 +60,14 @@ ZD_PB_Client::ZD_PB_Client(win32::Clock& clock)
       transport_(zdclient::ResponseRingBytes, zdclient::SecondaryRingBytes)
 {
     Log(traffic::Remark, zdlog::Started);
+    transport_.SetActivityNotifier([this] { TransportActivity(); });
     thread_ = std::thread([this] { Run(); });
 }
 
 ZD_PB_Client::~ZD_PB_Client()
 {
+    // The transport outlives this object's lock and closes its connection as it goes.
+    transport_.SetActivityNotifier({});
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -285,7 +288,8 @@ void ZD_PB_Client::Run()
                 disconnectExpected_ = false;
             remembered = state & 0xFF;
         }
-        wake_.wait_for(lock, zdclient::Pass, [this] { return stop_ || commands_.Count() > 0; });
+        wake_.wait_for(lock, zdclient::Pass, [this] { return stop_ || transportChanged_ || commands_.Count() > 0; });
+        transportChanged_ = false;
     }
 }
 
@@ -315,9 +319,19 @@ bool ZD_PB_Client::ServeConnectRequest()
 
 void ZD_PB_Client::SetActivityNotifier(const std::function<void()>& notify)
 {
-    transport_.SetActivityNotifier(notify);
     std::lock_guard lock(mutex_);
     activity_ = notify;
+}
+
+void ZD_PB_Client::TransportActivity()
+{
+    {
+        std::lock_guard lock(mutex_);
+        transportChanged_ = true;
+        if (activity_)
+            activity_();
+    }
+    wake_.notify_all();
 }
 
 int ZD_PB_Client::NextReceived(xwkip::ReceivedFrame& frame)

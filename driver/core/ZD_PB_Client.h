@@ -108,6 +108,9 @@ private:
     // Carries out one queued connect request; true when a connection stands after it.
     bool ServeConnectRequest();
     void LogAnswer(const xwkip::ReceivedFrame& frame);
+    // The transport queued a frame or closed a connection (called under the transport's lock; this
+    // client's lock is never held while it calls the transport).
+    void TransportActivity();
 
     win32::Clock& clock_;
     FifoBuffer commands_;
@@ -122,6 +125,7 @@ private:
     std::deque<Event> events_;
     std::function<void()> activity_;
     bool disconnectExpected_ = false;
+    bool transportChanged_ = false;
     bool stop_ = false;
     std::atomic<unsigned> lineCounter_ {1};
     std::thread thread_;
