@@ -85,6 +85,8 @@ std::uint32_t PipeClientHandlerThread::WaitForWork(std::vector<std::uint8_t>& me
 {
     message.clear();
     const bool withPipe = lost_ == 0;
+    if (withPipe && !pipe_.isOpen())
+        return win32::ERROR_INVALID_HANDLE; // reported as the loss of the pipe
     pollfd fds[3] = {{wake_.fd(), POLLIN, 0}, {activity_->fd(), POLLIN, 0}, {pipe_.fd(), POLLIN | POLLRDHUP, 0}};
     const int timeout = waitMs == win32::INFINITE ? -1 : static_cast<int>(std::min<std::uint32_t>(waitMs, 1u << 30));
     const int n = ::poll(fds, withPipe ? 3 : 2, timeout);

@@ -69,6 +69,19 @@ protected:
         ASSERT_EQ(win32::Process::start(options, driver, {{}, environment}), win32::ERROR_SUCCESS);
     }
 
+    // Starts the driver on network 1 of the simulated head station without login and opens its pipe.
+    void StartDriverFor(const headstation::XwkipServer& station)
+    {
+        StorageNode config;
+        config.SetValue("IpNr", "127.0.0.1");
+        config.SetIntValue("PortNr", station.port());
+        config.SetIntValue("UsePassword", 0);
+        config.SetIntValue("Networknr", 1);
+        ASSERT_EQ(SaveDriverConfig(config, dir / "Driver.cfg"), 0);
+        ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1", "-qvmcfgfile_\"" + (dir / "Driver.cfg").string() + "\""}));
+        ASSERT_NO_FATAL_FAILURE(OpenPipe());
+    }
+
     // Opens the driver's pipe once the driver has created it (bounded).
     void OpenPipe()
     {
@@ -160,14 +173,7 @@ TEST_F(QuandrixProgram, PutsTheMasterOnlineAndReadsASlaveThroughTheHeadStation)
     headstation::SimSlave slave;
     slave.records[{0, 1}] = {{0x0A, 0x0B}, false};
     master.addSlave(5, slave);
-    StorageNode config;
-    config.SetValue("IpNr", "127.0.0.1");
-    config.SetIntValue("PortNr", station.port());
-    config.SetIntValue("UsePassword", 0);
-    config.SetIntValue("Networknr", 1);
-    ASSERT_EQ(SaveDriverConfig(config, dir / "Driver.cfg"), 0);
-    ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1", "-qvmcfgfile_\"" + (dir / "Driver.cfg").string() + "\""}));
-    ASSERT_NO_FATAL_FAILURE(OpenPipe());
+    ASSERT_NO_FATAL_FAILURE(StartDriverFor(station));
 
     const std::vector<std::pair<std::string, std::vector<std::string>>> script = {
         {"SetClientRole \"VozaDUD\"", {"#SetClientRole ok,\"VozaDUD\""}},
@@ -195,14 +201,7 @@ TEST_F(QuandrixProgram, SleepsWhileItsClientAndTheHeadStationAreIdle)
     headstation::XwkipServer station;
     ASSERT_TRUE(station.start());
     headstation::ProfibusMaster master(station);
-    StorageNode config;
-    config.SetValue("IpNr", "127.0.0.1");
-    config.SetIntValue("PortNr", station.port());
-    config.SetIntValue("UsePassword", 0);
-    config.SetIntValue("Networknr", 1);
-    ASSERT_EQ(SaveDriverConfig(config, dir / "Driver.cfg"), 0);
-    ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1", "-qvmcfgfile_\"" + (dir / "Driver.cfg").string() + "\""}));
-    ASSERT_NO_FATAL_FAILURE(OpenPipe());
+    ASSERT_NO_FATAL_FAILURE(StartDriverFor(station));
     EXPECT_EQ(Transact("SetClientRole \"VozaDUD\""), std::vector<std::string>{Nul("#SetClientRole ok,\"VozaDUD\"")});
     EXPECT_EQ(Transact("Connect"), std::vector<std::string>{Nul("#Connect ok")});
 
