@@ -8,7 +8,9 @@
 // session answers through the ClientContext, now or later from its idle hooks, which the client's
 // handler thread runs between two reads of the pipe. Everything here runs on that one thread.
 #include "driver/common/QvmLanguage.h"
+#include "platform/win32/Win32Error.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,6 +57,13 @@ public:
     virtual void OnIdle1() {}
     // Steps the running sequences (called after OnIdle1).
     virtual void OnIdle2() {}
+    // After a pass of both hooks: how long the handler may sleep before the next pass when no command
+    // and no activity signal comes (0 at once, win32::INFINITE until one comes). A session without
+    // idle work sleeps until then.
+    virtual std::uint32_t IdleWaitMs() { return win32::INFINITE; }
+    // The signal that wakes the handler's sleep, for the session's own threads (frames, connection
+    // events). Called once, before the first command.
+    virtual void SetActivityNotifier(const std::function<void()>& /*notify*/) {}
     // A line of the traffic log about the pipe (kind of `traffic`).
     virtual void LogPipeTraffic(int /*kind*/, std::string_view /*text*/) {}
     // The length a C2ReadReq on `cref` asks the device for (the connection's, not the command's); the

@@ -48,8 +48,9 @@ inline constexpr std::size_t MaxHostLength = 64;
 inline constexpr std::uint32_t KeepAliveTimeMs = 5000;
 inline constexpr std::uint32_t KeepAliveIntervalMs = 1000;
 inline constexpr int SocketBufferBytes = 8192;
-// The client thread's pass: connection events are noticed this often.
-inline constexpr std::chrono::milliseconds Pass {100};
+// The client thread's longest sleep: the transport wakes it when a connection closes, and it looks
+// at the connection at least this often.
+inline constexpr std::chrono::milliseconds Pass {1000};
 // The login text "user:base64(password)" and its NUL fit this many bytes.
 inline constexpr std::size_t LoginRoom = 256;
 // The DP-V1 class-2 records.

@@ -7,16 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <thread>
+#include <cerrno>
+#include <poll.h>
 
 namespace quandrix {
 
 namespace {
-
-// The read loop's poll: a message is taken as soon as it arrives, and the idle hooks run about once a
-// millisecond while none does.
-constexpr std::uint32_t PollMs = 1;
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -28,7 +24,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 } // namespace
 
 PipeClientHandlerThread::PipeClientHandlerThread(bool createSuspended)
-    : BaseThread(createSuspended), log_(pipelimit::LogQueueLines)
+    : BaseThread(createSuspended), activity_(std::make_shared<const win32::WakeUp>()), log_(pipelimit::LogQueueLines)
 {
     log_.SetFlags(FifoHandler::FlagLinePrefix);
 }
@@ -42,6 +38,11 @@ void PipeClientHandlerThread::Attach(PipeServerThread* server, win32::MessagePip
 {
     server_ = server;
     pipe_ = std::move(pipe);
+}
+
+std::function<void()> PipeClientHandlerThread::ActivityNotifier() const
+{
+    return [activity = activity_] { activity->wake(); };
 }
 
 void PipeClientHandlerThread::StopThread()
@@ -80,11 +81,36 @@ void PipeClientHandlerThread::RefuseMessage(const std::vector<std::uint8_t>& mes
     SendReply(driverreply::MessageTooLong(text));
 }
 
+std::uint32_t PipeClientHandlerThread::WaitForWork(std::vector<std::uint8_t>& message, std::uint32_t waitMs)
+{
+    message.clear();
+    const bool withPipe = lost_ == 0;
+    if (withPipe && !pipe_.isOpen())
+        return win32::ERROR_INVALID_HANDLE; // reported as the loss of the pipe
+    pollfd fds[3] = {{wake_.fd(), POLLIN, 0}, {activity_->fd(), POLLIN, 0}, {pipe_.fd(), POLLIN | POLLRDHUP, 0}};
+    const int timeout = waitMs == win32::INFINITE ? -1 : static_cast<int>(std::min<std::uint32_t>(waitMs, 1u << 30));
+    const int n = ::poll(fds, withPipe ? 3 : 2, timeout);
+    if (n < 0)
+        return errno == EINTR ? static_cast<std::uint32_t>(win32::WAIT_TIMEOUT) : win32::errorFromErrno(errno);
+    if (fds[0].revents != 0)
+        return win32::ERROR_OPERATION_ABORTED;
+    // Taken before the hooks run: a signal that comes while they run wakes the next sleep.
+    if (fds[1].revents != 0)
+        activity_->reset();
+    if (!withPipe)
+        return win32::ERROR_BROKEN_PIPE;
+    if (fds[2].revents == 0)
+        return win32::WAIT_TIMEOUT;
+    return pipe_.readMessage(message, 0, &wake_);
+}
+
 void PipeClientHandlerThread::Execute()
 {
     std::vector<std::uint8_t> message;
+    // The first pass runs the hooks at once; after it each pass says how long the next may wait.
+    std::uint32_t waitMs = 0;
     while (!Terminated) {
-        const std::uint32_t result = lost_ == 0 ? pipe_.readMessage(message, PollMs, &wake_) : win32::ERROR_BROKEN_PIPE;
+        const std::uint32_t result = WaitForWork(message, waitMs);
         if (result == win32::ERROR_SUCCESS && !message.empty()) {
             if (message.size() >= pipelimit::RefusedMessageBytes) {
                 RefuseMessage(message);
@@ -101,13 +127,12 @@ void PipeClientHandlerThread::Execute()
                 log_.AddLine(logtext::ConnectionLost);
                 if (OnPipeLost() < 0)
                     break;
-            } else {
-                // The loss is reported once; a handler that goes on keeps its idle hooks running.
-                std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
             }
+            // The loss is reported once; a handler that goes on keeps its idle hooks running.
         }
         OnIdle1();
         OnIdle2();
+        waitMs = IdleWaitMs();
     }
     pipe_.close();
     Finished = true;

@@ -1,12 +1,19 @@
 #pragma once
 // One command client of the pipe server: a thread that reads the client's messages one at a time,
-// hands each to OnMessage and runs the idle hooks between reads, about once a millisecond. Replies go
-// back on the same pipe. Derived classes give the messages their meaning (QVMClientHandlerThread).
+// hands each to OnMessage and runs the idle hooks after each read, at most once a millisecond while it
+// polls. Replies go back on the same pipe. Derived classes give the messages their meaning
+// (QVMClientHandlerThread).
+//
+// Between two passes the thread sleeps until a message arrives, the activity signal fires or the
+// derived class's idle wait (IdleWaitMs) runs out, so an idle client costs no processor time.
 #include "discovery/base/BaseThread.h"
 #include "driver/common/FifoHandler.h"
 #include "platform/win32/MessagePipe.h"
 #include "platform/win32/WakeUp.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +25,8 @@ class PipeClientHandlerThread : public discovery::BaseThread {
 public:
     // How long a reply may wait for room in the pipe before it is given up.
     static constexpr std::uint32_t WriteTimeoutMs = 5000;
+    // The idle hooks' pace while they poll: one pass per millisecond at most.
+    static constexpr std::uint32_t PollMs = 1;
 
     explicit PipeClientHandlerThread(bool createSuspended);
     ~PipeClientHandlerThread() override;
@@ -42,6 +51,14 @@ protected:
     // The pipe broke; a negative result ends the read loop. By default it ends: a handler whose
     // client is gone has nothing more to read, and its thread would otherwise stay for good.
     virtual int OnPipeLost() { return -1; }
+    // How long the loop may sleep after a pass when no message comes and nothing signals activity:
+    // 0 runs the next pass at once, win32::INFINITE waits for a message or a signal. By default the
+    // hooks poll (PollMs); a derived class whose hooks have nothing due returns longer.
+    virtual std::uint32_t IdleWaitMs() { return PollMs; }
+
+    // Calling it (from any thread, also after the handler is gone) ends the loop's current sleep, so
+    // the idle hooks run soon: for what feeds them from other threads.
+    std::function<void()> ActivityNotifier() const;
 
     // Ends the read loop and waits for the thread; a derived destructor calls it before it frees what
     // its hooks use.
@@ -49,10 +66,15 @@ protected:
 
 private:
     void RefuseMessage(const std::vector<std::uint8_t>& message);
+    // Sleeps until a message waits (then reads it), the activity signal fires or `waitMs` runs out.
+    // ERROR_SUCCESS with the message (empty when none), ERROR_OPERATION_ABORTED on a stop, or the
+    // pipe's error.
+    std::uint32_t WaitForWork(std::vector<std::uint8_t>& message, std::uint32_t waitMs);
 
     PipeServerThread* server_ = nullptr;
     win32::MessagePipe pipe_;
     win32::WakeUp wake_;
+    std::shared_ptr<const win32::WakeUp> activity_;
     FifoHandler log_;
     int lost_ = 0;
 };

@@ -10,7 +10,8 @@ namespace quandrix {
 
 namespace {
 // How long one wait for a client lasts before the accept thread frees the handlers that ended.
-constexpr std::uint32_t AcceptSliceMs = 200;
+// The accept waits until a client comes, the server stops or a handler has finished (to be joined).
+constexpr std::uint32_t AcceptSliceMs = win32::INFINITE;
 } // namespace
 
 PipeServerThread::PipeServerThread(std::string pipeName, bool createSuspended)
@@ -96,6 +97,7 @@ void PipeServerThread::RemoveClient(PipeClientHandlerThread* client)
             finished_.push_back(std::move(slot));
             --clientCount_;
             log_.AddLine(logtext::ClientStopped);
+            wake_.wake(); // the accept thread joins it
             return;
         }
     }
@@ -148,7 +150,11 @@ void PipeServerThread::Execute()
         if (result == win32::ERROR_SUCCESS) {
             log_.AddLine(logtext::ClientStarted);
             AddClient(std::move(client));
-        } else if (result != win32::WAIT_TIMEOUT && result != win32::ERROR_OPERATION_ABORTED) {
+        } else if (result == win32::ERROR_OPERATION_ABORTED) {
+            // A finished handler woke the accept; a stop keeps the wake-up for every later wait.
+            if (!Terminated)
+                wake_.reset();
+        } else if (result != win32::WAIT_TIMEOUT) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }

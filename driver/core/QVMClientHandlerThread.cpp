@@ -13,6 +13,7 @@ QVMClientHandlerThread::QVMClientHandlerThread(bool createSuspended, const std::
           configPath, [this](std::string_view text) { return SendReply(text); }, sessionFactory))
 {
     // The newest command client's head-station client is the one the forms show.
+    dispatcher_->Session().SetActivityNotifier(ActivityNotifier());
     link_ = dispatcher_->Session().Link();
     if (link_)
         SetCurrentHeadStation(link_);
@@ -41,6 +42,11 @@ int QVMClientHandlerThread::OnIdle2()
 {
     dispatcher_->OnIdle2();
     return 0;
+}
+
+std::uint32_t QVMClientHandlerThread::IdleWaitMs()
+{
+    return dispatcher_->IdleWaitMs();
 }
 
 int QVMClientHandlerThread::OnPipeLost()

@@ -24,6 +24,7 @@ protected:
     int OnIdle1() override;
     int OnIdle2() override;
     int OnPipeLost() override;
+    std::uint32_t IdleWaitMs() override;
 
 private:
     std::unique_ptr<QvmCommandDispatcher> dispatcher_;

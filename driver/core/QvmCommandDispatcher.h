@@ -35,6 +35,8 @@ public:
     void OnMessage(std::string_view command);
     void OnIdle1();
     void OnIdle2();
+    // The session's wait before the next pass of the idle hooks (HeadStationSession::IdleWaitMs).
+    std::uint32_t IdleWaitMs() { return session_->IdleWaitMs(); }
 
     // Where "Debug SavePrms" writes its files (by default the driver's state folder).
     void SetDumpFolder(std::filesystem::path folder) { dumpFolder_ = std::move(folder); }

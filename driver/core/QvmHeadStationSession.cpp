@@ -16,6 +16,11 @@ namespace quandrix {
 
 namespace {
 
+// The handler's pace while a procedure runs: one pass of the idle hooks per millisecond at most.
+constexpr std::uint32_t PollingPassMs = 1;
+// The longest sleep while nothing runs.
+constexpr std::uint32_t QuietPassMs = 1000;
+
 unsigned Arg(const QVMParser& parser, int index)
 {
     return static_cast<unsigned>(parser.ResultNumber(index));
@@ -91,7 +96,8 @@ void QvmHeadStationSession::OnCommand(const QvmCommandSpec& command, const QVMPa
 
 void QvmHeadStationSession::OnIdle1()
 {
-    if (client_->NextReceived(frame_) != 1)
+    routed_ = client_->NextReceived(frame_) == 1;
+    if (!routed_)
         return;
     // Both procedures see the frame; only a frame neither of them takes is a reply or an indication.
     const bool connectTook = connect_.Offer(frame_);
@@ -109,6 +115,22 @@ void QvmHeadStationSession::OnIdle2()
     setAddress_.Step();
     connect_.Step();
     detection_.Step();
+}
+
+std::uint32_t QvmHeadStationSession::IdleWaitMs()
+{
+    if (routed_)
+        return 0;
+    // A running procedure may have a step due without a frame: it steps at the hooks' polling pace.
+    if (connect_.IsActive() || detection_.IsActive() || scan_.Running() || setAddress_.Running())
+        return PollingPassMs;
+    // Frames and connection events wake the handler; the bounded wait is only a safety net.
+    return QuietPassMs;
+}
+
+void QvmHeadStationSession::SetActivityNotifier(const std::function<void()>& notify)
+{
+    client_->SetActivityNotifier(notify);
 }
 
 void QvmHeadStationSession::LogPipeTraffic(int kind, std::string_view text)

@@ -34,6 +34,8 @@ public:
     void OnCommand(const QvmCommandSpec& command, const QVMParser& parser, std::string_view text) override;
     void OnIdle1() override;
     void OnIdle2() override;
+    std::uint32_t IdleWaitMs() override;
+    void SetActivityNotifier(const std::function<void()>& notify) override;
     void LogPipeTraffic(int kind, std::string_view text) override;
     unsigned C2ReadLength(unsigned cref, unsigned requested) const override;
     std::shared_ptr<HeadStationLink> Link() override { return client_; }
@@ -65,6 +67,8 @@ private:
     SlaveScan scan_;
     SetSlaveAddressSequence setAddress_;
     xwkip::ReceivedFrame frame_;
+    // OnIdle1 routed a frame in this pass; another may wait behind it.
+    bool routed_ = false;
 };
 
 // The factory the driver program registers: every command client gets a QvmHeadStationSession.

@@ -60,11 +60,14 @@ ZD_PB_Client::ZD_PB_Client(win32::Clock& clock)
       transport_(zdclient::ResponseRingBytes, zdclient::SecondaryRingBytes)
 {
     Log(traffic::Remark, zdlog::Started);
+    transport_.SetActivityNotifier([this] { TransportActivity(); });
     thread_ = std::thread([this] { Run(); });
 }
 
 ZD_PB_Client::~ZD_PB_Client()
 {
+    // The transport outlives this object's lock and closes its connection as it goes.
+    transport_.SetActivityNotifier({});
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -276,13 +279,17 @@ void ZD_PB_Client::Run()
         const int state = transport_.GetState();
         lock.lock();
         if ((state & 0xFF) != remembered) {
-            if (remembered != 0 && state == 0 && !disconnectExpected_)
+            if (remembered != 0 && state == 0 && !disconnectExpected_) {
                 events_.push_back({EventKind::ConnectionLost, xwkip::kFlagLocalConnectionLost});
+                if (activity_)
+                    activity_();
+            }
             if (state == 0)
                 disconnectExpected_ = false;
             remembered = state & 0xFF;
         }
-        wake_.wait_for(lock, zdclient::Pass, [this] { return stop_ || commands_.Count() > 0; });
+        wake_.wait_for(lock, zdclient::Pass, [this] { return stop_ || transportChanged_ || commands_.Count() > 0; });
+        transportChanged_ = false;
     }
 }
 
@@ -305,7 +312,26 @@ bool ZD_PB_Client::ServeConnectRequest()
     const std::uint16_t flags = result >= 0 ? xwkip::kFlagLocalConnect : static_cast<std::uint16_t>(xwkip::kFlagLocalConnect | 0x0B);
     std::lock_guard lock(mutex_);
     events_.push_back({EventKind::ConnectFinished, flags});
+    if (activity_)
+        activity_();
     return result >= 0;
+}
+
+void ZD_PB_Client::SetActivityNotifier(const std::function<void()>& notify)
+{
+    std::lock_guard lock(mutex_);
+    activity_ = notify;
+}
+
+void ZD_PB_Client::TransportActivity()
+{
+    {
+        std::lock_guard lock(mutex_);
+        transportChanged_ = true;
+        if (activity_)
+            activity_();
+    }
+    wake_.notify_all();
 }
 
 int ZD_PB_Client::NextReceived(xwkip::ReceivedFrame& frame)

@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -73,6 +74,9 @@ public:
     // are frames of command 3 (flags 0x4000 connected, 0x400B failed) and command 4 (flags 0x8000,
     // connection lost); the frames the head station sent come first.
     int NextReceived(xwkip::ReceivedFrame& frame);
+    // Called whenever NextReceived may have something new: a frame queued, a connection event. It must
+    // only signal; it is never called after the next call of this.
+    void SetActivityNotifier(const std::function<void()>& notify);
     // The next loss of the connection is the driver's own doing and is not reported; a loss already
     // noticed but not yet delivered is dropped as well.
     void ExpectDisconnect();
@@ -104,6 +108,9 @@ private:
     // Carries out one queued connect request; true when a connection stands after it.
     bool ServeConnectRequest();
     void LogAnswer(const xwkip::ReceivedFrame& frame);
+    // The transport queued a frame or closed a connection (called under the transport's lock; this
+    // client's lock is never held while it calls the transport).
+    void TransportActivity();
 
     win32::Clock& clock_;
     FifoBuffer commands_;
@@ -116,7 +123,9 @@ private:
     std::string host_;
     std::uint16_t port_ = 0;
     std::deque<Event> events_;
+    std::function<void()> activity_;
     bool disconnectExpected_ = false;
+    bool transportChanged_ = false;
     bool stop_ = false;
     std::atomic<unsigned> lineCounter_ {1};
     std::thread thread_;

@@ -116,6 +116,8 @@ int XwkIpClient::closeLocked(std::string_view reason, bool errorFlag, unsigned c
     ++generation_;
     connected_ = false;
     receiveWaker_.wake();
+    if (activity_)
+        activity_();
     return result;
 }
 
@@ -217,6 +219,12 @@ void XwkIpClient::ResetRings()
         secondaryRing_.reset();
     }
     changed_.notify_all();
+}
+
+void XwkIpClient::SetActivityNotifier(std::function<void()> notify)
+{
+    std::lock_guard lock(mutex_);
+    activity_ = std::move(notify);
 }
 
 std::string XwkIpClient::GetErrorText() const
@@ -329,6 +337,8 @@ bool XwkIpClient::queueFrame(std::span<const std::uint8_t> frame, std::uint64_t 
             if (stop_ || generation != generation_)
                 return false;
             responseRing_.append(frame);
+            if (activity_)
+                activity_();
         }
     }
     changed_.notify_all();

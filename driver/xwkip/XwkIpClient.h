@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -58,6 +59,10 @@ public:
     // connection is gone with nothing queued (false).
     bool WaitForFrame(std::chrono::milliseconds timeout);
     void ResetRings();
+    // Called, under the client's lock and so never after the next call of this, whenever an answer
+    // frame is queued or a connection closes: it must only signal (a reader sleeping until then).
+    // An empty function calls nothing.
+    void SetActivityNotifier(std::function<void()> notify);
 
     std::string GetErrorText() const;
     bool GetErrorFlag() const;
@@ -88,6 +93,7 @@ private:
     ByteRing responseRing_;
     ByteRing secondaryRing_;
     std::uint32_t droppedSecondary_ = 0;
+    std::function<void()> activity_;
     std::chrono::milliseconds connectTimeout_ {10000};
     std::chrono::milliseconds sendTimeout_ {10000};
 

@@ -3,6 +3,7 @@
 #include "platform/msxml/XmlParseError.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,16 @@ public:
     void markExplicit(const xmlNs* declaration) { implicitDeclarations_.erase(declaration); }
     bool isImplicit(const xmlNs* declaration) const { return implicitDeclarations_.count(declaration) != 0; }
 
+    // The XPath context every selection in this tree uses (made by the first), with the namespace
+    // bindings it has registered; the lock keeps selections on several threads apart.
+    struct Selection {
+        std::mutex lock;
+        XmlXPathContextHandle context;
+        std::vector<std::pair<std::string, std::string>> registered;
+        std::string unprefixedUri; // bound to the private prefix of unprefixed element names
+    };
+    Selection& selection() const { return selection_; }
+
     bool hasDeclaration = false;
     std::string standalone;
     std::vector<std::string> validatedNamespaces;
@@ -70,6 +81,7 @@ private:
     std::unordered_set<xmlNode*> detached_;
     std::unordered_set<xmlNs*> detachedDeclarations_;
     std::unordered_set<const xmlNs*> implicitDeclarations_;
+    mutable Selection selection_;
 };
 
 struct DocumentShared {

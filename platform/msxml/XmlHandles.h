@@ -18,6 +18,9 @@ struct XmlParserCtxtFree {
 struct XmlXPathContextFree {
     void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
 };
+struct XmlXPathCompExprFree {
+    void operator()(xmlXPathCompExpr* c) const { xmlXPathFreeCompExpr(c); }
+};
 struct XmlXPathObjectFree {
     void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
 };
@@ -31,6 +34,7 @@ struct XmlNodeFree {
 using XmlDocHandle = std::unique_ptr<xmlDoc, XmlDocFree>;
 using XmlParserCtxtHandle = std::unique_ptr<xmlParserCtxt, XmlParserCtxtFree>;
 using XmlXPathContextHandle = std::unique_ptr<xmlXPathContext, XmlXPathContextFree>;
+using XmlXPathCompExprHandle = std::unique_ptr<xmlXPathCompExpr, XmlXPathCompExprFree>;
 using XmlXPathObjectHandle = std::unique_ptr<xmlXPathObject, XmlXPathObjectFree>;
 using XmlCharHandle = std::unique_ptr<xmlChar, XmlCharFree>;
 using XmlNodeHandle = std::unique_ptr<xmlNode, XmlNodeFree>;

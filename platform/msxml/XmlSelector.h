@@ -1,5 +1,8 @@
 #pragma once
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include "platform/msxml/DocumentState.h"
 
 #include <optional>
 #include <string>
@@ -10,15 +13,23 @@
 namespace msxml {
 
 class TreeState;
+struct DocumentProperties;
 
 // Runs selectNodes/selectSingleNode: compiles the expression in the document's selection
 // language with its selection namespaces and answers the selected nodes in document order.
+// Compiled expressions are kept (per pattern text, bounded) and each tree keeps one XPath context.
 class XmlSelector {
 public:
     // Throws XmlError for an expression that does not compile or does not select nodes.
     static std::vector<xmlNode*> select(const TreeState& tree, xmlNode* context, std::string_view expression);
     // Parses a SelectionNamespaces value ("xmlns:p='uri' xmlns:q=\"uri\""); none when malformed.
     static std::optional<std::vector<std::pair<std::string, std::string>>> parseNamespaces(std::string_view value);
+
+private:
+    // The expression compiled (from the cache or now); null when it does not compile (the context's
+    // error handler has the reason). The translator may throw XmlError.
+    static const xmlXPathCompExpr* compiledExpression(const DocumentProperties& props, std::string_view expression,
+                                                      xmlNode* context, TreeState::Selection& selection);
 };
 
 } // namespace msxml

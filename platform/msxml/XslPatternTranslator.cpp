@@ -82,9 +82,21 @@ std::vector<Token> tokenize(std::string_view s) {
 
 bool isOperatorName(const std::string& t) { return t == "and" || t == "or" || t == "div" || t == "mod"; }
 
-std::string nameTest(const std::string& qname, bool attribute, const XslPatternTranslator::PrefixBound& isBound) {
+using Unprefixed = XslPatternTranslator::UnprefixedElements;
+
+std::string nameTest(const std::string& qname, bool attribute, const XslPatternTranslator::PrefixBound& isBound,
+                     const Unprefixed& unprefixed, bool& usesUnprefixed) {
     const auto colon = qname.find(':');
-    if (colon == std::string::npos) return attribute ? qname : "*[name()='" + qname + "']";
+    if (colon == std::string::npos) {
+        if (attribute) return qname;
+        usesUnprefixed = true;
+        switch (unprefixed.test) {
+        case Unprefixed::Test::NoNamespace: return qname;
+        case Unprefixed::Test::InNamespace: return unprefixed.prefix + ":" + qname;
+        case Unprefixed::Test::ByWrittenName: break;
+        }
+        return "*[name()='" + qname + "']";
+    }
     const std::string prefix = qname.substr(0, colon);
     if (prefix == "xml" || isBound(prefix)) return qname;
     if (qname.substr(colon + 1) == "*") return "*[starts-with(name(),'" + prefix + ":')]";
@@ -94,6 +106,13 @@ std::string nameTest(const std::string& qname, bool attribute, const XslPatternT
 } // namespace
 
 std::string XslPatternTranslator::translate(std::string_view pattern, const PrefixBound& isBound) {
+    return translate(pattern, isBound, UnprefixedElements{});
+}
+
+std::string XslPatternTranslator::translate(std::string_view pattern, const PrefixBound& isBound,
+                                            const UnprefixedElements& unprefixed, bool* usesUnprefixed) {
+    bool unprefixedSeen = false;
+    if (usesUnprefixed != nullptr) *usesUnprefixed = false;
     const std::vector<Token> tokens = tokenize(pattern);
     std::string out;
     std::string axis;          // the axis named just before the current step, if any
@@ -119,7 +138,7 @@ std::string XslPatternTranslator::translate(std::string_view pattern, const Pref
                 axis.clear();
             } else {
                 const bool attribute = (i > 0 && tokens[i - 1].text == "@") || axis == "attribute";
-                emit(axis == "namespace" ? t.text : nameTest(t.text, attribute, isBound));
+                emit(axis == "namespace" ? t.text : nameTest(t.text, attribute, isBound, unprefixed, unprefixedSeen));
                 axis.clear();
                 expectOperand = false;
             }
@@ -151,6 +170,7 @@ std::string XslPatternTranslator::translate(std::string_view pattern, const Pref
             break;
         }
     }
+    if (usesUnprefixed != nullptr) *usesUnprefixed = unprefixedSeen;
     return out;
 }
 

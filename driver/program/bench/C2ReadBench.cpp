@@ -2,10 +2,12 @@
 // Quandrix -> simulated head station -> Quandrix -> pipe client), measured beside the two transports it
 // is made of: one raw sequenced-packet message and one loopback TCP message, each echoed once.
 //
-//   quandrix_c2read_bench [round trips, default 2000]
+//   quandrix_c2read_bench [round trips, default 2000] [idle seconds, default 20]
 //
 // Prints the median and the 99th percentile of each in microseconds and the ratio of the driver's round
-// trip to the sum of the two raw ones. Not a test: the figures depend on the machine.
+// trip to the sum of the two raw ones. Then, with its client and the head station still connected and
+// no traffic, the driver's processor time over the idle seconds in per cent of one core (from /proc),
+// with the machine's load. Not a test: the figures depend on the machine.
 #include "driver/common/DriverConfig.h"
 #include "driver/common/StorageNode.h"
 #include "platform/win32/MessagePipe.h"
@@ -13,6 +15,7 @@
 #include "platform/win32/Win32Error.h"
 #include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/XwkipServer.h"
+#include "tools/testsupport/ProcessCpu.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -159,7 +162,18 @@ bool Expect(win32::MessagePipe& pipe, const std::string& command, const std::vec
     return true;
 }
 
-std::vector<double> DriverRoundTrips(int count, int warmUp)
+// The driver's processor time while it sits idle, in per cent of one core; -1 when it cannot be read.
+double IdlePercent(pid_t driver, int seconds)
+{
+    const double before = testsupport::ProcessCpuSeconds(driver);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double after = testsupport::ProcessCpuSeconds(driver);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    return before < 0 || after < 0 ? -1 : 100.0 * (after - before) / elapsed;
+}
+
+std::vector<double> DriverRoundTrips(int count, int warmUp, int idleSeconds, double& idlePercent)
 {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("quandrix-bench-" + std::to_string(getpid()));
@@ -220,6 +234,8 @@ std::vector<double> DriverRoundTrips(int count, int warmUp)
             if (i >= warmUp)
                 micros.push_back(Micros(start));
         }
+        if (idleSeconds > 0)
+            idlePercent = IdlePercent(driver.id(), idleSeconds);
     }
     pipe.close();
     if (driver.wait(5000) != win32::WAIT_OBJECT_0)
@@ -239,7 +255,10 @@ void Print(const char* name, const Figures& figures, std::size_t samples)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
-    const auto driver = DriverRoundTrips(count, count / 10);
+    const int idleSeconds = argc > 2 ? std::max(0, std::atoi(argv[2])) : 20;
+    std::printf("load average at start: %s\n", testsupport::LoadAverage().c_str());
+    double idlePercent = -1;
+    const auto driver = DriverRoundTrips(count, count / 10, idleSeconds, idlePercent);
     const auto seqPacket = SeqPacketRoundTrips(count);
     const auto tcp = TcpRoundTrips(count);
     if (driver.empty() || seqPacket.empty() || tcp.empty()) {
@@ -252,5 +271,9 @@ int main(int argc, char** argv)
     Print("raw loopback TCP message", t, tcp.size());
     std::printf("ratio driver / (SEQPACKET + TCP): median %.1f   p99 %.1f\n", d.median / (s.median + t.median),
                 d.p99 / (s.p99 + t.p99));
+    if (idleSeconds > 0)
+        std::printf("Quandrix idle (client on its pipe, head station connected, no traffic): %.2f %% of one core over %d s\n",
+                    idlePercent, idleSeconds);
+    std::printf("load average at the end: %s\n", testsupport::LoadAverage().c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/win32/Win32Error.h"
 #include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/XwkipServer.h"
+#include "tools/testsupport/ProcessCpu.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,19 @@ protected:
         options.insert(options.begin(), (testsupport::programDir() / "Quandrix").string());
         environment.push_back("XDG_STATE_HOME=" + (dir / "state").string());
         ASSERT_EQ(win32::Process::start(options, driver, {{}, environment}), win32::ERROR_SUCCESS);
+    }
+
+    // Starts the driver on network 1 of the simulated head station without login and opens its pipe.
+    void StartDriverFor(const headstation::XwkipServer& station)
+    {
+        StorageNode config;
+        config.SetValue("IpNr", "127.0.0.1");
+        config.SetIntValue("PortNr", station.port());
+        config.SetIntValue("UsePassword", 0);
+        config.SetIntValue("Networknr", 1);
+        ASSERT_EQ(SaveDriverConfig(config, dir / "Driver.cfg"), 0);
+        ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1", "-qvmcfgfile_\"" + (dir / "Driver.cfg").string() + "\""}));
+        ASSERT_NO_FATAL_FAILURE(OpenPipe());
     }
 
     // Opens the driver's pipe once the driver has created it (bounded).
@@ -159,14 +173,7 @@ TEST_F(QuandrixProgram, PutsTheMasterOnlineAndReadsASlaveThroughTheHeadStation)
     headstation::SimSlave slave;
     slave.records[{0, 1}] = {{0x0A, 0x0B}, false};
     master.addSlave(5, slave);
-    StorageNode config;
-    config.SetValue("IpNr", "127.0.0.1");
-    config.SetIntValue("PortNr", station.port());
-    config.SetIntValue("UsePassword", 0);
-    config.SetIntValue("Networknr", 1);
-    ASSERT_EQ(SaveDriverConfig(config, dir / "Driver.cfg"), 0);
-    ASSERT_NO_FATAL_FAILURE(StartDriver({"-qvmserver_t1", "-qvmcfgfile_\"" + (dir / "Driver.cfg").string() + "\""}));
-    ASSERT_NO_FATAL_FAILURE(OpenPipe());
+    ASSERT_NO_FATAL_FAILURE(StartDriverFor(station));
 
     const std::vector<std::pair<std::string, std::vector<std::string>>> script = {
         {"SetClientRole \"VozaDUD\"", {"#SetClientRole ok,\"VozaDUD\""}},
@@ -187,6 +194,29 @@ TEST_F(QuandrixProgram, PutsTheMasterOnlineAndReadsASlaveThroughTheHeadStation)
     pipe.close();
     EXPECT_EQ(driver.wait(10000), win32::WAIT_OBJECT_0);
     EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(10000)));
+}
+
+TEST_F(QuandrixProgram, SleepsWhileItsClientAndTheHeadStationAreIdle)
+{
+    headstation::XwkipServer station;
+    ASSERT_TRUE(station.start());
+    headstation::ProfibusMaster master(station);
+    ASSERT_NO_FATAL_FAILURE(StartDriverFor(station));
+    EXPECT_EQ(Transact("SetClientRole \"VozaDUD\""), std::vector<std::string>{Nul("#SetClientRole ok,\"VozaDUD\"")});
+    EXPECT_EQ(Transact("Connect"), std::vector<std::string>{Nul("#Connect ok")});
+
+    // Processor time, not wall time: a loaded machine gives the driver less of it, never more. A
+    // handler thread polling its pipe without sleeping takes all of the interval.
+    const double before = testsupport::ProcessCpuSeconds(driver.id());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double used = testsupport::ProcessCpuSeconds(driver.id()) - before;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_GE(before, 0.0);
+    EXPECT_LT(used, 0.05 * elapsed) << "the idle driver used " << used << " s of processor time in " << elapsed << " s";
+
+    // Still awake: a command after the quiet time is answered at once.
+    EXPECT_EQ(Transact("GetLiveList"), std::vector<std::string>{Nul("#GetLiveList ok")});
 }
 
 TEST_F(QuandrixProgram, ASecondDriverOfTheSameServerNameFailsAndSigtermEndsTheFirst)

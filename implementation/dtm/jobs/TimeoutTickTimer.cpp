@@ -23,28 +23,49 @@ CTimeoutTickTimer::CTimeoutTickTimer(IJobHandlerTimerAccess* owner, std::int32_t
 
 CTimeoutTickTimer::~CTimeoutTickTimer()
 {
-    // A thread left running would call into a destroyed owner.
+    // A tick left due would call into a destroyed owner.
     if (running_)
         Stop();
+    Threading::ThreadInfo thread;
+    {
+        CAutoLock lock(threadLock_);
+        ending_ = true;
+        thread = thread_;
+        thread_ = {};
+    }
+    if (!thread.IsValid())
+        return;
+    wake_.Set();
+    thread.Wait(win32::INFINITE);
+    thread.Close();
 }
 
 void CTimeoutTickTimer::Start()
 {
     Trace("CTimeoutTickTimer::Start", JobsTexts::TimerStartBegin);
+    // The thread lock is held throughout, so a Start and a Stop on two threads leave the flag and the
+    // running state alike. The thread never takes it while it holds the tick lock.
+    CAutoLock lock(threadLock_);
     {
         CAutoLock tick(tickLock_);
         stopped_ = false;
+        if (!running_)
+            ++generation_;
     }
-    CAutoLock lock(threadLock_);
-    if (run_)
+    if (running_)
         return;
-    auto run = std::make_shared<Run>();
-    Run* const loop = run.get(); // kept alive by run_ until Stop has joined the thread
-    run->thread = Threading::detail::StartThread([this, loop] { return ReadLoop(*loop); });
-    if (!run->thread.IsValid())
-        return; // not running: the next Start tries again
-    run_ = std::move(run);
+    if (!thread_.IsValid()) {
+        thread_ = Threading::detail::StartThread([this] { return ReadLoop(); });
+        if (!thread_.IsValid())
+            return; // not running: the next Start tries again
+        // Once per timer: a Start returns with its thread ticking, as it always has.
+        win32::Waitable* const ready[] = {entered_.GetHandle(), thread_.GetWaitHandle()};
+        win32::waitForAny(ready, win32::INFINITE);
+    }
+    intervalStart_ = clock_.now();
     running_ = true;
+    if (parked_)
+        wake_.Set();
     Trace("CTimeoutTickTimer::Start", JobsTexts::TimerStartEnd);
 }
 
@@ -52,20 +73,12 @@ void CTimeoutTickTimer::Stop()
 {
     Trace("CTimeoutTickTimer::Stop", JobsTexts::TimerStopBegin);
     {
-        // Each tick is delivered under this lock: once the flag is set, none reaches the owner.
+        CAutoLock lock(threadLock_);
+        // Each tick is delivered under this lock: once the flag is set, none reaches the owner. The
+        // thread parks when its current wait is over.
         CAutoLock tick(tickLock_);
         stopped_ = true;
-    }
-    std::shared_ptr<Run> run;
-    {
-        CAutoLock lock(threadLock_);
-        run = std::move(run_);
         running_ = false;
-    }
-    if (run) {
-        run->stop.Set();
-        run->thread.Wait(win32::INFINITE);
-        run->thread.Close();
     }
     Trace("CTimeoutTickTimer::Stop", JobsTexts::TimerStopEnd);
 }
@@ -77,24 +90,50 @@ bool CTimeoutTickTimer::IsRunning()
     return running;
 }
 
-std::uint32_t CTimeoutTickTimer::ReadLoop(Run& run)
+std::uint32_t CTimeoutTickTimer::ReadLoop()
 {
     com::ApartmentScope apartment(COINIT_APARTMENTTHREADED);
     Trace("CTimeoutTickTimer::ReadLoop", JobsTexts::TimerLoopEnter);
+    entered_.Set();
+    const auto interval = std::chrono::milliseconds(interval_);
     for (;;) {
-        if (win32::waitForOne(*run.stop.GetHandle(), static_cast<std::uint32_t>(interval_), clock_) !=
-            win32::WAIT_TIMEOUT)
-            break;
-        if (run.stop.IsSignaled())
-            break;
-        CAutoLock tick(tickLock_);
-        if (!stopped_) {
-            try {
-                owner_->CreateJobTimeoutTick();
-            } catch (...) {
-                // The owner reports its own failures; a tick lost here is not worth the thread.
+        std::uint64_t generation = 0;
+        win32::Clock::TimePoint due;
+        bool park = false;
+        {
+            CAutoLock lock(threadLock_);
+            if (ending_)
+                break;
+            park = parked_ = !running_;
+            generation = generation_;
+            due = intervalStart_ + interval;
+        }
+        if (park) {
+            // Until a Start (or the end).
+            win32::waitForOne(*wake_.GetHandle(), win32::INFINITE, clock_);
+            continue;
+        }
+        const auto now = clock_.now();
+        if (now < due) {
+            // A Start after a Stop may move the interval while this wait goes on: look again after it.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+            win32::waitForOne(*wake_.GetHandle(), static_cast<std::uint32_t>(left.count()), clock_);
+            continue;
+        }
+        {
+            CAutoLock tick(tickLock_);
+            if (!stopped_ && generation_ == generation) {
+                try {
+                    owner_->CreateJobTimeoutTick();
+                } catch (...) {
+                    // The owner reports its own failures; a tick lost here is not worth the thread.
+                }
             }
         }
+        CAutoLock lock(threadLock_);
+        // The next wait starts after the callback has returned (a Start meanwhile began its own).
+        if (generation_ == generation)
+            intervalStart_ = clock_.now();
     }
     Trace("CTimeoutTickTimer::ReadLoop", JobsTexts::TimerLoopLeave);
     return 0;

@@ -9,6 +9,12 @@
 // process less this program's own sampling thread), the peak resident set, and the age of a
 // station's status: the time since its polling thread last stored an answer, and since it last
 // completed a cycle, sampled for every station every 250 ms (to within the 50 ms sampling step).
+//
+// Then the floor: the requests of one polling cycle, recorded beforehand through a relay in front of
+// one station, are sent by a minimal poller (FloorPoller.h) over one connection per station to the
+// same simulator at the exchange rate the engine reached, for the same time. It prints the floor's
+// CPU time and the engine's as a ratio of it.
+#include "FloorPoller.h"
 #include "monitor/core/DataServerProtocol.h"
 #include "monitor/core/ZDHandler.h"
 
@@ -195,15 +201,45 @@ int main(int argc, char** argv)
     }
 
     monitor::HandlerSettings settings;
-    auto handler = std::make_unique<monitor::ZDHandler>(&settings, monitor::HttpClientName);
-    for (unsigned i = 0; i < stations; ++i) {
+    const auto stationConfig = [](std::uint16_t port) {
         monitor::ZanDrolixConfigStruct config;
         config.address = "127.0.0.1";
-        config.port = sim.ports[i];
+        config.port = port;
         config.userName = "admin";
         config.password = "secret";
-        handler->AddDevice(config, false);
+        return config;
+    };
+
+    // One cycle's requests, as the engine sends them once it knows the station (its second cycle).
+    std::vector<std::string> cycleRequests;
+    {
+        floorpoll::Relay relay(sim.ports[0]);
+        auto recorder = std::make_unique<monitor::ZDHandler>(&settings, monitor::HttpClientName);
+        recorder->AddDevice(stationConfig(relay.port()), false);
+        const auto waitCycles = [&](std::uint32_t cycles) {
+            const auto limit = Clock::now() + 60s;
+            while (recorder->GetCompletedCycles(0) < cycles && Clock::now() < limit)
+                std::this_thread::sleep_for(5ms);
+            return recorder->GetCompletedCycles(0) >= cycles;
+        };
+        if (relay.port() != 0 && waitCycles(1)) {
+            relay.setRecording(true);
+            if (waitCycles(2))
+                cycleRequests = relay.requests();
+            relay.setRecording(false);
+        }
+        recorder.reset();
     }
+    if (cycleRequests.empty()) {
+        std::fprintf(stderr, "monitor_status_bench: no polling cycle could be recorded for the floor\n");
+        stopSimulator(sim);
+        return 1;
+    }
+    std::printf("one polling cycle: %zu HTTP exchanges\n", cycleRequests.size());
+
+    auto handler = std::make_unique<monitor::ZDHandler>(&settings, monitor::HttpClientName);
+    for (unsigned i = 0; i < stations; ++i)
+        handler->AddDevice(stationConfig(sim.ports[i]), false);
     const auto connectStart = Clock::now();
     for (;;) {
         unsigned cycled = 0;
@@ -336,6 +372,22 @@ int main(int argc, char** argv)
     handler.reset();
     std::printf("handler with %u devices destroyed in %.2f s\n", stations,
                 std::chrono::duration<double>(Clock::now() - stopStart).count());
+
+    // The floor at the engine's exchange rate: each station one exchange per (cycle time / exchanges).
+    const double cyclesPerSecond = static_cast<double>(cyclesAfter - cyclesBefore) / elapsed;
+    if (cyclesPerSecond > 0) {
+        const double exchangesPerSecond = cyclesPerSecond * static_cast<double>(cycleRequests.size());
+        const auto period = std::chrono::microseconds(static_cast<long long>(1e6 * stations / exchangesPerSecond));
+        const floorpoll::FloorResult floor = floorpoll::RunFloor(sim.ports, cycleRequests, period, seconds);
+        const double floorPercent = 100.0 * floor.cpuSeconds / floor.elapsed;
+        const double enginePercent = 100.0 * engineCpu / elapsed;
+        std::printf("floor poller: %.0f exchanges per second (the engine: about %.0f), failures: %llu\n",
+                    static_cast<double>(floor.exchanges) / floor.elapsed, exchangesPerSecond,
+                    static_cast<unsigned long long>(floor.failures));
+        std::printf("CPU of the floor poller: %.1f %% of one core\n", floorPercent);
+        std::printf("status engine / floor: %.2f\n", floorPercent > 0 ? enginePercent / floorPercent : 0.0);
+        std::printf("load average after the floor: %s\n", loadAverage().c_str());
+    }
     stopSimulator(sim);
     return 0;
 }

@@ -475,6 +475,55 @@ TEST(XmlSelectionTest, BoundPrefixMatchesByNamespaceNotByWrittenPrefix) {
     EXPECT_EQ(nodes.item(0).nodeName(), "x:b");
 }
 
+TEST(XmlSelectionTest, TheSamePatternFollowsChangedNamespacesLanguageAndDocument) {
+    // Compiled patterns and the document's XPath context are kept between selections: the same text
+    // must still answer for the namespaces, the language and the document of each selection.
+    XmlDocument doc;
+    ASSERT_TRUE(doc.loadXml("<a xmlns:x='urn:one' xmlns:y='urn:two'><x:b/><y:b/><y:b/><p:b xmlns:p='urn:three'/></a>"));
+    doc.setProperty("SelectionLanguage", "XPath");
+    struct Case {
+        const char* namespaces;
+        std::size_t found;
+    };
+    for (const Case& c : {Case{"xmlns:p='urn:one'", 1}, Case{"xmlns:p='urn:two'", 2}, Case{"xmlns:p='urn:one'", 1}}) {
+        SCOPED_TRACE(c.namespaces);
+        doc.setProperty("SelectionNamespaces", c.namespaces);
+        EXPECT_EQ(doc.selectNodes("//p:b").length(), c.found);
+    }
+    // Unbound again: an XSL Pattern matches the prefix as written, XPath refuses it.
+    doc.setProperty("SelectionNamespaces", "");
+    EXPECT_THROW(doc.selectNodes("//p:b"), XmlError);
+    doc.setProperty("SelectionLanguage", "XSLPattern");
+    EXPECT_EQ(doc.selectNodes("//p:b").length(), 1u);
+
+    XmlDocument other;
+    ASSERT_TRUE(other.loadXml("<a><p:b xmlns:p='urn:three'/><p:b xmlns:p='urn:four'/></a>"));
+    EXPECT_EQ(other.selectNodes("//p:b").length(), 2u);
+    EXPECT_EQ(doc.selectNodes("//p:b").length(), 1u);
+}
+
+TEST(XmlSelectionTest, ANameWithoutPrefixFindsWhatIsWrittenWithoutPrefixInEveryKindOfDocument) {
+    struct Case {
+        const char* document;
+        std::size_t found;
+    };
+    const Case cases[] = {
+        {"<a><b/><c><b/></c></a>", 2},                                              // no namespace
+        {"<a xmlns='urn:d'><b/><c><b/></c></a>", 2},                                // one default namespace
+        {"<a xmlns='urn:d' xmlns:d='urn:d'><b/><d:b/></a>", 1},                     // the same namespace with a prefix
+        {"<a xmlns='urn:d'><b/><c xmlns=''><b/></c></a>", 2},                       // default namespace undone
+        {"<a xmlns='urn:d'><b/><c xmlns='urn:e'><b/></c></a>", 2},                  // two default namespaces
+        {"<a xmlns:p='urn:p'><p:b/><b/><p:c><b xmlns='urn:p'/></p:c></a>", 2},      // prefixed and default alike
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        XmlDocument doc;
+        ASSERT_TRUE(doc.loadXml(c.document));
+        EXPECT_EQ(doc.selectNodes("//b").length(), c.found);
+        EXPECT_EQ(doc.selectNodes("/a/*/b | /a/b").length(), c.found);
+    }
+}
+
 TEST(XmlSelectionTest, MalformedExpressionsAndValuesAreRefused) {
     XmlDocument doc;
     ASSERT_TRUE(doc.loadXml("<a><b/></a>"));

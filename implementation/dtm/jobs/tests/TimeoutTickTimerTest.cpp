@@ -151,3 +151,34 @@ TEST(TimeoutTickTimer, StartAndStopOnTwoThreadsWhileTicksAskIfItRuns)
     Advance(clock, 50ms);
     EXPECT_EQ(owner.count(), ticks);
 }
+
+TEST(TimeoutTickTimer, KeepsOneThreadAndGivesEachStartAFullIntervalBeforeItsFirstTick)
+{
+    adaptertest::LockedLogger logger;
+    testsupport::FakeClock clock;
+    TickOwner owner(clock);
+    {
+        CTimeoutTickTimer timer(&owner, 100, clock);
+        for (int round = 0; round < 3; ++round) {
+            const std::size_t before = owner.count();
+            timer.Start();
+            EXPECT_TRUE(timer.IsRunning());
+            const auto started = clock.now();
+            ASSERT_TRUE(WaitUntil([&] {
+                clock.advance(5ms);
+                return owner.count() > before;
+            }));
+            EXPECT_GE(owner.times()[before] - started, 100ms) << "round " << round;
+            timer.Stop();
+            EXPECT_FALSE(timer.IsRunning());
+            // Stopped half-way through an interval: the next Start does not inherit the rest of it.
+            Advance(clock, 50ms);
+        }
+        const auto texts = logger.texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "CTimeoutTickTimer::ReadLoop - Enter"), 1);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "CTimeoutTickTimer::ReadLoop - Leave"), 0);
+    }
+    // The thread ends with the timer.
+    const auto texts = logger.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "CTimeoutTickTimer::ReadLoop - Leave"), 1);
+}

@@ -6,10 +6,13 @@
 // DTM sends, from a pipe client of its own). The two paths take turns in blocks, so both see the same
 // load of the machine.
 //
-//   fdtframe_dtm_read_bench [reads, default 3000]
+//   fdtframe_dtm_read_bench [reads, default 3000] [idle seconds, default 20]
 //
 // Prints the median and the 99th percentile of each path in microseconds (warm-up reads left out) and
-// the ratio of the two medians. Not a test: the figures depend on the machine. Everything runs in a
+// the ratios of the medians and of the 99th percentiles. Then, with the DTM still online and no
+// request, the processor time of each process of the chain over the idle seconds in per cent of one
+// core: this program (the frame with the DTM, and the simulated station), QVM.exe and its Quandrix,
+// and the direct path's Quandrix. Not a test: the figures depend on the machine. Everything runs in a
 // private folder (pipes, registry store, DTM log, driver state) removed at the end; the programs'
 // own output goes to a log file there, kept when a step fails.
 #include "driver/common/DriverConfig.h"
@@ -21,6 +24,7 @@
 #include "tools/fdtframe/app/FrameAppCore.h"
 #include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/XwkipServer.h"
+#include "tools/testsupport/ProcessCpu.h"
 
 #include "BuiltPaths.h"
 
@@ -266,6 +270,32 @@ private:
     fdtframe::app::FrameAppCore core_;
 };
 
+// The chain's processes while nothing is asked of them: this one, its children (QVM.exe and the
+// direct path's Quandrix) and their children (QVM.exe's Quandrix).
+void printIdleChain(int seconds)
+{
+    struct Watched {
+        std::string name;
+        pid_t pid;
+        double before;
+    };
+    std::vector<Watched> watched{{"fdtframe_dtm_read_bench (frame, DTM, station)", getpid(), 0}};
+    for (const auto& child : testsupport::ChildProcesses(getpid())) {
+        watched.push_back({child.name + " (started by the " + (child.name == "QVM.exe" ? "DTM)" : "benchmark)"), child.pid, 0});
+        for (const auto& grandchild : testsupport::ChildProcesses(child.pid))
+            watched.push_back({grandchild.name + " (started by " + child.name + ")", grandchild.pid, 0});
+    }
+    for (Watched& process : watched)
+        process.before = testsupport::ProcessCpuSeconds(process.pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("idle chain (DTM online, no requests) over %d s, per cent of one core:\n", seconds);
+    for (const Watched& process : watched)
+        std::printf("  %-52s %6.2f %%\n", process.name.c_str(),
+                    100.0 * (testsupport::ProcessCpuSeconds(process.pid) - process.before) / elapsed);
+}
+
 void printRow(const char* path, const Spread& spread, std::size_t reads)
 {
     std::printf("%-44s %10.1f %10.1f %8zu\n", path, spread.median, spread.p99, reads);
@@ -276,10 +306,12 @@ void printRow(const char* path, const Spread& spread, std::size_t reads)
 int main(int argc, char** argv)
 {
     int reads = DefaultReads;
-    if (argc > 2 || (argc == 2 && (reads = std::atoi(argv[1])) < 10)) {
-        std::fputs("usage: fdtframe_dtm_read_bench [reads, at least 10; default 3000]\n", stderr);
+    int idleSeconds = 20;
+    if (argc > 3 || (argc >= 2 && (reads = std::atoi(argv[1])) < 10) || (argc == 3 && (idleSeconds = std::atoi(argv[2])) < 0)) {
+        std::fputs("usage: fdtframe_dtm_read_bench [reads, at least 10; default 3000] [idle seconds, default 20]\n", stderr);
         return 2;
     }
+    std::printf("load average at start: %s\n", testsupport::LoadAverage().c_str());
     const int warmUp = std::max(Block, reads / 10);
 
     Workspace workspace;
@@ -322,6 +354,8 @@ int main(int argc, char** argv)
                 ok = turn(driver, direct, done >= warmUp) && turn(path, frame, done >= warmUp);
             if (!ok)
                 say("a read failed");
+            else if (idleSeconds > 0)
+                printIdleChain(idleSeconds);
         }
     }
     if (!ok || direct.empty() || frame.empty()) {
@@ -340,6 +374,7 @@ int main(int argc, char** argv)
     printRow("driver alone: pipe -> Quandrix -> station", d, direct.size());
     printRow("frame -> DTM -> pipe -> QVM.exe -> Quandrix", f, frame.size());
     std::printf("ratio of the medians (frame path / driver alone): %.2f\n", f.median / d.median);
+    std::printf("ratio of the 99th percentiles (frame path / driver alone): %.2f\n", f.p99 / d.p99);
     std::printf("reads the station answered: %zu\n", answered);
     // A path that slows down as the run goes on shows it here.
     const auto halves = [](const std::vector<double>& samples) {
@@ -350,5 +385,6 @@ int main(int argc, char** argv)
     const auto [frameFirst, frameSecond] = halves(frame);
     std::printf("medians of the first and second half: driver alone %.1f / %.1f us, frame path %.1f / %.1f us\n",
                 directFirst, directSecond, frameFirst, frameSecond);
+    std::printf("load average at the end: %s\n", testsupport::LoadAverage().c_str());
     return 0;
 }
