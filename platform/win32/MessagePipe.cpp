@@ -19,9 +19,11 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// Rounded up: a wait of 1 ms computed a moment after its deadline was set must still wait, not poll
+// with 0 and return at once (a caller looping on short waits would spin).
 int remainingMs(SteadyClock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -248,6 +249,18 @@ TEST(MessagePipeTest, BlockingCallsEndByTimeOutOrWakeUp)
     for (int i = 0; i < 200 && result == ERROR_SUCCESS; ++i)
         result = c.clientEnd.write(big, 10, &wake);
     EXPECT_EQ(result, WAIT_TIMEOUT);
+}
+
+TEST(MessagePipeTest, AShortTimeOutOnASilentPipeWaitsItsTimeOut)
+{
+    Connected c;
+    ASSERT_NO_FATAL_FAILURE(c.connect());
+    std::string text;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.serverEnd.readMessage(text, 1), WAIT_TIMEOUT);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1));
+    }
 }
 
 TEST(MessagePipeTest, PipeNamesMapIntoThePipeFolder)
