@@ -161,6 +161,26 @@ CPersistenceManager& CDTMBase::GetPersistenceManager()
     return Implementation("CDTMBase::GetPersistenceManager").GetPersistenceManager();
 }
 
+bool CDTMBase::IsDataSetDirty()
+{
+    return GetPersistenceManager().IsDirty();
+}
+
+IRepository& CDTMBase::GetDataSetRepository()
+{
+    return GetPersistenceManager().GetRepository();
+}
+
+bool CDTMBase::LockDataSetForChange()
+{
+    return GetPersistenceManager().LockDataSet();
+}
+
+void CDTMBase::UnlockDataSetAfterChange()
+{
+    GetPersistenceManager().UnlockDataSet();
+}
+
 CDTMStateMachine& CDTMBase::GetStateMachine()
 {
     return Implementation("CDTMBase::GetStateMachine").GetStateMachine();
