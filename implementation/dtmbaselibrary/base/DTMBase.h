@@ -70,7 +70,8 @@ public:
 
     // The module is any address inside the DTM's library: the folder the satellite server is looked
     // for in. True when the implementation object was made and initialised, even when the language
-    // step after it failed.
+    // step after it failed. When it fails, the first form destroys the hidden window it made and
+    // lets the self reference go: the creator gives the DTM up.
     virtual bool Initialize(const void* module, IDtm* self);
     virtual bool Initialize(const void* module);
     // The hidden window of the calling (apartment) thread, with this object as its receiver.
@@ -276,6 +277,9 @@ protected:
 private:
     // Steps 2 and 3 of both forms of Initialize.
     bool InitializeImplementation(const void* module);
+    // After a failed Initialize with a self reference: destroys the hidden window it made and lets
+    // the self reference go.
+    void DropReleaseMeans();
     CDTMBaseImpl& Implementation(const char* method) const;
 
     std::unique_ptr<CDTMBaseImpl> implementation;
