@@ -222,14 +222,15 @@ void TFormRemoteUpdate::RefreshRow(QTreeWidgetItem* item, bool isNew)
     if (isNew)
         item->setCheckState(0, info->Supported && info->UpdateRequired ? Qt::Checked : Qt::Unchecked);
     char text[1024];
-    int (ZDHandler::*getters[])(int, char*, std::size_t) = {&ZDHandler::GetDeviceName, &ZDHandler::GetSerialNumber,
-                                                            &ZDHandler::GetUrlTextWithUpdatePort,
-                                                            &ZDHandler::GetSoftwareRevision};
-    for (int column = 0; column < 4; ++column) {
+    using Getter = int (ZDHandler::*)(int, char*, std::size_t);
+    static constexpr Getter getters[] = {&ZDHandler::GetDeviceName, &ZDHandler::GetSerialNumber,
+                                         &ZDHandler::GetUrlTextWithUpdatePort, &ZDHandler::GetSoftwareRevision};
+    int column = 0;
+    for (const Getter getter : getters) {
         text[0] = '\0';
-        if ((handler_.*getters[column])(index, text, sizeof text) != 0)
+        if ((handler_.*getter)(index, text, sizeof text) != 0)
             text[0] = '\0';
-        item->setText(column, QString::fromUtf8(text));
+        item->setText(column++, QString::fromUtf8(text));
     }
     if (info->Supported) {
         const bool checked = item->checkState(0) == Qt::Checked;

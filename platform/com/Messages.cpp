@@ -73,10 +73,17 @@ private:
     std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> windows_;
 };
 
+// Never destroyed: a thread that ends after main has returned (one that was detached, or one a
+// static object still owns) forgets its windows in a registry that is still there.
 WindowRegistry& windows()
 {
-    static WindowRegistry registry;
-    return registry;
+    union Storage {
+        Storage() : registry() {}
+        ~Storage() {}
+        WindowRegistry registry;
+    };
+    static Storage storage;
+    return storage.registry;
 }
 
 std::atomic<win32::Clock*> timerClock{nullptr};

@@ -14,6 +14,8 @@
 #include "platform/fdt/FdtIds.h"
 #include "platform/fdt/IFdtChannel.h"
 
+#include <utility>
+
 CDTMBase::CDTMBase() = default;
 
 CDTMBase::~CDTMBase()
@@ -41,7 +43,10 @@ bool CDTMBase::Initialize(const void* module, IDtm* self)
         selfReference = self;
         releaseMode = 1;
     }
-    return InitializeImplementation(module);
+    const bool initialized = InitializeImplementation(module);
+    if (!initialized && self != nullptr)
+        DropReleaseMeans();
+    return initialized;
 }
 
 bool CDTMBase::Initialize(const void* module)
@@ -75,6 +80,20 @@ void CDTMBase::CreateMessageDecoupler()
     auto decoupler = std::make_unique<CMessageDecoupler>();
     if (decoupler->Create(this))
         messageDecoupler = decoupler.release(); // deletes itself when its window is gone
+}
+
+void CDTMBase::DropReleaseMeans()
+{
+    // Its creator gives such a DTM up: nothing will ever close the window or release the self
+    // reference. The window goes now, on its own thread, without calling this object back.
+    if (messageDecoupler != nullptr) {
+        CMessageDecoupler* decoupler = std::exchange(messageDecoupler, nullptr);
+        decoupler->SetReceiver(nullptr);
+        // The decoupler deletes itself with its window.
+        if (!DestroyWindow(decoupler->GetWindow()))
+            decoupler->Close();
+    }
+    selfReference = nullptr;
 }
 
 void CDTMBase::CloseMessageDecoupler()
@@ -159,6 +178,26 @@ CUIManager& CDTMBase::GetUIManager()
 CPersistenceManager& CDTMBase::GetPersistenceManager()
 {
     return Implementation("CDTMBase::GetPersistenceManager").GetPersistenceManager();
+}
+
+bool CDTMBase::IsDataSetDirty()
+{
+    return GetPersistenceManager().IsDirty();
+}
+
+IRepository& CDTMBase::GetDataSetRepository()
+{
+    return GetPersistenceManager().GetRepository();
+}
+
+bool CDTMBase::LockDataSetForChange()
+{
+    return GetPersistenceManager().LockDataSet();
+}
+
+void CDTMBase::UnlockDataSetAfterChange()
+{
+    GetPersistenceManager().UnlockDataSet();
 }
 
 CDTMStateMachine& CDTMBase::GetStateMachine()

@@ -9,6 +9,7 @@
 // without (mode 2: from a thread of its own); 0 until then (directly).
 #include "implementation/dtmbaselibrary/DecoupledMessages.h"
 #include "implementation/dtmbaselibrary/IChannelAdministration.h"
+#include "implementation/dtmbaselibrary/IDTMBaseAccess.h"
 #include "implementation/dtmbaselibrary/IDTMBaseCallback.h"
 #include "implementation/dtmbaselibrary/IDTMNotification.h"
 #include "implementation/dtmbaselibrary/IDTMStatus.h"
@@ -37,7 +38,8 @@ class CDTMBase : public IDTMNotification,
                  public IFdtInterfaceAccess,
                  public IChannelAdministration,
                  public IDecoupledMessages,
-                 public IDTMBaseCustomization {
+                 public IDTMBaseCustomization,
+                 public IDTMBaseAccess {
 public:
     CDTMBase();
     // Traces with an empty logger name and lets the self reference go; Terminate must have run.
@@ -68,7 +70,8 @@ public:
 
     // The module is any address inside the DTM's library: the folder the satellite server is looked
     // for in. True when the implementation object was made and initialised, even when the language
-    // step after it failed.
+    // step after it failed. When it fails, the first form destroys the hidden window it made and
+    // lets the self reference go: the creator gives the DTM up.
     virtual bool Initialize(const void* module, IDtm* self);
     virtual bool Initialize(const void* module);
     // The hidden window of the calling (apartment) thread, with this object as its receiver.
@@ -89,7 +92,7 @@ public:
     virtual void RunPreparedToReleaseStrategyThread();
     // Locks the data set, publishes it (asking the frame to save) and unlocks it, also when
     // publishing failed; its own failures are logged, not raised.
-    virtual void LockPublishUnlockSequence();
+    void LockPublishUnlockSequence() override;
     // LockPublishUnlockSequence in state Configured; nothing in any other state.
     virtual void PublishIfConfigured();
 
@@ -170,7 +173,7 @@ public:
     CFunctionManagerImpl& GetFunctionManager();
     virtual CPersistenceManager& GetPersistenceManager();
     CDTMStateMachine& GetStateMachine();
-    virtual CDeviceType& GetDeviceType();
+    CDeviceType& GetDeviceType() override;
     CUserInfo& GetUserInfo();
     // Null before Initialize and after Terminate.
     CDTMBaseImpl* GetImplementation() const { return implementation.get(); }
@@ -238,6 +241,17 @@ public:
     // The release of mode 1, once the hidden window is gone.
     void OnDecoupledWindowDestroyed() override;
 
+    // IDTMBaseAccess: this object under its interfaces; the data set is the persistence manager's.
+    IDTMStatus& GetStatus() override { return *this; }
+    IDTMNotification& GetNotification() override { return *this; }
+    IDTMBaseCallback& GetDeviceCallback() override { return *this; }
+    IContainerServices& GetContainerServices() override { return *this; }
+    IChannelAdministration& GetChannelAdministration() override { return *this; }
+    bool IsDataSetDirty() override;
+    IRepository& GetDataSetRepository() override;
+    bool LockDataSetForChange() override;
+    void UnlockDataSetAfterChange() override;
+
     // IDTMBaseCustomization: the satellite server's channel dictionary, created and run;
     // CBaseException 534 "CChannelDictionary" when it cannot be had.
     com::ComPtr<IFdtChannelCollection> OnCreateChannelCollection() override;
@@ -263,6 +277,9 @@ protected:
 private:
     // Steps 2 and 3 of both forms of Initialize.
     bool InitializeImplementation(const void* module);
+    // After a failed Initialize with a self reference: destroys the hidden window it made and lets
+    // the self reference go.
+    void DropReleaseMeans();
     CDTMBaseImpl& Implementation(const char* method) const;
 
     std::unique_ptr<CDTMBaseImpl> implementation;

@@ -66,7 +66,7 @@ void CDTMBaseImpl::Initialize(IDTMBaseCallback* deviceCallback, IDTMBaseCustomiz
         channelCollection = customization->OnCreateChannelCollection();
     persistenceAdapter.Bind(this, &deviceType);
     persistenceManager.Initialize(this, this, this, callback, &persistenceAdapter);
-    parameterDocument.Initialize(dynamic_cast<CDTMBase*>(callback), _bstr_t());
+    parameterDocument.Initialize(dynamic_cast<IDTMBaseAccess*>(callback), _bstr_t());
     functionManager.Initialize(this, this, &uiManager, callback);
     uiManager.Initialize(this, this);
     onlineStateObserver.Attach(&stateMachine.GetStateTracker(), this, this, &uiManager);

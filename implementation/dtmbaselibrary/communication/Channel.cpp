@@ -3,13 +3,14 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/CallGuard.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
-#include "implementation/dtmbaselibrary/DTMBase.h"
+#include "implementation/dtmbaselibrary/IDTMBaseAccess.h"
+#include "implementation/dtmbaselibrary/IDTMNotification.h"
+#include "implementation/dtmbaselibrary/IDTMStatus.h"
 #include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
 #include "implementation/dtmbaselibrary/Logger.h"
 #include "implementation/dtmbaselibrary/PathUtilities.h"
-#include "implementation/dtmbaselibrary/PersistenceManager.h"
 #include "implementation/dtmbaselibrary/Repository.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
@@ -83,7 +84,7 @@ _bstr_t XmlOf(const msxml::XmlDocument& document)
 
 } // namespace
 
-com::ComPtr<IFdtChannel> CChannel::Create(long properties, CDTMBase* dtmBase, IJobHandlerBase* jobHandler,
+com::ComPtr<IFdtChannel> CChannel::Create(long properties, IDTMBaseAccess* dtmBase, IJobHandlerBase* jobHandler,
                                           CChannelCallbackBase* channelCallback, long jobHandlerArgument)
 {
     com::ComPtr<IFdtChannel> channel;
@@ -113,7 +114,7 @@ HRESULT CChannel::FinalConstruct()
     return parameterDocument && protocolsDocument ? S_OK : E_OUTOFMEMORY;
 }
 
-void CChannel::Initialize(long properties, CDTMBase* dtmBase, IJobHandlerBase* jobHandler,
+void CChannel::Initialize(long properties, IDTMBaseAccess* dtmBase, IJobHandlerBase* jobHandler,
                           CChannelCallbackBase* channelCallback, long jobHandlerArgument)
 {
     this->properties = properties;
@@ -158,7 +159,7 @@ HRESULT CChannel::QueryChannelInterface(REFIID iid, void** object)
 
 // --- collaborators ---------------------------------------------------------------------------
 
-CDTMBase& CChannel::Base(const char* method) const
+IDTMBaseAccess& CChannel::Base(const char* method) const
 {
     if (dtmBase == nullptr)
         throw CBaseException(FormatLocation(CallSite{method, File, __LINE__}), FrameworkError::ClassNotInitialized,
@@ -166,9 +167,14 @@ CDTMBase& CChannel::Base(const char* method) const
     return *dtmBase;
 }
 
+IDTMStatus& CChannel::Status(const char* method) const
+{
+    return Base(method).GetStatus();
+}
+
 IRepository& CChannel::Repository(const char* method) const
 {
-    return Base(method).GetPersistenceManager().GetRepository();
+    return Base(method).GetDataSetRepository();
 }
 
 IJobHandlerBase& CChannel::JobHandler(const char* method) const
@@ -182,7 +188,7 @@ IJobHandlerBase& CChannel::JobHandler(const char* method) const
 _bstr_t CChannel::Component() const noexcept
 {
     try {
-        return dtmBase != nullptr ? dtmBase->GetTag() : _bstr_t();
+        return dtmBase != nullptr ? dtmBase->GetStatus().GetTag() : _bstr_t();
     } catch (...) {
         return _bstr_t();
     }
@@ -506,9 +512,9 @@ HRESULT CChannel::GetChannelPath(BSTR* path)
     *path = NewEmptyText();
     DTM_TRY
     {
-        CDTMBase& base = Base("CChannel::GetChannelPath");
-        base.VerifyCondition(ConditionChannel);
-        const _bstr_t combined = CombineWithSlash(base.GetSystemTag(), channelId);
+        IDTMStatus& status = Status("CChannel::GetChannelPath");
+        status.VerifyCondition(ConditionChannel);
+        const _bstr_t combined = CombineWithSlash(status.GetSystemTag(), channelId);
         SysFreeString(*path);
         *path = combined.copy();
     }
@@ -523,7 +529,7 @@ HRESULT CChannel::GetChannelParameters(BSTR /*parameterPath*/, BSTR protocolId, 
     _bstr_t result;
     DTM_TRY
     {
-        Base("CChannel::GetChannelParameters").VerifyCondition(ConditionChannel);
+        Status("CChannel::GetChannelParameters").VerifyCondition(ConditionChannel);
         const _bstr_t protocol(protocolId);
         if (channelCallback != nullptr)
             result = channelCallback->GetChannelParameters(channelId, protocol);
@@ -558,11 +564,11 @@ HRESULT CChannel::SetChannelParameters(BSTR /*parameterPath*/, BSTR protocolId, 
     bool locked = false;
     DTM_TRY
     {
-        CDTMBase& base = Base(method);
-        base.VerifyCondition(ConditionChannel);
+        IDTMBaseAccess& base = Base(method);
+        base.GetStatus().VerifyCondition(ConditionChannel);
         const _bstr_t text(documentText);
         RefuseWhenProtected(method, text);
-        locked = base.GetPersistenceManager().LockDataSet();
+        locked = base.LockDataSetForChange();
         if (!locked)
             throw CBaseException(FormatLocation(CallSite{method, File, __LINE__}), FrameworkError::DataSetCannotBeLocked,
                                  _bstr_t());
@@ -583,12 +589,12 @@ HRESULT CChannel::SetChannelParameters(BSTR /*parameterPath*/, BSTR protocolId, 
     }
     DTM_CATCH_LOG(Component(), method)
     if (locked) {
-        DTM_TRY { dtmBase->GetPersistenceManager().UnlockDataSet(); }
+        DTM_TRY { dtmBase->UnlockDataSetAfterChange(); }
         DTM_CATCH_LOG(Component(), method)
     }
     if (*result != VARIANT_TRUE && dtmBase != nullptr) {
         const CBaseException refused(_bstr_t(), FrameworkError::ChannelParametersNotAccepted, _bstr_t());
-        dtmBase->SignalError(refused.GetDescription());
+        dtmBase->GetNotification().SignalError(refused.GetDescription());
     }
     return S_OK;
 }
@@ -603,7 +609,7 @@ HRESULT CChannel::HandOver(long conditionId, const char* method, VARIANT_BOOL* r
     *result = VARIANT_FALSE;
     DTM_TRY
     {
-        Base(method).VerifyCondition(conditionId);
+        Status(method).VerifyCondition(conditionId);
         std::forward<Request>(request)(JobHandler(method));
     }
     DTM_CATCH_LOG(Component(), method)
@@ -615,7 +621,7 @@ HRESULT CChannel::Abort(BSTR abortRequest)
     static const char* const method = "CChannel::Abort";
     DTM_TRY
     {
-        Base(method).VerifyCondition(ConditionAbort);
+        Status(method).VerifyCondition(ConditionAbort);
         JobHandler(method).Abort(abortRequest, jobHandlerArgument);
     }
     DTM_CATCH_LOG(Component(), method)
@@ -656,7 +662,7 @@ HRESULT CChannel::GetSupportedProtocols(BSTR* protocols)
     *protocols = nullptr;
     DTM_TRY
     {
-        Base("CChannel::GetSupportedProtocols").VerifyCondition(ConditionGetSupportedProtocols);
+        Status("CChannel::GetSupportedProtocols").VerifyCondition(ConditionGetSupportedProtocols);
         GetSupportedProtocolsXML(protocols);
     }
     DTM_CATCH_LOG(Component(), "CChannel::GetSupportedProtocols")
@@ -709,7 +715,7 @@ HRESULT CChannel::CancelAction(BSTR invokeId, VARIANT_BOOL* result)
     *result = VARIANT_FALSE;
     DTM_TRY
     {
-        Base("CChannel::CancelAction").VerifyCondition(ConditionCancelAction);
+        Status("CChannel::CancelAction").VerifyCondition(ConditionCancelAction);
         JobHandler("CChannel::CancelAction").CancelAction(invokeId, result, jobHandlerArgument);
     }
     DTM_CATCH_LOG(Component(), "")
@@ -724,9 +730,9 @@ HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* result)
     *result = VARIANT_FALSE;
     DTM_TRY
     {
-        CDTMBase& base = Base(method);
-        base.VerifyCondition(ConditionValidateAddChild);
-        CDTMProxy child(&base, _bstr_t(childSystemTag));
+        IDTMBaseAccess& base = Base(method);
+        base.GetStatus().VerifyCondition(ConditionValidateAddChild);
+        CDTMProxy child(&base.GetContainerServices(), _bstr_t(childSystemTag));
         child.LoadDTM();
         CDTMParameterDocumentImpl parameters;
         parameters.Initialize(nullptr, _bstr_t());
@@ -769,9 +775,9 @@ HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* result)
     *result = VARIANT_FALSE;
     DTM_TRY
     {
-        CDTMBase& base = Base(method);
-        base.VerifyCondition(ConditionValidateRemoveChild);
-        CDTMProxy child(&base, _bstr_t(childSystemTag));
+        IDTMBaseAccess& base = Base(method);
+        base.GetStatus().VerifyCondition(ConditionValidateRemoveChild);
+        CDTMProxy child(&base.GetContainerServices(), _bstr_t(childSystemTag));
         if (channelCallback != nullptr && channelCallback->Callback_ValidateChild(channelId, child, false))
             *result = VARIANT_TRUE;
     }
@@ -795,9 +801,9 @@ void CChannel::NotifyChild(long conditionId, const char* method, BSTR childSyste
 {
     DTM_TRY
     {
-        CDTMBase& base = Base(method);
-        base.VerifyCondition(conditionId);
-        CDTMProxy child(&base, _bstr_t(childSystemTag));
+        IDTMBaseAccess& base = Base(method);
+        base.GetStatus().VerifyCondition(conditionId);
+        CDTMProxy child(&base.GetContainerServices(), _bstr_t(childSystemTag));
         if (channelCallback != nullptr)
             channelCallback->OnChildAddedOrRemoved(channelId, child, added);
     }
@@ -814,7 +820,7 @@ HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* result)
     const _bstr_t input(deviceList);
     DTM_TRY
     {
-        Base(method).VerifyCondition(ConditionSetChildrenAddresses);
+        Status(method).VerifyCondition(ConditionSetChildrenAddresses);
         if (channelCallback == nullptr)
             throw CBaseException(FormatLocation(CallSite{method, File, __LINE__}), FrameworkError::ClassNotInitialized,
                                  _bstr_t());
@@ -838,7 +844,7 @@ HRESULT CChannel::IsFunctionBlockDataSupported(BSTR /*argument*/, VARIANT_BOOL* 
     if (result == nullptr)
         return E_POINTER;
     *result = VARIANT_FALSE;
-    DTM_TRY { Base("").VerifyCondition(ConditionFunctionBlockData); }
+    DTM_TRY { Status("").VerifyCondition(ConditionFunctionBlockData); }
     DTM_CATCH_LOG(Component(), "")
     return S_OK;
 }
@@ -850,7 +856,7 @@ HRESULT CChannel::GetFunctionBlockData(BSTR /*argument*/, BSTR* documentText)
     *documentText = nullptr;
     DTM_TRY
     {
-        Base("").VerifyCondition(ConditionFunctionBlockData);
+        Status("").VerifyCondition(ConditionFunctionBlockData);
         *documentText = _bstr_t(EmptyFailSafeData).copy();
     }
     DTM_CATCH_LOG(Component(), "")

@@ -24,7 +24,8 @@
 #include "platform/msxml/XmlDocument.h"
 
 class CChannelCallbackBase;
-class CDTMBase;
+class IDTMBaseAccess;
+class IDTMStatus;
 class IJobHandlerBase;
 class IRepository;
 
@@ -51,14 +52,14 @@ public:
 
     // A new channel initialised with the five values, as IFdtChannel; null when it cannot be made.
     // A failed query other than E_NOINTERFACE leaves as a COM error.
-    static com::ComPtr<IFdtChannel> Create(long properties, CDTMBase* dtmBase, IJobHandlerBase* jobHandler,
+    static com::ComPtr<IFdtChannel> Create(long properties, IDTMBaseAccess* dtmBase, IJobHandlerBase* jobHandler,
                                            CChannelCallbackBase* channelCallback, long jobHandlerArgument);
 
     CChannel();
     // Loads the two templates; E_OUTOFMEMORY when they cannot be loaded.
     HRESULT FinalConstruct();
     // Stores the five values; none of them is owned and all must outlive the channel.
-    void Initialize(long properties, CDTMBase* dtmBase, IJobHandlerBase* jobHandler,
+    void Initialize(long properties, IDTMBaseAccess* dtmBase, IJobHandlerBase* jobHandler,
                     CChannelCallbackBase* channelCallback, long jobHandlerArgument);
     // True when IsChannelProtected answers VARIANT_TRUE.
     bool IsProtected();
@@ -147,7 +148,9 @@ private:
     static void SetDocumentFrameApplicationTag(const msxml::XmlDocument& document, const _bstr_t& value);
 
     // The DTM base, or 528 before Initialize.
-    CDTMBase& Base(const char* method) const;
+    IDTMBaseAccess& Base(const char* method) const;
+    // The DTM base's status, or 528 before Initialize.
+    IDTMStatus& Status(const char* method) const;
     IRepository& Repository(const char* method) const;
     // The job handler, or 528 "Class is not initialized" with the method's location.
     IJobHandlerBase& JobHandler(const char* method) const;
@@ -163,7 +166,7 @@ private:
 
     long properties = ChannelModeCommunication;
     _bstr_t channelId;
-    CDTMBase* dtmBase = nullptr;
+    IDTMBaseAccess* dtmBase = nullptr;
     IJobHandlerBase* jobHandler = nullptr;
     CChannelCallbackBase* channelCallback = nullptr;
     long jobHandlerArgument = 0;

@@ -2,13 +2,15 @@
 
 #include "implementation/dtmbaselibrary/CallGuard.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
-#include "implementation/dtmbaselibrary/DTMBase.h"
+#include "implementation/dtmbaselibrary/IChannelAdministration.h"
+#include "implementation/dtmbaselibrary/IDTMBaseAccess.h"
+#include "implementation/dtmbaselibrary/IDTMBaseCallback.h"
+#include "implementation/dtmbaselibrary/IDTMStatus.h"
 #include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/IChannelConfiguration.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
 #include "implementation/dtmbaselibrary/Logger.h"
-#include "implementation/dtmbaselibrary/PersistenceManager.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/XMLUtilities.h"
@@ -52,7 +54,7 @@ const char* CDTMParameterDocumentImpl::BuiltInTemplate()
     return texts::kBuiltInTemplate;
 }
 
-void CDTMParameterDocumentImpl::Initialize(CDTMBase* documentOwner, const _bstr_t& templateText)
+void CDTMParameterDocumentImpl::Initialize(IDTMBaseAccess* documentOwner, const _bstr_t& templateText)
 {
     owner = documentOwner;
     LoadTemplate(templateText.length() == 0 ? _bstr_t(texts::kBuiltInTemplate) : templateText);
@@ -94,19 +96,20 @@ void CDTMParameterDocumentImpl::FillTemplate()
     GuardRethrowing(DTM_CALL_SITE(method), [&] {
         FillTag();
         FillStorageState();
-        SetDataSetState(static_cast<IDTMStatus*>(owner)->GetDataSetState());
+        IDTMStatus& status = owner->GetStatus();
+        SetDataSetState(status.GetDataSetState());
         FillDeviceType();
         FillChannels();
-        if (owner->IsFdt121())
-            SetModifiedInDevice(owner->GetIsModifiedInDevice());
-        static_cast<IDTMBaseCallback*>(owner)->SetBusInformation(*this);
+        if (status.IsFdt121())
+            SetModifiedInDevice(status.GetIsModifiedInDevice());
+        owner->GetDeviceCallback().SetBusInformation(*this);
     });
 }
 
 void CDTMParameterDocumentImpl::FillTag()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillTag"), [&] {
-        const _bstr_t tag = static_cast<IDTMBaseCallback*>(owner)->GetTag();
+        const _bstr_t tag = owner->GetDeviceCallback().GetTag();
         CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kTag), tag);
     });
 }
@@ -114,7 +117,7 @@ void CDTMParameterDocumentImpl::FillTag()
 void CDTMParameterDocumentImpl::FillStorageState()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillStorageState"), [&] {
-        const bool dirty = owner->GetPersistenceManager().IsDirty();
+        const bool dirty = owner->IsDataSetDirty();
         CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kStorageState),
                                            _bstr_t(dirty ? texts::kTransient : texts::kPersistent));
     });
@@ -135,7 +138,7 @@ void CDTMParameterDocumentImpl::FillChannels()
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillChannels"), [&] {
         const msxml::XmlNode root = DocumentNode();
         removeSelected(root, texts::kChannelReferencesSelection);
-        const com::ComPtr<IFdtChannelCollection> channels = owner->GetChannels();
+        const com::ComPtr<IFdtChannelCollection> channels = owner->GetChannelAdministration().GetChannels();
         LONG count = 0;
         if (!channels || FAILED(channels->GetCount(&count)) || count <= 0)
             return;

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class CDTMBase;
+class IDTMBaseAccess;
 class IFdtChannel;
 
 class CDTMParameterDocumentImpl : public CDTMParameterDocument {
@@ -18,7 +18,7 @@ public:
     ~CDTMParameterDocumentImpl() override;
 
     // Keeps the owner (may be null) and loads the template, the built-in one for an empty text.
-    void Initialize(CDTMBase* owner, const _bstr_t& templateText);
+    void Initialize(IDTMBaseAccess* owner, const _bstr_t& templateText);
 
     _bstr_t GetParameters() override;
     void SetDataSetState(long state) override;
@@ -52,7 +52,7 @@ private:
     msxml::XmlNode CreateElement(const char* qualifiedName);
 
     msxml::XmlDocument document{nullptr};
-    CDTMBase* owner = nullptr;
+    IDTMBaseAccess* owner = nullptr;
 };
 
 // A parameter document on the heap for a caller who owns it; null when it cannot be made.

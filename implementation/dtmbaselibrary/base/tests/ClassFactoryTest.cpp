@@ -10,6 +10,7 @@
 #include "tools/testsupport/TempDir.h"
 
 #include <filesystem>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +70,12 @@ TEST_F(StubDtmFactoryTest, WithoutTheSatelliteTheDtmCannotBeCreated)
     EXPECT_EQ(fdtframe::Frame::createDtm(stubdtm::ProgId, dtm.put()), E_FAIL);
     EXPECT_FALSE(dtm);
     EXPECT_FALSE(SatelliteRegistered());
+    // Nothing of the DTM outlives the failed creation (no hidden window, no self reference): its
+    // library holds no object and can be unloaded.
+    CoFreeUnusedLibraries();
+    const std::string library = std::filesystem::path(ZX_STUB_DTM).filename().string();
+    for (const std::string& loaded : com::loadedServerLibraries())
+        EXPECT_FALSE(loaded.ends_with(library)) << loaded;
 }
 
 } // namespace
