@@ -8,16 +8,43 @@ set(ZX_PCH_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <filesyst
 set(ZX_PCH_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QLabel>
   <QLineEdit> <QMessageBox> <QPushButton> <QTimer> <QTreeWidget> <QVBoxLayout> <QWidget>)
 
+# Build time. A fresh clone's build is most of a CI run, so the tree builds in ways that cost the
+# least compile and link time; each can be switched off (README: "Build time").
+
+# The linker: lld (scripts/install-deps installs it) links the test programs in about half the time
+# of the default one. ZANDROLIX_LINKER names another (gold, bfd, mold); empty keeps the compiler's.
+if(NOT DEFINED CACHE{ZANDROLIX_LINKER})
+  find_program(ZX_LLD_PROGRAM ld.lld)
+  if(ZX_LLD_PROGRAM)
+    set(zx_default_linker lld)
+  else()
+    set(zx_default_linker "")
+  endif()
+  set(ZANDROLIX_LINKER "${zx_default_linker}" CACHE STRING "Linker passed as -fuse-ld=<name>; empty: the compiler's default")
+endif()
+if(ZANDROLIX_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=${ZANDROLIX_LINKER} ZX_LINKER_WORKS_${ZANDROLIX_LINKER})
+  if(ZX_LINKER_WORKS_${ZANDROLIX_LINKER})
+    add_link_options(-fuse-ld=${ZANDROLIX_LINKER})
+  else()
+    message(WARNING "Linker ${ZANDROLIX_LINKER} does not work here; the compiler's default links")
+  endif()
+endif()
+
 # The test programs' own sources build without optimisation whatever the build type: the code under
 # test is in the libraries, which keep the build type's flags, and the test sources (GoogleTest's
 # macros and matchers) are about half of the tree's compile time, most of it spent optimising.
 # Set ZANDROLIX_TEST_OPTIMIZATION to -O2 to build them as before.
 set(ZANDROLIX_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation flag of the test programs' own sources")
+# Their debug information: line tables (-g1) give a failing test's backtrace file and line at a
+# fraction of the compile and link time of full debug information; set -g to debug them step by step.
+set(ZANDROLIX_TEST_DEBUG_INFO -g1 CACHE STRING "Debug information flag of the test programs' own sources")
 
 # zx_test_options(<target>): the flags of test sources; the precompiled test headers take them too,
 # since a precompiled header is used only by sources built with the same optimisation.
 function(zx_test_options target)
-  target_compile_options(${target} PRIVATE ${ZANDROLIX_TEST_OPTIMIZATION})
+  target_compile_options(${target} PRIVATE ${ZANDROLIX_TEST_OPTIMIZATION} ${ZANDROLIX_TEST_DEBUG_INFO})
 endfunction()
 
 # zx_add_test(<name> [QT] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
@@ -43,7 +70,10 @@ function(zx_add_test name)
   if(ARG_ENV MATCHES "(^|;)QT_QPA_PLATFORM=")
     set(platform "")
   endif()
+  # The test list is read when ctest starts (and again only after the program changed), not by
+  # running every test program during the build.
   gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${platform};${ARG_ENV}" TIMEOUT 120)
 endfunction()
