@@ -7,11 +7,28 @@
 #include "driver/core/WebPageOpener.h"
 
 #include <cctype>
+#include <string>
 #include <utility>
 
 namespace quandrix {
 
 namespace {
+
+// A path element never holds a blank (the name parser skips blanks), so a node stored under a name with
+// blanks, such as a scanned slave's "Device Ser_Nr", is found by its name without them.
+StorageNode* ChildNamedWithoutBlanks(const StorageNode& node, std::string_view element)
+{
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) {
+        StorageNode* child = node.ChildAt(i);
+        if (child->GetName().find(' ') == std::string::npos)
+            continue;
+        std::string name = child->GetName();
+        std::erase(name, ' ');
+        if (StorageNode::CompareNames(&node, name, element) == 0)
+            return child;
+    }
+    return nullptr;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -239,6 +256,8 @@ QvmCommandDispatcher::ResolvedPath QvmCommandDispatcher::ResolvePath() const
                 next = node->ChildAt(index);
         } else {
             next = node->FindChild(element);
+            if (!next)
+                next = ChildNamedWithoutBlanks(*node, element);
         }
         if (!next)
             return {};

@@ -234,6 +234,17 @@ TEST_F(SlaveScanTest, EventsOfEachModeForADpAndAPaSlave)
         EXPECT_NE(all.find(std::string("ScanSlaveState ") + state), std::string::npos) << state;
 }
 
+TEST_F(SlaveScanTest, TheSerialNumberStoredUnderANameWithABlankIsServedByThatName)
+{
+    ASSERT_EQ(Transact("ScanSlave 8,\"Advanced\"", 1 + AdvancedNames.size() + 6 + 1).back(), "#ScanSlave ok,8");
+    const std::string serial = "\"" + Blanks("SN-4711", 16) + "\"";
+    EXPECT_EQ(Transact("GetPrm ScanResults.8.Device Ser_Nr"),
+              Replies {"#GetPrm ok,ScanResults.8.Device Ser_Nr," + serial});
+    EXPECT_EQ(Transact("GetPrm \"ScanResults.8.device ser_nr\""),
+              Replies {"#GetPrm ok,ScanResults.8.Device Ser_Nr," + serial});
+    EXPECT_EQ(Transact("GetPrm ScanResults.8.Device Ser"), Replies {"#GetPrm unknownprm,ScanResults.8.Device Ser"});
+}
+
 TEST_F(SlaveScanTest, PhysicalBlockNearTheEndOfASlotAndStringsEndedByNul)
 {
     headstation::SimPaDevice device;
