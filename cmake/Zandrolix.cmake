@@ -71,8 +71,10 @@ function(zx_add_test name)
     set(platform "")
   endif()
   # The test list is read when ctest starts (and again only after the program changed), not by
-  # running every test program during the build.
+  # running every test program during the build. A parameterised test is named by its suite's name
+  # generator (Suite.Test/CaseName), never by the printed bytes of its parameter.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${platform};${ARG_ENV}" TIMEOUT 120)

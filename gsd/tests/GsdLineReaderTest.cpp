@@ -31,6 +31,7 @@ std::optional<Lines> Read(std::string_view bytes, std::size_t pieceSize, std::si
 }
 
 struct SplitCase {
+    const char* name;
     std::string bytes;
     std::optional<Lines> lines;
 };
@@ -47,21 +48,22 @@ TEST_P(LineSplitTest, SameLinesWhateverThePieces)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineSplitTest,
-    testing::Values(SplitCase{"", Lines{}},
-                    SplitCase{"a\r\nb\nc", Lines{"a", "b", "c"}},
-                    SplitCase{"a\r\n", Lines{"a"}},
-                    SplitCase{"a\n\n", Lines{"a", ""}},
-                    SplitCase{"\r\n", Lines{""}},
+    testing::Values(SplitCase{"Empty", "", Lines{}},
+                    SplitCase{"MixedLineEndsLastLineWithoutEnd", "a\r\nb\nc", Lines{"a", "b", "c"}},
+                    SplitCase{"OneLineWithCrLf", "a\r\n", Lines{"a"}},
+                    SplitCase{"EmptyLastLine", "a\n\n", Lines{"a", ""}},
+                    SplitCase{"OnlyALineEnd", "\r\n", Lines{""}},
                     // Only the CR of a CR LF belongs to the line end.
-                    SplitCase{"a\rb\r\nc\r", Lines{"a\rb", "c\r"}},
-                    SplitCase{"12345\r\n", Lines{"12345"}},
-                    SplitCase{"12345", Lines{"12345"}},
-                    SplitCase{"123456\r\n", std::nullopt},
-                    SplitCase{"123456", std::nullopt},
-                    SplitCase{"12345\r\r\n", std::nullopt},
-                    SplitCase{"a\nb\nc\n", Lines{"a", "b", "c"}},
-                    SplitCase{"a\nb\nc\nd", std::nullopt},
-                    SplitCase{"a\nb\nc\n\n", std::nullopt}));
+                    SplitCase{"LoneCarriageReturnsStayInTheLine", "a\rb\r\nc\r", Lines{"a\rb", "c\r"}},
+                    SplitCase{"LongestLineWithLineEnd", "12345\r\n", Lines{"12345"}},
+                    SplitCase{"LongestLineWithoutLineEnd", "12345", Lines{"12345"}},
+                    SplitCase{"LineTooLongWithLineEnd", "123456\r\n", std::nullopt},
+                    SplitCase{"LineTooLongWithoutLineEnd", "123456", std::nullopt},
+                    SplitCase{"LongestLineWithItsCarriageReturnTooLong", "12345\r\r\n", std::nullopt},
+                    SplitCase{"MostLines", "a\nb\nc\n", Lines{"a", "b", "c"}},
+                    SplitCase{"OneLineTooManyWithoutLineEnd", "a\nb\nc\nd", std::nullopt},
+                    SplitCase{"OneLineTooManyEmpty", "a\nb\nc\n\n", std::nullopt}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 TEST(GsdLineReaderTest, RefusalNamesTheLimitAndTheLine)
 {

@@ -58,7 +58,14 @@ TEST_P(GoldenDataSetTest, LoadsIntoAFreshDtmAndSavesTheSameBytes)
 INSTANTIATE_TEST_SUITE_P(Versions, GoldenDataSetTest,
                          ::testing::Values(Golden{"dataset-v0.bin", 0, false, false},
                                            Golden{"dataset-v2.bin", 1, false, false},
-                                           Golden{"dataset-v4.bin", 3, true, true}));
+                                           Golden{"dataset-v4.bin", 3, true, true}),
+                         [](const auto& info) {
+                             // "dataset-v2.bin" -> "dataset_v2"
+                             std::string name(info.param.file);
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST_F(PersistenceTest, APublishedDataSetIsVersionFourAndLoadsBack)
 {
