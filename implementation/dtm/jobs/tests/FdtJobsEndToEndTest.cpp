@@ -39,7 +39,7 @@ TEST(FdtJobsEndToEnd, ConnectReadWriteScanAndDisconnectThroughHostDriverAndHeadS
     RecordingCore core;
     adaptertest::RecordingStatus status{7};
     fdtframe::CallLog log;
-    com::ComPtr<IFdtCommunicationEvents> caller = com::makeObject<dtmtest::FakeCaller>(log);
+    com::ComPtr<IFdtCommunicationEvents> caller = com::makeObject<fdtframe::CommunicationEvents>(log);
     // Time-outs long enough for the driver and the head station on a loaded machine.
     CQVMAdapter adapter(&core, 10000, 10000, 10000, 10000);
     {

@@ -70,7 +70,7 @@ std::vector<std::string> RecordingUiManager::notifications() const
 
 void FdtJobsTest::SetUp()
 {
-    caller = com::makeObject<dtmtest::FakeCaller>(log);
+    caller = com::makeObject<fdtframe::CommunicationEvents>(log);
     adapter = std::make_unique<CQVMAdapter>(&core, 5000, 5000, 5000, 5000);
     handler = std::make_unique<ExposedJobHandler>(&status, &core, adapter.get(), nullptr, CJobHandler::TickCounts{},
                                                   timerClock);

@@ -7,7 +7,8 @@
 #include "implementation/dtm/adapter/tests/AdapterTestSupport.h"
 #include "implementation/dtm/device/DeviceServices.h"
 #include "implementation/dtm/jobs/JobHandler.h"
-#include "implementation/dtmbaselibrary/communication/tests/FakeCaller.h"
+#include "implementation/dtmbaselibrary/communication/tests/AttributeOf.h"
+#include "tools/fdtframe/CommunicationEvents.h"
 #include "platform/com/Apartment.h"
 #include "tools/testsupport/FakeClock.h"
 

@@ -3,7 +3,8 @@
 // and the refusals that only leave a log entry.
 #include "implementation/dtmbaselibrary/communication/tests/ChannelTestSupport.h"
 #include "implementation/dtmbaselibrary/communication/tests/EchoJobHandler.h"
-#include "implementation/dtmbaselibrary/communication/tests/FakeCaller.h"
+#include "implementation/dtmbaselibrary/communication/tests/AttributeOf.h"
+#include "tools/fdtframe/CommunicationEvents.h"
 
 #include "implementation/dtmbaselibrary/tests/RecordingLogger.h"
 #include "platform/com/Apartment.h"
@@ -35,7 +36,7 @@ TEST(ChannelCommunication, ConnectTransactionAndDisconnectRunEndToEndThroughTheJ
     com::ApartmentScope apartment{COINIT_APARTMENTTHREADED};
     FixtureSchemas schemas;
     fdtframe::CallLog log;
-    const com::ComPtr<IFdtCommunicationEvents> caller = com::makeObject<dtmtest::FakeCaller>(log);
+    const com::ComPtr<IFdtCommunicationEvents> caller = com::makeObject<fdtframe::CommunicationEvents>(log);
     ChannelDtmBase base;
     dtmtest::EchoJobHandler handler(&base);
     handler.StartQueues();
@@ -100,7 +101,7 @@ TEST_F(ChannelRequests, EachRequestIsHandedOverWithItsArgumentsAndTheContext)
     const auto subTopology = As<IFdtChannelSubTopology>();
     const auto scan = As<IFdtChannelScan>();
     fdtframe::CallLog log;
-    const com::ComPtr<IFdtCommunicationEvents> events = com::makeObject<dtmtest::FakeCaller>(log);
+    const com::ComPtr<IFdtCommunicationEvents> events = com::makeObject<fdtframe::CommunicationEvents>(log);
     struct Case {
         std::function<HRESULT(VARIANT_BOOL*)> call;
         std::string expected;

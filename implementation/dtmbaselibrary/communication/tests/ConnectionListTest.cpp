@@ -3,7 +3,7 @@
 #include "implementation/dtmbaselibrary/communication/Connection.h"
 #include "implementation/dtmbaselibrary/communication/ConnectionList.h"
 #include "implementation/dtmbaselibrary/communication/JobDestroyConnection.h"
-#include "implementation/dtmbaselibrary/communication/tests/FakeCaller.h"
+#include "tools/fdtframe/CommunicationEvents.h"
 #include "platform/com/Apartment.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ TEST(ConnectionTest, CallbackLivesInTheGlobalInterfaceTableUntilTheLastRelease)
 {
     com::ApartmentScope apartment(COINIT_APARTMENTTHREADED);
     fdtframe::CallLog log;
-    auto caller = com::makeObject<dtmtest::FakeCaller>(log);
+    auto caller = com::makeObject<fdtframe::CommunicationEvents>(log);
     const long registrations = GetGIT().GetRegistrationCount();
 
     auto* connection = new CConnection();

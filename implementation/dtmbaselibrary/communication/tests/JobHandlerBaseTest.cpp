@@ -1,5 +1,6 @@
 #include "implementation/dtmbaselibrary/communication/tests/EchoJobHandler.h"
-#include "implementation/dtmbaselibrary/communication/tests/FakeCaller.h"
+#include "implementation/dtmbaselibrary/communication/tests/AttributeOf.h"
+#include "tools/fdtframe/CommunicationEvents.h"
 
 #include "implementation/dtmbaselibrary/communication/IConnectionList.h"
 #include "implementation/dtmbaselibrary/communication/JobScanBase.h"
@@ -12,7 +13,6 @@
 namespace {
 
 using dtmtest::EchoJobHandler;
-using dtmtest::FakeCaller;
 
 const char* const Connected = "IFdtCommunicationEvents::OnConnectResponse";
 const char* const Answered = "IFdtCommunicationEvents::OnTransactionResponse";
@@ -32,7 +32,7 @@ class JobHandlerBaseTest : public ::testing::Test {
 protected:
     JobHandlerBaseTest()
     {
-        caller = com::makeObject<FakeCaller>(log);
+        caller = com::makeObject<fdtframe::CommunicationEvents>(log);
         handler.StartQueues();
         dtmtest::liveEchoJobs = 0;
     }
@@ -189,7 +189,7 @@ TEST_F(JobHandlerBaseTest, FailuresAnswerCommunicationErrorDocuments)
 
 TEST_F(JobHandlerBaseTest, ExtendedCallersGetTheParentVersion)
 {
-    caller = com::makeObject<FakeCaller>(log, true);
+    caller = com::makeObject<fdtframe::CommunicationEvents>(log, true);
     connect("plain");
     EXPECT_EQ(log.calls().size(), 1u);
     handler.parentVersion = SchemaVersion(1, 2, 1, 0);
@@ -202,7 +202,7 @@ TEST_F(JobHandlerBaseTest, ExtendedCallersGetTheParentVersion)
     EXPECT_EQ(AttributeOf(call.arguments[2], "communicationReference").size(), 36u);
 
     // A caller without the extended interface gets the plain answer whatever the version.
-    caller = com::makeObject<FakeCaller>(log, false);
+    caller = com::makeObject<fdtframe::CommunicationEvents>(log, false);
     connect("c3");
     EXPECT_EQ(log.callsOf(Connected).size(), 2u);
 }
