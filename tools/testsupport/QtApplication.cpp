@@ -37,4 +37,10 @@ QApplication& qtApplication()
     return *app;
 }
 
+bool waitUntilProcessingEvents(const std::function<bool()>& ready, std::chrono::milliseconds limit)
+{
+    return waitUntil(ready, limit, std::chrono::milliseconds(5),
+                     [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+}
+
 } // namespace testsupport

@@ -7,7 +7,7 @@
 #include "discovery/forms/TChangeNameForm_Discovery.h"
 #include "discovery/forms/TFormLocalIpInfo.h"
 #include "discovery/forms/TFormSearchFreeIp.h"
-#include "discovery/forms/tests/WaitFor.h"
+#include "tools/testsupport/QtApplication.h"
 #include "platform/net/Ipv4Text.h"
 #include "tools/testsupport/FakeClock.h"
 
@@ -30,7 +30,7 @@
 #include <thread>
 
 using namespace discovery;
-using discoverytest::WaitFor;
+using testsupport::waitUntilProcessingEvents;
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_F(DialogTest, FreeAddressSearchListsTheSilentAddressesInAddressOrder)
 
     search.ButtonStartStopScanClick();
     EXPECT_EQ(search.ButtonStartStopScan->text(), "Stop scan");
-    ASSERT_TRUE(WaitFor([&] { return !search.Scanning(); }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return !search.Scanning(); }));
     EXPECT_EQ(search.ButtonStartStopScan->text(), "Scan network");
     EXPECT_EQ(search.LabelProgress->text(), "Done, 12 free IP addresses found.");
     EXPECT_EQ(search.ProgressBar->value(), 0);
@@ -186,7 +186,7 @@ TEST_F(DialogTest, IpDialogTakesTheFreeAddressAndRemembersTheRange)
         if (cancel)
             return static_cast<int>(QDialog::Rejected);
         search->ButtonStartStopScanClick();
-        if (!WaitFor([&] { return !search->Scanning(); }))
+        if (!waitUntilProcessingEvents([&] { return !search->Scanning(); }))
             return static_cast<int>(QDialog::Rejected);
         search->TreeViewAddresses->topLevelItem(0)->setSelected(true);
         return static_cast<int>(QDialog::Accepted);

@@ -3,7 +3,7 @@
 // through its own dialog.
 #include "discovery/core/tests/SimulatedNetwork.h"
 #include "discovery/forms/DeviceTableModel.h"
-#include "discovery/forms/tests/WaitFor.h"
+#include "tools/testsupport/QtApplication.h"
 #include "discovery/forms/Prompt.h"
 #include "discovery/forms/TChangeIpForm_Discovery.h"
 #include "discovery/forms/TChangeNameForm_Discovery.h"
@@ -34,7 +34,7 @@
 #include <thread>
 
 using namespace discovery;
-using discoverytest::WaitFor;
+using testsupport::waitUntilProcessingEvents;
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -280,7 +280,7 @@ TEST(DiscoveryWindowInPrivateNetwork, ListsThreeDevicesAndShowsOneNotificationFo
     ASSERT_EQ(window.SocketCount(), 1u);
     for (int attempt = 0; attempt < 15 && window.Devices().Rows().size() < 3; ++attempt) {
         window.Refresh1Click();
-        WaitFor([&] { return window.Devices().Rows().size() == 3; }, std::chrono::seconds(1));
+        waitUntilProcessingEvents([&] { return window.Devices().Rows().size() == 3; }, std::chrono::seconds(1));
     }
     ASSERT_EQ(window.ListViewDevices->model()->rowCount(), 3);
     EXPECT_EQ(window.StatusPanel1->text(), "3 devices found.");
@@ -298,11 +298,11 @@ TEST(DiscoveryWindowInPrivateNetwork, ListsThreeDevicesAndShowsOneNotificationFo
         return static_cast<int>(QDialog::Accepted);
     };
     window.ChangeIPAddress1Click();
-    ASSERT_TRUE(WaitFor([&] { return Cell(window, 1, 6) == "10.77.0.22:80"; }));
-    ASSERT_TRUE(WaitFor([&] { return !prompts.messages.isEmpty(); }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return Cell(window, 1, 6) == "10.77.0.22:80"; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return !prompts.messages.isEmpty(); }));
     // The same answer may still arrive: give it time, it must not show a second box.
     const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    WaitFor([&] { return std::chrono::steady_clock::now() > settle; });
+    waitUntilProcessingEvents([&] { return std::chrono::steady_clock::now() > settle; });
     EXPECT_EQ(prompts.messages, QStringList { "Response: Notification: IP settings changed.\nZanDrolix Head Station "
                                               "Type 1, Serial: 2998.\nFrom 10.77.0.12 to 10.77.0.22." });
     EXPECT_EQ(window.Devices().Rows()[1].PreviousIpAddress, "10.77.0.12");

@@ -7,6 +7,7 @@
 #include "moduleupdater/discoveryforms/TChangeIpForm_Discovery.h"
 #include "moduleupdater/discoveryforms/TMainForm_Discovery.h"
 #include "tools/headstation-sim/DiscoveryResponder.h"
+#include "tools/testsupport/QtApplication.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -114,19 +115,6 @@ TEST(TMainForm_Discovery, RowsFromRepliesAndTheChecksBeforeSending)
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
-// Processes the GUI's events until the condition holds or the seconds pass.
-bool WaitFor(const std::function<bool()>& done, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 TEST(TMainForm_DiscoveryInPrivateNetwork, SearchFindsTheSimulatedHeadStationAndChangesItsAddress)
 {
     if (!discoverytest::InPrivateNamespace()) {
@@ -164,7 +152,8 @@ TEST(TMainForm_DiscoveryInPrivateNetwork, SearchFindsTheSimulatedHeadStationAndC
         bool found = false;
         for (int attempt = 0; attempt < 8 && !found; ++attempt) {
             form.Search1Click();
-            found = WaitFor([&] { return form.ListView1->topLevelItemCount() == 1; }, 2);
+            found = testsupport::waitUntilProcessingEvents([&] { return form.ListView1->topLevelItemCount() == 1; },
+                                                  std::chrono::seconds(2));
         }
         ASSERT_TRUE(found);
         EXPECT_EQ(form.ListView1->topLevelItem(0)->text(5), "10.77.0.21");
@@ -175,7 +164,7 @@ TEST(TMainForm_DiscoveryInPrivateNetwork, SearchFindsTheSimulatedHeadStationAndC
         answers.gateway = "10.77.0.254";
         answers.password = "secret";
         form.ChangeIPAddress1Click();
-        ASSERT_TRUE(WaitFor([&] { return !answers.messages.empty(); }, 10));
+        ASSERT_TRUE(testsupport::waitUntilProcessingEvents([&] { return !answers.messages.empty(); }, std::chrono::seconds(10)));
         EXPECT_EQ(answers.messages[0], "Response: Notification: IP settings changed.\nZanDrolix Head Station Type 1, "
                                        "Serial: 2001:\nFrom 10.77.0.21 to 10.77.0.60.");
         EXPECT_EQ(form.ListView1->topLevelItem(0)->text(5), "10.77.0.60");

@@ -3,6 +3,7 @@
 #include "monitor/core/PollingLoop.h"
 #include "monitor/core/Socketfunc.h"
 #include "monitor/core/tests/StatusTestSupport.h"
+#include "tools/testsupport/WaitUntil.h"
 #include "platform/net/TcpListener.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 namespace {
 
 using namespace monitor;
-using statustest::waitFor;
+using testsupport::waitUntil;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int PauseMs = 20;
@@ -42,7 +43,7 @@ TEST(PollingLoop, ManyStationsShareTheLoopAndNoPauseIsCutShort)
         contexts.back()->Start(pauseSeveralTimes(*contexts.back(), elapsed[static_cast<std::size_t>(i)]));
     }
     for (auto& context : contexts)
-        ASSERT_TRUE(waitFor([&] { return context->Ended(); }));
+        ASSERT_TRUE(waitUntil([&] { return context->Ended(); }));
     // A pause counts from the moment the loop resumed the station, a little before the station
     // itself read the clock.
     for (auto& ms : elapsed)
@@ -86,7 +87,7 @@ TEST(PollingLoop, ASocketWaitEndsWithTheAnswerOrItsTimeOut)
     ASSERT_EQ(peer.readAll(request, sizeof request, std::chrono::milliseconds(10000)).count, sizeof request);
     peer.writeAll("pong", 4, std::chrono::milliseconds(1000));
 
-    ASSERT_TRUE(waitFor([&] { return context.Ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return context.Ended(); }));
     EXPECT_TRUE(results.connected);
     EXPECT_TRUE((results.answer & POLLIN) != 0) << results.answer;
     EXPECT_EQ(results.silence, 0);
@@ -122,11 +123,11 @@ TEST(PollingLoop, AStopEndsALongPauseAndASocketWaitWithoutTimeOut)
     std::atomic<bool> pauseStarted{false}, waitStarted{false};
     paused.Start(waitWithoutEnd(paused, client.fd(), pausedResult, pauseStarted));
     waiting.Start(waitForSocketWithoutEnd(waiting, client.fd(), waitingResult, waitStarted));
-    ASSERT_TRUE(waitFor([&] { return pauseStarted && waitStarted; }));
+    ASSERT_TRUE(waitUntil([&] { return pauseStarted && waitStarted; }));
 
     paused.RequestStop();
     waiting.RequestStop();
-    ASSERT_TRUE(waitFor([&] { return paused.Ended() && waiting.Ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return paused.Ended() && waiting.Ended(); }));
     EXPECT_EQ(pausedResult, -1); // the wait after the ended pause ends at once too
     EXPECT_EQ(waitingResult, -1);
 }

@@ -2,6 +2,7 @@
 // its data server (polled by the monitor) and its XWKIP update side, restarted by the update.
 #include "monitor/core/ZDHandler.h"
 #include "monitor/core/tests/StatusTestSupport.h"
+#include "tools/testsupport/WaitUntil.h"
 #include "monitor/package/PackageWriter.h"
 #include "monitor/package/ZanDrolixPackage.h"
 #include "tools/headstation-sim/FirmwareUpdateSide.h"
@@ -17,7 +18,7 @@
 namespace {
 
 using namespace monitor;
-using statustest::waitFor;
+using testsupport::waitUntil;
 
 constexpr std::uint32_t kSerial = 4321;
 
@@ -66,7 +67,7 @@ TEST(RemoteUpdateOperations, AnUpdateThroughTheHandlerFinishesWhenTheStationCome
     config.password = "secret";
     const int index = handler.AddDevice(config, false);
     ASSERT_GE(index, 0);
-    ASSERT_TRUE(waitFor([&] { return handler.HasUpdatePort(index) && handler.GetSoftwareVersion(index) == 0x1009; }));
+    ASSERT_TRUE(waitUntil([&] { return handler.HasUpdatePort(index) && handler.GetSoftwareVersion(index) == 0x1009; }));
 
     // No update thread yet, and a free slot.
     int state = -1;
@@ -85,13 +86,13 @@ TEST(RemoteUpdateOperations, AnUpdateThroughTheHandlerFinishesWhenTheStationCome
     EXPECT_EQ(state, 2);
     ASSERT_EQ(handler.RequestRemoteUpdateStart(index), 0);
 
-    ASSERT_TRUE(waitFor([&] { return StateText(handler, index, &state).rfind("Waiting for update", 0) == 0; }))
+    ASSERT_TRUE(waitUntil([&] { return StateText(handler, index, &state).rfind("Waiting for update", 0) == 0; }))
         << StateText(handler, index);
-    ASSERT_TRUE(waitFor([&] { return !handler.IsConnected(index); }));
+    ASSERT_TRUE(waitUntil([&] { return !handler.IsConnected(index); }));
     http.UpdateState([](headstation::SimDeviceState& s) { s.softwareVersion = "V1.16"; });
     ASSERT_TRUE(http.Start("127.0.0.1", httpPort));
 
-    ASSERT_TRUE(waitFor([&] { return StateText(handler, index, &state) == "Finished successfully"; }))
+    ASSERT_TRUE(waitUntil([&] { return StateText(handler, index, &state) == "Finished successfully"; }))
         << StateText(handler, index);
     EXPECT_EQ(state, 10);
     const auto applied = updateSide.lastApply();

@@ -1,11 +1,10 @@
 #pragma once
 // Helpers of the status-engine tests: a clock on which the engine's pauses take only a moment of
-// real time while its calendar moves only when the test says so, and bounded waits for a condition.
+// real time while its calendar moves only when the test says so.
 #include "platform/win32/Clock.h"
 #include "tools/testsupport/FakeClock.h"
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 namespace statustest {
@@ -21,18 +20,5 @@ public:
 private:
     testsupport::FakeClock fake_;
 };
-
-// Polls the condition until it holds or the bound has passed; the condition's last value.
-inline bool waitFor(const std::function<bool()>& condition,
-                    std::chrono::milliseconds bound = std::chrono::milliseconds(15000))
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 } // namespace statustest

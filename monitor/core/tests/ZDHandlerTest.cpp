@@ -3,6 +3,7 @@
 #include "monitor/core/DataServerProtocol.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/core/tests/StatusTestSupport.h"
+#include "tools/testsupport/WaitUntil.h"
 #include "platform/net/TcpListener.h"
 #include "tools/headstation-sim/HttpDataServer.h"
 
@@ -18,7 +19,7 @@ namespace {
 using namespace monitor;
 using headstation::HttpDataServer;
 using headstation::SimDeviceState;
-using statustest::waitFor;
+using testsupport::waitUntil;
 
 bool logHas(const DebugLogClass& log, const std::string& text)
 {
@@ -90,7 +91,7 @@ TEST_F(Handler, RedInMaintenanceGreenAndUnreachableGiveTheGlobalSnapshot)
     const std::uint16_t unreachablePort = closedPort();
     ASSERT_EQ(Add(unreachablePort), 2);
 
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return handler->GetCompletedCycles(0) >= 1 && handler->GetCompletedCycles(1) >= 1 &&
                handler->GetConnectFailures(2) >= 2;
     }));
@@ -139,7 +140,7 @@ TEST_F(Handler, MaintenanceModeOnAndOff)
 {
     HttpDataServer& station = Station();
     ASSERT_EQ(Add(station.Port()), 0);
-    ASSERT_TRUE(waitFor([&] { return handler->GetCompletedCycles(0) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return handler->GetCompletedCycles(0) >= 1; }));
     EXPECT_EQ(handler->GetMaintenanceState(0), 0);
 
     ActionResponseList actions = AllDevices();
@@ -155,14 +156,14 @@ TEST_F(Handler, MaintenanceModeOnAndOff)
     ASSERT_NE(action, requests.rend());
     EXPECT_EQ(action->query, "action=EnableMaintenanceMode:15&property=Maintenance-Enabled");
     // The poll step went back to the details, which bring the new state.
-    ASSERT_TRUE(waitFor([&] { return handler->GetMaintenanceState(0) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return handler->GetMaintenanceState(0) == 1; }));
     EXPECT_TRUE(handler->GetGlobalSnapshot().maintenance);
     EXPECT_EQ(handler->GetRemoteActionStateText(0), "Finished: 4/200");
 
     handler->DisableMaintenanceMode(actions, log);
     EXPECT_EQ(actions[0].result, ResultOk);
     EXPECT_EQ(station.State().maintenanceMask, 0);
-    ASSERT_TRUE(waitFor([&] { return handler->GetMaintenanceState(0) == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return handler->GetMaintenanceState(0) == 0; }));
     EXPECT_EQ(station.ConnectionsAccepted(), 1u);
 }
 
@@ -174,21 +175,21 @@ TEST_F(Handler, APartialMaintenanceAnswerIsInconsistentAndDropsTheConnection)
         s.maintenanceMaskApplied = 7; // only three networks follow
     });
     ASSERT_EQ(Add(station.Port()), 0);
-    ASSERT_TRUE(waitFor([&] { return handler->IsConnected(0); }));
+    ASSERT_TRUE(waitUntil([&] { return handler->IsConnected(0); }));
 
     ActionResponseList actions = AllDevices();
     DebugLogClass log;
     handler->EnableMaintenanceMode(actions, log);
     EXPECT_EQ(actions[0].result, ResultInconsistent);
     EXPECT_EQ(ZDHandler::ActionResultText(actions[0].result), "Received data is inconsistent");
-    ASSERT_TRUE(waitFor([&] { return station.ConnectionsAccepted() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return station.ConnectionsAccepted() >= 2; }));
 }
 
 TEST_F(Handler, AWrongPasswordIsReportedAndKeepsTheConnection)
 {
     HttpDataServer& station = Station();
     ASSERT_EQ(Add(station.Port(), "not the password"), 0);
-    ASSERT_TRUE(waitFor([&] { return handler->GetCompletedCycles(0) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return handler->GetCompletedCycles(0) >= 1; }));
 
     ActionResponseList actions = AllDevices();
     DebugLogClass log;
@@ -197,7 +198,7 @@ TEST_F(Handler, AWrongPasswordIsReportedAndKeepsTheConnection)
     EXPECT_EQ(ZDHandler::ActionResultText(actions[0].result), "Configured password is incorrect");
     EXPECT_EQ(station.State().maintenanceMask, 0);
     const std::uint32_t cycles = handler->GetCompletedCycles(0);
-    ASSERT_TRUE(waitFor([&] { return handler->GetCompletedCycles(0) > cycles; }));
+    ASSERT_TRUE(waitUntil([&] { return handler->GetCompletedCycles(0) > cycles; }));
     EXPECT_EQ(station.ConnectionsAccepted(), 1u);
 }
 
@@ -209,7 +210,7 @@ TEST_F(Handler, APasswordTooLongForTheCookieIsPolledWithoutLoginAndWarned)
     station.UpdateState([](SimDeviceState& s) { s.deviceName = "Long password"; });
     const std::string password(300, 'p');
     ASSERT_EQ(Add(station.Port(), password.c_str()), 0);
-    ASSERT_TRUE(waitFor([&] { return handler->GetCompletedCycles(0) >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return handler->GetCompletedCycles(0) >= 2; }));
     char name[64] = {};
     ASSERT_EQ(handler->GetDeviceName(0, name, sizeof name), 0);
     EXPECT_STREQ(name, "Long password");
@@ -233,7 +234,7 @@ TEST_F(Handler, AResponseTimeoutBelowOnePassWaitsForNobody)
 {
     HttpDataServer& station = Station();
     ASSERT_EQ(Add(station.Port()), 0);
-    ASSERT_TRUE(waitFor([&] { return handler->IsConnected(0); }));
+    ASSERT_TRUE(waitUntil([&] { return handler->IsConnected(0); }));
 
     settings.responseTimeoutMs = 50;
     ActionResponseList actions = AllDevices();
@@ -280,7 +281,7 @@ TEST(HandlerTable, FindsDevicesAndKeepsCountersOverAModification)
     EXPECT_EQ(handler.FindDevice("LOCALHOST", 2), 1);
     EXPECT_EQ(handler.FindDevice("localhost", 3), -1);
 
-    ASSERT_TRUE(waitFor([&] { return handler.GetConnectFailures(1) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return handler.GetConnectFailures(1) >= 1; }));
     config.port = 3;
     EXPECT_EQ(handler.ModifyDevice(1, config), 1);
     EXPECT_GE(handler.GetConnectFailures(1), 1u);
@@ -317,8 +318,8 @@ TEST(HandlerCounters, TheSweepCountsTheGlobalColour)
     config.address = "127.0.0.1";
     config.port = station.Port();
     ASSERT_EQ(handler.AddDevice(config, false), 0);
-    ASSERT_TRUE(waitFor([&] { return handler.GetGlobalSnapshot().colour == LightGreen; }));
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] { return handler.GetGlobalSnapshot().colour == LightGreen; }));
+    ASSERT_TRUE(waitUntil([&] {
         std::string share;
         handler.FormatCounterPercentage(LightGreen, share);
         return share == "100.0%";

@@ -4,6 +4,7 @@
 #include "monitor/core/ZDCollector.h"
 #include "monitor/core/ZDThread.h"
 #include "monitor/core/tests/StatusTestSupport.h"
+#include "tools/testsupport/WaitUntil.h"
 #include "tools/headstation-sim/HttpDataServer.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using namespace monitor;
 using headstation::HttpDataServer;
 using headstation::HttpFault;
 using headstation::SimDeviceState;
-using statustest::waitFor;
+using testsupport::waitUntil;
 
 std::string text(const std::function<void(char*, std::size_t)>& getter)
 {
@@ -51,7 +52,7 @@ protected:
     bool CompleteCycles(std::uint32_t more)
     {
         const std::uint32_t target = collector->GetCompletedCycles() + more;
-        return waitFor([&] { return collector->GetCompletedCycles() >= target; });
+        return waitUntil([&] { return collector->GetCompletedCycles() >= target; });
     }
 
     std::vector<std::string> Queries() const
@@ -202,7 +203,7 @@ TEST_F(Polling, AKilledHeadStationIsReconnectedWhenItComesBack)
 
     // The drop itself costs no connect failure; the attempts against the closed port do, and they
     // clear the cycle state.
-    ASSERT_TRUE(waitFor([&] { return collector->GetConnectFailures() >= 2 && !collector->IsConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return collector->GetConnectFailures() >= 2 && !collector->IsConnected(); }));
     EXPECT_EQ(collector->GetCompletedCycles(), 0u);
     EXPECT_EQ(collector->GetFailedSteps(), 0u);
     EXPECT_EQ(collector->GetPollStep(), 0u);
@@ -211,7 +212,7 @@ TEST_F(Polling, AKilledHeadStationIsReconnectedWhenItComesBack)
 
     const std::uint32_t failures = collector->GetConnectFailures();
     ASSERT_TRUE(server.Start("127.0.0.1", port));
-    ASSERT_TRUE(waitFor([&] { return collector->IsConnected() && collector->GetCompletedCycles() >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return collector->IsConnected() && collector->GetCompletedCycles() >= 1; }));
     EXPECT_GE(collector->GetConnectFailures(), failures); // never set back
     EXPECT_EQ(server.Requests().back().query.empty(), false);
 }
@@ -221,7 +222,7 @@ TEST_F(Polling, AConnectionTheHeadStationClosesIsOpenedAgainWithoutAConnectFailu
     Watch();
     ASSERT_TRUE(CompleteCycles(1));
     server.SetFault(HttpFault::CloseEarly);
-    ASSERT_TRUE(waitFor([&] { return server.ConnectionsAccepted() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return server.ConnectionsAccepted() >= 2; }));
     server.SetFault(HttpFault::None);
     ASSERT_TRUE(CompleteCycles(1));
     EXPECT_EQ(collector->GetConnectFailures(), 0u);
@@ -231,10 +232,10 @@ TEST_F(Polling, DestroyingTheCollectorEndsAnExchangeThatWouldWaitLong)
 {
     settings.responseTimeoutMs = 100000;
     Watch();
-    ASSERT_TRUE(waitFor([&] { return collector->IsConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return collector->IsConnected(); }));
     server.SetFault(HttpFault::Silent);
     const std::size_t asked = server.Requests().size();
-    ASSERT_TRUE(waitFor([&] { return server.Requests().size() > asked; }));
+    ASSERT_TRUE(waitUntil([&] { return server.Requests().size() > asked; }));
     const auto start = std::chrono::steady_clock::now();
     collector.reset();
     // Far below the exchange's time-out: the exchange was cut short, not waited out.
@@ -250,7 +251,7 @@ protected:
     void Make(const ZanDrolixConfigStruct& config)
     {
         collector = std::make_unique<ZDCollector>(nullptr, dates, config, HttpClientName, DefaultPollPauseMs, false);
-        ASSERT_TRUE(waitFor([&] { return collector->GetConnectFailures() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return collector->GetConnectFailures() == 1; }));
     }
 
     OleDateClock dates{win32::Clock::system()};

@@ -10,7 +10,7 @@
 #include "platform/vcl/IniFile.h"
 #include "tools/testsupport/TempDir.h"
 
-#include "monitor/forms/tests/WaitUntil.h"
+#include "tools/testsupport/QtApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ namespace {
 
 using namespace monitor;
 using namespace monitor::forms;
-using monitor::forms::test::WaitUntil;
+using testsupport::waitUntilProcessingEvents;
 
 class MainWindowActions : public testing::Test {
 protected:
@@ -208,7 +208,7 @@ TEST_F(MainWindowActions, TrayStartShowsTheTrayIconWithinATickAndAClickShowsTheW
 {
     EXPECT_FALSE(form->isVisible());
     form->StartUpdates();
-    ASSERT_TRUE(WaitUntil([&] { return form->TrayIcon->isVisible() && form->TrayIconIndex() >= 0; }, 1000));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form->TrayIcon->isVisible() && form->TrayIconIndex() >= 0; }, std::chrono::seconds(1)));
     EXPECT_FALSE(form->isVisible());
     form->TrayIconClick();
     EXPECT_TRUE(form->isVisible());

@@ -25,7 +25,7 @@
 #include "tools/testsupport/ColumnCheck.h"
 #include "tools/testsupport/TempDir.h"
 
-#include "monitor/forms/tests/WaitUntil.h"
+#include "tools/testsupport/QtApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ namespace {
 
 using namespace monitor;
 using namespace monitor::forms;
-using monitor::forms::test::WaitUntil;
+using testsupport::waitUntilProcessingEvents;
 using headstation::HttpDataServer;
 using headstation::SimDeviceState;
 
@@ -143,7 +143,7 @@ protected:
 
     bool NamesShown(TFormMain& form)
     {
-        return WaitUntil([&] {
+        return waitUntilProcessingEvents([&] {
             for (std::size_t n = 0; n < stations.size(); ++n)
                 if (Cell(form, static_cast<int>(n), 0).toStdString() != stations[n]->State().deviceName)
                     return false;
@@ -176,13 +176,13 @@ TEST_F(MonitorWindows, RowsShowTheStationsTheLightFollowsThemAndClosingRewritesT
     record.enableSound = true;
     form->SettingsForm()->Settings().SetRecord(record);
     form->StartUpdates();
-    ASSERT_TRUE(WaitUntil([&] { return form->ShownImageIndex() == LightGreen; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form->ShownImageIndex() == LightGreen; }));
     EXPECT_EQ(form->TrayIconIndex(), LightGreen);
     EXPECT_EQ(sounds(), 0);
     stations[1]->UpdateState([](SimDeviceState& s) { s.statistics[0][0][3] = 1; }); // slaves lost: red
-    ASSERT_TRUE(WaitUntil([&] { return form->ShownImageIndex() == LightRed; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form->ShownImageIndex() == LightRed; }));
     // Staying red plays nothing further.
-    WaitUntil([] { return false; }, 600);
+    waitUntilProcessingEvents([] { return false; }, std::chrono::milliseconds(600));
     EXPECT_EQ(sounds(), 1);
     SetSoundServiceLibrary(SoundServiceLibrary);
 
@@ -202,7 +202,7 @@ TEST_F(MonitorWindows, ListShowsItsHeadingsAndRowsWholeWhenTheWindowOpens)
     WriteConfig();
     auto form = Open();
     ASSERT_TRUE(NamesShown(*form));
-    ASSERT_TRUE(WaitUntil([&] { return Cell(*form, 1, 1) == "HS-0001234"; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return Cell(*form, 1, 1) == "HS-0001234"; }));
     form->show();
     QCoreApplication::processEvents();
     const QRect screen = form->screen()->availableGeometry();
@@ -219,7 +219,7 @@ TEST_F(MonitorWindows, MaintenanceForAllSelectedDevicesSucceeds)
     b.UpdateState([](SimDeviceState& s) { s.reportMaintenance = false; }); // "Not supported": listed unchecked
     WriteConfig();
     auto form = Open();
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(waitUntilProcessingEvents([&] {
         return form->Handler()->GetCompletedCycles(0) >= 1 && form->Handler()->GetCompletedCycles(1) >= 1;
     }));
     Dialogs dialogs;
@@ -245,7 +245,7 @@ TEST_F(MonitorWindows, AWrongPasswordGivesTheFailureSentence)
     HttpDataServer& station = Station("Station A");
     WriteConfig({"not the password"});
     auto form = Open();
-    ASSERT_TRUE(WaitUntil([&] { return form->Handler()->GetCompletedCycles(0) >= 1; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form->Handler()->GetCompletedCycles(0) >= 1; }));
     Dialogs dialogs;
     dialogs.On("FormMaintenance", [](QDialog& dialog) {
         static_cast<TFormMaintenance&>(dialog).ButtonEnableMaintenanceMode->click();
@@ -272,27 +272,27 @@ TEST_F(MonitorWindows, DetailsListTheWarningsAndFollowMaintenance)
     auto* details = new TFormDetails(form.get(), 0, *form->Handler());
     QPointer<TFormDetails> guard(details);
     details->show();
-    ASSERT_TRUE(WaitUntil([&] { return details->ListViewProfibus->topLevelItemCount() >= 1; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return details->ListViewProfibus->topLevelItemCount() >= 1; }));
     EXPECT_EQ(details->LabelDeviceNameValue->text().toStdString(), "Station A");
     EXPECT_EQ(details->LabelMacAddressValue->text().toStdString(), station.State().macAddress);
-    ASSERT_TRUE(WaitUntil([&] { return details->ShownImageIndex() == LightRed; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return details->ShownImageIndex() == LightRed; }));
     EXPECT_FALSE(details->ButtonMaintenanceDisable->isVisible());
 
     station.UpdateState([](SimDeviceState& s) { s.maintenanceMask = 15; });
-    ASSERT_TRUE(WaitUntil([&] { return details->ButtonMaintenanceDisable->isVisible(); }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return details->ButtonMaintenanceDisable->isVisible(); }));
     // In maintenance the list holds only the maintenance warning.
-    ASSERT_TRUE(WaitUntil([&] { return details->ListViewProfibus->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return details->ListViewProfibus->topLevelItemCount() == 1; }));
 
     Dialogs dialogs;
     details->ButtonMaintenanceDisableClick(); // succeeds: no result dialog
     EXPECT_TRUE(dialogs.results.empty());
-    ASSERT_TRUE(WaitUntil([&] { return !details->ButtonMaintenanceDisable->isVisible(); }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return !details->ButtonMaintenanceDisable->isVisible(); }));
     details->ButtonBrowseClick();
     ASSERT_EQ(dialogs.urls.size(), 1u);
     EXPECT_EQ(dialogs.urls[0], "http://127.0.0.1:" + std::to_string(station.Port()) + "/");
 
     details->close();
-    WaitUntil([&]() -> bool { return guard.isNull(); }, 2000);
+    waitUntilProcessingEvents([&]() -> bool { return guard.isNull(); }, std::chrono::seconds(2));
     EXPECT_TRUE(guard.isNull()); // the window frees itself
 }
 
@@ -305,13 +305,13 @@ TEST_F(MonitorWindows, DebugWindowTweaksReachTheEngineAndTheSummary)
     EXPECT_EQ(debug->UpDownTransactionTimeout->value(), 5);
     debug->UpDownTransactionTimeout->setValue(7);
     EXPECT_EQ(form->Handler()->GetResponseTimeout(), 7000);
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(waitUntilProcessingEvents([&] {
         return !debug->ListBoxSettings->findItems(QStringLiteral("ResponseTimeout: 7000 millisecond(s)"),
                                                   Qt::MatchExactly)
                     .isEmpty();
     }));
-    ASSERT_TRUE(WaitUntil([&] { return debug->ListView1->topLevelItemCount() == 1; }));
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return debug->ListView1->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] {
         return debug->ListView1->topLevelItem(0)->text(8) == QStringLiteral("Green/No warnings/Active/Maintenance off");
     }));
     EXPECT_EQ(debug->ListView1->topLevelItem(0)->text(7), QStringLiteral("Yes"));

@@ -16,7 +16,7 @@
 #include "monitor/package/PackageWriter.h"
 #include "monitor/package/ZanDrolixPackage.h"
 
-#include "monitor/forms/tests/WaitUntil.h"
+#include "tools/testsupport/QtApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ namespace {
 
 using namespace monitor;
 using namespace monitor::forms;
-using monitor::forms::test::WaitUntil;
+using testsupport::waitUntilProcessingEvents;
 
 // One head station: its data server, which the monitor polls, and its XWKIP update side. Applying
 // an update takes the data server down; Restart brings it back with the new version.
@@ -152,7 +152,7 @@ TEST_F(RemoteUpdateForm, ThreeSupportedStationsBelowThePackageAreUpdatedWithOneA
         ASSERT_GE(indexes.back(), 0);
     }
     const auto pkg = MakePackage(V(1, 310));
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(waitUntilProcessingEvents([&] {
         for (int index : indexes)
             if (!handler.HasUpdatePort(index) || handler.GetSoftwareVersion(index) != V(1, 300))
                 return false;
@@ -181,7 +181,7 @@ TEST_F(RemoteUpdateForm, ThreeSupportedStationsBelowThePackageAreUpdatedWithOneA
         EXPECT_EQ(confirmRows.size(), 3);
 
         // While the updates run, apply, the easy selection and the list are disabled and closing asks.
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(waitUntilProcessingEvents([&] {
             form.TimerUpdateStateTimer();
             return form.Summary().Busy > 0;
         }));
@@ -195,7 +195,7 @@ TEST_F(RemoteUpdateForm, ThreeSupportedStationsBelowThePackageAreUpdatedWithOneA
         EXPECT_TRUE(form.isVisible());
 
         // Each head station restarts with the new firmware once its status connection went down.
-        const bool finished = WaitUntil([&] {
+        const bool finished = waitUntilProcessingEvents([&] {
             for (std::size_t i = 0; i < stations.size(); ++i)
                 if (stations[i]->applied && !stations[i]->restarted && !handler.IsConnected(indexes[i]))
                     stations[i]->Restart("V1.310");
@@ -204,7 +204,7 @@ TEST_F(RemoteUpdateForm, ThreeSupportedStationsBelowThePackageAreUpdatedWithOneA
                 if (StateOf(form, row) != "Finished successfully")
                     return false;
             return true;
-        }, 60000);
+        }, std::chrono::seconds(60));
         ASSERT_TRUE(finished) << StateOf(form, 0).toStdString() << " | " << StateOf(form, 1).toStdString() << " | "
                               << StateOf(form, 2).toStdString();
         for (const auto& station : stations) {
@@ -236,7 +236,7 @@ TEST_F(RemoteUpdateForm, SameVersionUncheckedRowsOfflineStationsAndThePackageWar
     gone.Stop();
     const int goneIndex = handler.AddDevice(config, false);
     ASSERT_GE(goneIndex, 0);
-    ASSERT_TRUE(WaitUntil([&] { return handler.HasUpdatePort(sameIndex); }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return handler.HasUpdatePort(sameIndex); }));
 
     const auto old = MakePackage(V(1, 301));
     TFormRemoteUpdate form(nullptr, false, ShowFilterAll, old.get(), handler);

@@ -12,7 +12,7 @@
 #include "monitor/package/PackageWriter.h"
 #include "monitor/package/ZanDrolixPackage.h"
 
-#include "monitor/forms/tests/WaitUntil.h"
+#include "tools/testsupport/QtApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ namespace {
 
 using namespace monitor;
 using namespace monitor::forms;
-using monitor::forms::test::WaitUntil;
+using testsupport::waitUntilProcessingEvents;
 using fenstrup::SimulatedHeadStation;
 
 // Pauses below a second take a millisecond of real time, longer ones (the bus's reply time-out, the
@@ -96,7 +96,7 @@ TEST_F(UsbUpdateForm, AppliesAfterTheConfirmationAndWarnsOnceOfTheRestart)
 {
     TFormUsbUpdate form(nullptr, false, pkg.get(), serviceClock);
     form.show();
-    ASSERT_TRUE(WaitUntil([&] { return form.ButtonApplyUpdate->isEnabled(); }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form.ButtonApplyUpdate->isEnabled(); }));
     EXPECT_EQ(form.LabelStatusValue->text(), "Head Station found and in firmware update mode");
     EXPECT_EQ(form.LabelStatusValue->palette().color(QPalette::WindowText), QColor(Qt::blue));
     EXPECT_EQ(form.findChild<QLabel*>("LabelStep2")->text(),
@@ -106,9 +106,9 @@ TEST_F(UsbUpdateForm, AppliesAfterTheConfirmationAndWarnsOnceOfTheRestart)
     form.ButtonApplyUpdate->click();
     ASSERT_EQ(confirmations, std::vector<QString>{"You are about to update 1 Head Station:"});
     EXPECT_EQ(confirmRows, 3);
-    ASSERT_TRUE(WaitUntil([&] { return restartWarnings == 1; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return restartWarnings == 1; }));
     EXPECT_FALSE(station->inUpdateMode());
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(waitUntilProcessingEvents([&] {
         return form.LabelStatusValue->text() == "No Head Station found, or not in firmware update mode";
     }));
     EXPECT_EQ(form.LabelStatusValue->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -124,14 +124,14 @@ TEST_F(UsbUpdateForm, ClosingIsRefusedWhileADownloadRuns)
     station->setReplyFault(0x42, SimulatedHeadStation::ReplyFault::Silent);
     TFormUsbUpdate form(nullptr, false, pkg.get(), serviceClock);
     form.show();
-    ASSERT_TRUE(WaitUntil([&] { return form.ButtonApplyUpdate->isEnabled(); }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form.ButtonApplyUpdate->isEnabled(); }));
     form.ButtonApplyUpdateClick();
-    ASSERT_TRUE(WaitUntil([&] { return form.Busy(); }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form.Busy(); }));
     EXPECT_FALSE(form.ButtonApplyUpdate->isEnabled());
     form.close();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(boxes, std::vector<QString>{"Please wait for the update to finish before closing the dialog."});
-    ASSERT_TRUE(WaitUntil([&] { return form.LabelStatusValue->text() == "Error: Applying the update failed"; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form.LabelStatusValue->text() == "Error: Applying the update failed"; }));
     EXPECT_EQ(form.LabelStatusValue->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_FALSE(form.Busy());
     EXPECT_EQ(restartWarnings, 0);
@@ -141,7 +141,7 @@ TEST_F(UsbUpdateForm, TwoHeadStationsAreRedAndCannotBeUpdated)
 {
     bus->attach(std::make_shared<SimulatedHeadStation>(2));
     TFormUsbUpdate form(nullptr, false, pkg.get(), serviceClock);
-    ASSERT_TRUE(WaitUntil([&] { return form.LabelStatusValue->text() == "2 Head Stations found. Please connect only one"; }));
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form.LabelStatusValue->text() == "2 Head Stations found. Please connect only one"; }));
     EXPECT_EQ(form.LabelStatusValue->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_FALSE(form.ButtonApplyUpdate->isEnabled());
 }

@@ -5,6 +5,7 @@
 #include "monitor/forms/FormTexts.h"
 #include "tools/headstation-sim/HttpDataServer.h"
 #include "tools/testsupport/TempDir.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,8 @@ std::filesystem::path InstanceLockFile()
 
 bool WaitForFile(const std::filesystem::path& path)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return std::filesystem::exists(path);
+    return testsupport::waitUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(20),
+                                  std::chrono::milliseconds(20));
 }
 
 TEST(Ferrovane, RowsShowTheStationsAndASecondInstanceIsRefused)

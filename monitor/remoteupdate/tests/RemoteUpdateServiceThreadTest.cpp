@@ -8,6 +8,7 @@
 #include "tools/headstation-sim/FirmwareUpdateSide.h"
 #include "tools/headstation-sim/XwkipServer.h"
 #include "tools/testsupport/FakeClock.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -173,25 +174,20 @@ protected:
     // Waits (bounded, real time) until the thread reaches state (and error).
     static bool waitFor(monitor::RemoteUpdateServiceThread& thread, int state, int error = -1)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (thread.GetState() != state || (error >= 0 && thread.GetError() != error)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return testsupport::waitUntil(
+            [&] { return thread.GetState() == state && (error < 0 || thread.GetError() == error); }, 20s, 1ms);
     }
 
     // The run's log, once the run has ended (its state is set just before the log is closed).
     static std::vector<std::string> runLog(monitor::RemoteUpdateServiceThread& thread)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        std::vector<std::string> log = thread.LastRunLog();
-        while ((log.empty() || log.back() != "</RemoteUpdateServiceThread::ExecuteUpdateSequenceOnce>")
-               && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
-            log = thread.LastRunLog();
-        }
+        std::vector<std::string> log;
+        testsupport::waitUntil(
+            [&] {
+                log = thread.LastRunLog();
+                return !log.empty() && log.back() == "</RemoteUpdateServiceThread::ExecuteUpdateSequenceOnce>";
+            },
+            20s, 1ms);
         return log;
     }
 
@@ -343,11 +339,9 @@ TEST_F(RemoteUpdate, AStartRequestEndsTheIndefiniteWaitAndStartsANewRunAtOnce)
     ASSERT_TRUE(waitFor(*thread, ru::StateError, ru::ErrorVerification)) << thread->GetStateText();
     EXPECT_EQ(update.applyCount(), 2u);
     // The first run's log (ended by the start request) is replaced once the second run has ended.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!contains(thread->LastRunLog(), "Package version (1010) does not match the remote version (1009)")
-           && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_TRUE(contains(thread->LastRunLog(), "Package version (1010) does not match the remote version (1009)"));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return contains(thread->LastRunLog(), "Package version (1010) does not match the remote version (1009)"); },
+        20s, 1ms));
 }
 
 TEST_F(RemoteUpdate, BadSettingsEndTheThreadBeforeAnyRun)

@@ -4,6 +4,7 @@
 #include "platform/net/TcpListener.h"
 #include "tools/headstation-sim/SimFrame.h"
 #include "tools/headstation-sim/XwkipServer.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,7 @@ constexpr std::uint16_t kEcho = 0x7001;
 // Waits (bounded) until the client's status is the given one.
 bool waitForStatus(const monitor::XwkIpClient& client, int status)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (client.GetStatus() != status) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return testsupport::waitUntil([&] { return client.GetStatus() == status; }, 5s, 1ms);
 }
 
 // Reads one response, waiting (bounded) for it.

@@ -9,6 +9,7 @@
 #include "monitor/package/PackageWriter.h"
 #include "monitor/package/ZanDrolixPackage.h"
 #include "tools/testsupport/FakeClock.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ using namespace monitor;
 using fenstrup::SimulatedHeadStation;
 using Fault = SimulatedHeadStation::ReplyFault;
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::waitUntil;
 
 // The service's counting pauses take a moment of real time each; the pauses after a run (a second
 // and more) a little longer, so that a test sees the state they hold.
@@ -37,17 +39,6 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(duration.count() >= 1000 ? 300 : 1));
     }
 };
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class UsbUpdate : public testing::Test {
 protected:
@@ -103,10 +94,10 @@ TEST_F(UsbUpdate, DownloadsTheWholeRecordSequenceAndAsksForTheRestartWarningOnce
     auto station = std::make_shared<SimulatedHeadStation>(1);
     bus->attach(station);
     auto service = Start();
-    ASSERT_TRUE(WaitFor([&] { return service->GetState() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return service->GetState() == 2; }));
     EXPECT_EQ(service->GetStateText(), "Head Station found and in firmware update mode");
     service->RequestStart();
-    ASSERT_TRUE(WaitFor([&] { return service->TakeRestartPending(); }));
+    ASSERT_TRUE(waitUntil([&] { return service->TakeRestartPending(); }));
     EXPECT_FALSE(service->TakeRestartPending());
 
     // The station checks every record: 48-byte blocks numbered from 0 at their offsets, the end records
@@ -123,7 +114,7 @@ TEST_F(UsbUpdate, DownloadsTheWholeRecordSequenceAndAsksForTheRestartWarningOnce
     EXPECT_EQ(std::vector<int>(run.begin(), run.begin() + 5), (std::vector<int>{3, 4, 5, 6, 7}));
 
     // The restarted station has left update mode: the count's state follows.
-    ASSERT_TRUE(WaitFor([&] { return service->GetState() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return service->GetState() == 0; }));
     EXPECT_EQ(service->GetStateText(), "No Head Station found, or not in firmware update mode");
     const std::vector<std::string> log = service->LastRunLog();
     ASSERT_FALSE(log.empty());
@@ -157,11 +148,11 @@ TEST_F(UsbUpdate, FailingRepliesEndTheRunWithTheirStepsError)
         station->setReplyFault(c.command, c.fault);
         bus->attach(station);
         auto service = Start();
-        ASSERT_TRUE(WaitFor([&] { return service->GetState() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return service->GetState() == 2; }));
         service->RequestStart();
         std::string text;
         int error = -1;
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             if (service->GetState() != 9)
                 return false;
             error = service->GetError();
@@ -185,10 +176,10 @@ TEST_F(UsbUpdate, CountsTheAttachedHeadStations)
     auto first = std::make_shared<SimulatedHeadStation>(1);
     auto second = std::make_shared<SimulatedHeadStation>(2);
     auto service = Start();
-    ASSERT_TRUE(WaitFor([&] { return service->GetState() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return service->GetState() == 0; }));
     bus->attach(first);
     bus->attach(second);
-    ASSERT_TRUE(WaitFor([&] { return service->GetState() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return service->GetState() == 1; }));
     EXPECT_EQ(service->GetStateText(), "2 Head Stations found. Please connect only one");
     // A start request with two attached starts nothing.
     service->RequestStart();
@@ -196,7 +187,7 @@ TEST_F(UsbUpdate, CountsTheAttachedHeadStations)
     EXPECT_EQ(service->GetState(), 1);
     EXPECT_TRUE(first->acknowledged().empty());
     bus->detach(second);
-    ASSERT_TRUE(WaitFor([&] { return service->GetState() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return service->GetState() == 2; }));
     // Stopping the waiting service cancels it.
     service.reset();
     EXPECT_EQ(States().back(), std::make_pair(8, 1));
@@ -242,9 +233,9 @@ TEST_F(UsbUpdate, ADeviceWhoseReportsExceedARecordIsNotOpened)
     auto wide = std::make_shared<WideReportBackend>();
     fenstrup::BackendOverride useWide(wide);
     auto service = Start();
-    ASSERT_TRUE(WaitFor([&] { return service->GetState() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return service->GetState() == 2; }));
     service->RequestStart();
-    ASSERT_TRUE(WaitFor([&] { return !service->LastRunLog().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !service->LastRunLog().empty(); }));
     const auto seen = States();
     EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(9, 5)), seen.end());
     const std::vector<std::string> log = service->LastRunLog();
@@ -259,7 +250,7 @@ TEST_F(UsbUpdate, AnUnusablePackageIsReportedAtOnce)
     pkg = std::make_unique<package::ZanDrolixPackage>(broken, "broken.pkg", &code, nullptr);
     ASSERT_NE(code, 0);
     auto service = Start();
-    ASSERT_TRUE(WaitFor([&] { return service->GetState() == 9; }));
+    ASSERT_TRUE(waitUntil([&] { return service->GetState() == 9; }));
     EXPECT_EQ(service->GetError(), 2);
     EXPECT_EQ(service->GetStateText().rfind("Error in package: ", 0), 0u);
 }

@@ -41,17 +41,6 @@ bool RegisterHostAndDriver(const std::filesystem::path& folder, int port, const 
     return true;
 }
 
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 void RecordingNotification::SignalError(const _bstr_t& errorText)
 {
     std::lock_guard guard(lock_);
@@ -424,7 +413,7 @@ std::vector<std::string> FakeDriverPeer::commands() const
 
 bool FakeDriverPeer::waitForCommands(std::size_t count) const
 {
-    return WaitUntil([&] { return commands().size() >= count; });
+    return testsupport::waitUntil([&] { return commands().size() >= count; });
 }
 
 void FakeDriverPeer::send(const std::string& text)

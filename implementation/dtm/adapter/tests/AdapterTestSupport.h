@@ -11,6 +11,7 @@
 #include "platform/win32/MessagePipe.h"
 #include "platform/win32/PipeServer.h"
 #include "platform/win32/Thread.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -31,9 +32,6 @@ namespace adaptertest {
 // the failed step reported to the test) when a step fails.
 bool RegisterHostAndDriver(const std::filesystem::path& folder, int port, const std::string& serverName,
                            const std::string& hostFolder, const std::string& driverProgram);
-
-// Waits (bounded, real time) until `ready` holds; true when it did.
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // The DTM core's notifications.
 class RecordingNotification : public IDTMNotification {

@@ -85,23 +85,23 @@ TEST(QVMAdapterEndToEnd, ConnectsReadsTheLiveListAndARecordThroughHostAndDriver)
 
         EXPECT_TRUE(adapter.PerformConnect());
         factory.CreateJobGetLiveList();
-        EXPECT_TRUE(WaitUntil([&] { return Contains(factory.calls(), "GetLiveListResponse(5,1)"); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return Contains(factory.calls(), "GetLiveListResponse(5,1)"); }));
         factory.CreateJobC2Initiate(0, 5, "");
-        EXPECT_TRUE(WaitUntil([&] { return Contains(factory.calls(), "C2InitiatePlus(1)"); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return Contains(factory.calls(), "C2InitiatePlus(1)"); }));
         EXPECT_TRUE(Contains(factory.calls(), "C2InitiateCref(1,0,1)"));
         factory.CreateJobC2ReadRequest(1, 0, 1, 254);
-        EXPECT_TRUE(WaitUntil([&] { return Contains(factory.calls(), "C2ReadReqPlus(1,0,1,2,0x0A0B)"); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return Contains(factory.calls(), "C2ReadReqPlus(1,0,1,2,0x0A0B)"); }));
         EXPECT_EQ(adapter.GetPipeErrorState(), 0);
 
         adapter.StopListening();
         adapter.ClosePipe();
     }
     // The host ends with its client, and the driver with the host's pipe.
-    EXPECT_TRUE(WaitUntil([] { return !PipeServed("QVM_PB_DRV"); }, std::chrono::seconds(20)));
-    EXPECT_TRUE(WaitUntil([] { return !PipeServed(DriverPipeName); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(testsupport::waitUntil([] { return !PipeServed("QVM_PB_DRV"); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(testsupport::waitUntil([] { return !PipeServed(DriverPipeName); }, std::chrono::seconds(20)));
     // This test's driver is told by its configuration file, whose path is this test's own: drivers of
     // other runs of this test on the same machine have the same server name.
-    EXPECT_TRUE(WaitUntil([&] { return !ProcessWithArgumentRuns((dir / "Driver.cfg").string()); },
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !ProcessWithArgumentRuns((dir / "Driver.cfg").string()); },
                           std::chrono::seconds(20)));
     EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(20000)));
     EXPECT_TRUE(owner.errors().empty());

@@ -94,7 +94,7 @@ TEST_F(QVMAdapterPerform, ConnectLeavesTheInterfaceStatusErrorOnlyWhenOk)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     driver.send("#InterfaceStatusChanged \"Error\",\"Unable to connect\"");
-    ASSERT_TRUE(WaitUntil([&] { return adapter->GetPipeErrorState() == CQVMAdapter::PipeErrorInterfaceStatus; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return adapter->GetPipeErrorState() == CQVMAdapter::PipeErrorInterfaceStatus; }));
 
     Answer("Connect", {"#Connect failed"});
     EXPECT_FALSE(adapter->PerformConnect());
@@ -156,7 +156,7 @@ TEST_F(QVMAdapterPerform, NoAnswerWithinTheLimitRaisesTheTimeOut)
 
     // A late answer replaces the stored one; the next operation reads its own.
     driver.send("#Connect failed");
-    ASSERT_TRUE(WaitUntil([&] { return adapter->GetStoredAnswer(CQVMAdapter::Answer::Connect) == "#Connect failed"; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return adapter->GetStoredAnswer(CQVMAdapter::Answer::Connect) == "#Connect failed"; }));
     Answer("Connect", {"#Connect ok"});
     EXPECT_TRUE(adapter->PerformConnect());
 }
@@ -211,7 +211,7 @@ TEST_F(QVMAdapterPerform, AWaitForAnAnswerEndsWhenThePipeClosesBreaksOrIsNoLonge
         });
         EXPECT_TRUE(driver.waitForCommands(1));
         c.end(waiting, driver);
-        const bool endedByThePipe = WaitUntil([&] { return ended.load(); });
+        const bool endedByThePipe = testsupport::waitUntil([&] { return ended.load(); });
         if (!endedByThePipe)
             clock.advance(std::chrono::milliseconds(qvm_adapter::LongOperationTimeoutMs + 1));
         caller.join();

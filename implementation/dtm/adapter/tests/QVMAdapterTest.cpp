@@ -108,7 +108,7 @@ TEST_F(QVMAdapterOpen, MissingPipeWithAHostThatNeverServesGivesTwoOpensAndState2
     EXPECT_EQ(adapter.GetPipeErrorState(), CQVMAdapter::PipeErrorNotOpenedAfterHostStart);
     EXPECT_FALSE(adapter.IsPipeOpen());
     EXPECT_EQ(owner.errors(), std::vector<std::string>{"text of QVM_PIPE_COULD_NOT_BE_OPENED"});
-    EXPECT_TRUE(WaitUntil([&] { return Lines(starts) == 2; })) << "the host is started after each failed open";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return Lines(starts) == 2; })) << "the host is started after each failed open";
     EXPECT_TRUE(factory.calls().empty()) << "nothing is sent";
 }
 
@@ -165,7 +165,7 @@ TEST_F(QVMAdapterOpen, PeerCloseIsReportedOnceAsABrokenPipe)
     ASSERT_TRUE(adapter.IsPipeOpen());
 
     driver.closeClient();
-    ASSERT_TRUE(WaitUntil([&] { return !owner.errors().empty() && owner.functionChanges() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !owner.errors().empty() && owner.functionChanges() == 1; }));
     adapter.StopListening(); // the reader has ended by itself; this returns at once
     EXPECT_EQ(owner.errors(), std::vector<std::string>{"text of QVM_BROKEN_PIPE"});
     EXPECT_EQ(owner.functionChanges(), 1);
@@ -201,7 +201,7 @@ TEST_F(QVMAdapterOpen, ReaderDispatchesEachMessageWholeAndInOrder)
     driver.sendRaw(std::string("#Connect ok\0trailing", 20));
     driver.send("@PrmAdded \"BusPrm.TSlot.Val\",\"300\"");
 
-    ASSERT_TRUE(WaitUntil([&] { return logger.has("Missing leading character '#': @PrmAdded \"BusPrm.TSlot.Val\",\"300\""); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return logger.has("Missing leading character '#': @PrmAdded \"BusPrm.TSlot.Val\",\"300\""); }));
     EXPECT_EQ(adapter.GetStoredAnswer(CQVMAdapter::Answer::GetBusPrm), _bstr_t(longAnswer.c_str()));
     EXPECT_EQ(factory.calls(), (std::vector<std::string>{"C2InitiateCref(1,7,3)", "C2InitiatePlus(3)"}));
     EXPECT_EQ(adapter.GetStoredAnswer(CQVMAdapter::Answer::Connect), "#Connect ok");

@@ -5,6 +5,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Persist.h"
 #include "platform/fdt/FdtIds.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,15 +30,9 @@ const char16_t* const PlanningEngineer =
 
 bool ServeUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        Threading::PumpMessagesWithoutInput();
-        if (ready())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const auto serve = [] { Threading::PumpMessagesWithoutInput(); };
+    serve();
+    return testsupport::waitUntil(ready, limit, std::chrono::milliseconds(2), serve);
 }
 
 Installation::Installation(bool withSettings, bool withShippedFiles)

@@ -358,7 +358,7 @@ TEST_F(CommunicationTest, PrepareToReleaseCommunicationReturnsAtOnceAndTheShutdo
     ASSERT_EQ(local.dtm->PrepareToReleaseCommunication(&result), S_OK);
     EXPECT_EQ(result, VARIANT_TRUE);
     // The call came back while the driver still holds its answer to Disconnect.
-    EXPECT_TRUE(adaptertest::WaitUntil([&] { return disconnectAsked.load(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return disconnectAsked.load(); }));
     EXPECT_TRUE(frame->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").empty());
     disconnectMayAnswer = true;
 
@@ -396,7 +396,7 @@ TEST_F(CommunicationTest, TerminateWaitsForTheShutdownThreadToEnd)
     ASSERT_TRUE(SetCommunication(local));
     VARIANT_BOOL result = VARIANT_FALSE;
     ASSERT_EQ(local.dtm->PrepareToReleaseCommunication(&result), S_OK);
-    ASSERT_TRUE(adaptertest::WaitUntil([&] { return disconnectAsked.load(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return disconnectAsked.load(); }));
     EXPECT_TRUE(frame->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication").empty());
     disconnectMayAnswer = true;
 

@@ -75,6 +75,6 @@ TEST(BusParametersEndToEnd, TheDriversValuesAndItsCheckReachTheSet)
         adapter.StopListening();
         adapter.ClosePipe();
     }
-    EXPECT_TRUE(adaptertest::WaitUntil([] { return !PipeServed("QVM_PB_DRV"); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(testsupport::waitUntil([] { return !PipeServed("QVM_PB_DRV"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(owner.errors().empty());
 }

@@ -607,7 +607,7 @@ namespace {
 
 bool WorkerEnded(const CBusParameters& set)
 {
-    return adaptertest::WaitUntil([&] { return !set.IsAutoDetectRunning(); });
+    return testsupport::waitUntil([&] { return !set.IsAutoDetectRunning(); });
 }
 
 // A detection the driver holds until it is asked to abort it; then it answers the abort and the
@@ -619,7 +619,7 @@ void StartHeldDetection(DriverRig& rig, CBusParameters& set, RecordingNotifier& 
     rig.SetValue("Baudrate.Val", "9600");
     notifier.notifications.clear();
     ASSERT_TRUE(set.StartAutoDetect());
-    ASSERT_TRUE(adaptertest::WaitUntil([&] { return rig.commands().size() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rig.commands().size() == 1; }));
 }
 
 } // namespace
@@ -700,9 +700,9 @@ TEST_F(BusParameters, StopReturnsBeforeTheDriverAnswersTheAbort)
     ASSERT_NO_FATAL_FAILURE(StartHeldDetection(rig, *set, notifier, "#AutoDetectBusPrms error"));
     rig.Script("AbortAutoDetectBusPrms", {});
     auto stopped = std::async(std::launch::async, [&] { return set->StopAutoDetect(); });
-    EXPECT_TRUE(adaptertest::WaitUntil(
+    EXPECT_TRUE(testsupport::waitUntil(
         [&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    ASSERT_TRUE(adaptertest::WaitUntil([&] { return rig.commands().size() == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rig.commands().size() == 2; }));
     EXPECT_EQ(rig.commands().back(), "AbortAutoDetectBusPrms");
     EXPECT_TRUE(set->IsAutoDetectRunning()) << "the driver has not ended the detection";
     // The driver goes: its closed pipe ends the detection (and an old-style wait for the abort's answer).

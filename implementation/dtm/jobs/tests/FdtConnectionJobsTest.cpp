@@ -107,7 +107,7 @@ TEST_F(FdtJobsTest, AConnectWithoutAnswerTimesOutAndAConnectOverABrokenPipeIsRef
 
     driver.clearCommands();
     driver.closeClient();
-    ASSERT_TRUE(WaitFor([&] { return adapter->GetPipeErrorState() == CQVMAdapter::PipeErrorBroken; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return adapter->GetPipeErrorState() == CQVMAdapter::PipeErrorBroken; }));
     ASSERT_EQ(Connect("c2", ConnectRequest(5)), VARIANT_TRUE);
     const std::string refused = AnswerOf(Connected, 2);
     EXPECT_EQ(AttributeOf(refused, "errorCode"), "000009") << refused;

@@ -79,7 +79,7 @@ TEST(FdtJobsEndToEnd, ConnectReadWriteScanAndDisconnectThroughHostDriverAndHeadS
         scan->Initialize(_bstr_t("scan1"), _bstr_t(), 4, 6);
         ASSERT_TRUE(handler.EnqueueJob(scan.get()));
         scan.reset();
-        ASSERT_TRUE(adaptertest::WaitUntil([&] { return !core.scans().empty(); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !core.scans().empty(); }, std::chrono::seconds(60)));
         const std::string result = core.scans().front();
         EXPECT_NE(result.find("<fdtprofidevice:ProfibusDevice busAddress=\"5\" fdt:deviceTypeId=\"2093\"/>"),
                   std::string::npos)
@@ -96,7 +96,7 @@ TEST(FdtJobsEndToEnd, ConnectReadWriteScanAndDisconnectThroughHostDriverAndHeadS
     }
     adapter.ClosePipe();
     // The host ends with its client, so the next test's fake driver may serve the pipe again.
-    EXPECT_TRUE(adaptertest::WaitUntil(
+    EXPECT_TRUE(testsupport::waitUntil(
         [] {
             win32::MessagePipe probe;
             return win32::MessagePipe::open("QVM_PB_DRV", probe, 0) == win32::ERROR_FILE_NOT_FOUND;

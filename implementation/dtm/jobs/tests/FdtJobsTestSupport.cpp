@@ -134,7 +134,7 @@ void FdtJobsTest::Drain()
     auto job = RefPtr<jobstest::CallJob>::attach(new jobstest::CallJob(handler.get(), [&] { ran = true; }));
     handler->PushJobToBack(job.get());
     job.detach();
-    ASSERT_TRUE(adaptertest::WaitUntil([&] { return ran.load(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ran.load(); }));
 }
 
 void FdtJobsTest::Tick(int count)
@@ -144,11 +144,6 @@ void FdtJobsTest::Tick(int count)
         handler->CreateJobTimeoutTick();
     }
     Drain();
-}
-
-bool FdtJobsTest::WaitFor(const std::function<bool()>& ready)
-{
-    return adaptertest::WaitUntil(ready);
 }
 
 std::string ConnectRequest(int busAddress)

@@ -77,7 +77,6 @@ protected:
     void Tick(int count);
     // Waits until every job queued before now has run.
     void Drain();
-    bool WaitFor(const std::function<bool()>& ready);
 
     com::ApartmentScope apartment{COINIT_APARTMENTTHREADED};
     adaptertest::AdapterLanguage language;

@@ -109,7 +109,7 @@ protected:
         job->Initialize(_bstr_t("scan1"), _bstr_t(request), begin, end);
         EXPECT_TRUE(handler->EnqueueJob(job.get()));
         job.reset();
-        EXPECT_TRUE(WaitFor([&] { return !core.scans().empty(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !core.scans().empty(); }));
         std::string scan = core.scans().empty() ? std::string() : core.scans().front();
         scan = scan.substr(scan.find('|') + 1);
         while (!scan.empty() && (scan.back() == '\n' || scan.back() == '\r'))
@@ -259,7 +259,7 @@ TEST_F(FdtScanJobsTest, ScansThatCannotGoOnEndWithTheEmptyDocument)
         ASSERT_TRUE(handler->EnqueueJob(job.get()));
         job.reset();
         if (row.ticks != 0) {
-            ASSERT_TRUE(WaitFor([&] {
+            ASSERT_TRUE(testsupport::waitUntil([&] {
                 const Lines commands = driver.commands();
                 return !commands.empty() && commands.back() == "ScanSlave 3,\"Topo\"";
             }));
@@ -268,7 +268,7 @@ TEST_F(FdtScanJobsTest, ScansThatCannotGoOnEndWithTheEmptyDocument)
             EXPECT_TRUE(core.scans().empty()) << "not before the 25th tick";
             Tick(1);
         }
-        ASSERT_TRUE(WaitFor([&] { return !core.scans().empty(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !core.scans().empty(); }));
         EXPECT_EQ(core.progress().back(), row.lastProgress);
         const std::string result = core.scans().front();
         EXPECT_EQ(result.find("busAddress=\"3\"") != std::string::npos, row.listed) << result;
@@ -297,11 +297,11 @@ std::string Note(const char* id, const std::string& text)
 TEST_F(FdtScanJobsTest, AnEmptyLiveListRangeSendsItsNotificationsAndFreesTheScanId)
 {
     ASSERT_TRUE(handler->StartLiveListScan(&ui, 5, 4));
-    ASSERT_TRUE(WaitFor([&] { return ui.notifications().size() >= 5; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ui.notifications().size() >= 5; }));
     EXPECT_EQ(ui.notifications(), Lines({Note("1", "<DTMStatusChanged isCommunicating='1'/>"), Note("FF0000F7", "50"),
                                          Note("FF0000B1", "0"), Note("1", "<DTMStatusChanged isCommunicating='0'/>"),
                                          Note("FF0000F5", "<GridLayout />")}));
-    EXPECT_TRUE(WaitFor([&] { return handler->GetLiveListScanId().length() == 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return handler->GetLiveListScanId().length() == 0; }));
     EXPECT_FALSE(handler->StartLiveListScan(&ui, 0, 130)) << "a range past the station addresses";
 }
 
@@ -311,7 +311,7 @@ TEST_F(FdtScanJobsTest, TheLiveListGridShowsTheValuesOfEachStationFound)
     texts.SetText(_bstr_t("SLAVE_LIST_ADDRESS_LABEL"), _bstr_t("Address"));
     bus.add(5, {{"IdentNr", "2093"}, {"Manufacturer", "Veldquarn, Inc.   "}});
     ASSERT_TRUE(handler->StartLiveListScan(&ui, 4, 6));
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         const Lines notes = ui.notifications();
         return !notes.empty() && notes.back() == Note("1", "<DTMStatusChanged isCommunicating='0'/>");
     }));
@@ -338,7 +338,7 @@ TEST_F(FdtScanJobsTest, LiveListAnswersItCannotUseEndTheStationOrTheScan)
     bus.add(5, {{"IdentNr", "2093"}, {"Manufacturer", "42"}});
     driver.setScript("GetPrm ScanResults.5.[1]", {"#GetPrm ok,ScanResults.5.Broken"});
     ASSERT_TRUE(handler->StartLiveListScan(&ui, 5, 6));
-    ASSERT_TRUE(WaitFor(finished));
+    ASSERT_TRUE(testsupport::waitUntil(finished));
     Lines notes = ui.notifications();
     ASSERT_GE(notes.size(), 3u);
     EXPECT_EQ(notes[notes.size() - 2].find(Note("FF0000F5", "<GridLayout><Header rows=\"1\" cols=\"2\"")), 0u)
@@ -346,18 +346,18 @@ TEST_F(FdtScanJobsTest, LiveListAnswersItCannotUseEndTheStationOrTheScan)
     EXPECT_EQ(driver.commands().back(), "ScanSlave 6,\"Advanced\"");
 
     // An ident number that is no number below 65536 cannot be shown: the scan ends at once.
-    ASSERT_TRUE(WaitFor([&] { return handler->GetLiveListScanId().length() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handler->GetLiveListScanId().length() == 0; }));
     bus = SimulatedBus();
     bus.add(5, {{"IdentNr", "70000"}});
     driver.setScript("GetPrm ScanResults.5.[1]", {"#GetPrm unknownprm,ScanResults.5.[1]"});
     const std::size_t before = ui.notifications().size();
     ASSERT_TRUE(handler->StartLiveListScan(&ui, 5, 6));
-    ASSERT_TRUE(WaitFor([&] { return ui.notifications().size() > before + 3 && finished(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ui.notifications().size() > before + 3 && finished(); }));
     notes = ui.notifications();
     EXPECT_EQ(Lines(notes.end() - 3, notes.end()),
               Lines({Note("FF0000F6", ""), Note("FF0000F5", "<GridLayout />"),
                      Note("1", "<DTMStatusChanged isCommunicating='0'/>")}));
-    EXPECT_TRUE(WaitFor([&] { return handler->GetLiveListScanId().length() == 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return handler->GetLiveListScanId().length() == 0; }));
 }
 
 namespace {
@@ -371,7 +371,7 @@ public:
         if (command != command_)
             return;
         asked_ = true;
-        adaptertest::WaitUntil([&] { return released_.load(); });
+        testsupport::waitUntil([&] { return released_.load(); });
     }
     bool asked() const { return asked_; }
     void release() { released_ = true; }
@@ -394,11 +394,11 @@ TEST_F(FdtScanJobsTest, ACancelledLiveListEndsAt100WithTheFinalGridAndRefusesNoL
         return bus.answer(command);
     });
     ASSERT_TRUE(handler->StartLiveListScan(&ui, 4, 6));
-    ASSERT_TRUE(WaitFor([&] { return held.asked(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held.asked(); }));
     EXPECT_FALSE(handler->StartLiveListScan(&ui, 0, 3)) << "one live list at a time";
     EXPECT_TRUE(handler->StopLiveListScan());
     held.release();
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         const Lines notes = ui.notifications();
         return !notes.empty() && notes.back() == Note("1", "<DTMStatusChanged isCommunicating='0'/>");
     }));
@@ -409,7 +409,7 @@ TEST_F(FdtScanJobsTest, ACancelledLiveListEndsAt100WithTheFinalGridAndRefusesNoL
     EXPECT_EQ(driver.commands().back(), "ScanSlave 5,\"Advanced\"") << "nothing asked after the cancel";
     EXPECT_EQ(handler->GetLiveListScanId(), _bstr_t());
     EXPECT_TRUE(handler->StartLiveListScan(&ui, 7, 7)) << "a new live list after the cancelled one";
-    ASSERT_TRUE(WaitFor([&] { return handler->GetLiveListScanId().length() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handler->GetLiveListScanId().length() == 0; }));
 }
 
 TEST_F(FdtScanJobsTest, ACancelledScanReportsScanCanceledAndAnswersNothing)
@@ -424,11 +424,11 @@ TEST_F(FdtScanJobsTest, ACancelledScanReportsScanCanceledAndAnswersNothing)
     job->Initialize(_bstr_t("scan1"), _bstr_t(), 4, 6);
     ASSERT_TRUE(handler->EnqueueJob(job.get()));
     job.reset();
-    ASSERT_TRUE(WaitFor([&] { return held.asked(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held.asked(); }));
     EXPECT_FALSE(CJobScanBase::CancelActiveScan(_bstr_t("other")));
     EXPECT_TRUE(CJobScanBase::CancelActiveScan(_bstr_t("scan1")));
     held.release();
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         const Lines progress = core.progress();
         return !progress.empty() && progress.back() == "Scan canceled|100|0";
     }));

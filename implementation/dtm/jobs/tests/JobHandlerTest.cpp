@@ -63,9 +63,9 @@ protected:
         std::atomic<bool> entered{false};
         OnWorker([this, &entered] {
             entered = true;
-            WaitUntil([this] { return !held; });
+            testsupport::waitUntil([this] { return !held; });
         });
-        ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return entered.load(); }));
     }
     void Release() { held = false; }
     // Waits until every job queued before now has run.
@@ -73,11 +73,11 @@ protected:
     {
         std::atomic<bool> ran{false};
         OnWorker([&] { ran = true; });
-        ASSERT_TRUE(WaitUntil([&] { return ran.load(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ran.load(); }));
     }
     bool JournalHas(const std::string& entry)
     {
-        return WaitUntil([&] {
+        return testsupport::waitUntil([&] {
             const Lines entries = journal.entries();
             return std::find(entries.begin(), entries.end(), entry) != entries.end();
         });
@@ -247,7 +247,7 @@ TEST_F(JobHandlerTest, TwoAnswersInOneBurstRunInTheirOrder)
     HoldWorker();
     driver.send("#C2InitiateCref ok,0,3");
     driver.send("#C2Initiate+ 3,1");
-    ASSERT_TRUE(WaitUntil([&] { return Count("JobC2InitiatePlus is created.") == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Count("JobC2InitiatePlus is created.") == 1; }));
     Release();
     ASSERT_TRUE(JournalHas("connect:ok"));
     EXPECT_EQ(connect.held, 0);

@@ -11,7 +11,6 @@
 #include <thread>
 
 using namespace std::chrono_literals;
-using adaptertest::WaitUntil;
 
 namespace {
 
@@ -69,7 +68,7 @@ TEST(TimeoutTickTimer, NoTickAfterStop)
     CTimeoutTickTimer timer(&owner, 100, clock);
     timer.Start();
     EXPECT_TRUE(timer.IsRunning());
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         clock.advance(5ms);
         return owner.count() >= 2;
     }));
@@ -81,7 +80,7 @@ TEST(TimeoutTickTimer, NoTickAfterStop)
 
     // Started again, it ticks again.
     timer.Start();
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         clock.advance(5ms);
         return owner.count() > ticks;
     }));
@@ -164,7 +163,7 @@ TEST(TimeoutTickTimer, KeepsOneThreadAndGivesEachStartAFullIntervalBeforeItsFirs
             timer.Start();
             EXPECT_TRUE(timer.IsRunning());
             const auto started = clock.now();
-            ASSERT_TRUE(WaitUntil([&] {
+            ASSERT_TRUE(testsupport::waitUntil([&] {
                 clock.advance(5ms);
                 return owner.count() > before;
             }));

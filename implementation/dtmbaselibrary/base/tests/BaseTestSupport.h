@@ -15,6 +15,7 @@
 #include "platform/fdt/IFdtChannel.h"
 #include "platform/fdt/IUpdateUI.h"
 #include "tools/fdtframe/Frame.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <chrono>
 #include <filesystem>
@@ -217,14 +218,8 @@ protected:
 // On an apartment thread: serves its messages until the condition holds; false after the deadline.
 inline bool ServeUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(10))
 {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Threading::PumpMessagesWithoutInput();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::waitUntil(condition, deadline, std::chrono::milliseconds(1),
+                                  [] { Threading::PumpMessagesWithoutInput(); });
 }
 
 // Serves the apartment's messages for a while: long enough for queued work to arrive if it were
