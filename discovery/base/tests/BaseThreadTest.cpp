@@ -1,5 +1,5 @@
 #include "discovery/base/BaseThread.h"
-#include "tools/testsupport/FakeClock.h"
+#include "monitor/base/tests/WorkerThreadChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,41 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Worker : public discovery::BaseThread {
-public:
-    explicit Worker(bool ignoreStop = false) : BaseThread(true), ignoreStop_(ignoreStop) {}
-    ~Worker() override
-    {
-        release = true;
-        StopAndWait();
-        Join();
-    }
-
-    std::atomic<int> runs{0};
-    std::atomic<bool> sawStopAtStart{false};
-    std::atomic<bool> release{false};
-
-protected:
-    void Execute() override
-    {
-        ++runs;
-        sawStopAtStart = Terminated.load();
-        while (!(Terminated && (!ignoreStop_ || release)))
-            std::this_thread::sleep_for(1ms);
-        Finished = true;
-    }
-
-private:
-    const bool ignoreStop_;
-};
-
-template <typename Predicate>
-bool eventually(Predicate predicate)
-{
-    for (int i = 0; i < 5000 && !predicate(); ++i)
-        std::this_thread::sleep_for(1ms);
-    return predicate();
-}
+using basethreadtest::eventually;
+using Worker = basethreadtest::Worker<discovery::BaseThread>;
 
 TEST(DiscoveryBaseThread, SuspendedThreadRunsAfterResumeAndStopsPromptly)
 {
@@ -88,32 +55,12 @@ TEST(DiscoveryBaseThread, DestroyedWhileSuspendedRunsNoExecute)
 
 TEST(DiscoveryBaseThread, StopOfEndedThreadReturnsWithoutSleeping)
 {
-    testsupport::FakeClock clock;  // outlives the worker, whose destructor still waits on it
-    Worker worker;
-    worker.Resume();
-    worker.Terminated = true;
-    ASSERT_TRUE(eventually([&] { return worker.ThreadEnded(); }));
-    const auto before = clock.now();
-    worker.SetStopWaitClock(clock);
-    EXPECT_TRUE(worker.StopAndWait());
-    EXPECT_EQ(clock.now(), before);
+    basethreadtest::StopOfEndedThreadReturnsWithoutSleeping<discovery::BaseThread>();
 }
 
 TEST(DiscoveryBaseThread, StopThatTimesOutIsReported)
 {
-    testsupport::FakeClock clock;
-    Worker worker(/*ignoreStop=*/true);
-    worker.SetStopWaitClock(clock);
-    worker.Resume();
-    ASSERT_TRUE(eventually([&] { return worker.runs == 1; }));
-    const auto before = clock.now();
-    EXPECT_FALSE(worker.StopAndWait());
-    EXPECT_GT(clock.now() - before, monitor::kStopWaitLimit);
-    EXPECT_FALSE(worker.ThreadEnded());
-
-    worker.release = true;
-    worker.Join();
-    EXPECT_TRUE(worker.ThreadEnded());
+    basethreadtest::StopThatTimesOutIsReportedAndTheObjectOutlivesItsThread<discovery::BaseThread>();
 }
 
 } // namespace

@@ -1,50 +1,18 @@
 #include "monitor/base/BaseThread.h"
-#include "tools/testsupport/FakeClock.h"
+#include "monitor/base/tests/WorkerThreadChecks.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
+using basethreadtest::eventually;
 
 // A worker as the monitor's threads are written: locked start, Execute polls Terminated.
-class Worker : public monitor::BaseThread {
-public:
-    explicit Worker(bool ignoreStop = false) : BaseThread(true), ignoreStop_(ignoreStop) {}
-    ~Worker() override
-    {
-        release = true;
-        StopAndWait();
-        Join();
-    }
-
-    std::atomic<int> runs{0};
-    std::atomic<bool> release{false};
-
-protected:
-    void Execute() override
-    {
-        ++runs;
-        while (!(Terminated && (!ignoreStop_ || release)))
-            std::this_thread::sleep_for(1ms);
-        Finished = true;
-    }
-
-private:
-    const bool ignoreStop_;
-};
-
-template <typename Predicate>
-bool eventually(Predicate predicate)
-{
-    for (int i = 0; i < 5000 && !predicate(); ++i)
-        std::this_thread::sleep_for(1ms);
-    return predicate();
-}
+using Worker = basethreadtest::Worker<monitor::BaseThread>;
 
 TEST(MonitorBaseThread, LockedStartRunsExecuteOnlyAfterResumeAndStopsPromptly)
 {
@@ -76,34 +44,12 @@ TEST(MonitorBaseThread, ObjectNeverResumedRunsNoExecute)
 
 TEST(MonitorBaseThread, StopOfEndedThreadReturnsWithoutSleeping)
 {
-    testsupport::FakeClock clock;  // outlives the worker, whose destructor still waits on it
-    Worker worker;
-    worker.Resume();
-    worker.Terminated = true;
-    ASSERT_TRUE(eventually([&] { return worker.ThreadEnded(); }));
-
-    const auto before = clock.now();
-    worker.SetStopWaitClock(clock);
-    EXPECT_TRUE(worker.StopAndWait());
-    EXPECT_EQ(clock.now(), before);
+    basethreadtest::StopOfEndedThreadReturnsWithoutSleeping<monitor::BaseThread>();
 }
 
 TEST(MonitorBaseThread, StopThatTimesOutIsReportedAndTheObjectOutlivesItsThread)
 {
-    testsupport::FakeClock clock;
-    Worker worker(/*ignoreStop=*/true);
-    worker.SetStopWaitClock(clock);
-    worker.Resume();
-    ASSERT_TRUE(eventually([&] { return worker.runs == 1; }));
-
-    const auto before = clock.now();
-    EXPECT_FALSE(worker.StopAndWait());
-    EXPECT_GT(clock.now() - before, monitor::kStopWaitLimit);
-    EXPECT_FALSE(worker.ThreadEnded());
-
-    worker.release = true;
-    worker.Join();
-    EXPECT_TRUE(worker.ThreadEnded());
+    basethreadtest::StopThatTimesOutIsReportedAndTheObjectOutlivesItsThread<monitor::BaseThread>();
 }
 
 } // namespace
