@@ -1,19 +1,14 @@
 // Many stations' data servers in one process, spoken to with plain sockets.
 #include "platform/net/TcpSocket.h"
 #include "tools/headstation-sim/HttpStationFarm.h"
+#include "tools/headstation-sim/tests/SimProgram.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -82,26 +77,14 @@ TEST(HttpStationFarm, EachStationAnswersFromItsOwnStateAlsoToPipelinedRequests)
 
 TEST(HeadstationSimProgram, RunsTheHttpSideOfEveryStation)
 {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string program = (testsupport::programDir() / "headstation-sim").string();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--count"), const_cast<char*>("2"),
-                    const_cast<char*>("--sides"), const_cast<char*>("http"), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    simtest::SimProgram program({"--count", "2", "--sides", "http"});
+    ASSERT_TRUE(program.started());
 
-    FILE* lines = fdopen(out[0], "r");
     std::vector<unsigned> ports;
-    char line[256];
-    for (int i = 0; i < 2 && std::fgets(line, sizeof line, lines) != nullptr; ++i) {
+    std::string line;
+    for (int i = 0; i < 2 && !(line = program.readLine()).empty(); ++i) {
         unsigned number = 0, port = 0;
-        EXPECT_EQ(std::sscanf(line, "headstation %u http 127.0.0.1:%u", &number, &port), 2) << line;
+        EXPECT_EQ(std::sscanf(line.c_str(), "headstation %u http 127.0.0.1:%u", &number, &port), 2) << line;
         ports.push_back(port);
     }
     ASSERT_EQ(ports.size(), 2u);
@@ -110,11 +93,7 @@ TEST(HeadstationSimProgram, RunsTheHttpSideOfEveryStation)
     socket.writeAll(request.data(), request.size(), 2000ms);
     EXPECT_EQ(bodies(socket, 1), std::vector<std::string>{"1001"});
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::fclose(lines);
+    EXPECT_TRUE(program.terminate()) << "the program did not end cleanly on SIGTERM";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The simulated PROFIBUS master checked from the wire: requests written out byte by byte, answers
 // compared with the payload layouts of the protocol (answers go out unpacked).
 #include "tools/headstation-sim/ProfibusMaster.h"
+#include "tools/headstation-sim/tests/SimProgram.h"
 
 #include "platform/net/SocketAddress.h"
 #include "platform/net/TcpSocket.h"
@@ -12,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr auto kWait = 5000ms;
+using simtest::kWait;
 
 class ProfibusMasterWire : public testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The service side of the simulated head station checked from the wire: requests and expected
 // answers are written out byte by byte here.
 #include "tools/headstation-sim/ServiceServer.h"
+#include "tools/headstation-sim/tests/SimProgram.h"
 #include "tools/testsupport/TempDir.h"
 
 #include "platform/net/SocketAddress.h"
@@ -8,15 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -26,7 +21,7 @@ using headstation::ServiceServer;
 using headstation::SimFlashKind;
 using headstation::SimModuleConfig;
 
-constexpr auto kWait = 5000ms;
+using simtest::kWait;
 
 class ServiceServerTest : public ::testing::Test {
 protected:
@@ -147,23 +142,12 @@ TEST_F(ServiceServerTest, ScriptedFaultsChangeTheNextAnswer)
 // modules, answers a module-information request.
 TEST(HeadstationSimService, ProgramRunsTheServiceSide)
 {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string program = (testsupport::programDir() / "headstation-sim").string();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--service"), const_cast<char*>("0"), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE* lines = fdopen(out[0], "r");
-    char line[256];
+    simtest::SimProgram program({"--service", "0"});
+    ASSERT_TRUE(program.started());
     unsigned port = 0;
-    while (port == 0 && std::fgets(line, sizeof line, lines) != nullptr)
-        std::sscanf(line, "headstation 1 service 127.0.0.1:%u", &port);
+    std::string line;
+    while (port == 0 && !(line = program.readLine()).empty())
+        std::sscanf(line.c_str(), "headstation 1 service 127.0.0.1:%u", &port);
     ASSERT_NE(port, 0u);
 
     const auto address = net::resolveTcp("127.0.0.1", static_cast<std::uint16_t>(port)).addresses.at(0);
@@ -177,11 +161,7 @@ TEST(HeadstationSimService, ProgramRunsTheServiceSide)
     ASSERT_EQ(answer.size(), 162u);
     EXPECT_EQ(answer[5], 16); // a module in slot 0
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::fclose(lines);
+    EXPECT_TRUE(program.terminate()) << "the program did not end cleanly on SIGTERM";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The simulated head station checked from the wire: requests and expected answers are written out
 // byte by byte here, so the station's frame code is judged against the protocol, not against itself.
 #include "tools/headstation-sim/XwkipServer.h"
+#include "tools/headstation-sim/tests/SimProgram.h"
 #include "tools/testsupport/TempDir.h"
 
 #include "platform/net/SocketAddress.h"
@@ -8,15 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -24,7 +19,7 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using headstation::XwkipServer;
 
-constexpr auto kWait = 5000ms;
+using simtest::kWait;
 
 net::TcpSocket connectTo(std::uint16_t port)
 {
@@ -162,25 +157,14 @@ TEST(XwkipServer, PacksItsAnswersWhenThatIsShorter)
 // The program: stations on free ports, one line each, ended by SIGTERM.
 TEST(HeadstationSim, RunsSeveralStationsUntilTerminated)
 {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string program = (testsupport::programDir() / "headstation-sim").string();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--count"), const_cast<char*>("2"), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    simtest::SimProgram program({"--count", "2"});
+    ASSERT_TRUE(program.started());
 
-    FILE* lines = fdopen(out[0], "r");
     std::vector<unsigned> ports;
-    char line[256];
-    for (int i = 0; i < 2 && std::fgets(line, sizeof line, lines) != nullptr; ++i) {
+    std::string line;
+    for (int i = 0; i < 2 && !(line = program.readLine()).empty(); ++i) {
         unsigned number = 0, port = 0;
-        ASSERT_EQ(std::sscanf(line, "headstation %u xwkip 127.0.0.1:%u", &number, &port), 2) << line;
+        ASSERT_EQ(std::sscanf(line.c_str(), "headstation %u xwkip 127.0.0.1:%u", &number, &port), 2) << line;
         EXPECT_EQ(number, static_cast<unsigned>(i + 1));
         ports.push_back(port);
     }
@@ -193,11 +177,7 @@ TEST(HeadstationSim, RunsSeveralStationsUntilTerminated)
         EXPECT_EQ(readBytes(socket, 8).size(), 8u);
     }
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::fclose(lines);
+    EXPECT_TRUE(program.terminate()) << "the program did not end cleanly on SIGTERM";
 }
 
 } // namespace
