@@ -1,6 +1,7 @@
 // The main form's status texts and colours, and the master status form's step.
 #include "driver/forms/ConnectionStatus.h"
 #include "driver/forms/FormTexts.h"
+#include "driver/forms/tests/ConnectionCases.h"
 #include "driver/forms/tests/FakeHeadStationLink.h"
 
 #include <gtest/gtest.h>
@@ -10,23 +11,8 @@ namespace colour = quandrix::forms::colour;
 
 TEST(ConnectionStatus, TextsAndColourFollowTheTcpState)
 {
-    struct Case {
-        int state;
-        const char* status;
-        const char* address;
-        const char* port;
-        std::uint32_t colour;
-    };
-    const Case cases[] = {
-        {0, "Not connected", "(not connected)", "(not connected)", colour::Red},
-        {1, "Connecting...", "192.168.1.17", "5002", colour::Yellow},
-        {2, "Connecting...", "192.168.1.17", "5002", colour::Yellow},
-        {3, "Connected", "192.168.1.17", "5002", colour::Lime},
-        {4, "Not connected", "(not connected)", "(not connected)", colour::Red},
-        {-1, "Not connected", "(not connected)", "(not connected)", colour::Red},
-    };
     test::FakeHeadStationLink link;
-    for (const Case& c : cases) {
+    for (const test::ConnectionCase& c : test::kConnectionCases) {
         link.tcpState = c.state;
         const ConnectionStatus status = DescribeConnection(&link);
         EXPECT_EQ(status.status, c.status) << c.state;

@@ -7,6 +7,7 @@
 #include "driver/forms/FormTexts.h"
 #include "driver/forms/Prompt.h"
 #include "driver/forms/RoundIndicator.h"
+#include "driver/forms/tests/ConnectionCases.h"
 #include "driver/forms/tests/FakeHeadStationLink.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
@@ -139,29 +140,19 @@ TEST_F(DriverFormsTest, MainFormShowsTheConnectionStateAndIsPhotographed)
     EXPECT_EQ(form.TrayIcon1->toolTip(), "ZANdrolix QVM driver");
     EXPECT_EQ(form.Timer1->interval(), 200);
 
-    struct Case {
-        int state;
-        const char* status;
-        const char* address;
-        const char* port;
-        std::uint32_t colour;
-    };
-    const Case cases[] = {
-        {0, "Not connected", "(not connected)", "(not connected)", forms::colour::Red},
-        {1, "Connecting...", "192.168.1.17", "5002", forms::colour::Yellow},
-        {3, "Connected", "192.168.1.17", "5002", forms::colour::Lime},
-    };
     UseLink();
-    for (const Case& c : cases) {
+    for (const test::ConnectionCase& c : test::kConnectionCases) {
         link->tcpState = c.state;
         form.Timer1Timer();
-        EXPECT_EQ(form.Edit3->text(), c.status);
-        EXPECT_EQ(form.Edit1->text(), c.address);
-        EXPECT_EQ(form.Edit2->text(), c.port);
-        EXPECT_EQ(form.Shape1->Colour(), c.colour);
+        EXPECT_EQ(form.Edit3->text(), c.status) << c.state;
+        EXPECT_EQ(form.Edit1->text(), c.address) << c.state;
+        EXPECT_EQ(form.Edit2->text(), c.port) << c.state;
+        EXPECT_EQ(form.Shape1->Colour(), c.colour) << c.state;
     }
 
     // The picture of the connected driver is kept with the build.
+    link->tcpState = 3;
+    form.Timer1Timer();
     form.show();
     QApplication::processEvents();
     const QImage picture = form.grab().toImage();
