@@ -41,6 +41,12 @@ bool RegisterHostAndDriver(const std::filesystem::path& folder, int port, const 
     return true;
 }
 
+bool PipeServed(const char* name)
+{
+    win32::MessagePipe probe;
+    return win32::MessagePipe::open(name, probe, 0) != win32::ERROR_FILE_NOT_FOUND;
+}
+
 void RecordingNotification::SignalError(const _bstr_t& errorText)
 {
     std::lock_guard guard(lock_);

@@ -33,6 +33,9 @@ namespace adaptertest {
 bool RegisterHostAndDriver(const std::filesystem::path& folder, int port, const std::string& serverName,
                            const std::string& hostFolder, const std::string& driverProgram);
 
+// True while some process serves the named pipe (the host program's, the driver's).
+bool PipeServed(const char* name);
+
 // The DTM core's notifications.
 class RecordingNotification : public IDTMNotification {
 public:

@@ -40,12 +40,6 @@ bool ProcessWithArgumentRuns(std::string_view argument)
     return false;
 }
 
-bool PipeServed(const char* name)
-{
-    win32::MessagePipe probe;
-    return win32::MessagePipe::open(name, probe, 0) != win32::ERROR_FILE_NOT_FOUND;
-}
-
 } // namespace
 
 TEST(QVMAdapterEndToEnd, ConnectsReadsTheLiveListAndARecordThroughHostAndDriver)

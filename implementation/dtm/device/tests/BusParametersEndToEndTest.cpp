@@ -17,12 +17,6 @@ namespace {
 
 constexpr const char* ServerName = "devicee2e";
 
-bool PipeServed(const char* name)
-{
-    win32::MessagePipe probe;
-    return win32::MessagePipe::open(name, probe, 0) != win32::ERROR_FILE_NOT_FOUND;
-}
-
 } // namespace
 
 TEST(BusParametersEndToEnd, TheDriversValuesAndItsCheckReachTheSet)
@@ -75,6 +69,6 @@ TEST(BusParametersEndToEnd, TheDriversValuesAndItsCheckReachTheSet)
         adapter.StopListening();
         adapter.ClosePipe();
     }
-    EXPECT_TRUE(testsupport::waitUntil([] { return !PipeServed("QVM_PB_DRV"); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(testsupport::waitUntil([] { return !adaptertest::PipeServed("QVM_PB_DRV"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(owner.errors().empty());
 }
