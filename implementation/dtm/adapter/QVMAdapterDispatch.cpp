@@ -16,11 +16,6 @@ using namespace qvm_constants;
 
 namespace {
 
-_bstr_t Text(std::u16string_view text)
-{
-    return _bstr_t(text);
-}
-
 bool Begins(const _bstr_t& text, std::u16string_view word)
 {
     return text.view().starts_with(word);

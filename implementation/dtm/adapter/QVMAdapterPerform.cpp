@@ -18,11 +18,6 @@ using namespace qvm_constants;
 
 namespace {
 
-_bstr_t Text(std::u16string_view text)
-{
-    return _bstr_t(text);
-}
-
 // Removes surrounding double quotes of a value ("300" in quotes gives 300).
 _bstr_t Unquoted(const _bstr_t& value)
 {

@@ -15,11 +15,6 @@ using namespace qvm_constants;
 
 namespace {
 
-_bstr_t Text(std::u16string_view text)
-{
-    return _bstr_t(text);
-}
-
 _bstr_t Number(unsigned long value)
 {
     return CConversions::to_string(value);

@@ -3,6 +3,8 @@
 // blocks, command words, scan-result names, answer words and keywords. The driver compares them
 // byte for byte, so every text stands here exactly as the command language spells it (answer tests
 // are case-sensitive). Never changed at run time.
+#include "platform/com/BstrT.h"
+
 #include <string_view>
 
 namespace qvm_constants {
@@ -105,5 +107,11 @@ inline constexpr std::u16string_view ReplyWrongFormat = u"WrongFormat";
 
 // The form names the Show command takes, and their defaults, are settings of the DTM
 // (implementation/dtm/device/DTMSettingsTexts.h).
+
+// A word of the command language as the adapter's string type.
+inline _bstr_t Text(std::u16string_view word)
+{
+    return _bstr_t(word);
+}
 
 } // namespace qvm_constants

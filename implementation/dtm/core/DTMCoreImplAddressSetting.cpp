@@ -5,6 +5,7 @@
 #include "implementation/dtm/core/DTMCoreImpl.h"
 
 #include "implementation/dtm/core/DeviceInterfaceGuard.h"
+#include "implementation/dtm/typelib/StationAddresses.h"
 
 using namespace deviceinterface;
 
@@ -44,7 +45,7 @@ HRESULT CDTMCoreImpl::_SetOfflineStationAddress(BSTR systemTag, LONG address)
 {
     const CallSite site = DEVICE_BODY_SITE("CDTMCoreImpl::_SetOfflineStationAddress");
     // The address is written into the child's parameter document on apply: only a station address.
-    if (address < LowestStationAddress || address > HighestStationAddress)
+    if (address < LowestStationAddress || address > osmarel::g_highestStationAddress)
         return E_INVALIDARG;
     if (!MayChange(*this, site))
         return E_ACCESSDENIED;

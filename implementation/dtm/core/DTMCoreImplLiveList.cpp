@@ -7,6 +7,7 @@
 #include "implementation/dtm/core/CoreTexts.h"
 #include "implementation/dtm/core/DeviceInterfaceGuard.h"
 #include "implementation/dtm/typelib/DeviceNotifications.h"
+#include "implementation/dtm/typelib/StationAddresses.h"
 
 using namespace deviceinterface;
 
@@ -42,8 +43,8 @@ HRESULT CDTMCoreImpl::_OpenAdvancedLiveListInfo()
 HRESULT CDTMCoreImpl::_SetOnlineAddress(LONG oldAddress, LONG newAddress)
 {
     const CallSite site = DEVICE_BODY_SITE("CDTMCoreImpl::_SetOnlineAddress");
-    if (oldAddress < LowestStationAddress || oldAddress > HighestStationAddress ||
-        newAddress < LowestStationAddress || newAddress > HighestStationAddress)
+    if (oldAddress < LowestStationAddress || oldAddress > osmarel::g_highestStationAddress ||
+        newAddress < LowestStationAddress || newAddress > osmarel::g_highestStationAddress)
         return E_INVALIDARG;
     if (!MayChange(*this, site))
         return E_ACCESSDENIED;

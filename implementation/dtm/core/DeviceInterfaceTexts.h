@@ -19,8 +19,8 @@ inline constexpr const char* CommunicationEnded = "<DTMStatusChanged isCommunica
 inline constexpr const char* ChangeRefused =
     "Refused: the data set is not locked for a user interface or the user is an observer";
 
-// PROFIBUS station addresses a child or a slave may be given.
+// The lowest PROFIBUS station address a child or a slave may be given; the highest is
+// osmarel::g_highestStationAddress.
 inline constexpr long LowestStationAddress = 0;
-inline constexpr long HighestStationAddress = 126;
 
 } // namespace deviceinterface

@@ -8,6 +8,7 @@
 #include "implementation/dtm/device/MiniModel/Enum32Parameter.h"
 #include "implementation/dtm/device/MiniModel/UInt32Parameter.h"
 #include "implementation/dtm/device/MiniModel/ValueWrapper.h"
+#include "implementation/dtm/typelib/DeviceNotifications.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
@@ -353,7 +354,7 @@ void CBusParameters::LoadDriverDefaults()
     adapter->PerformGetPrmDefBusPrm(CConversions::to_unsigned_int(ValueText(kBaudRate, true)), defaults);
     for (const DefaultValue& entry : kDefaults)
         Primitive(entry.id).SetFromEngineeringValue(Decimal(defaults[_bstr_t(entry.driverKey)]));
-    Notify(kNotifyDriverDefaultsLoaded);
+    Notify(osmarel::g_notifyTimingChanged);
 }
 
 void CBusParameters::SendCommittedToDriver()
@@ -395,7 +396,7 @@ void CBusParameters::RebuildHsaChoices(std::uint8_t start)
     hsa.ClearPossibleValues();
     for (std::uint32_t address = start; address <= hsaUpperBound; ++address)
         AddAddressChoice(hsa, address);
-    Notify(kNotifyHsaChoicesChanged);
+    Notify(osmarel::g_notifyHighestAddressChanged);
 }
 
 void CBusParameters::RebuildStationAddressChoices(const _bstr_t& usedAddresses)
@@ -406,7 +407,7 @@ void CBusParameters::RebuildStationAddressChoices(const _bstr_t& usedAddresses)
     CEnum32Parameter& station = Enum(kStationAddress);
     station.ClearPossibleValues();
     FillAddressChoices(station, usedAddresses, 0, bound);
-    Notify(kNotifyStationAddressChoicesChanged);
+    Notify(osmarel::g_notifyStationAddressChanged);
 }
 
 std::uint32_t CBusParameters::GetStationAddress() const
@@ -469,10 +470,11 @@ bool CBusParameters::IsSelectedBoardKnown() const
     return IsKnownBoardName(GetSelectedBoardName());
 }
 
-void CBusParameters::Notify(std::uint32_t notificationId)
+void CBusParameters::Notify(std::int32_t notificationId)
 {
     if (uiManager != nullptr)
-        uiManager->NotifyUserControl(_bstr_t(ui_constants::ProgIdArdelune), notificationId, _bstr_t());
+        uiManager->NotifyUserControl(_bstr_t(ui_constants::ProgIdArdelune), static_cast<std::uint32_t>(notificationId),
+                                     _bstr_t());
 }
 
 _bstr_t CBusParameters::LabelText(std::uint32_t id) const

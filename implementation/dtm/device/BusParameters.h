@@ -125,8 +125,10 @@ private:
     bool TakeFirstListedInterface();
     void RefreshInterfaceChoices();
     void MarkBoardNameMissing(_bstr_t& description) const;
-    void Notify(std::uint32_t notificationId);
-    void NotifyAddressSetting(std::uint32_t notificationId);
+    // An empty-text notification (implementation/dtm/typelib/DeviceNotifications.h) to the
+    // configuration control, or to the offline address control.
+    void Notify(std::int32_t notificationId);
+    void NotifyAddressSetting(std::int32_t notificationId);
     // Reads the detected values into the working copy until a stop is asked for.
     void TakeDetectedValues();
     // Logs at level 3 and, for a warning, shows the text to the user.

@@ -7,10 +7,9 @@
 #include "implementation/dtm/adapter/UIConstants.h"
 #include "implementation/dtm/device/BusParametersTexts.h"
 #include "implementation/dtm/device/MiniModel/PrimitiveParameter.h"
+#include "implementation/dtm/typelib/DeviceNotifications.h"
 #include "implementation/dtmbaselibrary/ThreadRunner.h"
 #include "platform/com/Apartment.h"
-
-using namespace busparameters;
 
 CBusParameters::~CBusParameters()
 {
@@ -28,7 +27,8 @@ bool CBusParameters::Apply()
     if (!VerifyChanges())
         return false;
     memory.Commit();
-    NotifyAddressSetting(kNotifyCommittedOrReverted);
+    // The master's addresses may have changed.
+    NotifyAddressSetting(osmarel::g_notifyBusParametersChanged);
     // Also without a change: applying sends the committed values again.
     SendCommittedToDriver();
     boardName.SetValue(GetSelectedBoardName());
@@ -39,7 +39,7 @@ void CBusParameters::Discard()
 {
     Lock guard(lock);
     memory.DiscardChanges();
-    NotifyAddressSetting(kNotifyCommittedOrReverted);
+    NotifyAddressSetting(osmarel::g_notifyBusParametersChanged);
 }
 
 bool CBusParameters::StartAutoDetect()
@@ -120,9 +120,9 @@ std::uint32_t CBusParameters::AutoDetectThread()
     }
     if (detected) {
         TakeDetectedValues();
-        Notify(kNotifyAutoDetectSucceeded);
+        Notify(osmarel::g_notifyBusParametersDetected);
     }
-    Notify(kNotifyAutoDetectEnded);
+    Notify(osmarel::g_notifyAutoDetectionEnded);
     autoDetectRunning = false;
     autoDetectFinished.Set();
     if (SUCCEEDED(initialized))
@@ -132,7 +132,7 @@ std::uint32_t CBusParameters::AutoDetectThread()
 
 void CBusParameters::TakeDetectedValues()
 {
-    for (std::uint32_t id : kAutoDetectedIds) {
+    for (std::uint32_t id : busparameters::kAutoDetectedIds) {
         if (abortRequested)
             return;
         Lock guard(lock);
@@ -140,7 +140,7 @@ void CBusParameters::TakeDetectedValues()
             _bstr_t answer;
             // A value the parameter does not take (not among its choices, out of its range) is
             // left out; the others are still read.
-            if (AskDriver(kNames[id].driverKey, kValueSuffix, answer))
+            if (AskDriver(busparameters::kNames[id].driverKey, busparameters::kValueSuffix, answer))
                 Primitive(id).SetFromEngineeringValue(answer);
         } catch (...) {
             // The driver stopped answering: the values read so far stay.
@@ -149,8 +149,9 @@ void CBusParameters::TakeDetectedValues()
     }
 }
 
-void CBusParameters::NotifyAddressSetting(std::uint32_t notificationId)
+void CBusParameters::NotifyAddressSetting(std::int32_t notificationId)
 {
     if (uiManager != nullptr)
-        uiManager->NotifyUserControl(_bstr_t(ui_constants::ProgIdBremiton), notificationId, _bstr_t());
+        uiManager->NotifyUserControl(_bstr_t(ui_constants::ProgIdBremiton), static_cast<std::uint32_t>(notificationId),
+                                     _bstr_t());
 }

@@ -158,16 +158,6 @@ inline constexpr std::array<PrintRow, 12> kPrintRows{{
     {"PRINT_PARAMETER_GAP_UPDATE_FACTOR_LABEL", kGapUpdateFactor, false},
 }};
 
-// Notifications to the configuration user interface (ui_constants::ProgIdArdelune), empty text.
-inline constexpr std::uint32_t kNotifyDriverDefaultsLoaded = 0xFF0000D1;
-inline constexpr std::uint32_t kNotifyHsaChoicesChanged = 0xFF0000D2;
-inline constexpr std::uint32_t kNotifyStationAddressChoicesChanged = 0xFF0000D3;
-inline constexpr std::uint32_t kNotifyAutoDetectSucceeded = 0xFF0000A1;
-inline constexpr std::uint32_t kNotifyAutoDetectEnded = 0xFF0000E1;
-// To the offline address user interface (ui_constants::ProgIdBremiton), empty text: the bus
-// parameters were committed or reverted, so the master's addresses may have changed.
-inline constexpr std::uint32_t kNotifyCommittedOrReverted = 0xFF0000C4;
-
 // The parameters a detection on the bus reads back from the driver, in this order.
 inline constexpr std::array<std::uint32_t, 11> kAutoDetectedIds{
     kBaudRate,  kHighestStationAddress, kMaxRetryLimit, kGapUpdateFactor,     kSlotTime,          kQuietTime,

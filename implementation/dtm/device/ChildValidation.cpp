@@ -3,13 +3,13 @@
 #include "implementation/dtm/adapter/UIConstants.h"
 #include "implementation/dtm/device/ConfigurationModel.h"
 #include "implementation/dtm/device/TopologyTexts.h"
+#include "implementation/dtm/typelib/DeviceNotifications.h"
+#include "implementation/dtm/typelib/StationAddresses.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/IDTMNotification.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "platform/com/ComError.h"
-
-using namespace topology;
 
 CChildValidation::CChildValidation(CConfigurationModel& model, IDeviceContainer& container,
                                    IDTMNotification& notification, IDataSetPublisher& publisher,
@@ -29,18 +29,18 @@ bool CChildValidation::Callback_ValidateChild(const _bstr_t&, IChildDtmProxy& ch
         return true;
     const std::uint32_t highest = model.GetHighestStationAddress();
     if (model.GetChildCount() >= highest) {
-        Report(kMaxDevicesKey);
+        Report(topology::kMaxDevicesKey);
         return false;
     }
     const std::uint32_t address = model.GetPossibleChildAddress();
-    if (address == kNoFreeAddress) {
-        Report(kMaxDevicesKey);
+    if (address == topology::kNoFreeAddress) {
+        Report(topology::kMaxDevicesKey);
         return false;
     }
     try {
         CTopology::WriteChildBusAddress(child, address);
     } catch (...) {
-        Report(kParameterDocumentKey);
+        Report(topology::kParameterDocumentKey);
         return false;
     }
     return true;
@@ -54,7 +54,8 @@ void CChildValidation::OnChildAddedOrRemoved(const _bstr_t&, IChildDtmProxy& chi
         model.RemoveChild(child.GetSystemTag());
     publisher.LockPublishUnlockSequence();
     if (uiManager != nullptr)
-        uiManager->NotifyUserControl(_bstr_t(ui_constants::ProgIdBremiton), kNotifyChildAddedOrRemoved, _bstr_t());
+        uiManager->NotifyUserControl(_bstr_t(ui_constants::ProgIdBremiton),
+                                     static_cast<std::uint32_t>(osmarel::g_notifyTopologyChanged), _bstr_t());
 }
 
 void CChildValidation::Callback_SetChildrenAddresses(const _bstr_t& channelId,
@@ -62,15 +63,15 @@ void CChildValidation::Callback_SetChildrenAddresses(const _bstr_t& channelId,
 {
     bool committed = false;
     for (const ChildAddressEntry& device : devices) {
-        if (channelId != _bstr_t(kChannelId)) {
+        if (channelId != _bstr_t(topology::kChannelId)) {
             notification.SignalError(CStringUtilities::JoinWithSeparator(
-                GetLanguageText(_bstr_t(kChannelIdKey)), channelId, _bstr_t(kChannelIdSeparator)));
+                GetLanguageText(_bstr_t(topology::kChannelIdKey)), channelId, _bstr_t(topology::kChannelIdSeparator)));
             continue;
         }
         try {
             const _bstr_t text = device.busAddresses.empty() ? _bstr_t() : device.busAddresses.front();
             const std::uint32_t address = CConversions::to_unsigned_char(text);
-            if (address > kHighestStationAddress)
+            if (address > static_cast<std::uint32_t>(osmarel::g_highestStationAddress))
                 throw _com_error(E_INVALIDARG);
             std::unique_ptr<IChildDtmProxy> proxy = container.CreateProxy(device.systemTag);
             CTopology::WriteChildBusAddress(*proxy, address);
@@ -78,7 +79,7 @@ void CChildValidation::Callback_SetChildrenAddresses(const _bstr_t& channelId,
             model.CommitChildAddress(device.systemTag, address);
             committed = true;
         } catch (...) {
-            Report(kParameterDocumentKey);
+            Report(topology::kParameterDocumentKey);
         }
     }
     // The committed addresses belong to the data set: unpublished, a project saved now would keep

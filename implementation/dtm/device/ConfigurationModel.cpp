@@ -2,6 +2,7 @@
 
 #include "implementation/dtm/adapter/UIConstants.h"
 #include "implementation/dtm/device/BusParametersTexts.h"
+#include "implementation/dtm/typelib/DeviceNotifications.h"
 
 #include <algorithm>
 
@@ -42,10 +43,11 @@ void CConfigurationModel::Refresh()
     RebuildStationAddressChoices();
 }
 
-void CConfigurationModel::Notify(std::uint32_t notificationId)
+void CConfigurationModel::Notify(std::int32_t notificationId)
 {
     if (uiManager != nullptr)
-        uiManager->NotifyUserControl(_bstr_t(ui_constants::ProgIdBremiton), notificationId, _bstr_t());
+        uiManager->NotifyUserControl(_bstr_t(ui_constants::ProgIdBremiton), static_cast<std::uint32_t>(notificationId),
+                                     _bstr_t());
 }
 
 void CConfigurationModel::AddChild(IChildDtmProxy& proxy)
@@ -143,10 +145,10 @@ _bstr_t CConfigurationModel::SetBusParameterEngineeringValue(std::uint32_t id, c
         return error;
     if (id == busparameters::kStationAddress) {
         RebuildHsaChoices();
-        Notify(topology::kNotifyStationAddressSet);
+        Notify(osmarel::g_notifyStationAddressSet);
     } else if (id == busparameters::kHighestStationAddress) {
         RebuildStationAddressChoices();
-        Notify(topology::kNotifyHighestStationAddressSet);
+        Notify(osmarel::g_notifyHighestStationAddressSet);
     }
     return error;
 }

@@ -64,7 +64,7 @@ private:
     void RebuildHsaChoices();
     void RebuildStationAddressChoices();
     void Refresh();
-    void Notify(std::uint32_t notificationId);
+    void Notify(std::int32_t notificationId);
 
     CBusParameters busParameters;
     CTopology topology;

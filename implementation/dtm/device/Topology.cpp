@@ -4,6 +4,7 @@
 
 #include "implementation/dtm/adapter/TopologyConstants.h"
 #include "implementation/dtm/adapter/UIConstants.h"
+#include "implementation/dtm/typelib/StationAddresses.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
@@ -14,9 +15,6 @@
 
 #include <algorithm>
 #include <set>
-
-using namespace topology;
-using namespace topology_constants;
 
 namespace {
 
@@ -45,21 +43,16 @@ _bstr_t Attribute(const msxml::XmlNode& element, std::u16string_view name)
     return value ? _bstr_t(*value) : _bstr_t();
 }
 
-_bstr_t Decimal(std::uint32_t value)
-{
-    return CConversions::to_string(static_cast<unsigned int>(value));
-}
-
 } // namespace
 
 std::shared_ptr<CChildDTM> CTopology::ReadChild(IChildDtmProxy& proxy)
 {
     const msxml::XmlDocument document = LoadChildDocument(proxy);
-    const _bstr_t tag = RequiredValue(document, XPathChildTag);
-    const _bstr_t name = RequiredValue(document, XPathChildName);
-    const _bstr_t version = RequiredValue(document, XPathChildVersion);
-    const _bstr_t vendor = RequiredValue(document, XPathChildVendor);
-    const _bstr_t address = OptionalValue(document, XPathChildBusAddress);
+    const _bstr_t tag = RequiredValue(document, topology_constants::XPathChildTag);
+    const _bstr_t name = RequiredValue(document, topology_constants::XPathChildName);
+    const _bstr_t version = RequiredValue(document, topology_constants::XPathChildVersion);
+    const _bstr_t vendor = RequiredValue(document, topology_constants::XPathChildVendor);
+    const _bstr_t address = OptionalValue(document, topology_constants::XPathChildBusAddress);
     auto child = std::make_shared<CChildDTM>();
     child->Set(proxy.GetSystemTag(), tag, name, version, vendor, CConversions::to_unsigned_int(address));
     return child;
@@ -81,12 +74,12 @@ void CTopology::RemoveChild(const _bstr_t& systemTag)
 void CTopology::UpdateChild(IChildDtmProxy& proxy)
 {
     const msxml::XmlDocument document = LoadChildDocument(proxy);
-    const _bstr_t address = OptionalValue(document, XPathChildBusAddress);
+    const _bstr_t address = OptionalValue(document, topology_constants::XPathChildBusAddress);
     const std::uint32_t busAddress = CConversions::to_unsigned_int(address) & 0xFF;
     const auto found = children.find(proxy.GetSystemTag());
     if (found == children.end())
         return;
-    found->second->SetTag(OptionalValue(document, XPathChildTag));
+    found->second->SetTag(OptionalValue(document, topology_constants::XPathChildTag));
     found->second->SetBusAddress(busAddress);
     found->second->Commit();
     modified = true;
@@ -94,7 +87,7 @@ void CTopology::UpdateChild(IChildDtmProxy& proxy)
 
 void CTopology::SetChildAddress(const _bstr_t& systemTag, std::uint32_t address)
 {
-    if (address > kHighestStationAddress)
+    if (address > static_cast<std::uint32_t>(osmarel::g_highestStationAddress))
         throw _com_error(E_INVALIDARG);
     const auto found = children.find(systemTag);
     if (found != children.end())
@@ -104,10 +97,10 @@ void CTopology::SetChildAddress(const _bstr_t& systemTag, std::uint32_t address)
 void CTopology::WriteChildBusAddress(IChildDtmProxy& proxy, std::uint32_t address)
 {
     msxml::XmlDocument document = LoadChildDocument(proxy);
-    msxml::XmlNode bus = document.selectSingleNode(kMasterSlaveBusQuery);
+    msxml::XmlNode bus = document.selectSingleNode(topology::kMasterSlaveBusQuery);
     if (!bus)
         throw _com_error(E_POINTER);
-    CXMLUtilities::SetAttributeValue(bus, _bstr_t(), _bstr_t(kBusAddressAttribute), Decimal(address));
+    CXMLUtilities::SetAttributeValue(bus, _bstr_t(), _bstr_t(topology::kBusAddressAttribute), CConversions::to_string(address));
     proxy.SetParameterDocument(_bstr_t::fromUtf8(document.xml()));
 }
 
@@ -166,10 +159,10 @@ void CTopology::Refresh()
 _bstr_t CTopology::GetUsedAddresses() const
 {
     CXmlBuilder builder;
-    builder.AddElement(_bstr_t(kTopologyElement));
+    builder.AddElement(_bstr_t(topology::kTopologyElement));
     auto add = [&](std::uint32_t address) {
         builder.AddElement(_bstr_t(ui_constants::XmlNameAddress));
-        builder.SetAttribute(_bstr_t(ui_constants::XmlNameValue), _variant_t(Decimal(address)));
+        builder.SetAttribute(_bstr_t(ui_constants::XmlNameValue), _variant_t(CConversions::to_string(address)));
         builder.MoveToParent();
     };
     for (const auto& [systemTag, child] : children) {
@@ -183,14 +176,15 @@ _bstr_t CTopology::GetUsedAddresses() const
 std::uint32_t CTopology::GetLowestFreeAddress(std::uint32_t committedMaster, std::uint32_t workingMaster,
                                               std::uint32_t bound) const
 {
-    for (std::uint32_t address = 0; address <= std::min<std::uint32_t>(bound, kNoFreeAddress - 1); ++address) {
+    const std::uint32_t last = std::min<std::uint32_t>(bound, topology::kNoFreeAddress - 1);
+    for (std::uint32_t address = 0; address <= last; ++address) {
         bool used = address == committedMaster || address == workingMaster;
         for (auto it = children.begin(); !used && it != children.end(); ++it)
             used = it->second->GetBusAddress() == address || it->second->GetPendingBusAddress() == address;
         if (!used)
             return address;
     }
-    return kNoFreeAddress;
+    return topology::kNoFreeAddress;
 }
 
 std::uint32_t CTopology::GetHighestUsedAddress(std::uint32_t master, std::uint32_t bound) const
@@ -211,15 +205,15 @@ std::uint32_t CTopology::GetHighestUsedAddress(std::uint32_t master, std::uint32
 _bstr_t CTopology::WriteToXML()
 {
     CXmlBuilder builder;
-    builder.AddElement(_bstr_t(kTopologyElement));
+    builder.AddElement(_bstr_t(topology::kTopologyElement));
     for (const auto& [systemTag, child] : children) {
-        builder.AddElement(_bstr_t(ElementDev));
-        builder.SetAttribute(_bstr_t(AttributeA), _variant_t(child->GetSystemTag()));
-        builder.SetAttribute(_bstr_t(AttributeB), _variant_t(child->GetTag()));
-        builder.SetAttribute(_bstr_t(AttributeC), _variant_t(child->GetName()));
-        builder.SetAttribute(_bstr_t(AttributeD), _variant_t(child->GetVersion()));
-        builder.SetAttribute(_bstr_t(AttributeE), _variant_t(child->GetVendor()));
-        builder.SetAttribute(_bstr_t(AttributeF), _variant_t(Decimal(child->GetBusAddress())));
+        builder.AddElement(_bstr_t(topology_constants::ElementDev));
+        builder.SetAttribute(_bstr_t(topology_constants::AttributeA), _variant_t(child->GetSystemTag()));
+        builder.SetAttribute(_bstr_t(topology_constants::AttributeB), _variant_t(child->GetTag()));
+        builder.SetAttribute(_bstr_t(topology_constants::AttributeC), _variant_t(child->GetName()));
+        builder.SetAttribute(_bstr_t(topology_constants::AttributeD), _variant_t(child->GetVersion()));
+        builder.SetAttribute(_bstr_t(topology_constants::AttributeE), _variant_t(child->GetVendor()));
+        builder.SetAttribute(_bstr_t(topology_constants::AttributeF), _variant_t(CConversions::to_string(child->GetBusAddress())));
         builder.MoveToParent();
     }
     return builder.GetXML();
@@ -230,12 +224,13 @@ void CTopology::ReadFromXML(const _bstr_t& text)
     const msxml::XmlDocument document = GetXMLLoader().LoadFromString(text, false, GetNullNamespaceManager());
     // Read whole into a map of its own: a damaged entry leaves the children as they were.
     ChildMap loaded;
-    for (const msxml::XmlNode& element : document.selectNodes(kDevQuery)) {
+    for (const msxml::XmlNode& element : document.selectNodes(topology::kDevQuery)) {
         auto child = std::make_shared<CChildDTM>();
-        const _bstr_t systemTag = Attribute(element, AttributeA);
-        child->Set(systemTag, Attribute(element, AttributeB), Attribute(element, AttributeC),
-                   Attribute(element, AttributeD), Attribute(element, AttributeE),
-                   CConversions::to_unsigned_int(Attribute(element, AttributeF)));
+        const _bstr_t systemTag = Attribute(element, topology_constants::AttributeA);
+        child->Set(systemTag, Attribute(element, topology_constants::AttributeB),
+                   Attribute(element, topology_constants::AttributeC), Attribute(element, topology_constants::AttributeD),
+                   Attribute(element, topology_constants::AttributeE),
+                   CConversions::to_unsigned_int(Attribute(element, topology_constants::AttributeF)));
         loaded[systemTag] = std::move(child);
     }
     children.swap(loaded);

@@ -1,5 +1,5 @@
 #pragma once
-// Names, language keys and notification ids of the topology of child DTMs and the child validation.
+// Names and language keys of the topology of child DTMs and the child validation.
 // The XPaths into a child's parameter document and the topology document's names are in
 // implementation/dtm/adapter/TopologyConstants.h.
 #include <cstdint>
@@ -14,8 +14,6 @@ inline constexpr const char* kChannelId = "PROFIBUS DPV1";
 
 // A new entry: empty texts and this address.
 inline constexpr std::uint32_t kNewEntryAddress = 126;
-// PROFIBUS station addresses lie in 0..126.
-inline constexpr std::uint32_t kHighestStationAddress = 126;
 // GetLowestFreeAddress when no address is free.
 inline constexpr std::uint32_t kNoFreeAddress = 255;
 
@@ -23,10 +21,5 @@ inline constexpr const char* kMaxDevicesKey = "VALIDATE_NEW_CHILD_MAX_DEVICES";
 inline constexpr const char* kParameterDocumentKey = "VALIDATE_NEW_CHILD_VALIDATE_PARAMETER_DOCUMENT";
 inline constexpr const char* kChannelIdKey = "ERROR_JOB_SCAN_CHANNEL_ID_SET_CHILD_ADDRESS";
 inline constexpr const char* kChannelIdSeparator = " ";
-
-// Notifications to the offline edit-station-address control (ui_constants::ProgIdBremiton).
-inline constexpr std::uint32_t kNotifyChildAddedOrRemoved = 0xFF0000C1;
-inline constexpr std::uint32_t kNotifyHighestStationAddressSet = 0xFF0000C2;
-inline constexpr std::uint32_t kNotifyStationAddressSet = 0xFF0000C3;
 
 } // namespace topology

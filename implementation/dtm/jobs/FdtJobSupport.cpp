@@ -32,4 +32,12 @@ std::uint8_t ReadByteProperty(IConnection& connection, const char* name)
     return CConversions::to_unsigned_char(connection.GetProperty(_bstr_t(name)), 10);
 }
 
+std::optional<NamedValue> SplitAtFirstComma(std::u16string_view answer)
+{
+    const auto comma = answer.find(u',');
+    if (comma == std::u16string_view::npos)
+        return std::nullopt;
+    return NamedValue{answer.substr(0, comma), answer.substr(comma + 1)};
+}
+
 } // namespace fdt_jobs

@@ -9,6 +9,8 @@
 #include "platform/com/BstrT.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 class CQVMAdapter;
@@ -26,6 +28,14 @@ void Trace(long kind, long level, const char* component, const char* file, const
 
 // True when the adapter cannot carry commands (no adapter, or a pipe error state other than 0).
 bool PipeFailed(CQVMAdapter* adapter);
+
+// A scan answer "<name>,<value>" split at its first comma: the value is everything after it and may
+// hold commas of its own. Nothing when the answer holds no comma.
+struct NamedValue {
+    std::u16string_view name;
+    std::u16string_view value;
+};
+std::optional<NamedValue> SplitAtFirstComma(std::u16string_view answer);
 
 // A connection property stored as a decimal text, read back as a byte; raises on an empty text or
 // a value above 255.

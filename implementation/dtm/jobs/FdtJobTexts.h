@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the FDT-facing device jobs (connect, disconnect, data exchange, scan, live list): their
 // components and source-file names, trace lines, connection property names, the fixed documents
-// and the live-list notifications.
+// and the DTM status notification.
 #include <cstddef>
 #include <cstdint>
 
@@ -99,19 +99,12 @@ inline constexpr char NotCommunicating[] = "<DTMStatusChanged isCommunicating='0
 inline constexpr char EmptyGrid[] = "<GridLayout />";
 inline constexpr char IdentNrColumn[] = "IdentNr";
 inline constexpr char TagSeparator[] = "_";
-inline constexpr std::uint32_t NotifyStatus = 1;
-inline constexpr std::uint32_t NotifyProgress = 0xFF0000F7;
-inline constexpr std::uint32_t NotifyStationsFound = 0xFF0000B1;
-inline constexpr std::uint32_t NotifyStationGrid = 0xFF0000F8;
-inline constexpr std::uint32_t NotifyFinalGrid = 0xFF0000F5;
-inline constexpr std::uint32_t NotifyUnexpectedAnswer = 0xFF0000F6;
+// The DTM's status notification; the scan's own are in implementation/dtm/typelib/DeviceNotifications.h.
+inline constexpr std::int32_t NotifyStatus = 1;
 // Rows are written only for fewer addresses than this.
 inline constexpr std::size_t GridRowLimit = 255;
 // Column width per character of the column's name and of its longest cell.
 inline constexpr std::size_t NameCharacterWidth = 10;
 inline constexpr std::size_t CellCharacterWidth = 7;
-
-// ---- The station addresses a scan may cover (the station flags have one entry per address).
-inline constexpr std::uint32_t HighestScanAddress = 127;
 
 } // namespace FdtJobTexts

@@ -24,9 +24,17 @@ public:
     virtual _bstr_t GetByteArray() = 0;
 };
 
-// A scan (type 5) or live-list (type 6) job: the step it asks for. Phases of the scan job: 0 finished,
-// 1 live list, 2 slave scan, 3 to 12 one scan-result name each; of the live-list job: 2 slave scan, 3
-// the found station's values by position (the parameter index).
+// The phases of a scan (type 5) or live-list (type 6) job. The scan job asks for one scan-result
+// name in each phase from Values on (3 to 12); the live-list job in Values for the found station's
+// values by position (the parameter index).
+namespace scan_phase {
+inline constexpr std::int32_t Finished = 0;
+inline constexpr std::int32_t LiveList = 1;
+inline constexpr std::int32_t SlaveScan = 2;
+inline constexpr std::int32_t Values = 3;
+} // namespace scan_phase
+
+// A scan or live-list job: the step it asks for (its phase, scan_phase).
 class IScanJobHandling : public IJobHandling {
 public:
     virtual std::int32_t GetPhase() = 0;

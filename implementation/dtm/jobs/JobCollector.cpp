@@ -2,6 +2,7 @@
 
 #include "implementation/dtm/adapter/IQvmJobHandler.h"
 #include "implementation/dtm/adapter/QVMConstants.h"
+#include "implementation/dtm/jobs/FdtJobTexts.h"
 #include "implementation/dtm/jobs/IJobHandling.h"
 #include "implementation/dtm/jobs/JobCollectorLog.h"
 
@@ -15,9 +16,6 @@ using collector_log::WithReference;
 
 namespace {
 
-// Every read asks for the longest DP-V1 record.
-constexpr std::uint32_t ReadLength = 254;
-
 // The scan-result names the FDT scan job queries in its phases 3 to 12.
 constexpr std::array<std::u16string_view, 10> ScanResultNames = {
     qvm_constants::ScanIdentNr,           qvm_constants::ScanTag,
@@ -26,7 +24,6 @@ constexpr std::array<std::u16string_view, 10> ScanResultNames = {
     qvm_constants::ScanDeviceSerNr,       qvm_constants::ScanProfileRevisionPA,
     qvm_constants::ScanProfileSpecificTypePA, qvm_constants::ScanProfilePA,
 };
-constexpr std::int32_t FirstResultPhase = 3;
 
 } // namespace
 
@@ -169,7 +166,7 @@ void CJobCollector::HandleAddDataExchangeJob(IJobHandling* job, bool write)
                                              data.length() / 2, data);
     } else {
         jobHandler_->CreateJobC2ReadRequest(connectionReference, exchange->GetSlot(), exchange->GetIndex(),
-                                            ReadLength);
+                                            FdtJobTexts::ReadLength);
     }
     SentJobs.emplace(connectionReference, job);
     TraceClass(LOG_LEVEL_TRACE, site,
@@ -219,20 +216,20 @@ void CJobCollector::DispatchScanJob(IScanJobHandling* job, std::int32_t type)
     const std::int32_t phase = job->GetPhase();
     const std::uint8_t address = job->GetCurrentAddress();
     const bool liveList = type == JobTypeLiveList;
-    if (phase == 1) {
+    if (phase == scan_phase::LiveList) {
         ScanJobs.emplace(sequence, job);
         jobHandler_->CreateJobGetLiveList();
-    } else if (phase == 2) {
+    } else if (phase == scan_phase::SlaveScan) {
         ScanJobs.emplace(sequence, job);
         jobHandler_->CreateJobScanSlave(address, liveList ? 1 : 0);
-    } else if (phase == FirstResultPhase && liveList) {
+    } else if (phase == scan_phase::Values && liveList) {
         ScanJobs.emplace(sequence, job);
         jobHandler_->CreateJobGetPrmScanResults(address, static_cast<std::uint32_t>(job->GetParameterIndex()));
-    } else if (!liveList && phase >= FirstResultPhase &&
-               phase < FirstResultPhase + static_cast<std::int32_t>(ScanResultNames.size())) {
+    } else if (!liveList && phase >= scan_phase::Values &&
+               phase < scan_phase::Values + static_cast<std::int32_t>(ScanResultNames.size())) {
         ScanJobs.emplace(sequence, job);
-        jobHandler_->CreateJobGetPrmScanResults(address, _bstr_t(ScanResultNames[phase - FirstResultPhase]));
-    } else if (!liveList && phase == 0) {
+        jobHandler_->CreateJobGetPrmScanResults(address, _bstr_t(ScanResultNames[phase - scan_phase::Values]));
+    } else if (!liveList && phase == scan_phase::Finished) {
         job->ExecutionSuccessful();
     } else if (liveList) {
         // No step to take: the collector's reference goes back without an answer.

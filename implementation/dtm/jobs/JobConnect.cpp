@@ -9,7 +9,7 @@
 
 namespace {
 
-void Trace(const char* method, const _bstr_t& message)
+void TraceConnect(const char* method, const _bstr_t& message)
 {
     fdt_jobs::Trace(LOG_KIND_DEFAULT, LOG_LEVEL_TRACE, FdtJobTexts::ConnectComponent, FdtJobTexts::ConnectFile,
                     method, message);
@@ -21,12 +21,12 @@ CJobConnect::CJobConnect(IJobEnvironment* environment, IDTMStatus* container, CQ
                          IJobCollector* collector, std::int32_t remainingTicks)
     : CConnectionJob(environment, adapter, collector, remainingTicks), container_(container)
 {
-    Trace("CJobConnect::CJobConnect", _bstr_t(FdtJobTexts::ConnectCreated));
+    TraceConnect("CJobConnect::CJobConnect", _bstr_t(FdtJobTexts::ConnectCreated));
 }
 
 CJobConnect::~CJobConnect()
 {
-    Trace("CJobConnect::~CJobConnect", _bstr_t(FdtJobTexts::ConnectDeleted));
+    TraceConnect("CJobConnect::~CJobConnect", _bstr_t(FdtJobTexts::ConnectDeleted));
 }
 
 void CJobConnect::Initialize(const _bstr_t& invokeId, const _bstr_t& request, const _bstr_t&,
@@ -73,7 +73,7 @@ _bstr_t CJobConnect::BuildErrorResponse(std::uint32_t errorCode)
 
 void CJobConnect::Answer(bool success, const _bstr_t& response, const char* method)
 {
-    Trace(method, response);
+    TraceConnect(method, response);
     PostConnectResult(success, response);
     GiveBackCollectorReference();
 }
@@ -99,6 +99,6 @@ void CJobConnect::ExecutionNotSuccessful()
 
 void CJobConnect::TerminateDueToTimeout()
 {
-    Trace("CJobConnect::TerminateDueToTimeout", _bstr_t(FdtJobTexts::ConnectTimedOut));
+    TraceConnect("CJobConnect::TerminateDueToTimeout", _bstr_t(FdtJobTexts::ConnectTimedOut));
     Answer(false, BuildErrorResponse(FdtJobTexts::ErrorTimedOut), "CJobConnect::TerminateDueToTimeout");
 }

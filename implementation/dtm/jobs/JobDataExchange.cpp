@@ -13,7 +13,7 @@
 
 namespace {
 
-void Trace(const char* method, const _bstr_t& message)
+void TraceExchange(const char* method, const _bstr_t& message)
 {
     fdt_jobs::Trace(LOG_KIND_COMMUNICATION, LOG_LEVEL_TRACE, FdtJobTexts::DataExchangeComponent,
                     FdtJobTexts::DataExchangeFile, method, message);
@@ -25,12 +25,12 @@ CJobDataExchange::CJobDataExchange(IJobEnvironment* environment, CQVMAdapter* ad
                                    std::int32_t remainingTicks)
     : CConnectionJob(environment, adapter, collector, remainingTicks)
 {
-    Trace("CJobDataExchange::CJobDataExchange", _bstr_t(FdtJobTexts::DataExchangeCreated));
+    TraceExchange("CJobDataExchange::CJobDataExchange", _bstr_t(FdtJobTexts::DataExchangeCreated));
 }
 
 CJobDataExchange::~CJobDataExchange()
 {
-    Trace("CJobDataExchange::~CJobDataExchange", _bstr_t(FdtJobTexts::DataExchangeDeleted));
+    TraceExchange("CJobDataExchange::~CJobDataExchange", _bstr_t(FdtJobTexts::DataExchangeDeleted));
 }
 
 std::uint32_t CJobDataExchange::GetReadLength() const
@@ -40,7 +40,7 @@ std::uint32_t CJobDataExchange::GetReadLength() const
 
 void CJobDataExchange::Initialize(const _bstr_t& invokeId, const _bstr_t& request)
 {
-    Trace("CJobDataExchange::Initialize", _bstr_t(FdtJobTexts::InitializeBegin));
+    TraceExchange("CJobDataExchange::Initialize", _bstr_t(FdtJobTexts::InitializeBegin));
     CDPV1XMLExtractor extractor;
     extractor.LoadXML(request);
     InitializeBase(invokeId, CStringUtilities::ToLower(extractor.GetCommunicationReference()));
@@ -52,12 +52,12 @@ void CJobDataExchange::Initialize(const _bstr_t& invokeId, const _bstr_t& reques
     }
     index_ = extractor.GetIndex();
     slot_ = extractor.GetSlot();
-    Trace("CJobDataExchange::Initialize", _bstr_t(FdtJobTexts::InitializeEnd));
+    TraceExchange("CJobDataExchange::Initialize", _bstr_t(FdtJobTexts::InitializeEnd));
 }
 
 void CJobDataExchange::Execute()
 {
-    Trace("CJobDataExchange::Execute", _bstr_t(FdtJobTexts::ExchangeExecuteBegin));
+    TraceExchange("CJobDataExchange::Execute", _bstr_t(FdtJobTexts::ExchangeExecuteBegin));
     bool connected = true;
     GuardLogging(GetEnvironment()->GetTag(), DTM_CALL_SITE_IN("CJobDataExchange::Execute", FdtJobTexts::DataExchangeFile),
                  [&] {
@@ -66,21 +66,21 @@ void CJobDataExchange::Execute()
                      connected = static_cast<bool>(connection);
                  });
     if (!connected) {
-        Trace("CJobDataExchange::Execute", _bstr_t(FdtJobTexts::NoConnection));
+        TraceExchange("CJobDataExchange::Execute", _bstr_t(FdtJobTexts::NoConnection));
         ExecutionNotSuccessful();
         return;
     }
     CJobTransactionBase::Execute();
-    Trace("CJobDataExchange::Execute", _bstr_t(FdtJobTexts::ExchangeExecuteEnd));
+    TraceExchange("CJobDataExchange::Execute", _bstr_t(FdtJobTexts::ExchangeExecuteEnd));
 }
 
 void CJobDataExchange::DoExecute(IConnection*)
 {
-    Trace("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::DoExecuteBegin));
+    TraceExchange("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::DoExecuteBegin));
     // The worker queue's reference keeps the job while the collector may already have answered it.
     if (HandToCollector()) {
-        Trace("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::AddRefForCollector));
-        Trace("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::PutIntoCollector));
+        TraceExchange("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::AddRefForCollector));
+        TraceExchange("CJobDataExchange::DoExecute", _bstr_t(FdtJobTexts::PutIntoCollector));
     }
 }
 
@@ -106,7 +106,7 @@ void CJobDataExchange::Answer(const _bstr_t& response)
 void CJobDataExchange::ExecutionSuccessful(_bstr_t& data)
 {
     const char* const method = "CJobDataExchange::ExecutionSuccessful";
-    Trace(method, _bstr_t(FdtJobTexts::SuccessWithDataBegin));
+    TraceExchange(method, _bstr_t(FdtJobTexts::SuccessWithDataBegin));
     _bstr_t response;
     if (jobType_ == JobTypeRead) {
         try {
@@ -119,14 +119,14 @@ void CJobDataExchange::ExecutionSuccessful(_bstr_t& data)
             response = BuildErrorResponse(FdtJobTexts::ErrorRefused);
         }
     }
-    Trace(method, response);
+    TraceExchange(method, response);
     Answer(response);
 }
 
 void CJobDataExchange::ExecutionSuccessful()
 {
     const char* const method = "CJobDataExchange::ExecutionSuccessful";
-    Trace(method, _bstr_t(FdtJobTexts::SuccessBegin));
+    TraceExchange(method, _bstr_t(FdtJobTexts::SuccessBegin));
     _bstr_t response;
     if (jobType_ == JobTypeWrite) {
         try {
@@ -135,16 +135,16 @@ void CJobDataExchange::ExecutionSuccessful()
             response = BuildErrorResponse(FdtJobTexts::ErrorRefused);
         }
     }
-    Trace(method, response);
+    TraceExchange(method, response);
     Answer(response);
 }
 
 void CJobDataExchange::ExecutionNotSuccessful()
 {
     const char* const method = "CJobDataExchange::ExecutionNotSuccessful";
-    Trace(method, _bstr_t(FdtJobTexts::NotSuccessfulBegin));
+    TraceExchange(method, _bstr_t(FdtJobTexts::NotSuccessfulBegin));
     const _bstr_t response = BuildErrorResponse(FdtJobTexts::ErrorRefused);
-    Trace(method, response);
+    TraceExchange(method, response);
     Answer(response);
 }
 
@@ -152,7 +152,7 @@ void CJobDataExchange::TerminateDueToTimeout()
 {
     const char* const method = "CJobDataExchange::TerminateDueToTimeout";
     const _bstr_t response = BuildErrorResponse(FdtJobTexts::ErrorTimedOut);
-    Trace(method, _bstr_t(FdtJobTexts::DataExchangeTimedOut));
-    Trace(method, response);
+    TraceExchange(method, _bstr_t(FdtJobTexts::DataExchangeTimedOut));
+    TraceExchange(method, response);
     Answer(response);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-void Trace(const CallSite& site, const _bstr_t& message)
+void TraceHandler(const CallSite& site, const _bstr_t& message)
 {
     jobs_log::Log(LOG_LEVEL_TRACE, JobsTexts::HandlerComponent, site, message);
 }
@@ -88,27 +88,27 @@ CJobHandler::~CJobHandler()
 bool CJobHandler::EnqueueJob(CCommonJobBase* job)
 {
     const CallSite site = HANDLER_SITE("CJobHandler::EnqueueJob");
-    Trace(site, JobsTexts::EnqueueBegin);
+    TraceHandler(site, JobsTexts::EnqueueBegin);
     const bool queued = CJobHandlerBase::EnqueueJob(job);
-    Trace(site, AreQueuesRunning() ? JobsTexts::QueuesRunning : JobsTexts::QueuesSuspended);
-    Trace(site, JobsTexts::EnqueueEnd);
+    TraceHandler(site, AreQueuesRunning() ? JobsTexts::QueuesRunning : JobsTexts::QueuesSuspended);
+    TraceHandler(site, JobsTexts::EnqueueEnd);
     return queued;
 }
 
 void CJobHandler::ExecuteJob(CCommonJobBase* job)
 {
     const CallSite site = HANDLER_SITE("CJobHandler::ExecuteJob");
-    Trace(site, JobsTexts::ExecuteBegin);
+    TraceHandler(site, JobsTexts::ExecuteBegin);
     CJobHandlerBase::ExecuteJob(job);
-    Trace(site, JobsTexts::ExecuteEnd);
+    TraceHandler(site, JobsTexts::ExecuteEnd);
 }
 
 void CJobHandler::CompleteJob(CCommonJobBase* job)
 {
     const CallSite site = HANDLER_SITE("CJobHandler::CompleteJob");
-    Trace(site, JobsTexts::CompleteBegin);
+    TraceHandler(site, JobsTexts::CompleteBegin);
     CJobHandlerBase::CompleteJob(job);
-    Trace(site, JobsTexts::CompleteEnd);
+    TraceHandler(site, JobsTexts::CompleteEnd);
 }
 
 void CJobHandler::PushJobToFront(CCommonJobBase* job)

@@ -1,8 +1,10 @@
 #include "implementation/dtm/jobs/JobScan.h"
 
 #include "implementation/dtm/adapter/QVMAdapter.h"
+#include "implementation/dtm/jobs/FdtJobSupport.h"
 #include "implementation/dtm/jobs/FdtJobTexts.h"
 #include "implementation/dtm/jobs/IJobCollector.h"
+#include "implementation/dtm/typelib/StationAddresses.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/IDTMNotification.h"
@@ -29,8 +31,6 @@ struct Step {
     OnRefusal refused;
 };
 
-constexpr std::int32_t PhaseFinished = 0;
-constexpr std::int32_t PhaseSlaveScan = 2;
 constexpr std::int32_t PhaseTag = 4;
 
 constexpr std::array<Step, 10> Steps = {{
@@ -43,7 +43,7 @@ constexpr std::array<Step, 10> Steps = {{
     {6, CJobScan::DeviceId, 11, false, false, OnRefusal::Fail},
     {11, CJobScan::ProfileSpecificTypePa, 9, true, true, OnRefusal::Empty},
     {9, CJobScan::SerialNumber, PhaseTag, false, false, OnRefusal::Empty},
-    {PhaseTag, CJobScan::Tag, PhaseSlaveScan, true, false, OnRefusal::Fail},
+    {PhaseTag, CJobScan::Tag, scan_phase::SlaveScan, true, false, OnRefusal::Fail},
 }};
 
 const Step* FindStep(std::int32_t phase)
@@ -55,13 +55,11 @@ const Step* FindStep(std::int32_t phase)
     return nullptr;
 }
 
-// The value of an answer "<name>,<value>": everything after the first comma (a value may hold
-// commas of its own); a text without a comma is the value as a whole.
+// The value of an answer "<name>,<value>"; a text without a comma is the value as a whole.
 _bstr_t ValueOf(const _bstr_t& answer, const Step& step)
 {
-    const std::u16string& text = answer.str();
-    const auto comma = text.find(u',');
-    _bstr_t value(comma == std::u16string::npos ? std::u16string_view(text) : std::u16string_view(text).substr(comma + 1));
+    const auto named = fdt_jobs::SplitAtFirstComma(answer.view());
+    _bstr_t value(named ? named->value : answer.view());
     if (step.trim)
         value = CStringUtilities::TrimRight(CStringUtilities::TrimLeft(value));
     if (step.unquote)
@@ -81,7 +79,8 @@ CJobScan::CJobScan(IJobEnvironment* environment, IDTMNotification* core, CQVMAda
 void CJobScan::Initialize(const _bstr_t& invokeId, const _bstr_t& scanRequest, std::uint32_t rangeBegin,
                           std::uint32_t rangeEnd)
 {
-    if (rangeEnd > FdtJobTexts::HighestScanAddress || rangeBegin > FdtJobTexts::HighestScanAddress) {
+    constexpr auto ScanAddressLimit = static_cast<std::uint32_t>(osmarel::g_highestScanAddress);
+    if (rangeEnd > ScanAddressLimit || rangeBegin > ScanAddressLimit) {
         throw CBaseException(DTM_LOCATION_IN("CJobScan::Initialize", FdtJobTexts::ScanFile),
                              FrameworkError::InvalidFunctionArgument, _bstr_t(FdtJobTexts::ScanRangeRefused));
     }
@@ -129,9 +128,9 @@ void CJobScan::DoExecute()
 {
     elapsedTicks_ = 0;
     CreateEmptyScanResult();
-    if (phase_ != PhaseFinished)
+    if (phase_ != scan_phase::Finished)
         return;
-    phase_ = PhaseSlaveScan;
+    phase_ = scan_phase::SlaveScan;
     addresses_.clear();
     for (std::uint32_t address = rangeBegin_; address <= rangeEnd_; ++address) {
         stationFlags_[address] = 1;
@@ -182,14 +181,14 @@ void CJobScan::SucceedWithoutData()
         ReleaseChain();
         return;
     }
-    if (phase_ == PhaseSlaveScan) {
+    if (phase_ == scan_phase::SlaveScan) {
         if (stationFlags_[currentAddress_] == 1) {
             phase_ = Steps.front().phase;
             HandOn();
         } else {
             NextStation();
         }
-    } else if (phase_ == PhaseFinished) {
+    } else if (phase_ == scan_phase::Finished) {
         Finish();
     } else {
         ReleaseChain();
@@ -201,13 +200,13 @@ void CJobScan::NextStation()
     ++currentIndex_;
     ReportScanning(currentIndex_ + 1);
     if (currentIndex_ >= addressCount_) {
-        phase_ = PhaseFinished;
+        phase_ = scan_phase::Finished;
         BuildResult();
         ReportScanning(currentIndex_ + 2);
         SucceedWithoutData();
         return;
     }
-    phase_ = PhaseSlaveScan;
+    phase_ = scan_phase::SlaveScan;
     currentAddress_ = addresses_[currentIndex_];
     HandOn();
 }
@@ -267,9 +266,10 @@ void CJobScan::Refused()
 {
     elapsedTicks_ = 0;
     const Step* step = FindStep(phase_);
-    if (currentIndex_ < addressCount_ && (phase_ == PhaseSlaveScan || (step != nullptr && step->refused == OnRefusal::Drop))) {
+    const bool dropped = phase_ == scan_phase::SlaveScan || (step != nullptr && step->refused == OnRefusal::Drop);
+    if (currentIndex_ < addressCount_ && dropped) {
         // The station is absent, or it gives no ident number: it is left out.
-        phase_ = PhaseSlaveScan;
+        phase_ = scan_phase::SlaveScan;
         stationFlags_[currentAddress_] = 0;
         SucceedWithoutData();
     } else if (currentIndex_ < addressCount_ && step != nullptr && step->refused == OnRefusal::Empty) {

@@ -3,9 +3,12 @@
 #include "implementation/dtm/adapter/QVMAdapter.h"
 #include "implementation/dtm/adapter/UIConstants.h"
 #include "implementation/dtm/device/DeviceServices.h"
+#include "implementation/dtm/jobs/FdtJobSupport.h"
 #include "implementation/dtm/jobs/FdtJobTexts.h"
 #include "implementation/dtm/jobs/IJobCollector.h"
 #include "implementation/dtm/jobs/JobHandler.h"
+#include "implementation/dtm/typelib/DeviceNotifications.h"
+#include "implementation/dtm/typelib/StationAddresses.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
@@ -17,10 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr std::int32_t PhaseFinished = 0;
-constexpr std::int32_t PhaseSlaveScan = 2;
-constexpr std::int32_t PhaseValues = 3;
 
 _bstr_t Decimal(std::int32_t value)
 {
@@ -60,8 +59,9 @@ CJobScanLiveList::~CJobScanLiveList()
 
 void CJobScanLiveList::Initialize(std::uint32_t firstAddress, std::uint32_t lastAddress)
 {
-    if (firstAddress > FdtJobTexts::HighestScanAddress ||
-        (lastAddress > FdtJobTexts::HighestScanAddress && firstAddress <= lastAddress)) {
+    constexpr auto ScanAddressLimit = static_cast<std::uint32_t>(osmarel::g_highestScanAddress);
+    if (firstAddress > ScanAddressLimit ||
+        (lastAddress > ScanAddressLimit && firstAddress <= lastAddress)) {
         throw CBaseException(DTM_LOCATION_IN("CJobScanLiveList::Initialize", FdtJobTexts::LiveListFile),
                              FrameworkError::InvalidFunctionArgument, _bstr_t(FdtJobTexts::ScanRangeRefused));
     }
@@ -70,15 +70,15 @@ void CJobScanLiveList::Initialize(std::uint32_t firstAddress, std::uint32_t last
     InitializeBase(scanId_, _bstr_t(), true);
 }
 
-void CJobScanLiveList::Notify(std::uint32_t id, const _bstr_t& text)
+void CJobScanLiveList::Notify(std::int32_t id, const _bstr_t& text)
 {
     if (uiManager_ != nullptr)
-        uiManager_->NotifyUserControl(_bstr_t(ui_constants::ProgIdCorvisel), id, text);
+        uiManager_->NotifyUserControl(_bstr_t(ui_constants::ProgIdCorvisel), static_cast<std::uint32_t>(id), text);
 }
 
 void CJobScanLiveList::NotifyProgress(std::int32_t steps)
 {
-    Notify(FdtJobTexts::NotifyProgress, Decimal(steps * 100 / progressSteps_));
+    Notify(osmarel::g_notifyScanProgress, Decimal(steps * 100 / progressSteps_));
 }
 
 void CJobScanLiveList::HandOn()
@@ -98,7 +98,7 @@ void CJobScanLiveList::DoExecute()
     elapsedTicks_ = 0;
     gridText_ = _bstr_t(FdtJobTexts::EmptyGrid);
     chainReference_.Take(*this);
-    phase_ = PhaseSlaveScan;
+    phase_ = scan_phase::SlaveScan;
     stationsFound_ = 0;
     currentIndex_ = 0;
     addresses_.clear();
@@ -107,10 +107,10 @@ void CJobScanLiveList::DoExecute()
     addressCount_ = static_cast<std::uint16_t>(addresses_.size());
     progressSteps_ = static_cast<std::uint16_t>(addressCount_ + 2);
     NotifyProgress(1);
-    Notify(FdtJobTexts::NotifyStationsFound, Decimal(0));
+    Notify(osmarel::g_notifyStationsFound, Decimal(0));
     if (addresses_.empty()) {
         Notify(FdtJobTexts::NotifyStatus, _bstr_t(FdtJobTexts::NotCommunicating));
-        Notify(FdtJobTexts::NotifyFinalGrid, gridText_);
+        Notify(osmarel::g_notifyScanEnded, gridText_);
         ClearActiveScan();
         // The worker queue still holds the job: the chain's reference may go last.
         chainReference_.GiveBack(*this);
@@ -122,7 +122,7 @@ void CJobScanLiveList::DoExecute()
 
 void CJobScanLiveList::StartReadingParameters()
 {
-    phase_ = PhaseValues;
+    phase_ = scan_phase::Values;
     parameterIndex_ = 0;
     HandOn();
 }
@@ -140,9 +140,9 @@ void CJobScanLiveList::Answering(Work&& work)
 
 void CJobScanLiveList::EndUnexpectedly()
 {
-    phase_ = PhaseFinished;
-    Notify(FdtJobTexts::NotifyUnexpectedAnswer, _bstr_t());
-    Notify(FdtJobTexts::NotifyFinalGrid, gridText_);
+    phase_ = scan_phase::Finished;
+    Notify(osmarel::g_notifyScanUnexpectedAnswer, _bstr_t());
+    Notify(osmarel::g_notifyScanEnded, gridText_);
     ClearActiveScan();
     End();
 }
@@ -166,13 +166,13 @@ void CJobScanLiveList::SucceedWithoutData()
         FinishCancelled();
         return;
     }
-    if (phase_ != PhaseSlaveScan) {
-        phase_ = PhaseFinished;
+    if (phase_ != scan_phase::SlaveScan) {
+        phase_ = scan_phase::Finished;
         Refused();
         return;
     }
     ++stationsFound_;
-    Notify(FdtJobTexts::NotifyStationsFound, Decimal(stationsFound_));
+    Notify(osmarel::g_notifyStationsFound, Decimal(stationsFound_));
     SetCell(GetLanguageText(_bstr_t(FdtJobTexts::AddressLabelKey)), CConversions::to_string(currentAddress_));
     ++currentIndex_;
     StartReadingParameters();
@@ -190,19 +190,16 @@ void CJobScanLiveList::SucceedWithData(const _bstr_t& data)
         FinishCancelled();
         return;
     }
-    const std::u16string& text = data.str();
-    const auto comma = text.find(u',');
-    if (phase_ != PhaseValues || comma == std::u16string::npos) {
+    const auto named = fdt_jobs::SplitAtFirstComma(data.view());
+    if (phase_ != scan_phase::Values || !named) {
         // A value without its name and value parts counts as the end of the station's values.
-        if (phase_ != PhaseValues)
-            phase_ = PhaseFinished;
+        if (phase_ != scan_phase::Values)
+            phase_ = scan_phase::Finished;
         Refused();
         return;
     }
-    // The value is everything after the first comma: it may hold commas of its own.
-    const std::u16string_view view(text);
     // The grid shows the value as a user reads it, without the driver's quotes and padding.
-    SetCell(_bstr_t(view.substr(0, comma)), CQVMAdapter::PlainValue(_bstr_t(view.substr(comma + 1))));
+    SetCell(_bstr_t(named->name), CQVMAdapter::PlainValue(_bstr_t(named->value)));
     ++parameterIndex_;
     HandOn();
 }
@@ -219,7 +216,7 @@ void CJobScanLiveList::Refused()
         FinishCancelled();
         return;
     }
-    if (phase_ == PhaseSlaveScan) {
+    if (phase_ == scan_phase::SlaveScan) {
         ++currentIndex_;
         NotifyProgress(currentIndex_ + 1);
         if (currentIndex_ < addressCount_) {
@@ -227,23 +224,23 @@ void CJobScanLiveList::Refused()
             HandOn();
             return;
         }
-        phase_ = PhaseFinished;
-    } else if (phase_ == PhaseValues) {
+        phase_ = scan_phase::Finished;
+    } else if (phase_ == scan_phase::Values) {
         NotifyProgress(currentIndex_ + 1);
         CreateResult();
-        Notify(FdtJobTexts::NotifyStationGrid, gridText_);
+        Notify(osmarel::g_notifyScanGrid, gridText_);
         if (currentIndex_ < addressCount_) {
-            phase_ = PhaseSlaveScan;
+            phase_ = scan_phase::SlaveScan;
             currentAddress_ = addresses_[currentIndex_];
             HandOn();
             return;
         }
-        phase_ = PhaseFinished;
+        phase_ = scan_phase::Finished;
     } else {
-        Notify(FdtJobTexts::NotifyUnexpectedAnswer, _bstr_t());
+        Notify(osmarel::g_notifyScanUnexpectedAnswer, _bstr_t());
     }
-    if (phase_ == PhaseFinished) {
-        Notify(FdtJobTexts::NotifyFinalGrid, gridText_);
+    if (phase_ == scan_phase::Finished) {
+        Notify(osmarel::g_notifyScanEnded, gridText_);
         ClearActiveScan();
     }
     End();
@@ -251,13 +248,13 @@ void CJobScanLiveList::Refused()
 
 void CJobScanLiveList::FinishCancelled()
 {
-    phase_ = PhaseFinished;
+    phase_ = scan_phase::Finished;
     CreateResult();
-    Notify(FdtJobTexts::NotifyProgress, Decimal(100));
+    Notify(osmarel::g_notifyScanProgress, Decimal(100));
     addresses_.clear();
     cells_.clear();
     columns_.clear();
-    Notify(FdtJobTexts::NotifyFinalGrid, gridText_);
+    Notify(osmarel::g_notifyScanEnded, gridText_);
     End();
 }
 

@@ -63,7 +63,7 @@ private:
     template <class Work>
     void Answering(Work&& work);
     void EndUnexpectedly();
-    void Notify(std::uint32_t id, const _bstr_t& text);
+    void Notify(std::int32_t id, const _bstr_t& text);
     void NotifyProgress(std::int32_t steps);
     void SetCell(const _bstr_t& name, const _bstr_t& value);
     void HandOn();

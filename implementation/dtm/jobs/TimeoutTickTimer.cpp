@@ -8,7 +8,7 @@
 
 namespace {
 
-void Trace(const char* method, const char* message)
+void TraceTimer(const char* method, const char* message)
 {
     jobs_log::Log(LOG_LEVEL_TRACE, JobsTexts::TimerComponent, DTM_CALL_SITE_IN(method, JobsTexts::TimerFile),
                   message);
@@ -42,7 +42,7 @@ CTimeoutTickTimer::~CTimeoutTickTimer()
 
 void CTimeoutTickTimer::Start()
 {
-    Trace("CTimeoutTickTimer::Start", JobsTexts::TimerStartBegin);
+    TraceTimer("CTimeoutTickTimer::Start", JobsTexts::TimerStartBegin);
     // The thread lock is held throughout, so a Start and a Stop on two threads leave the flag and the
     // running state alike. The thread never takes it while it holds the tick lock.
     CAutoLock lock(threadLock_);
@@ -66,12 +66,12 @@ void CTimeoutTickTimer::Start()
     running_ = true;
     if (parked_)
         wake_.Set();
-    Trace("CTimeoutTickTimer::Start", JobsTexts::TimerStartEnd);
+    TraceTimer("CTimeoutTickTimer::Start", JobsTexts::TimerStartEnd);
 }
 
 void CTimeoutTickTimer::Stop()
 {
-    Trace("CTimeoutTickTimer::Stop", JobsTexts::TimerStopBegin);
+    TraceTimer("CTimeoutTickTimer::Stop", JobsTexts::TimerStopBegin);
     {
         CAutoLock lock(threadLock_);
         // Each tick is delivered under this lock: once the flag is set, none reaches the owner. The
@@ -80,20 +80,21 @@ void CTimeoutTickTimer::Stop()
         stopped_ = true;
         running_ = false;
     }
-    Trace("CTimeoutTickTimer::Stop", JobsTexts::TimerStopEnd);
+    TraceTimer("CTimeoutTickTimer::Stop", JobsTexts::TimerStopEnd);
 }
 
 bool CTimeoutTickTimer::IsRunning()
 {
     const bool running = running_;
-    Trace("CTimeoutTickTimer::IsRunning", running ? JobsTexts::TimerIsRunningTrue : JobsTexts::TimerIsRunningFalse);
+    TraceTimer("CTimeoutTickTimer::IsRunning",
+               running ? JobsTexts::TimerIsRunningTrue : JobsTexts::TimerIsRunningFalse);
     return running;
 }
 
 std::uint32_t CTimeoutTickTimer::ReadLoop()
 {
     com::ApartmentScope apartment(COINIT_APARTMENTTHREADED);
-    Trace("CTimeoutTickTimer::ReadLoop", JobsTexts::TimerLoopEnter);
+    TraceTimer("CTimeoutTickTimer::ReadLoop", JobsTexts::TimerLoopEnter);
     entered_.Set();
     const auto interval = std::chrono::milliseconds(interval_);
     for (;;) {
@@ -135,6 +136,6 @@ std::uint32_t CTimeoutTickTimer::ReadLoop()
         if (generation_ == generation)
             intervalStart_ = clock_.now();
     }
-    Trace("CTimeoutTickTimer::ReadLoop", JobsTexts::TimerLoopLeave);
+    TraceTimer("CTimeoutTickTimer::ReadLoop", JobsTexts::TimerLoopLeave);
     return 0;
 }

@@ -39,11 +39,6 @@ inline constexpr int g_blinkTimerId = 100;
 inline constexpr int g_blinkMilliseconds = 500;
 inline constexpr int g_blinkSharedIcon = 16;
 
-// Notifications the page handles besides those of the device core.
-inline constexpr int32_t g_notifyTimingChanged = static_cast<int32_t>(0xFF0000D1);
-inline constexpr int32_t g_notifyHighestAddressChanged = static_cast<int32_t>(0xFF0000D2);
-inline constexpr int32_t g_notifyStationAddressChanged = static_cast<int32_t>(0xFF0000D3);
-
 // Text keys.
 inline constexpr char16_t g_keyOk[] = u"BUTTON_LABEL_OK";
 inline constexpr char16_t g_keyCancel[] = u"BUTTON_LABEL_CANCEL";

@@ -3,6 +3,7 @@
 #include "implementation/dtm/typelib/DeviceNotifications.h"
 #include "implementation/dtm/typelib/OsmarelInterfaces.h"
 #include "implementation/ui/Ardelune/ArdeluneTexts.h"
+#include "implementation/ui/common/ViewTexts.h"
 #include "implementation/uiframework/controls/ChoiceControls.h"
 #include "implementation/uiframework/controls/NumericControls.h"
 #include "implementation/uiframework/core/Conversions.h"
@@ -123,14 +124,12 @@ void CConfigView::OnInitDialog()
     BuildItems();
     ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
     SetTextProvider(texts);
-    auto text = [&](const char16_t* key) {
-        return ToQString(texts != nullptr ? texts->GetTextOfKey(key) : u"##" + std::u16string(key));
-    };
-    qobject_cast<QCheckBox*>(GetItem(g_itemUseStandard))->setText(text(g_keyUseStandard));
-    qobject_cast<QGroupBox*>(GetItem(g_itemAutodetectGroup))->setTitle(text(g_keyAutodetect));
-    qobject_cast<QPushButton*>(GetItem(g_itemStart))->setText(text(g_keyStart));
-    qobject_cast<QPushButton*>(GetItem(g_itemStop))->setText(text(g_keyStop));
-    qobject_cast<QGroupBox*>(GetItem(g_itemScanGroup))->setTitle(text(g_keyScanGroup));
+    qobject_cast<QCheckBox*>(GetItem(g_itemUseStandard))->setText(ToQString(ui::TextOfKey(texts, g_keyUseStandard)));
+    qobject_cast<QGroupBox*>(GetItem(g_itemAutodetectGroup))
+        ->setTitle(ToQString(ui::TextOfKey(texts, g_keyAutodetect)));
+    qobject_cast<QPushButton*>(GetItem(g_itemStart))->setText(ToQString(ui::TextOfKey(texts, g_keyStart)));
+    qobject_cast<QPushButton*>(GetItem(g_itemStop))->setText(ToQString(ui::TextOfKey(texts, g_keyStop)));
+    qobject_cast<QGroupBox*>(GetItem(g_itemScanGroup))->setTitle(ToQString(ui::TextOfKey(texts, g_keyScanGroup)));
 
     for (const Row& row : kRows) {
         IFdtControl* filed = nullptr;
@@ -258,15 +257,15 @@ void CConfigView::OnNotify(int32_t id, const std::u16string& text)
             }
         }
         break;
-    case g_notifyTimingChanged:
+    case osmarel::g_notifyTimingChanged:
         for (long p = 3; p <= 10; ++p)
             RefreshParameter(p);
         RefreshParameter(11);
         break;
-    case g_notifyHighestAddressChanged:
+    case osmarel::g_notifyHighestAddressChanged:
         RefreshParameter(g_idHighestStationAddress);
         break;
-    case g_notifyStationAddressChanged:
+    case osmarel::g_notifyStationAddressChanged:
         RefreshParameter(1);
         break;
     case osmarel::g_notifyCommunicationEstablished:

@@ -4,6 +4,7 @@
 #include "implementation/dtm/typelib/OsmarelInterfaces.h"
 #include "implementation/ui/Ardelune/ArdeluneTexts.h"
 #include "implementation/ui/Ardelune/ConfigView.h"
+#include "implementation/ui/common/ViewTexts.h"
 #include "implementation/uiframework/core/Conversions.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
@@ -35,7 +36,7 @@ void CTabPage::OnInitDialog()
     ITextResource* texts = controller != nullptr ? controller->GetTextProvider() : nullptr;
     SetTextProvider(texts);
     page_->OnInitDialog();
-    AddPage(texts != nullptr ? texts->GetTextOfKey(g_keyCaption) : std::u16string(u"##") + g_keyCaption, page_);
+    AddPage(ui::TextOfKey(texts, g_keyCaption), page_);
 }
 
 void CTabPage::RefreshParameter(const std::u16string& idText)

@@ -23,7 +23,6 @@ inline constexpr int g_itemNewAddress = 206;
 inline constexpr int g_itemIcon = 207;
 
 inline constexpr int g_addressBoxId = 1;
-inline constexpr int g_highestListedAddress = 126;
 inline constexpr char16_t g_modifiedMark[] = u"*";
 
 inline constexpr char16_t g_keyOldAddress[] = u"OLD_ADDRESS_LABEL";

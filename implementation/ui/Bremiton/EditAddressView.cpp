@@ -2,7 +2,9 @@
 
 #include "implementation/dtm/typelib/DeviceNotifications.h"
 #include "implementation/dtm/typelib/OsmarelInterfaces.h"
+#include "implementation/dtm/typelib/StationAddresses.h"
 #include "implementation/ui/Bremiton/BremitonTexts.h"
+#include "implementation/ui/common/ViewTexts.h"
 #include "implementation/uiframework/controls/FdtControlBase.h"
 #include "implementation/uiframework/core/Conversions.h"
 #include "implementation/uiframework/core/ITextResource.h"
@@ -40,7 +42,7 @@ std::u16string Decimal(uint32_t value) { return QString::number(value).toStdU16S
 
 CEditAddressView::CEditAddressView(IOfflineAddressSetting* setting, QWidget* parent)
     : CApplicationViewBase(201, parent), CLayoutManager(QSize(ui::DialogX(185), ui::DialogY(108))),
-      addressBox_(this, this, g_addressBoxId), highestListedAddress_(g_highestListedAddress)
+      addressBox_(this, this, g_addressBoxId), highestListedAddress_(osmarel::g_highestStationAddress)
 {
     setting_ = setting;
     AddLayoutItem(g_itemList, kLeft | kRight | kTop | kBottom);
@@ -93,13 +95,10 @@ void CEditAddressView::OnInitDialog()
         list_->setHorizontalHeaderItem(column, header);
     }
     // Texts.
-    auto text = [&](const char16_t* key) {
-        return ToQString(texts != nullptr ? texts->GetTextOfKey(key) : u"##" + std::u16string(key));
-    };
-    qobject_cast<QLabel*>(GetItem(g_itemOldLabel))->setText(text(g_keyOldAddress));
-    qobject_cast<QLabel*>(GetItem(g_itemNewLabel))->setText(text(g_keyNewAddress));
+    qobject_cast<QLabel*>(GetItem(g_itemOldLabel))->setText(ToQString(ui::TextOfKey(texts, g_keyOldAddress)));
+    qobject_cast<QLabel*>(GetItem(g_itemNewLabel))->setText(ToQString(ui::TextOfKey(texts, g_keyNewAddress)));
     for (int column = 0; column < kColumnCount; ++column)
-        list_->horizontalHeaderItem(column)->setText(text(g_columnKeys[column]));
+        list_->horizontalHeaderItem(column)->setText(ToQString(ui::TextOfKey(texts, g_columnKeys[column])));
 
     receiver_ = ui::WatchResize(GetWindow(), [this] { OnSize(); });
     QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, receiver_.get(),

@@ -29,13 +29,6 @@ inline constexpr int g_itemProgress = 209;
 
 inline constexpr int g_startBoxId = 1;
 inline constexpr int g_endBoxId = 2;
-inline constexpr int g_highestListedAddress = 126;
-
-// Notifications of the DTM's live-list scan.
-inline constexpr int32_t g_notifyStationsFound = static_cast<int32_t>(0xFF0000B1);
-inline constexpr int32_t g_notifyScanProgress = static_cast<int32_t>(0xFF0000F7);
-inline constexpr int32_t g_notifyScanGrid = static_cast<int32_t>(0xFF0000F8);
-inline constexpr int32_t g_notifyScanEnded = static_cast<int32_t>(0xFF0000F5);
 
 inline constexpr char16_t g_keyAdvanced[] = u"BUTTON_LABEL_ADVANCED";
 inline constexpr char16_t g_keyStartScan[] = u"BUTTON_LABEL_STARTSCAN";

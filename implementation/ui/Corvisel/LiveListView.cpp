@@ -2,7 +2,9 @@
 
 #include "implementation/dtm/typelib/DeviceNotifications.h"
 #include "implementation/dtm/typelib/OsmarelInterfaces.h"
+#include "implementation/dtm/typelib/StationAddresses.h"
 #include "implementation/ui/Corvisel/CorviselTexts.h"
+#include "implementation/ui/common/ViewTexts.h"
 #include "implementation/uiframework/core/Conversions.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
@@ -28,7 +30,7 @@ namespace corvisel {
 CLiveListView::CLiveListView(ILiveList* liveList, QWidget* parent)
     : CApplicationViewBase(201, parent), CLayoutManager(QSize(ui::DialogX(332), ui::DialogY(111))),
       startBox_(this, this, g_startBoxId), endBox_(this, this, g_endBoxId),
-      highestListedAddress_(g_highestListedAddress)
+      highestListedAddress_(osmarel::g_highestStationAddress)
 {
     liveList_ = liveList;
     AddLayoutItem(g_itemList, kLeft | kRight | kTop | kBottom);
@@ -74,14 +76,11 @@ void CLiveListView::OnInitDialog()
         list_->setColumnWidth(column, g_columnWidths[column]);
         list_->setHorizontalHeaderItem(column, new QTableWidgetItem(ToQString(g_columnKeys[column])));
     }
-    auto text = [&](const char16_t* key) {
-        return ToQString(texts != nullptr ? texts->GetTextOfKey(key) : u"##" + std::u16string(key));
-    };
-    qobject_cast<QLabel*>(GetItem(g_itemStartLabel))->setText(text(g_keyStartAddress));
-    qobject_cast<QLabel*>(GetItem(g_itemEndLabel))->setText(text(g_keyEndAddress));
+    qobject_cast<QLabel*>(GetItem(g_itemStartLabel))->setText(ToQString(ui::TextOfKey(texts, g_keyStartAddress)));
+    qobject_cast<QLabel*>(GetItem(g_itemEndLabel))->setText(ToQString(ui::TextOfKey(texts, g_keyEndAddress)));
     for (int column = 0; column < 4; ++column)
-        list_->horizontalHeaderItem(column)->setText(text(g_columnKeys[column]));
-    qobject_cast<QLabel*>(GetItem(g_itemFound))->setText(text(g_keyNoScan));
+        list_->horizontalHeaderItem(column)->setText(ToQString(ui::TextOfKey(texts, g_columnKeys[column])));
+    qobject_cast<QLabel*>(GetItem(g_itemFound))->setText(ToQString(ui::TextOfKey(texts, g_keyNoScan)));
 
     SetContentSize({ui::DialogX(332), ui::DialogY(111)});
     CaptureLayout(QRect(QPoint(0, 0), page->size()), [this](int item) { return GetItem(item); });
@@ -266,23 +265,23 @@ void CLiveListView::ReadGridDocument(const std::u16string& text)
 void CLiveListView::OnNotify(int32_t id, const std::u16string& text)
 {
     switch (id) {
-    case g_notifyStationsFound: {
+    case osmarel::g_notifyStationsFound: {
         CConversions::to_unsigned_long(text, 10);
         ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
         const std::u16string pattern = texts != nullptr ? texts->GetTextOfKey(g_keyFound) : std::u16string(u"{0}");
         qobject_cast<QLabel*>(GetItem(g_itemFound))->setText(ToQString(ReplaceFirstOccurrence(pattern, u"{0}", text)));
         break;
     }
-    case g_notifyScanProgress: {
+    case osmarel::g_notifyScanProgress: {
         const int position = CConversions::to_long(text, 10);
         progress_->setValue(position);
         progress_->setFormat(ToQString(text) + QStringLiteral(" %"));
         break;
     }
-    case g_notifyScanGrid:
+    case osmarel::g_notifyScanGrid:
         ReadGridDocument(text);
         break;
-    case g_notifyScanEnded:
+    case osmarel::g_notifyScanEnded:
         // The scan has ended whatever the final table holds.
         try {
             ReadGridDocument(text);

@@ -26,7 +26,6 @@ inline constexpr int g_itemOldIcon = 210;
 
 inline constexpr int g_oldBoxId = 1;
 inline constexpr int g_newBoxId = 2;
-inline constexpr int g_highestListedAddress = 126;
 
 // Reserved for a set-address result like 0xFF0000B2; the DTM sends none.
 inline constexpr int32_t g_notifySetAddressResultReserved = static_cast<int32_t>(0xFF0000B3);

@@ -2,7 +2,9 @@
 
 #include "implementation/dtm/typelib/DeviceNotifications.h"
 #include "implementation/dtm/typelib/OsmarelInterfaces.h"
+#include "implementation/dtm/typelib/StationAddresses.h"
 #include "implementation/ui/Dantrevo/DantrevoTexts.h"
+#include "implementation/ui/common/ViewTexts.h"
 #include "implementation/uiframework/core/Conversions.h"
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/IUIController.h"
@@ -20,7 +22,7 @@ namespace dantrevo {
 
 CSetAddressView::CSetAddressView(IOnlineAddressSetting* setting, QWidget* parent)
     : CApplicationViewBase(201, parent), oldBox_(this, this, g_oldBoxId), newBox_(this, this, g_newBoxId),
-      highestListedAddress_(g_highestListedAddress)
+      highestListedAddress_(osmarel::g_highestStationAddress)
 {
     setting_ = setting;
 }
@@ -57,12 +59,9 @@ void CSetAddressView::OnInitDialog()
     oldBox_.Attach(GetItem(g_itemOldIcon), qobject_cast<QComboBox*>(GetItem(g_itemOldAddress)));
     newBox_.SetTextProvider(texts);
     oldBox_.SetTextProvider(texts);
-    auto text = [&](const char16_t* key) {
-        return ToQString(texts != nullptr ? texts->GetTextOfKey(key) : u"##" + std::u16string(key));
-    };
-    qobject_cast<QLabel*>(GetItem(g_itemOldLabel))->setText(text(g_keyOldAddress));
-    qobject_cast<QLabel*>(GetItem(g_itemNewLabel))->setText(text(g_keyNewAddress));
-    qobject_cast<QLabel*>(GetItem(g_itemStateLabel))->setText(text(g_keyState));
+    qobject_cast<QLabel*>(GetItem(g_itemOldLabel))->setText(ToQString(ui::TextOfKey(texts, g_keyOldAddress)));
+    qobject_cast<QLabel*>(GetItem(g_itemNewLabel))->setText(ToQString(ui::TextOfKey(texts, g_keyNewAddress)));
+    qobject_cast<QLabel*>(GetItem(g_itemStateLabel))->setText(ToQString(ui::TextOfKey(texts, g_keyState)));
     SetContentSize({ui::DialogX(223), ui::DialogY(126)});
     for (long address = 0; address <= highestListedAddress_; ++address) {
         newBox_.AddAddress(static_cast<unsigned long>(address));

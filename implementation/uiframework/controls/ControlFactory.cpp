@@ -1,7 +1,9 @@
 #include "implementation/uiframework/controls/ControlFactory.h"
 
-#include "implementation/uiframework/controls/ButtonControls.h"
 #include "implementation/uiframework/controls/ChoiceControls.h"
+#include "implementation/uiframework/controls/FdtButtonControl.h"
+#include "implementation/uiframework/controls/FdtCaptionControl.h"
+#include "implementation/uiframework/controls/FdtIPAddressControl.h"
 #include "implementation/uiframework/controls/ImageControl.h"
 #include "implementation/uiframework/controls/NumericControls.h"
 #include "implementation/uiframework/controls/TextControl.h"

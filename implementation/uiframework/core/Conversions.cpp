@@ -1,5 +1,7 @@
 #include "implementation/uiframework/core/Conversions.h"
 
+#include "implementation/uiframework/core/TextHelpers.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,17 +11,6 @@
 namespace uiframework {
 
 namespace {
-
-// The digits, signs, exponents and prefixes the C parsers read are all ASCII: any other code unit
-// becomes a character the parser stops at, so it counts as left over.
-std::string narrow(std::u16string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text)
-        out.push_back(c < 0x80 ? static_cast<char>(c) : '\x7f');
-    return out;
-}
 
 [[noreturn]] void empty() { throw std::invalid_argument(kInputIsEmpty); }
 [[noreturn]] void badFormat() { throw std::runtime_error(kInputFormatNotValid); }
@@ -63,7 +54,8 @@ int32_t CConversions::to_long(std::u16string_view text, int radix)
 {
     if (text.empty())
         empty();
-    const std::string s = narrow(text);
+    // Digits, signs, exponents and prefixes are ASCII: any other code unit stops the parser.
+    const std::string s = NarrowAscii(text);
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(s.c_str(), &end, radix);
@@ -78,7 +70,7 @@ uint32_t CConversions::to_unsigned_long(std::u16string_view text, int radix)
 {
     if (text.empty())
         empty();
-    const std::string s = narrow(text);
+    const std::string s = NarrowAscii(text);
     // A minus sign is refused also after leading white space: the C parser would wrap it round.
     std::size_t first = 0;
     while (first < s.size() && isCSpace(s[first]))
@@ -107,7 +99,7 @@ double CConversions::to_double(std::u16string_view text)
 {
     if (text.empty())
         empty();
-    const std::string s = narrow(text);
+    const std::string s = NarrowAscii(text);
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(s.c_str(), &end);
@@ -164,7 +156,7 @@ std::u16string CConversions::from_uint64(uint64_t value) { return widen(std::to_
 
 uint32_t ParseDecimalLenient(std::u16string_view text)
 {
-    const std::string s = narrow(text);
+    const std::string s = NarrowAscii(text);
     std::size_t i = 0;
     while (i < s.size() && isCSpace(s[i]))
         ++i;

@@ -11,18 +11,6 @@ namespace uiframework {
 
 namespace {
 
-// Characters outside ASCII never match the filters' patterns; they stand as DEL in the narrow text.
-std::string Narrow(std::u16string_view text)
-{
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (char16_t c : text)
-        narrow.push_back(c < 0x80 ? static_cast<char>(c) : '\x7f');
-    return narrow;
-}
-
-std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 // The dialect as an ECMAScript expression: braces capture, parentheses only group.
 std::string Translate(std::string_view pattern)
 {
@@ -96,13 +84,15 @@ CInputPattern::~CInputPattern() = default;
 
 bool CInputPattern::Match(std::u16string_view text, std::array<std::u16string, 4>* groups) const
 {
-    const std::string narrow = Narrow(text);
+    // Characters outside ASCII never match the patterns; they stand as DEL in the narrow text.
+    const std::string narrow = NarrowAscii(text);
     std::smatch match;
     if (!std::regex_search(narrow, match, compiled_->expression))
         return false;
     if (groups != nullptr)
         for (size_t i = 0; i < groups->size(); ++i)
-            (*groups)[i] = i + 1 < match.size() && match[i + 1].matched ? Widen(match[i + 1].str()) : std::u16string();
+            (*groups)[i] =
+                i + 1 < match.size() && match[i + 1].matched ? WidenBytes(match[i + 1].str()) : std::u16string();
     return true;
 }
 
@@ -223,7 +213,7 @@ std::u16string FormatIpAddress(uint32_t address)
             text += '.';
         text += std::to_string((address >> shift) & 0xFFu);
     }
-    return Widen(text);
+    return WidenBytes(text);
 }
 
 } // namespace uiframework

@@ -1,6 +1,7 @@
 #include "implementation/uiframework/core/SlotGuard.h"
 
 #include "implementation/uiframework/core/IUIController.h"
+#include "implementation/uiframework/core/TextHelpers.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
 #include "platform/com/ComError.h"
 #include "platform/msxml/Utf16.h"
@@ -10,17 +11,6 @@
 #include <string_view>
 
 namespace uiframework {
-namespace {
-
-std::u16string Widen(std::string_view text)
-{
-    std::u16string out;
-    for (unsigned char c : text)
-        out += static_cast<char16_t>(c);  // exception texts of this system are ASCII
-    return out;
-}
-
-} // namespace
 
 std::u16string DescribeCurrentFailure()
 {
@@ -33,7 +23,7 @@ std::u16string DescribeCurrentFailure()
         return e.ErrorMessage() != nullptr ? std::u16string(reinterpret_cast<const char16_t*>(e.ErrorMessage()))
                                            : com::errorMessageOf(e.Error());
     } catch (const std::exception& e) {
-        return Widen(e.what());
+        return WidenBytes(e.what());  // exception texts of this system are ASCII
     } catch (...) {
         return u"Unknown error";
     }

@@ -70,4 +70,22 @@ void SplitText(std::u16string_view text, char16_t separator, std::vector<std::u1
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+std::string NarrowAscii(std::u16string_view text)
+{
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (char16_t c : text)
+        narrow.push_back(c < 0x80 ? static_cast<char>(c) : '\x7f');
+    return narrow;
+}
+
+std::u16string WidenBytes(std::string_view text)
+{
+    std::u16string wide;
+    wide.reserve(text.size());
+    for (unsigned char c : text)
+        wide.push_back(static_cast<char16_t>(c));
+    return wide;
+}
+
 } // namespace uiframework

@@ -15,6 +15,11 @@ std::u16string ReplaceFirstOccurrence(std::u16string_view text, std::u16string_v
 // Appends the pieces between separators; "" gives one empty piece, a trailing separator an empty last one.
 void SplitText(std::u16string_view text, char16_t separator, std::vector<std::u16string>& pieces);
 bool StartsWith(std::u16string_view text, std::u16string_view prefix);
+// The text in 8-bit characters for the C and regular-expression parsers: ASCII stays, any other
+// code unit becomes DEL (0x7F), which no number format or filter pattern accepts.
+std::string NarrowAscii(std::u16string_view text);
+// Each byte as one UTF-16 code unit (the ASCII texts of exceptions and of pattern matches).
+std::u16string WidenBytes(std::string_view text);
 
 // The folder of the library (or program) that holds the address, absolute and ending with "/";
 // empty when the address lies in no loaded module.

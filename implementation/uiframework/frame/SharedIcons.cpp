@@ -15,7 +15,7 @@ struct IconTable {
     std::map<int, QIcon> icons;
 };
 
-IconTable& table()
+IconTable& iconTable()
 {
     static IconTable t;
     return t;
@@ -87,7 +87,7 @@ QIcon draw(int id)
 
 void LoadSharedIcons()
 {
-    auto& t = table();
+    auto& t = iconTable();
     if (t.users++ > 0)
         return;
     ++t.loads;
@@ -97,7 +97,7 @@ void LoadSharedIcons()
 
 void ReleaseSharedIcons()
 {
-    auto& t = table();
+    auto& t = iconTable();
     if (t.users > 1) {
         --t.users;
         return;
@@ -113,11 +113,11 @@ QString ModuleBitmapPath(int resourceId)
 
 QIcon LookupResourceIcon(int id)
 {
-    const auto& icons = table().icons;
+    const auto& icons = iconTable().icons;
     const auto it = icons.find(id);
     return it != icons.end() ? it->second : QIcon();
 }
 
-int SharedIconLoadCount() { return table().loads; }
+int SharedIconLoadCount() { return iconTable().loads; }
 
 } // namespace uiframework

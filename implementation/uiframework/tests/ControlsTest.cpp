@@ -1,10 +1,11 @@
 // The controls on the offscreen platform: typing, committing, choosing, addresses, images and the
 // factory that builds them from a layout description.
-#include "implementation/uiframework/controls/ButtonControls.h"
-#include "implementation/uiframework/controls/FdtEdit.h"
 #include "implementation/uiframework/controls/ChoiceControls.h"
 #include "implementation/uiframework/controls/ControlFactory.h"
 #include "implementation/uiframework/controls/FdtEdit.h"
+#include "implementation/uiframework/controls/FdtButtonControl.h"
+#include "implementation/uiframework/controls/FdtCaptionControl.h"
+#include "implementation/uiframework/controls/FdtIPAddressControl.h"
 #include "implementation/uiframework/controls/ImageControl.h"
 #include "implementation/uiframework/controls/NumericControls.h"
 #include "implementation/uiframework/controls/TextControl.h"

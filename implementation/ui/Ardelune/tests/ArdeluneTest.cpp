@@ -208,7 +208,7 @@ TEST_F(ArdeluneTest, StandardParametersKeepEveryTimingValueReadOnly)
         EXPECT_FALSE(page->GetItem(212)->isEnabled());
     };
     expectLocked("opening");
-    Notify(g_notifyTimingChanged);
+    Notify(osmarel::g_notifyTimingChanged);
     expectLocked("timing changed");
     Notify(osmarel::g_notifyBusParametersDetected);
     expectLocked("parameters detected");

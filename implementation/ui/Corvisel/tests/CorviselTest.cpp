@@ -77,11 +77,11 @@ TEST_F(CorviselTest, AScanShowsProgressCountAndTheGridAndEndsWithTheFinalGrid)
     EXPECT_TRUE(Button(g_actionStopScan)->isEnabled());
     EXPECT_FALSE(view->GetStartBox().IsEnabled());
 
-    Notify(g_notifyScanProgress, u"40");
+    Notify(osmarel::g_notifyScanProgress, u"40");
     EXPECT_EQ(view->GetProgress()->value(), 40);
-    Notify(g_notifyStationsFound, u"2");
+    Notify(osmarel::g_notifyStationsFound, u"2");
     EXPECT_EQ(qobject_cast<QLabel*>(view->GetItem(g_itemFound))->text(), "2 device(s) found");
-    Notify(g_notifyScanGrid, kGrid);
+    Notify(osmarel::g_notifyScanGrid, kGrid);
     QTableWidget* list = view->GetList();
     ASSERT_EQ(list->columnCount(), 3);
     ASSERT_EQ(list->rowCount(), 3);
@@ -97,7 +97,7 @@ TEST_F(CorviselTest, AScanShowsProgressCountAndTheGridAndEndsWithTheFinalGrid)
     EXPECT_TRUE(list->item(2, 0)->isSelected());
     EXPECT_TRUE(view->IsScanning());
 
-    Notify(g_notifyScanEnded, u"<Grid><Column index='0' label='Address' width='70'/><GridData/></Grid>");
+    Notify(osmarel::g_notifyScanEnded, u"<Grid><Column index='0' label='Address' width='70'/><GridData/></Grid>");
     EXPECT_FALSE(view->IsScanning());
     EXPECT_TRUE(view->GetProgress()->isHidden());
     EXPECT_EQ(list->columnCount(), 1);
@@ -110,18 +110,18 @@ TEST_F(CorviselTest, AScanShowsProgressCountAndTheGridAndEndsWithTheFinalGrid)
 TEST_F(CorviselTest, BadNotificationsLeaveWhatIsShownAndAreReported)
 {
     Open();
-    Notify(g_notifyScanGrid, kGrid);
+    Notify(osmarel::g_notifyScanGrid, kGrid);
     const std::u16string before = u"0 device(s) found";
-    Notify(g_notifyStationsFound, u"0");
+    Notify(osmarel::g_notifyStationsFound, u"0");
     for (const char16_t* bad : {u"-1", u"x", u""})
-        EXPECT_EQ(UpdateUI(g_notifyStationsFound, bad), E_FAIL);
+        EXPECT_EQ(UpdateUI(osmarel::g_notifyStationsFound, bad), E_FAIL);
     EXPECT_EQ(qobject_cast<QLabel*>(view->GetItem(g_itemFound))->text().toStdU16String(), before);
     // A column whose position is far outside is placed at the end; one without a width is refused.
-    Notify(g_notifyScanGrid, u"<Grid><Column index='99999' label='A' width='10'/><Column index='-5' label='B' "
+    Notify(osmarel::g_notifyScanGrid, u"<Grid><Column index='99999' label='A' width='10'/><Column index='-5' label='B' "
                              u"width='10'/></Grid>");
     ASSERT_EQ(view->GetList()->columnCount(), 2);
     EXPECT_EQ(view->GetList()->horizontalHeaderItem(0)->text(), "B");
-    EXPECT_EQ(UpdateUI(g_notifyScanGrid, u"<Grid><Column index='0' label='A'/><GridData/></Grid>"), E_FAIL);
+    EXPECT_EQ(UpdateUI(osmarel::g_notifyScanGrid, u"<Grid><Column index='0' label='A'/><GridData/></Grid>"), E_FAIL);
     EXPECT_EQ(view->GetList()->rowCount(), 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(CorviselTest, AFailedScanEndsTheScanStateAndShowsTheReason)
     Button(g_actionStartScan)->click();
     ASSERT_TRUE(view->IsScanning());
     control->GetStatusAreaWindow()->SetText(u"");
-    EXPECT_EQ(UpdateUI(g_notifyScanEnded, u"<Grid><Column index='x' label='A' width='1'/></Grid>"), E_FAIL);
+    EXPECT_EQ(UpdateUI(osmarel::g_notifyScanEnded, u"<Grid><Column index='x' label='A' width='1'/></Grid>"), E_FAIL);
     expectIdle();
     EXPECT_FALSE(statusText().isEmpty());
     Close();

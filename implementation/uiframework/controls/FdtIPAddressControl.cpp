@@ -1,4 +1,4 @@
-#include "implementation/uiframework/controls/ButtonControls.h"
+#include "implementation/uiframework/controls/FdtIPAddressControl.h"
 
 #include "implementation/uiframework/controls/FdtEdit.h"
 #include "implementation/uiframework/core/ControlStatus.h"
@@ -11,39 +11,16 @@
 #include "implementation/uiframework/frame/QtText.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
 
 namespace uiframework {
 
 namespace {
 
 constexpr int kFieldCount = 4;
-
-// The etched line of a caption: a shadow row and a highlight row under it, in the middle.
-class CSeparator : public QWidget {
-public:
-    explicit CSeparator(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QRect area = rect();
-        painter.fillRect(area, palette().color(QPalette::Button));
-        const int y = area.top() + (area.height() - 1) / 2;
-        const int x = area.left() + 2;
-        const int width = area.width() - 4;
-        if (width <= 0)
-            return;
-        painter.fillRect(x, y, width, 1, palette().color(QPalette::Dark));
-        painter.fillRect(x, y + 1, width, 1, palette().color(QPalette::Light));
-    }
-};
 
 // The messages of the four address fields: digits only, "." to the next field, Enter commits,
 // pastes and clipboard keys are swallowed; no exception leaves it.
@@ -115,144 +92,6 @@ private:
 };
 
 } // namespace
-
-// -------------------------------------------------------------------------------------- button
-
-CFdtButtonControl::CFdtButtonControl(int32_t controlId, IApplicationView* view, IUIController* controller)
-    : CFdtControlBase(controlId, view, controller, false)
-{
-    valueWidth_ = 150;
-    valueHeight_ = 28;
-}
-
-CFdtButtonControl::~CFdtButtonControl() { Destroy(); }
-
-void CFdtButtonControl::Create()
-{
-    auto* button = new QPushButton(ViewWindow());
-    button->setGeometry(0, 0, valueWidth_, valueHeight_);
-    button->show();
-    button_ = button;
-    ConnectClicks();
-}
-
-void CFdtButtonControl::Attach(QPushButton* button)
-{
-    attached_ = true;
-    button_ = button;
-    ConnectClicks();
-}
-
-void CFdtButtonControl::ConnectClicks()
-{
-    receiver_ = std::make_unique<QObject>();
-    if (button_ != nullptr)
-        QObject::connect(button_, &QPushButton::clicked, receiver_.get(), [this] {
-            RunGuarded(GetController(), "button", [this] { OnClicked(); });
-        });
-}
-
-std::vector<QWidget*> CFdtButtonControl::GetWindows() { return {button_.data()}; }
-
-void CFdtButtonControl::Destroy()
-{
-    receiver_.reset();
-    if (!attached_)
-        delete button_.data();
-}
-
-void CFdtButtonControl::SetLabel(const std::u16string& label) { SetWindowTextFrom(button_, label); }
-std::u16string CFdtButtonControl::GetTypeName() { return std::u16string(layout::kButtonControl); }
-
-void CFdtButtonControl::LoadControlData(const msxml::XmlNode& element)
-{
-    ReadTooltip(element, button_);
-    ReadEnabled(element);
-    if (element.selectSingleNode("./@label"))
-        SetLabel(ReadXPathValue(element, "./@label", u""));
-    Refresh();
-}
-
-void CFdtButtonControl::Refresh()
-{
-    if (button_ != nullptr)
-        button_->setEnabled(IsEnabled());
-}
-
-
-
-void CFdtButtonControl::OnClicked()
-{
-    if (controller_ == nullptr)
-        return;
-    CActionEvent event(actionId_, CActionEvent::kPlainButton, tag_);
-    controller_->FireEvent(event);
-}
-
-// ------------------------------------------------------------------------------------- caption
-
-CFdtCaptionControl::CFdtCaptionControl(int32_t controlId, IApplicationView* view, IUIController* controller)
-    : CFdtControlBase(controlId, view, controller, false)
-{
-    valueWidth_ = 400;
-    valueHeight_ = 20;
-}
-
-CFdtCaptionControl::~CFdtCaptionControl() { Destroy(); }
-
-void CFdtCaptionControl::Create()
-{
-    auto* caption = new QLabel(ViewWindow());
-    caption->setGeometry(0, 0, valueWidth_, valueHeight_);
-    QFont bold = caption->font();
-    bold.setWeight(QFont::Bold);
-    caption->setFont(bold);
-    caption->show();
-    window_ = caption;
-    PlaceSeparator();
-}
-
-void CFdtCaptionControl::Destroy() { delete window_.data(); }
-
-void CFdtCaptionControl::PlaceSeparator()
-{
-    delete separator_.data();
-    if (window_ == nullptr)
-        return;
-    QRect area = window_->rect();
-    const QString text = static_cast<QLabel*>(window_.data())->text();
-    const int textWidth = text.isEmpty() ? 0 : QFontMetrics(window_->font()).horizontalAdvance(text + QLatin1Char(' '));
-    area.setLeft(area.left() + textWidth);
-    auto* separator = new CSeparator(window_);
-    separator->setGeometry(area);
-    separator->show();
-    separator_ = separator;
-}
-
-void CFdtCaptionControl::SetLabel(const std::u16string& label)
-{
-    SetWindowTextFrom(window_, label);
-    PlaceSeparator();
-}
-
-std::u16string CFdtCaptionControl::GetTypeName() { return std::u16string(layout::kCaptionControl); }
-
-void CFdtCaptionControl::LoadControlData(const msxml::XmlNode& element)
-{
-    ReadLabel(element, window_);
-    PlaceSeparator();
-}
-
-
-std::vector<QWidget*> CFdtCaptionControl::GetWindows() { return {window_.data()}; }
-
-void CFdtCaptionControl::SetPosition(int x, int y)
-{
-    CFdtControlBase::SetPosition(x, y);
-    PlaceSeparator();
-}
-
-// ---------------------------------------------------------------------------------- IP address
 
 CFdtIPAddressControl::CFdtIPAddressControl(int32_t controlId, IApplicationView* view, IUIController* controller,
                                            bool iconTooltips)
@@ -374,9 +213,6 @@ void CFdtIPAddressControl::Refresh()
     if (!readOnly_ && address_ != nullptr)
         address_->setEnabled(IsEnabled());
 }
-
-
-
 
 void CFdtIPAddressControl::LoadControlData(const msxml::XmlNode& element)
 {
