@@ -77,6 +77,10 @@ public:
     // Called whenever NextReceived may have something new: a frame queued, a connection event. It must
     // only signal; it is never called after the next call of this.
     void SetActivityNotifier(const std::function<void()>& notify);
+    // Called on the transport's receive thread, outside every lock, right after an answer frame is
+    // queued: true when it routed the frame at once on that thread (NextReceived may be called from
+    // it), false to leave the frame to the activity notifier. Never called after the next call of this.
+    void SetFrameRunner(const std::function<bool()>& run);
     // The next loss of the connection is the driver's own doing and is not reported; a loss already
     // noticed but not yet delivered is dropped as well.
     void ExpectDisconnect();
