@@ -6,9 +6,10 @@
 // client as one uniform frame record (NextReceived). It also keeps the traffic log and the status texts
 // of the master status form.
 //
-// Every command client owns one; the pipe client's thread sends all requests and reads all frames, the
-// client's own thread connects and watches the connection, and the forms read state, status texts and
-// the traffic log.
+// Every command client owns one; the pipe client's thread sends all requests and reads all frames (or,
+// while it sleeps, the transport's receive thread runs its pass for it: SetFrameRunner), the client's
+// own thread connects and watches the connection, and the forms read state, status texts and the
+// traffic log.
 //
 // The login password goes to the head station readable (Base64) over plain TCP, as the head station
 // demands; it is never written to the traffic log, a status text or any other line.
