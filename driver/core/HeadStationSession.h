@@ -64,6 +64,10 @@ public:
     // The signal that wakes the handler's sleep, for the session's own threads (frames, connection
     // events). Called once, before the first command.
     virtual void SetActivityNotifier(const std::function<void()>& /*notify*/) {}
+    // Runs the handler's idle hooks at once on the calling thread while the handler sleeps (false when
+    // it is busy or gone: then only the activity signal helps), so a session's thread that has just
+    // received a frame routes it without waking the handler. Called once, before the first command.
+    virtual void SetPassRunner(const std::function<bool()>& /*run*/) {}
     // A line of the traffic log about the pipe (kind of `traffic`).
     virtual void LogPipeTraffic(int /*kind*/, std::string_view /*text*/) {}
     // The length a C2ReadReq on `cref` asks the device for (the connection's, not the command's); the

@@ -24,7 +24,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 } // namespace
 
 PipeClientHandlerThread::PipeClientHandlerThread(bool createSuspended)
-    : BaseThread(createSuspended), activity_(std::make_shared<const win32::WakeUp>()), log_(pipelimit::LogQueueLines)
+    : BaseThread(createSuspended), activity_(std::make_shared<const win32::WakeUp>()), gate_(std::make_shared<PassGate>()),
+      log_(pipelimit::LogQueueLines)
 {
     log_.SetFlags(FifoHandler::FlagLinePrefix);
 }
@@ -43,6 +44,33 @@ void PipeClientHandlerThread::Attach(PipeServerThread* server, win32::MessagePip
 std::function<void()> PipeClientHandlerThread::ActivityNotifier() const
 {
     return [activity = activity_] { activity->wake(); };
+}
+
+std::function<bool()> PipeClientHandlerThread::PassRunner() const
+{
+    return [gate = gate_] {
+        std::unique_lock pass(gate->mutex, std::try_to_lock);
+        if (!pass.owns_lock() || gate->handler == nullptr || gate->handler->Terminated)
+            return false;
+        gate->handler->RunPassesForCaller();
+        return true;
+    };
+}
+
+void PipeClientHandlerThread::RunPassesForCaller()
+{
+    // A pass that routed a frame asks for the next one at once (another may wait); a few such passes
+    // here, then the handler's own loop takes over.
+    constexpr int MaxPasses = 8;
+    std::uint32_t waitMs = 0;
+    for (int pass = 0; pass < MaxPasses && waitMs == 0; ++pass) {
+        OnIdle1();
+        OnIdle2();
+        waitMs = IdleWaitMs();
+    }
+    // The handler sleeps for what its last own pass asked; a shorter wait now needs it awake.
+    if (waitMs < gate_->sleepMs)
+        activity_->wake();
 }
 
 void PipeClientHandlerThread::StopThread()
@@ -109,8 +137,13 @@ void PipeClientHandlerThread::Execute()
     std::vector<std::uint8_t> message;
     // The first pass runs the hooks at once; after it each pass says how long the next may wait.
     std::uint32_t waitMs = 0;
+    std::unique_lock working(gate_->mutex);
+    gate_->handler = this;
     while (!Terminated) {
+        gate_->sleepMs = waitMs;
+        working.unlock();
         const std::uint32_t result = WaitForWork(message, waitMs);
+        working.lock();
         if (result == win32::ERROR_SUCCESS && !message.empty()) {
             if (message.size() >= pipelimit::RefusedMessageBytes) {
                 RefuseMessage(message);
@@ -134,6 +167,8 @@ void PipeClientHandlerThread::Execute()
         OnIdle2();
         waitMs = IdleWaitMs();
     }
+    gate_->handler = nullptr;
+    working.unlock();
     pipe_.close();
     Finished = true;
     if (server_)

@@ -5,7 +5,9 @@
 // (QVMClientHandlerThread).
 //
 // Between two passes the thread sleeps until a message arrives, the activity signal fires or the
-// derived class's idle wait (IdleWaitMs) runs out, so an idle client costs no processor time.
+// derived class's idle wait (IdleWaitMs) runs out, so an idle client costs no processor time. While it
+// sleeps, another thread that has just queued work for the hooks may run a pass itself (PassRunner):
+// the hooks never run on two threads at once, and the pass costs no wake-up of this thread.
 #include "discovery/base/BaseThread.h"
 #include "driver/common/FifoHandler.h"
 #include "platform/win32/MessagePipe.h"
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -59,6 +62,11 @@ protected:
     // Calling it (from any thread, also after the handler is gone) ends the loop's current sleep, so
     // the idle hooks run soon: for what feeds them from other threads.
     std::function<void()> ActivityNotifier() const;
+    // Calling it (from any thread, also after the handler is gone) runs the idle hooks at once on the
+    // calling thread when the handler sleeps between two passes, until a pass asks for no further one
+    // at once; true then. False, with nothing run, while the handler works, before its loop starts and
+    // once it ended: the caller signals activity instead. The caller must hold no lock the hooks take.
+    std::function<bool()> PassRunner() const;
 
     // Ends the read loop and waits for the thread; a derived destructor calls it before it frees what
     // its hooks use.
@@ -70,11 +78,22 @@ private:
     // ERROR_SUCCESS with the message (empty when none), ERROR_OPERATION_ABORTED on a stop, or the
     // pipe's error.
     std::uint32_t WaitForWork(std::vector<std::uint8_t>& message, std::uint32_t waitMs);
+    // The passes PassRunner runs, with the gate held.
+    void RunPassesForCaller();
+
+    // Held by the handler while it works (a message, the hooks) and by a caller of PassRunner while
+    // it runs a pass; the handler lets go of it only while it sleeps.
+    struct PassGate {
+        std::mutex mutex;
+        PipeClientHandlerThread* handler = nullptr; // set while the read loop runs
+        std::uint32_t sleepMs = 0;                  // the handler's current sleep
+    };
 
     PipeServerThread* server_ = nullptr;
     win32::MessagePipe pipe_;
     win32::WakeUp wake_;
     std::shared_ptr<const win32::WakeUp> activity_;
+    std::shared_ptr<PassGate> gate_;
     FifoHandler log_;
     int lost_ = 0;
 };

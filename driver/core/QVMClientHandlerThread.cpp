@@ -14,6 +14,7 @@ QVMClientHandlerThread::QVMClientHandlerThread(bool createSuspended, const std::
 {
     // The newest command client's head-station client is the one the forms show.
     dispatcher_->Session().SetActivityNotifier(ActivityNotifier());
+    dispatcher_->Session().SetPassRunner(PassRunner());
     link_ = dispatcher_->Session().Link();
     if (link_)
         SetCurrentHeadStation(link_);

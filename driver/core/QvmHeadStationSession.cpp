@@ -133,6 +133,12 @@ void QvmHeadStationSession::SetActivityNotifier(const std::function<void()>& not
     client_->SetActivityNotifier(notify);
 }
 
+void QvmHeadStationSession::SetPassRunner(const std::function<bool()>& run)
+{
+    // An answer the head station sends is routed on the transport's thread that received it.
+    client_->SetFrameRunner(run);
+}
+
 void QvmHeadStationSession::LogPipeTraffic(int kind, std::string_view text)
 {
     client_->Log(kind, text);

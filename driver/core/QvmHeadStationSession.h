@@ -36,6 +36,7 @@ public:
     void OnIdle2() override;
     std::uint32_t IdleWaitMs() override;
     void SetActivityNotifier(const std::function<void()>& notify) override;
+    void SetPassRunner(const std::function<bool()>& run) override;
     void LogPipeTraffic(int kind, std::string_view text) override;
     unsigned C2ReadLength(unsigned cref, unsigned requested) const override;
     std::shared_ptr<HeadStationLink> Link() override { return client_; }

@@ -67,6 +67,7 @@ ZD_PB_Client::ZD_PB_Client(win32::Clock& clock)
 ZD_PB_Client::~ZD_PB_Client()
 {
     // The transport outlives this object's lock and closes its connection as it goes.
+    transport_.SetFrameConsumer({});
     transport_.SetActivityNotifier({});
     {
         std::lock_guard lock(mutex_);
@@ -321,6 +322,11 @@ void ZD_PB_Client::SetActivityNotifier(const std::function<void()>& notify)
 {
     std::lock_guard lock(mutex_);
     activity_ = notify;
+}
+
+void ZD_PB_Client::SetFrameRunner(const std::function<bool()>& run)
+{
+    transport_.SetFrameConsumer(run);
 }
 
 void ZD_PB_Client::TransportActivity()

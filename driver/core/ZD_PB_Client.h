@@ -6,9 +6,10 @@
 // client as one uniform frame record (NextReceived). It also keeps the traffic log and the status texts
 // of the master status form.
 //
-// Every command client owns one; the pipe client's thread sends all requests and reads all frames, the
-// client's own thread connects and watches the connection, and the forms read state, status texts and
-// the traffic log.
+// Every command client owns one; the pipe client's thread sends all requests and reads all frames (or,
+// while it sleeps, the transport's receive thread runs its pass for it: SetFrameRunner), the client's
+// own thread connects and watches the connection, and the forms read state, status texts and the
+// traffic log.
 //
 // The login password goes to the head station readable (Base64) over plain TCP, as the head station
 // demands; it is never written to the traffic log, a status text or any other line.
@@ -77,6 +78,10 @@ public:
     // Called whenever NextReceived may have something new: a frame queued, a connection event. It must
     // only signal; it is never called after the next call of this.
     void SetActivityNotifier(const std::function<void()>& notify);
+    // Called on the transport's receive thread, outside every lock, right after an answer frame is
+    // queued: true when it routed the frame at once on that thread (NextReceived may be called from
+    // it), false to leave the frame to the activity notifier. Never called after the next call of this.
+    void SetFrameRunner(const std::function<bool()>& run);
     // The next loss of the connection is the driver's own doing and is not reported; a loss already
     // noticed but not yet delivered is dropped as well.
     void ExpectDisconnect();

@@ -227,6 +227,14 @@ void XwkIpClient::SetActivityNotifier(std::function<void()> notify)
     activity_ = std::move(notify);
 }
 
+void XwkIpClient::SetFrameConsumer(std::function<bool()> consume)
+{
+    std::lock_guard consuming(consumerMutex_);
+    std::lock_guard lock(mutex_);
+    consumerSet_ = static_cast<bool>(consume);
+    consumer_ = std::move(consume);
+}
+
 std::string XwkIpClient::GetErrorText() const
 {
     std::lock_guard lock(mutex_);
@@ -317,6 +325,7 @@ void XwkIpClient::receiveConnection(const std::shared_ptr<net::TcpSocket>& socke
 
 bool XwkIpClient::queueFrame(std::span<const std::uint8_t> frame, std::uint64_t generation)
 {
+    bool toConsumer = false;
     {
         std::unique_lock lock(mutex_);
         if (generation != generation_)
@@ -337,11 +346,25 @@ bool XwkIpClient::queueFrame(std::span<const std::uint8_t> frame, std::uint64_t 
             if (stop_ || generation != generation_)
                 return false;
             responseRing_.append(frame);
-            if (activity_)
+            toConsumer = consumerSet_;
+            if (activity_ && !toConsumer)
                 activity_();
         }
     }
     changed_.notify_all();
+    if (toConsumer) {
+        bool taken = false;
+        {
+            std::lock_guard consuming(consumerMutex_);
+            if (consumer_)
+                taken = consumer_();
+        }
+        if (!taken) {
+            std::lock_guard lock(mutex_);
+            if (activity_)
+                activity_();
+        }
+    }
     return true;
 }
 

@@ -63,6 +63,11 @@ public:
     // frame is queued or a connection closes: it must only signal (a reader sleeping until then).
     // An empty function calls nothing.
     void SetActivityNotifier(std::function<void()> notify);
+    // Called on the receive thread, outside the client's lock, right after an answer frame is queued:
+    // true when it took the queued answers in hand at once (the reader ran on this thread), false to
+    // leave them to the activity notifier, which is then called. Never called after the next call of
+    // this; it must not call this itself. An empty function leaves every answer to the notifier.
+    void SetFrameConsumer(std::function<bool()> consume);
 
     std::string GetErrorText() const;
     bool GetErrorFlag() const;
@@ -76,7 +81,7 @@ public:
 private:
     void receiveLoop();
     void receiveConnection(const std::shared_ptr<net::TcpSocket>& socket, std::uint64_t generation);
-    // Queues a whole frame; false when the connection ended while waiting for room.
+    // Queues a whole frame and tells the reader; false when the connection ended while waiting for room.
     bool queueFrame(std::span<const std::uint8_t> frame, std::uint64_t generation);
     void closeIfCurrent(std::uint64_t generation, std::string_view reason, bool errorFlag, unsigned code);
     int closeLocked(std::string_view reason, bool errorFlag, unsigned code);
@@ -94,6 +99,10 @@ private:
     ByteRing secondaryRing_;
     std::uint32_t droppedSecondary_ = 0;
     std::function<void()> activity_;
+    bool consumerSet_ = false;        // under mutex_: answers go to the consumer first
+
+    std::mutex consumerMutex_;        // held while the consumer runs, so it is never called after a change
+    std::function<bool()> consumer_;
     std::chrono::milliseconds connectTimeout_ {10000};
     std::chrono::milliseconds sendTimeout_ {10000};
 

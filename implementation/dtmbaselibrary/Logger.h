@@ -30,11 +30,20 @@ public:
                      const _bstr_t& details) = 0;
     // Configures the logger once from its XML configuration text.
     virtual bool Configure(const _bstr_t& configuration) = 0;
+    // False when an entry of the kind at the level would surely be dropped, so a caller can skip
+    // building its texts. By default true: Write and Log decide.
+    virtual bool IsEnabled(long /*kind*/, long /*level*/) const { return true; }
     virtual ~CLogger() = default;
 };
 
 // The process-wide logger (or the one ReplaceLogger put in its place).
 CLogger& GetLogger();
+
+// GetLogger().IsEnabled(kind, level).
+inline bool LogEnabled(long kind, long level)
+{
+    return GetLogger().IsEnabled(kind, level);
+}
 
 // Puts another logger in place of the process-wide one, for tests that record the entries; null
 // restores the process-wide logger. Returns the logger that was in place before (null for the

@@ -440,16 +440,24 @@ bool CRingLogger::Log(long level, const _bstr_t& component, const _bstr_t& locat
     return Write(LOG_KIND_DEFAULT, level, component, location, text, details);
 }
 
+long CRingLogger::ThresholdOf(long kind) const
+{
+    return kind == LOG_KIND_COMMUNICATION ? communicationLogLevel
+           : kind == LOG_KIND_DIRECT      ? static_cast<long>(LOG_LEVEL_LIBRARY_TRACE)
+                                          : logLevel;
+}
+
+bool CRingLogger::IsEnabled(long kind, long level) const
+{
+    Guard guard(lock);
+    return configured && level <= ThresholdOf(kind);
+}
+
 bool CRingLogger::Write(long kind, long level, const _bstr_t& component, const _bstr_t& location,
                         const _bstr_t& text, const _bstr_t& details)
 {
     Guard guard(lock);
-    if (!configured)
-        return false;
-    const long threshold = kind == LOG_KIND_COMMUNICATION ? communicationLogLevel
-                           : kind == LOG_KIND_DIRECT      ? static_cast<long>(LOG_LEVEL_LIBRARY_TRACE)
-                                                          : logLevel;
-    if (level > threshold)
+    if (!configured || level > ThresholdOf(kind))
         return false;
     try {
         if (format == XmlFormat)

@@ -27,6 +27,8 @@ public:
              const _bstr_t& details) override;
     // True when the logger is configured (also when it already was before this call).
     bool Configure(const _bstr_t& configuration) override;
+    // False while unconfigured and for a level above the kind's threshold.
+    bool IsEnabled(long kind, long level) const override;
 
     // The path of the ring file `index`: folder "/" name ["_" index] ["." extension].
     _bstr_t BuildLogFileName(long index) const;
@@ -47,6 +49,7 @@ private:
     bool Apply(const Request& request);
     bool OpenRingFile(long index, bool truncate);
     long SearchRing();
+    long ThresholdOf(long kind) const;
     std::string FormatCsv(long kind, long level, const _bstr_t& component, const _bstr_t& location,
                           const _bstr_t& text, const _bstr_t& details);
     std::string FormatXml(long kind, long level, const _bstr_t& component, const _bstr_t& location,

@@ -218,17 +218,33 @@ std::uint32_t MessagePipe::read(std::span<std::uint8_t> buffer, std::size_t& byt
 std::uint32_t MessagePipe::readMessage(std::vector<std::uint8_t>& message, std::uint32_t timeoutMs, const WakeUp* wake)
 {
     message.clear();
-    if (const std::uint32_t waited = waitForMessage(timeoutMs, wake); waited != ERROR_SUCCESS)
+    if (!fd_.valid())
+        return ERROR_INVALID_HANDLE;
+    // One wait, one look at the length, one read: every call into the kernel costs a round trip.
+    short revents = 0;
+    if (const std::uint32_t waited = pollWithWakeUp(fd_.get(), POLLIN | POLLRDHUP, timeoutMs, wake, revents);
+        waited != ERROR_SUCCESS)
         return waited;
     std::size_t length = 0;
     bool ended = false;
     if (const std::uint32_t result = nextLength(length, ended); result != ERROR_SUCCESS)
         return result;
+    if (length == 0)
+        return WAIT_TIMEOUT; // another reader took the message first
     message.resize(length);
-    std::size_t bytesRead = 0;
-    const std::uint32_t result = read(message, bytesRead, 0, wake);
-    message.resize(result == ERROR_SUCCESS ? bytesRead : 0);
-    return result;
+    for (;;) {
+        const ssize_t n = ::recv(fd_.get(), message.data(), message.size(), MSG_DONTWAIT);
+        if (n > 0) {
+            message.resize(static_cast<std::size_t>(n));
+            return ERROR_SUCCESS;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        message.clear();
+        if (n < 0 && errno == EAGAIN)
+            return WAIT_TIMEOUT; // another reader took the message first
+        return n == 0 || errno == ECONNRESET ? ERROR_BROKEN_PIPE : errorFromErrno(errno);
+    }
 }
 
 std::uint32_t MessagePipe::readMessage(std::string& message, std::uint32_t timeoutMs, const WakeUp* wake)

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace quandrix;
 
@@ -127,4 +131,154 @@ TEST_F(PipeServerTest, DestroyingTheServerStopsItsConnectedClients)
     server.reset();
     std::string reply;
     EXPECT_EQ(pipe.readMessage(reply, 5000), win32::ERROR_BROKEN_PIPE);
+}
+
+namespace {
+
+// What the recording handler shares with the test: the pass runner it hands out, and where its idle
+// hooks ran.
+struct PassRecord {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<bool()> runner;
+    const std::thread::id testThread = std::this_thread::get_id();
+    int handlerPasses = 0;      // passes the handler ran on its own thread
+    int callerPasses = 0;       // passes run through the runner on the test's thread
+    std::string pendingReply;   // queued work for the hooks, as a frame from another thread would be
+    bool holdMessage = false;   // OnMessage waits until released
+    bool inMessage = false;
+    std::uint32_t nextWaitMs = win32::INFINITE; // the wait the next pass asks for, then INFINITE
+
+    template <class Predicate> bool WaitFor(Predicate predicate)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), predicate);
+    }
+};
+
+// A handler that sleeps until a message comes, sends the pending reply from its idle hooks and can be
+// held inside a message.
+class RecordingHandler : public PipeClientHandlerThread {
+public:
+    RecordingHandler(bool createSuspended, PassRecord& record) : PipeClientHandlerThread(createSuspended), record_(record)
+    {
+        record_.runner = PassRunner();
+    }
+    ~RecordingHandler() override { StopThread(); }
+
+protected:
+    int OnMessage(std::string_view) override
+    {
+        std::unique_lock lock(record_.mutex);
+        record_.inMessage = true;
+        record_.changed.notify_all();
+        record_.changed.wait(lock, [&] { return !record_.holdMessage; });
+        record_.inMessage = false;
+        return 0;
+    }
+    int OnIdle1() override
+    {
+        std::string reply;
+        {
+            std::lock_guard lock(record_.mutex);
+            ++(std::this_thread::get_id() == record_.testThread ? record_.callerPasses : record_.handlerPasses);
+            reply = std::exchange(record_.pendingReply, {});
+            record_.changed.notify_all();
+        }
+        SendReply(reply);
+        return 0;
+    }
+    std::uint32_t IdleWaitMs() override
+    {
+        std::lock_guard lock(record_.mutex);
+        return std::exchange(record_.nextWaitMs, win32::INFINITE);
+    }
+
+private:
+    PassRecord& record_;
+};
+
+class RecordingServer : public PipeServerThread {
+public:
+    explicit RecordingServer(PassRecord& record) : PipeServerThread(::PipeName, true), record_(record) {}
+    ~RecordingServer() override { StopServing(); }
+
+protected:
+    std::unique_ptr<PipeClientHandlerThread> CreateClientHandler(bool createSuspended) override
+    {
+        return std::make_unique<RecordingHandler>(createSuspended, record_);
+    }
+
+private:
+    PassRecord& record_;
+};
+
+// Calls the runner until the handler has gone to sleep and the runner ran a pass (bounded).
+bool RunWhenAsleep(PassRecord& record)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (record.runner())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(PipeClientHandlerPassRunner, RunsTheHooksOnTheCallersThreadOnlyWhileTheHandlerSleeps)
+{
+    PassRecord record;
+    auto server = std::make_unique<RecordingServer>(record);
+    ASSERT_EQ(server->PipeError(), win32::ERROR_SUCCESS);
+    server->Resume();
+    win32::MessagePipe pipe;
+    ASSERT_EQ(win32::MessagePipe::open(PipeName, pipe, 5000), win32::ERROR_SUCCESS);
+
+    // Asleep after its first pass: the pass runs here, and its reply reaches the client without
+    // the handler waking.
+    ASSERT_TRUE(record.WaitFor([&] { return record.handlerPasses == 1; }));
+    {
+        std::lock_guard lock(record.mutex);
+        record.pendingReply = "routed";
+    }
+    ASSERT_TRUE(RunWhenAsleep(record));
+    std::string reply;
+    ASSERT_EQ(pipe.readMessage(reply, 5000), win32::ERROR_SUCCESS);
+    EXPECT_EQ(reply, std::string("routed\0", 7));
+    {
+        std::lock_guard lock(record.mutex);
+        EXPECT_EQ(record.callerPasses, 1);
+        EXPECT_EQ(record.handlerPasses, 1);
+    }
+
+    // Working: nothing runs on the caller's thread.
+    {
+        std::lock_guard lock(record.mutex);
+        record.holdMessage = true;
+    }
+    ASSERT_EQ(pipe.write("hold", 5000), win32::ERROR_SUCCESS);
+    ASSERT_TRUE(record.WaitFor([&] { return record.inMessage; }));
+    EXPECT_FALSE(record.runner());
+    {
+        std::lock_guard lock(record.mutex);
+        EXPECT_EQ(record.callerPasses, 1);
+        record.holdMessage = false;
+        record.changed.notify_all();
+    }
+    ASSERT_TRUE(record.WaitFor([&] { return record.handlerPasses == 2; }));
+
+    // A pass that asks for a shorter wait than the handler sleeps for wakes the handler.
+    {
+        std::lock_guard lock(record.mutex);
+        record.nextWaitMs = 20;
+    }
+    ASSERT_TRUE(RunWhenAsleep(record));
+    EXPECT_TRUE(record.WaitFor([&] { return record.handlerPasses == 3; }));
+
+    // Gone: the runner outlives the handler and runs nothing.
+    const std::function<bool()> runner = record.runner;
+    server.reset();
+    EXPECT_FALSE(runner());
+    EXPECT_EQ(record.callerPasses, 2);
 }

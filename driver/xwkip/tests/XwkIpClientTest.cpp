@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -261,6 +263,66 @@ TEST_F(XwkIpClientTest, SecondaryFramesStayOutOfTheAnswersAndAreDroppedWhenTheir
     ASSERT_EQ(nextFrame(client), 1);
     EXPECT_EQ(record->command, 514);
     EXPECT_EQ(client.GetDroppedSecondaryFrames(), 2u);
+}
+
+TEST_F(XwkIpClientTest, AFrameConsumerTakesAnswersOnTheReceiveThreadAndLeavesTheRestToTheNotifier)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int notified = 0;
+    int offered = 0;
+    bool take = true;
+    std::vector<std::uint8_t> taken;
+    // Declared after what its hooks use, so it goes first.
+    xwkip::XwkIpClient own {10000, 1};
+    own.SetActivityNotifier([&] {
+        std::lock_guard lock(mutex);
+        ++notified;
+        changed.notify_all();
+    });
+    own.SetFrameConsumer([&] {
+        {
+            std::lock_guard lock(mutex);
+            ++offered;
+            if (!take) {
+                changed.notify_all();
+                return false;
+            }
+        }
+        // The consumer reads on the receive thread, outside the client's lock.
+        auto frame = std::make_unique<xwkip::ReceivedFrame>();
+        const int read = own.ReadFrame(*frame);
+        std::lock_guard lock(mutex);
+        taken.push_back(read == 1 ? frame->data()[0] : 0);
+        changed.notify_all();
+        return true;
+    });
+    const auto waitUntil = [&](auto done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, kWait, done);
+    };
+    connect(own);
+
+    // Taken: no signal. A secondary frame is never offered.
+    station.sendFrame(770, 0x0100, Bytes {7});
+    station.sendFrame(514, 0, Bytes {1});
+    ASSERT_TRUE(waitUntil([&] { return taken.size() == 1; }));
+    // Declined: the notifier signals it, and the frame waits for the reader.
+    {
+        std::lock_guard lock(mutex);
+        take = false;
+    }
+    station.sendFrame(514, 0, Bytes {2});
+    ASSERT_TRUE(waitUntil([&] { return notified == 1; }));
+    ASSERT_EQ(nextFrame(own), 1);
+    EXPECT_EQ(record->data()[0], 2);
+    // Removed: every answer goes to the notifier again.
+    own.SetFrameConsumer({});
+    station.sendFrame(514, 0, Bytes {3});
+    ASSERT_TRUE(waitUntil([&] { return notified == 2; }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(taken, Bytes {1});
+    EXPECT_EQ(offered, 2);
 }
 
 TEST_F(XwkIpClientTest, TheStationAnswersUnknownCommandsWithCommandZero)

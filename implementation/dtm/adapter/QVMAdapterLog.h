@@ -9,15 +9,26 @@
 
 namespace qvm_adapter {
 
+// Nothing is formatted when the level is off.
 inline void Log(long level, const CallSite& site, const _bstr_t& message, const _bstr_t& context = _bstr_t())
 {
-    GetLogger().Log(level, Component, FormatLocation(site), message, context);
+    CLogger& logger = GetLogger();
+    if (logger.IsEnabled(LOG_KIND_DEFAULT, level))
+        logger.Log(level, Component, FormatLocation(site), message, context);
+}
+
+inline void Log(long level, const CallSite& site, const char* message)
+{
+    if (LogEnabled(LOG_KIND_DEFAULT, level))
+        Log(level, site, _bstr_t(message));
 }
 
 // A log line without location (the answer checks write theirs so).
 inline void LogWithoutLocation(long level, const _bstr_t& message, const _bstr_t& context = _bstr_t())
 {
-    GetLogger().Log(level, Component, _bstr_t(), message, context);
+    CLogger& logger = GetLogger();
+    if (logger.IsEnabled(LOG_KIND_DEFAULT, level))
+        logger.Log(level, Component, _bstr_t(), message, context);
 }
 
 // The text with its first "{0}" (and then "{1}") replaced.

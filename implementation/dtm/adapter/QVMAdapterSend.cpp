@@ -85,8 +85,11 @@ std::uint32_t CQVMAdapter::WriteOverlapped(const std::string& text, std::uint32_
     const CallSite site = QVM_ADAPTER_SITE("CQVMAdapter::WriteOverlapped");
     count = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(text.size()));
     const std::string_view message(text.data(), count);
-    const _bstr_t context = _bstr_t::fromUtf8(message);
-    Log(LOG_LEVEL_INFO, site, LogSending, context);
+    // The message as log context, converted only when it is logged.
+    const bool logging = LogEnabled(LOG_KIND_DEFAULT, LOG_LEVEL_INFO);
+    const _bstr_t context = logging ? _bstr_t::fromUtf8(message) : _bstr_t();
+    if (logging)
+        Log(LOG_LEVEL_INFO, site, LogSending, context);
     std::uint32_t result = win32::ERROR_INVALID_HANDLE;
     {
         std::lock_guard guard(pipeLock_);
@@ -94,8 +97,10 @@ std::uint32_t CQVMAdapter::WriteOverlapped(const std::string& text, std::uint32_
             result = pipe_.write(message, timeoutMs);
     }
     if (result == win32::ERROR_SUCCESS) {
-        Log(LOG_LEVEL_INFO, site, LogSent, context);
-        Log(LOG_LEVEL_INFO, site, LogSendCompleted);
+        if (logging) {
+            Log(LOG_LEVEL_INFO, site, LogSent, context);
+            Log(LOG_LEVEL_INFO, site, LogSendCompleted);
+        }
         return count;
     }
     const char* description = ErrorWrite;
@@ -104,7 +109,7 @@ std::uint32_t CQVMAdapter::WriteOverlapped(const std::string& text, std::uint32_
         description = ErrorWriteTimeout;
     }
     lastPipeError_ = result;
-    Log(LOG_LEVEL_ERROR, site, description, context);
+    Log(LOG_LEVEL_ERROR, site, description, logging ? context : _bstr_t::fromUtf8(message));
     throw CBaseException(FormatLocation(site), _bstr_t(description), Number(result));
 }
 

@@ -18,7 +18,10 @@ _bstr_t ErrorCodeText(std::uint32_t code)
 void Trace(long kind, long level, const char* component, const char* file, const char* method,
            const _bstr_t& message)
 {
-    GetLogger().Write(kind, level, _bstr_t(component), FormatLocation(DTM_CALL_SITE_IN(method, file)), message,
+    CLogger& logger = GetLogger();
+    if (!logger.IsEnabled(kind, level))
+        return;
+    logger.Write(kind, level, _bstr_t(component), FormatLocation(DTM_CALL_SITE_IN(method, file)), message,
                       _bstr_t());
 }
 

@@ -169,9 +169,11 @@ void CJobCollector::HandleAddDataExchangeJob(IJobHandling* job, bool write)
                                             FdtJobTexts::ReadLength);
     }
     SentJobs.emplace(connectionReference, job);
-    TraceClass(LOG_LEVEL_TRACE, site,
-               WithReference(write ? JobsTexts::AddedSentWrite : JobsTexts::AddedSentRead, connectionReference));
-    TraceClass(LOG_LEVEL_TRACE, site, _bstr_t(JobsTexts::SentJobsSize) + Number(SentJobs.size()));
+    if (collector_log::Enabled(LOG_LEVEL_TRACE)) {
+        TraceClass(LOG_LEVEL_TRACE, site,
+                   WithReference(write ? JobsTexts::AddedSentWrite : JobsTexts::AddedSentRead, connectionReference));
+        TraceClass(LOG_LEVEL_TRACE, site, _bstr_t(JobsTexts::SentJobsSize) + Number(SentJobs.size()));
+    }
 }
 
 void CJobCollector::SendNextPendingJob(std::uint16_t connectionReference)
@@ -340,8 +342,9 @@ void CJobCollector::RemovePair(std::uint16_t connectionReference, const char* me
     const auto found = QvmToFdtReferences.find(connectionReference);
     if (found == QvmToFdtReferences.end())
         return;
-    Trace(LOG_LEVEL_TRACE, COLLECTOR_SITE("CJobCollector::RemovePair"),
-          collector_log::RemovingReference(connectionReference, method));
+    if (collector_log::Enabled(LOG_LEVEL_TRACE))
+        Trace(LOG_LEVEL_TRACE, COLLECTOR_SITE("CJobCollector::RemovePair"),
+              collector_log::RemovingReference(connectionReference, method));
     FdtToQvmReferences.erase(found->second);
     QvmToFdtReferences.erase(found);
 }
@@ -369,14 +372,18 @@ void CJobCollector::HandleDataExchangeAnswer(std::uint16_t connectionReference, 
                                              const char* erasedText, void (*deliver)(IJobHandling&, _bstr_t*),
                                              _bstr_t* data)
 {
-    Trace(LOG_LEVEL_TRACE, site, _bstr_t());
-    TraceClass(LOG_LEVEL_TRACE, site, WithReference(JobsTexts::TryFindingSent, connectionReference));
+    const bool tracing = collector_log::Enabled(LOG_LEVEL_TRACE);
+    if (tracing) {
+        Trace(LOG_LEVEL_TRACE, site, _bstr_t());
+        TraceClass(LOG_LEVEL_TRACE, site, WithReference(JobsTexts::TryFindingSent, connectionReference));
+    }
     const auto found = SentJobs.find(connectionReference);
     if (found != SentJobs.end()) {
         IJobHandling* job = found->second;
         SentJobs.erase(found);
         deliver(*job, data);
-        TraceClass(LOG_LEVEL_TRACE, site, WithReference(erasedText, connectionReference));
+        if (tracing)
+            TraceClass(LOG_LEVEL_TRACE, site, WithReference(erasedText, connectionReference));
     } else if (expiredSent_.erase(connectionReference) != 0) {
         // The answer of a job that expired: it belongs to nobody waiting now.
         Trace(LOG_LEVEL_WARNING, site, JobsTexts::LateAnswerDiscarded, Number(connectionReference));

@@ -13,10 +13,24 @@
 
 namespace collector_log {
 
+// True when a trace at the level is written: texts built for a trace are built only then.
+inline bool Enabled(long level)
+{
+    return LogEnabled(LOG_KIND_COMMUNICATION, level);
+}
+
 inline void Trace(long level, const CallSite& site, const _bstr_t& message, const _bstr_t& detail = _bstr_t(),
                   const char* category = JobsTexts::CollectorCategory)
 {
-    GetLogger().Write(LOG_KIND_COMMUNICATION, level, _bstr_t(category), FormatLocation(site), message, detail);
+    CLogger& logger = GetLogger();
+    if (logger.IsEnabled(LOG_KIND_COMMUNICATION, level))
+        logger.Write(LOG_KIND_COMMUNICATION, level, _bstr_t(category), FormatLocation(site), message, detail);
+}
+
+inline void Trace(long level, const CallSite& site, const char* message)
+{
+    if (Enabled(level))
+        Trace(level, site, _bstr_t(message));
 }
 
 // The same in the category "CJobCollector".

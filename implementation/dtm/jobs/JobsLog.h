@@ -10,9 +10,18 @@
 
 namespace jobs_log {
 
+// Nothing is formatted when the level is off.
 inline void Log(long level, const char* component, const CallSite& site, const _bstr_t& message)
 {
-    GetLogger().Log(level, _bstr_t(component), FormatLocation(site), message, _bstr_t());
+    CLogger& logger = GetLogger();
+    if (logger.IsEnabled(LOG_KIND_DEFAULT, level))
+        logger.Log(level, _bstr_t(component), FormatLocation(site), message, _bstr_t());
+}
+
+inline void Log(long level, const char* component, const CallSite& site, const char* message)
+{
+    if (LogEnabled(LOG_KIND_DEFAULT, level))
+        Log(level, component, site, _bstr_t(message));
 }
 
 } // namespace jobs_log

@@ -14,6 +14,8 @@ const Logged WriteReqTexts{"JobC2WriteReq", "JobC2WriteReq", JobsTexts::WriteReq
 
 void LogJobEvent(const Logged& texts, const char* method, const char* message)
 {
+    if (!LogEnabled(LOG_KIND_DEFAULT, LOG_LEVEL_TRACE))
+        return;
     // "CJobC2ReadReq::Initialize"; the constructor and destructor by their own names.
     const std::string className = std::string("C") + texts.component;
     std::string name = className + "::";

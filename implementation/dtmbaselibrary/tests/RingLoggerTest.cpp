@@ -118,6 +118,7 @@ TEST(RingLoggerTest, ProcessLoggerIsAnUnconfiguredRingLogger)
     CRingLogger fresh;
     EXPECT_FALSE(fresh.Log(LOG_LEVEL_ERROR, "C", "L", "text", ""));
     EXPECT_FALSE(fresh.Trace("text"));
+    EXPECT_FALSE(fresh.IsEnabled(LOG_KIND_DEFAULT, LOG_LEVEL_ERROR));
 }
 
 TEST(RingLoggerTest, ParsesLevelAttributes)
@@ -187,8 +188,10 @@ TEST(RingLoggerTest, FiltersEachKindByItsOwnLevel)
         {LOG_KIND_DEFAULT, LOG_LEVEL_INFO, false},         {LOG_KIND_COMMUNICATION, LOG_LEVEL_TRACE, true},
         {LOG_KIND_COMMUNICATION, LOG_LEVEL_LIBRARY_TRACE, false}, {LOG_KIND_DIRECT, LOG_LEVEL_LIBRARY_TRACE, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        EXPECT_EQ(logger.IsEnabled(c.kind, c.level), c.written) << c.kind << "/" << c.level;
         EXPECT_EQ(logger.Write(c.kind, c.level, "", "", "entry", ""), c.written) << c.kind << "/" << c.level;
+    }
     EXPECT_TRUE(logger.Trace("a trace is kind Direct at level 3"));
 
     const auto entries = entriesAfterHeader(dir / "dtm.log");
