@@ -11,6 +11,43 @@ set(ZX_PCH_QT_HEADERS <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLay
 # Build time. A fresh clone's build is most of a CI run, so the tree builds in ways that cost the
 # least compile and link time; each can be switched off (README: "Build time").
 
+# Unity builds: each library and test program compiles its sources in batches of
+# ZANDROLIX_UNITY_BATCH_SIZE files, one translation unit per batch, so the headers and templates they
+# share (the standard library, GoogleTest, Qt, COM and the DTM framework) are compiled once per batch
+# instead of once per file. The sources of one batch share one scope: names in anonymous namespaces,
+# static functions and using-directives must not meet another source's. A source that cannot share
+# one is named in the zx_unity_skip list at the end of the top-level CMakeLists.txt.
+option(ZANDROLIX_UNITY_BUILD "Compile the sources of each target in batches (CMake unity builds)" ON)
+set(ZANDROLIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+if(ZANDROLIX_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZANDROLIX_UNITY_BATCH_SIZE})
+  # GCC warns when a type of an anonymous namespace is used outside the main file, meant for headers;
+  # in a batch every source is an included file, so each test fixture would set it off.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
+
+# zx_unity_skip(<target> <source>...): these sources of <target> (paths from the target's folder)
+# compile on their own, outside the target's batches. zx_unity_skip(<target> ALL): the whole target
+# compiles source by source. A target that does not exist (a folder not built) is passed over.
+function(zx_unity_skip target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  if(ARGN STREQUAL "ALL")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source ${ARGN})
+    if(NOT EXISTS ${dir}/${source})
+      message(AUTHOR_WARNING "zx_unity_skip(${target}): no source ${source} (remove it from the list)")
+    endif()
+    set_source_files_properties(${dir}/${source} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # The linker: lld (scripts/install-deps installs it) links the test programs in about half the time
 # of the default one. ZANDROLIX_LINKER names another (gold, bfd, mold); empty keeps the compiler's.
 if(NOT DEFINED CACHE{ZANDROLIX_LINKER})

@@ -14,7 +14,6 @@ constexpr std::size_t kMaxInterfaceIndex = 64;
 // hidraw has no per-open count of input buffers; reads may ask for as many reports as Windows
 // XP and later allow.
 constexpr std::uint16_t kMaxReportRequest = 512;
-constexpr std::size_t kSerialCharacters = 512;
 
 int statusCode(TransferStatus status)
 {

@@ -4,6 +4,7 @@
 // first, as the HID_* callers expect them.
 #include "hid/fenstrup/FenstrupApi.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,9 @@ struct HidReportLengths {
 };
 
 enum class TransferStatus { Ok, TimedOut, Failed };
+
+// The longest serial number text a device reports, its terminating zero included.
+constexpr std::size_t kSerialCharacters = 512;
 
 class FENSTRUP_API HidConnection {
 public:

@@ -14,7 +14,6 @@ namespace fenstrup {
 
 namespace {
 
-constexpr std::size_t kSerialCharacters = 512;
 // Flushing drains what is queued; a device that keeps sending is not waited out for ever.
 constexpr int kMaxFlushReads = 1024;
 

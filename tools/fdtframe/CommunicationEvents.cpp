@@ -1,17 +1,8 @@
 #include "tools/fdtframe/CommunicationEvents.h"
 
-#include "platform/com/BstrT.h"
+#include "tools/fdtframe/FrameTexts.h"
 
 namespace fdtframe {
-
-namespace {
-
-std::string text(BSTR value)
-{
-    return _bstr_t(value).toUtf8();
-}
-
-} // namespace
 
 HRESULT CommunicationEvents::Query(REFIID iid, void**)
 {

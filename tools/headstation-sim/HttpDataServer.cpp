@@ -13,7 +13,6 @@ using namespace std::chrono_literals;
 constexpr char GroupSep = 0x1D;
 constexpr char ItemSep = 0x1E;
 constexpr char FieldSep = 0x1F;
-constexpr std::size_t MaxRequestHead = 16384;
 constexpr std::size_t ChunkBytes = 100;
 constexpr std::size_t OverLongBytes = 12000;
 constexpr int ActionDone = 200;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -90,6 +91,10 @@ struct SimRequest {
 
 // The one-byte factor of the cookie's shift that the head station's firmware is built with.
 constexpr std::uint8_t FirmwareCookieMultiplier = 7;
+
+// The longest request head (request line and header fields) a server reads before it drops the
+// connection.
+constexpr std::size_t MaxRequestHead = 16384;
 
 class HttpDataServer {
 public:

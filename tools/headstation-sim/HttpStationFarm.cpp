@@ -11,7 +11,6 @@ namespace headstation {
 namespace {
 
 constexpr int PollTimeoutMs = 200;
-constexpr std::size_t MaxRequestHead = 16384;
 constexpr int Backlog = 16;
 
 struct Connection {

@@ -22,7 +22,7 @@ constexpr std::uint8_t kCmdHeadVersion = 1;
 constexpr std::uint8_t kCmdRead = 23;
 constexpr std::uint8_t kCmdWrite = 24;
 constexpr std::uint8_t kCmdTransaction = 25;
-constexpr std::uint8_t kCmdLogin = 29;
+constexpr std::uint8_t kCmdServiceLogin = 29;
 constexpr std::uint8_t kCmdModuleInformation = 32;
 constexpr std::size_t kModuleInformationBytes = 157;
 
@@ -335,7 +335,7 @@ std::vector<std::uint8_t> ServiceServer::answer(const ServiceRequest& request)
     switch (request.command) {
     case kCmdHeadVersion:
         return frame(request.command, request.counter, {options_.headVersion[0], options_.headVersion[1]});
-    case kCmdLogin: {
+    case kCmdServiceLogin: {
         // "admin:" + Base64 of the password + NUL.
         const auto& payload = request.payload;
         const auto nul = std::find(payload.begin(), payload.end(), 0);
