@@ -2,6 +2,7 @@
 
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/Prompt.h"
+#include "platform/ui/Prompt.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -20,7 +21,7 @@ QLabel* linkLabel(QDialog* dialog, const char* objectName, const char* text, con
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromLatin1(site), Tr(text).toHtmlEscaped()));
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    QObject::connect(label, &QLabel::linkActivated, dialog, [](const QString& link) { OpenUrl(QUrl(link)); });
+    QObject::connect(label, &QLabel::linkActivated, dialog, [](const QString& link) { ui::OpenUrl(QUrl(link)); });
     return label;
 }
 

@@ -11,7 +11,6 @@
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
-#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/PortText.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TAboutForm.h"
@@ -28,6 +27,8 @@
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
 #include "platform/ui/ColumnWidths.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +43,7 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -166,20 +168,20 @@ void TFormMain::BuildControls()
     ui::FitColumnsToTexts(*ListViewDevices, *ListViewDevices->horizontalHeader(), columns);
     connect(ListViewDevices, &QTableView::doubleClicked, this, &TFormMain::Details1Click);
 
-    ImageTrafficLight = NewLabel(central, "ImageTrafficLight", "");
+    ImageTrafficLight = ui::NewLabel(central, "ImageTrafficLight", "");
     ImageTrafficLight->setToolTip(QString::fromUtf8(TrafficLightHint));
-    LabelMeasurementStart = NewLabel(central, "LabelMeasurementStart", "");
-    LabelMeasurementTime = NewLabel(central, "LabelMeasurementTime", "");
-    LabelRedTime = NewLabel(central, "LabelRedTime", ZeroCounterTime);
-    LabelOrangeTime = NewLabel(central, "LabelOrangeTime", ZeroCounterTime);
-    LabelGreenTime = NewLabel(central, "LabelGreenTime", ZeroCounterTime);
-    LabelRedPercentage = NewLabel(central, "LabelRedPercentage", NoPercentage);
-    LabelOrangePercentage = NewLabel(central, "LabelOrangePercentage", NoPercentage);
-    LabelGreenPercentage = NewLabel(central, "LabelGreenPercentage", NoPercentage);
-    ButtonAdd = NewButton(central, "ButtonAdd", "Add...");
-    ButtonEdit = NewButton(central, "ButtonEdit", "Edit...");
-    ButtonRemove = NewButton(central, "ButtonRemove", "Remove...");
-    ButtonResetTrafficLight = NewButton(central, "ButtonResetTrafficLight", "Reset all");
+    LabelMeasurementStart = ui::NewLabel(central, "LabelMeasurementStart", "");
+    LabelMeasurementTime = ui::NewLabel(central, "LabelMeasurementTime", "");
+    LabelRedTime = ui::NewLabel(central, "LabelRedTime", ZeroCounterTime);
+    LabelOrangeTime = ui::NewLabel(central, "LabelOrangeTime", ZeroCounterTime);
+    LabelGreenTime = ui::NewLabel(central, "LabelGreenTime", ZeroCounterTime);
+    LabelRedPercentage = ui::NewLabel(central, "LabelRedPercentage", NoPercentage);
+    LabelOrangePercentage = ui::NewLabel(central, "LabelOrangePercentage", NoPercentage);
+    LabelGreenPercentage = ui::NewLabel(central, "LabelGreenPercentage", NoPercentage);
+    ButtonAdd = ui::NewButton(central, "ButtonAdd", "Add...");
+    ButtonEdit = ui::NewButton(central, "ButtonEdit", "Edit...");
+    ButtonRemove = ui::NewButton(central, "ButtonRemove", "Remove...");
+    ButtonResetTrafficLight = ui::NewButton(central, "ButtonResetTrafficLight", "Reset all");
     ButtonResetTrafficLight->setToolTip(QString::fromUtf8(ResetHint));
     connect(ButtonAdd, &QPushButton::clicked, this, &TFormMain::ButtonAddClick);
     connect(ButtonEdit, &QPushButton::clicked, this, &TFormMain::ButtonEditClick);
@@ -187,17 +189,17 @@ void TFormMain::BuildControls()
     connect(ButtonResetTrafficLight, &QPushButton::clicked, this, &TFormMain::ButtonResetTrafficLightClick);
 
     auto* counters = new QGridLayout;
-    counters->addWidget(NewLabel(central, "LabelStart", "Start of measurement:"), 0, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelStart", "Start of measurement:"), 0, 0);
     counters->addWidget(LabelMeasurementStart, 0, 1, 1, 2);
-    counters->addWidget(NewLabel(central, "LabelTime", "Time measured:"), 1, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelTime", "Time measured:"), 1, 0);
     counters->addWidget(LabelMeasurementTime, 1, 1, 1, 2);
-    counters->addWidget(NewLabel(central, "LabelRed", "Red:"), 2, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelRed", "Red:"), 2, 0);
     counters->addWidget(LabelRedTime, 2, 1);
     counters->addWidget(LabelRedPercentage, 2, 2);
-    counters->addWidget(NewLabel(central, "LabelOrange", "Orange:"), 3, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelOrange", "Orange:"), 3, 0);
     counters->addWidget(LabelOrangeTime, 3, 1);
     counters->addWidget(LabelOrangePercentage, 3, 2);
-    counters->addWidget(NewLabel(central, "LabelGreen", "Green:"), 4, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelGreen", "Green:"), 4, 0);
     counters->addWidget(LabelGreenTime, 4, 1);
     counters->addWidget(LabelGreenPercentage, 4, 2);
     auto* side = new QVBoxLayout;
@@ -506,7 +508,7 @@ void TFormMain::Browse1Click()
     if (handler_->GetAddressAndPort(device, address, sizeof address, &port) != 0)
         return;
     if (const std::optional<std::string> url = WebPageUrl(address, port))
-        OpenUrl(*url);
+        ui::OpenUrl(QUrl(QString::fromStdString(*url), QUrl::StrictMode));
     else
         ShowError(this, TranslatedFormat(InvalidHost, address));
 }
@@ -585,7 +587,7 @@ std::unique_ptr<package::ZanDrolixPackage> TFormMain::ChooseUpdatePackage()
     dialog.setObjectName(QStringLiteral("OpenUpdateFileDialog"));
     dialog.setDefaultSuffix(QStringLiteral("pkg"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (Prompt(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ui::Prompt(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return nullptr;
     int code = 0;
     std::string reason;
@@ -605,7 +607,7 @@ void TFormMain::RemoteUpdate1Click()
         return;
     MonitorSettings& settings = settingsForm_->Settings();
     TFormRemoteUpdate form(this, logToFile_, settings.RemoteUpdateShowState(), package.get(), *handler_);
-    Prompt(form);
+    ui::Prompt(form);
     settings.SetRemoteUpdateShowState(form.GetShowFilter());
 }
 
@@ -615,7 +617,7 @@ void TFormMain::UsbUpdate1Click()
     if (!package)
         return;
     TFormUsbUpdate form(this, logToFile_, package.get());
-    Prompt(form);
+    ui::Prompt(form);
 }
 
 void TFormMain::SubmoduleUpdate1Click()
@@ -646,7 +648,7 @@ void TFormMain::Minimizedview1Click()
     TFormMinimized minimized(this);
     hide();
     minimizedViewActive_ = true;
-    Prompt(minimized);
+    ui::Prompt(minimized);
     minimizedViewActive_ = false;
     show();
 }
@@ -654,13 +656,13 @@ void TFormMain::Minimizedview1Click()
 void TFormMain::Settings1Click()
 {
     if (settingsForm_)
-        Prompt(*settingsForm_);
+        ui::Prompt(*settingsForm_);
 }
 
 void TFormMain::About1Click()
 {
     TAboutForm about(this);
-    Prompt(about);
+    ui::Prompt(about);
 }
 
 void TFormMain::Exit1Click() { close(); }

@@ -6,6 +6,7 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/Prompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,7 +130,7 @@ TFormMaintenance::TFormMaintenance(QWidget* mainWindow, ZDHandler& handler) : QD
 std::pair<int, std::string> TFormMaintenance::Run(ActionResponseList& list)
 {
     list.clear();
-    if (Prompt(*this) != QDialog::Accepted)
+    if (ui::Prompt(*this) != QDialog::Accepted)
         return {MaintenanceCancelled, TranslateUiText(Cancelled)};
     for (int row = 0; row < ListViewDevices->topLevelItemCount(); ++row) {
         if (ListViewDevices->topLevelItem(row)->checkState(0) != Qt::Checked)

@@ -5,11 +5,12 @@
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DiscoveryClass.h"
 #include "monitor/forms/EntryTexts.h"
-#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/PortText.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,7 +129,7 @@ TFormSelectMoreSubform::TFormSelectMoreSubform(QWidget* parent, std::uint16_t po
     EditPassword->setEchoMode(QLineEdit::Password);
     CheckBoxIgnore = new QCheckBox(this);
     CheckBoxIgnore->setObjectName(QStringLiteral("CheckBoxIgnore"));
-    ButtonRemoveMe = NewButton(this, "ButtonRemoveMe", RemoveMeCaption);
+    ButtonRemoveMe = ui::NewButton(this, "ButtonRemoveMe", RemoveMeCaption);
     ButtonRemoveMe->setToolTip(QString::fromUtf8(RemoveMeHint));
     ButtonRemoveMe->setFixedWidth(24);
     ShapeSelected = new QFrame(this);
@@ -292,15 +293,15 @@ TFormSelectMore::TFormSelectMore(QWidget* owner, ZDHandler& handler) : QDialog(o
     setMaximumHeight(SelectMoreMaximumHeight);
 
     auto* top = new QHBoxLayout;
-    ButtonDiscover = NewButton(this, "ButtonDiscover", DiscoverDevices);
-    ButtonAddManually = NewButton(this, "ButtonAddManually", AddManually);
+    ButtonDiscover = ui::NewButton(this, "ButtonDiscover", DiscoverDevices);
+    ButtonAddManually = ui::NewButton(this, "ButtonAddManually", AddManually);
     top->addWidget(ButtonDiscover);
     top->addWidget(ButtonAddManually);
     top->addStretch();
 
     PanelHeader = new QFrame(this);
     PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
-    ButtonActions = NewButton(PanelHeader, "ButtonActions", "Easy selection...");
+    ButtonActions = ui::NewButton(PanelHeader, "ButtonActions", "Easy selection...");
     auto* header = new QGridLayout(PanelHeader);
     header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(ButtonActions, 0, 0, Qt::AlignLeft);
@@ -328,9 +329,9 @@ TFormSelectMore::TFormSelectMore(QWidget* owner, ZDHandler& handler) : QDialog(o
     ScrollBoxDevices->setWidget(rowsArea_);
     ScrollBoxDevices->viewport()->installEventFilter(this);
 
-    ButtonOk = NewButton(this, "ButtonOk", OkCaption);
+    ButtonOk = ui::NewButton(this, "ButtonOk", OkCaption);
     ButtonOk->setDefault(true);
-    ButtonCancel = NewButton(this, "ButtonCancel", "Cancel");
+    ButtonCancel = ui::NewButton(this, "ButtonCancel", "Cancel");
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(ButtonOk);
@@ -603,10 +604,10 @@ TFormSelect::TFormSelect(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("FormSelect"));
     setWindowTitle(QString::fromUtf8(SelectCaption));
     EditAddress = NewEdit(this, "EditAddress", AddressMaxLength);
-    DiscoverIPNrButton = NewButton(this, "DiscoverIPNrButton", DiscoverIpNumber);
+    DiscoverIPNrButton = ui::NewButton(this, "DiscoverIPNrButton", DiscoverIpNumber);
     EditPortNumber = NewEdit(this, "EditPortNumber", PortMaxLength);
     EditPortNumber->setText(QString::fromUtf8(DefaultPortText));
-    Button1 = NewButton(this, "Button1", DefaultCaption);
+    Button1 = ui::NewButton(this, "Button1", DefaultCaption);
     EditUserName = new QComboBox(this);
     EditUserName->setObjectName(QStringLiteral("EditUserName"));
     EditUserName->setEditable(true);
@@ -615,9 +616,9 @@ TFormSelect::TFormSelect(QWidget* owner) : QDialog(owner)
     EditPassword->setEchoMode(QLineEdit::Password);
     CheckBoxIgnoreWarnings = new QCheckBox(this);
     CheckBoxIgnoreWarnings->setObjectName(QStringLiteral("CheckBoxIgnoreWarnings"));
-    ButtonOk = NewButton(this, "ButtonOk", OkCaption);
+    ButtonOk = ui::NewButton(this, "ButtonOk", OkCaption);
     ButtonOk->setDefault(true);
-    ButtonCancel = NewButton(this, "ButtonCancel", "Cancel");
+    ButtonCancel = ui::NewButton(this, "ButtonCancel", "Cancel");
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QString::fromUtf8(AddressLabel), this), 0, 0);
@@ -690,7 +691,7 @@ void InstallEntryForms()
             if (!main || !main->Handler())
                 return false;
             TFormSelectMore form(owner, *main->Handler());
-            if (Prompt(form) != QDialog::Accepted)
+            if (ui::Prompt(form) != QDialog::Accepted)
                 return false;
             for (int index = 0; index < form.RowCount(); ++index) {
                 ZanDrolixConfigStruct entry;
@@ -708,7 +709,7 @@ void InstallEntryForms()
             form.EditUserName->setEditText(QString::fromStdString(device.user));
             form.EditPassword->setText(QString::fromStdString(device.password));
             form.CheckBoxIgnoreWarnings->setChecked(device.ignoreSystemWarnings);
-            if (Prompt(form) != QDialog::Accepted)
+            if (ui::Prompt(form) != QDialog::Accepted)
                 return false;
             device.address = form.EditAddress->text().toStdString();
             device.port = form.EditPortNumber->text().toStdString();

@@ -23,6 +23,7 @@
 #include "monitor/package/ZanDrolixPackage.h"
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
+#include "platform/ui/Prompt.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -255,7 +256,7 @@ TEST(FerrovaneLanguage, SwitchingTakesEffectAtTheNextStart)
     std::vector<std::string> boxes;
     QString choice;
     QStringList offered;
-    SetPromptFunction([&](QDialog& dialog) {
+    ui::SetPromptFunction([&](QDialog& dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             boxes.push_back(box->text().toStdString());
             return int(QMessageBox::Ok);
@@ -291,7 +292,7 @@ TEST(FerrovaneLanguage, SwitchingTakesEffectAtTheNextStart)
                   QString::fromUtf8("Gerätename"));
         main.close();
     }
-    SetPromptFunction({});
+    ui::SetPromptFunction({});
 }
 
 } // namespace
