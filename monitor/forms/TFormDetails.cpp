@@ -4,6 +4,7 @@
 #include "monitor/base/TextTranslation.h"
 #include "monitor/core/WarningList.h"
 #include "monitor/core/ZDHandler.h"
+#include "monitor/forms/DeviceAction.h"
 #include "monitor/forms/DeviceLinks.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
@@ -178,18 +179,10 @@ void TFormDetails::FillWarnings(QTreeWidget* list, const WarningList& warnings)
     list->setUpdatesEnabled(true);
 }
 
-void TFormDetails::RunAction(const char* openTag, const char* closeTag, const char* title,
-                             void (ZDHandler::*action)(ActionResponseList&, DebugLogClass&))
+void TFormDetails::RunAction(const char* openTag, const char* closeTag, const char* title, HandlerAction action)
 {
-    ActionResponseList list;
-    {
-        DebugLogClass log;
-        log.SetWriteToFile(main_ && main_->LogToFile());
-        log.AddText(openTag);
-        if (handler_.AddZanDrolixToActionResponse(device_, list, log) == 1)
-            (handler_.*action)(list, log);
-        log.AddText(closeTag);
-    }
+    const ActionResponseList list =
+        RunDeviceAction(handler_, device_, action, openTag, closeTag, main_ && main_->LogToFile());
     // Shown only when the device failed; a freed slot added nobody, so nothing is sent or shown.
     if (!list.empty())
         ShowActionResults(TranslateUiText(title).c_str(), list, false, this);

@@ -6,6 +6,7 @@
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/TrafficLightTexts.h"
 #include "monitor/core/ZDHandler.h"
+#include "monitor/forms/DeviceAction.h"
 #include "monitor/forms/DeviceLinks.h"
 #include "monitor/forms/DeviceListDelegate.h"
 #include "monitor/forms/DeviceListModel.h"
@@ -513,18 +514,9 @@ void TFormMain::Browse1Click()
         ShowError(this, TranslatedFormat(InvalidHost, address));
 }
 
-void TFormMain::RunAction(const char* openTag, const char* closeTag, const char* title,
-                          void (ZDHandler::*action)(ActionResponseList&, DebugLogClass&))
+void TFormMain::RunAction(const char* openTag, const char* closeTag, const char* title, HandlerAction action)
 {
-    ActionResponseList list;
-    {
-        DebugLogClass log;
-        log.SetWriteToFile(logToFile_);
-        log.AddText(openTag);
-        if (handler_->AddAllZanDrolixToActionResponse(list, log) > 0)
-            (handler_.get()->*action)(list, log);
-        log.AddText(closeTag);
-    }
+    const ActionResponseList list = RunDeviceAction(*handler_, AllDevices, action, openTag, closeTag, logToFile_);
     ShowActionResults(Translated(title).c_str(), list, true, isVisible() ? this : QApplication::activeWindow());
 }
 
