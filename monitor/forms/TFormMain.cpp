@@ -68,14 +68,6 @@ TFormMain::SingleEntryForm& SingleEntry()
     return form;
 }
 
-std::string Translated(const char* text) { return TranslateUiText(text); }
-
-template <typename... Args>
-std::string TranslatedFormat(const char* format, Args... args)
-{
-    return FormatText(TranslateUiFormat(format).c_str(), args...);
-}
-
 // A port as the entry forms give it: 1..65535 in decimal digits (as the Add form checks it), else 0.
 std::uint16_t PortNumber(const std::string& text)
 {
@@ -382,7 +374,7 @@ int TFormMain::AddDeviceToList(const ZanDrolixConfigStruct& config, bool showMes
     const int index = handler_->AddDevice(config, ignoreSyncs);
     if (index < 0) {
         if (showMessages)
-            ShowError(this, Translated(UnableToAdd));
+            ShowError(this, TranslateUiText(UnableToAdd));
         return -2;
     }
     model_->AppendDevice(index);
@@ -393,12 +385,12 @@ int TFormMain::SelectedDevice(const char* invalidText)
 {
     const QModelIndexList rows = ListViewDevices->selectionModel()->selectedRows();
     if (rows.isEmpty()) {
-        ShowError(this, Translated(SelectDevice));
+        ShowError(this, TranslateUiText(SelectDevice));
         return -1;
     }
     const int device = model_->DeviceIndex(rows.first().row());
     if (device < 0 || handler_->SlotState(device) != 1) {
-        ShowError(this, Translated(invalidText));
+        ShowError(this, TranslateUiText(invalidText));
         return -1;
     }
     return device;
@@ -411,7 +403,7 @@ void TFormMain::ButtonAddClick()
         return;
     }
     if (!MultipleEntry()) {
-        ShowInformation(this, Translated(NotAvailable));
+        ShowInformation(this, TranslateUiText(NotAvailable));
         return;
     }
     std::vector<DeviceEntryInput> devices;
@@ -435,7 +427,7 @@ void TFormMain::ButtonEditClick()
     if (device < 0)
         return;
     if (!SingleEntry()) {
-        ShowInformation(this, Translated(NotAvailable));
+        ShowInformation(this, TranslateUiText(NotAvailable));
         return;
     }
     char address[1024] = {};
@@ -449,12 +441,12 @@ void TFormMain::ButtonEditClick()
     while (SingleEntry()(this, input)) {
         const std::uint16_t newPort = PortNumber(input.port);
         if (newPort == 0) {
-            ShowError(this, Translated(InvalidPort));
+            ShowError(this, TranslateUiText(InvalidPort));
             continue;
         }
         const int found = handler_->FindDevice(input.address.c_str(), newPort);
         if (found >= 0 && found != device) {
-            ShowError(this, Translated(OtherDeviceListed));
+            ShowError(this, TranslateUiText(OtherDeviceListed));
             return;
         }
         ZanDrolixConfigStruct config;
@@ -464,7 +456,7 @@ void TFormMain::ButtonEditClick()
         config.password = input.password.c_str();
         config.ignoreSystemWarnings = input.ignoreSystemWarnings;
         if (handler_->ModifyDevice(device, config) < 0)
-            ShowError(this, Translated(UnableToModify));
+            ShowError(this, TranslateUiText(UnableToModify));
         return;
     }
 }
@@ -517,7 +509,7 @@ void TFormMain::Browse1Click()
 void TFormMain::RunAction(const char* openTag, const char* closeTag, const char* title, HandlerAction action)
 {
     const ActionResponseList list = RunDeviceAction(*handler_, AllDevices, action, openTag, closeTag, logToFile_);
-    ShowActionResults(Translated(title).c_str(), list, true, isVisible() ? this : QApplication::activeWindow());
+    ShowActionResults(TranslateUiText(title).c_str(), list, true, isVisible() ? this : QApplication::activeWindow());
 }
 
 void TFormMain::ResetCounters()
@@ -539,7 +531,7 @@ void TFormMain::ResetWithTimeCounters1Click()
 
 void TFormMain::Clearalldata1Click()
 {
-    if (!AskYesNo(this, Translated(ClearAllQuestion)))
+    if (!AskYesNo(this, TranslateUiText(ClearAllQuestion)))
         return;
     RunAction(TagClearAllOpen, TagClearAllClose, ClearAllData, &ZDHandler::ClearAllData);
     ResetCounters();
@@ -574,8 +566,8 @@ void TFormMain::Maintenancemode1Click()
 
 std::unique_ptr<package::ZanDrolixPackage> TFormMain::ChooseUpdatePackage()
 {
-    QFileDialog dialog(this, QString::fromStdString(Translated(UpdatePackageTitle)), QString(),
-                       QString::fromStdString(Translated(UpdatePackageFilter)));
+    QFileDialog dialog(this, QString::fromStdString(TranslateUiText(UpdatePackageTitle)), QString(),
+                       QString::fromStdString(TranslateUiText(UpdatePackageFilter)));
     dialog.setObjectName(QStringLiteral("OpenUpdateFileDialog"));
     dialog.setDefaultSuffix(QStringLiteral("pkg"));
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -8,12 +8,12 @@
 // settings and ends the program as the user's Exit does.
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DeviceListModel.h"
+#include "monitor/forms/EntryForms.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/InstanceLock.h"
 #include "monitor/forms/LightIndex.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
-#include "monitor/forms/TFormSelectMore.h"
 #include "platform/ui/StopRequest.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 #include "platform/ui/NamedWidgets.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace ui {
@@ -13,6 +14,13 @@ QPushButton* NewButton(QWidget* parent, std::string_view name, std::string_view 
 QLabel* NewLabel(QWidget* parent, std::string_view name, std::string_view text)
 {
     return Named(new QLabel(Q(text), parent), name);
+}
+
+QLineEdit* NewLineEdit(QWidget* parent, std::string_view name, int maxLength)
+{
+    QLineEdit* edit = Named(new QLineEdit(parent), name);
+    edit->setMaxLength(maxLength);
+    return edit;
 }
 
 } // namespace ui

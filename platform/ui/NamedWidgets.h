@@ -7,6 +7,7 @@
 #include <string_view>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -25,5 +26,7 @@ Widget* Named(Widget* widget, std::string_view name)
 
 QPushButton* NewButton(QWidget* parent, std::string_view name, std::string_view caption);
 QLabel* NewLabel(QWidget* parent, std::string_view name, std::string_view text);
+// An empty edit field that takes at most maxLength characters.
+QLineEdit* NewLineEdit(QWidget* parent, std::string_view name, int maxLength);
 
 } // namespace ui

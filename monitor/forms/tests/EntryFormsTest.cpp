@@ -8,10 +8,13 @@
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/DiscoveryClass.h"
 #include "monitor/forms/Drawfunctions.h"
+#include "monitor/forms/EntryForms.h"
 #include "monitor/forms/EntryTexts.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
+#include "monitor/forms/TFormSelect.h"
 #include "monitor/forms/TFormSelectMore.h"
+#include "monitor/forms/TFormSelectMoreSubform.h"
 #include "platform/ui/Prompt.h"
 #include "tools/testsupport/TempDir.h"
 

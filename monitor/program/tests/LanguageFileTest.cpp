@@ -16,6 +16,7 @@
 #include "monitor/forms/TFormMinimized.h"
 #include "monitor/forms/TFormRemoteUpdate.h"
 #include "monitor/forms/TFormRestartWarning.h"
+#include "monitor/forms/TFormSelect.h"
 #include "monitor/forms/TFormSelectMore.h"
 #include "monitor/forms/TFormUsbUpdate.h"
 #include "monitor/forms/TSettingsForm.h"
