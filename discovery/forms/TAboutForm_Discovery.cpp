@@ -1,10 +1,10 @@
 #include "discovery/forms/TAboutForm_Discovery.h"
 
+#include "discovery/forms/DeviceFormLayout.h"
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/Prompt.h"
 #include "platform/ui/Prompt.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -43,11 +43,7 @@ TAboutForm_Discovery::TAboutForm_Discovery(QWidget* owner, const QString& title)
     layout->addWidget(LinkMaker);
     LinkFamily = linkLabel(this, "LinkFamily", texts::kFamilyLinkText, texts::kFamilySite);
     layout->addWidget(LinkFamily);
-    auto* buttons = new QDialogButtonBox(this);
-    ButtonOk = buttons->addButton(Tr(texts::kOk), QDialogButtonBox::AcceptRole);
-    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    ButtonOk = AddOkButton(this, layout);
     TranslateDiscoveryForm(this);
 }
 

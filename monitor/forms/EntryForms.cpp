@@ -2,6 +2,7 @@
 
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DiscoveryClass.h"
+#include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TFormSelect.h"
 #include "monitor/forms/TFormSelectMore.h"
@@ -28,11 +29,16 @@ DiscoveryFactory& Factory()
 
 void SetDiscoveryFactory(DiscoveryFactory factory) { Factory() = std::move(factory); }
 
-std::unique_ptr<DiscoveryClass> MakeDiscovery(void* owner)
+std::unique_ptr<DiscoveryClass> OpenDiscovery(QWidget* owner)
 {
-    if (Factory())
-        return Factory()(owner);
-    return std::make_unique<DiscoveryClass>(owner);
+    std::unique_ptr<DiscoveryClass> discovery =
+        Factory() ? Factory()(owner) : std::make_unique<DiscoveryClass>(owner);
+    std::string error;
+    if (discovery->GetError(error)) {
+        ShowError(owner, error);
+        return nullptr;
+    }
+    return discovery;
 }
 
 void InstallEntryForms()

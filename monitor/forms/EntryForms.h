@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace monitor::forms {
 
 class DiscoveryClass;
@@ -12,7 +14,9 @@ class DiscoveryClass;
 // folder and a simulation); an empty function brings the default back (the program's folder, mode 0).
 using DiscoveryFactory = std::function<std::unique_ptr<DiscoveryClass>(void* owner)>;
 void SetDiscoveryFactory(DiscoveryFactory factory);
-std::unique_ptr<DiscoveryClass> MakeDiscovery(void* owner);
+// The binding for an entry form's discover button; null, after the library's error was shown, when
+// the library cannot be used.
+std::unique_ptr<DiscoveryClass> OpenDiscovery(QWidget* owner);
 
 // Makes the main window's Add and Edit use the entry forms.
 void InstallEntryForms();

@@ -3,7 +3,6 @@
 #include "monitor/forms/DiscoveryClass.h"
 #include "monitor/forms/EntryForms.h"
 #include "monitor/forms/EntryTexts.h"
-#include "monitor/forms/Prompt.h"
 #include "monitor/translator/TranslateForm.h"
 #include "platform/ui/NamedWidgets.h"
 
@@ -85,12 +84,9 @@ TFormSelect::TFormSelect(QWidget* owner) : QDialog(owner)
 
 void TFormSelect::DiscoverIPNrButtonClick()
 {
-    const std::unique_ptr<DiscoveryClass> discovery = MakeDiscovery(this);
-    std::string error;
-    if (discovery->GetError(error)) {
-        ShowError(this, error);
+    const std::unique_ptr<DiscoveryClass> discovery = OpenDiscovery(this);
+    if (!discovery)
         return;
-    }
     discovery::ZanDrolixAddressInfo record{};
     if (discovery->PickOne(discovery::kPortKindHttp, record) != 1)
         return;

@@ -259,12 +259,9 @@ void TFormSelectMore::ButtonAddManuallyClick() { AddRow(std::string(), DefaultHt
 
 void TFormSelectMore::ButtonDiscoverClick()
 {
-    const std::unique_ptr<DiscoveryClass> discovery = MakeDiscovery(this);
-    std::string error;
-    if (discovery->GetError(error)) {
-        ShowError(this, error);
+    const std::unique_ptr<DiscoveryClass> discovery = OpenDiscovery(this);
+    if (!discovery)
         return;
-    }
     std::vector<discovery::ZanDrolixAddressInfo> records;
     if (discovery->PickMore(discovery::kPortKindHttp, records) <= 0)
         return;
