@@ -32,28 +32,6 @@ namespace {
 
 using namespace ChannelTexts;
 
-// The condition ids of the channel's FDT methods.
-enum ChannelCondition : long {
-    ConditionChannel = 27,
-    ConditionOnAddChild = 29,
-    ConditionOnRemoveChild = 30,
-    ConditionScanRequest = 31,
-    ConditionValidateAddChild = 32,
-    ConditionValidateRemoveChild = 33,
-    ConditionAbort = 34,
-    ConditionConnectRequest = 35,
-    ConditionDisconnectRequest = 36,
-    ConditionTransactionRequest = 37,
-    ConditionGetSupportedProtocols = 38,
-    ConditionSequenceBegin = 39,
-    ConditionSequenceStart = 40,
-    ConditionSequenceEnd = 41,
-    ConditionFunctionBlockData = 42,
-    ConditionSetChildrenAddresses = 48,
-    ConditionChannelScan = 49,
-    ConditionCancelAction = 50,
-};
-
 constexpr long CommunicationOrModuleSlot = ChannelModeCommunication | ChannelModeModuleSlot;
 
 // The communication type a child's bus category must have (when it names one).
@@ -513,7 +491,7 @@ HRESULT CChannel::GetChannelPath(BSTR* path)
     DTM_TRY
     {
         IDTMStatus& status = Status("CChannel::GetChannelPath");
-        status.VerifyCondition(ConditionChannel);
+        status.VerifyCondition(DtmCondition::FdtChannel);
         const _bstr_t combined = CombineWithSlash(status.GetSystemTag(), channelId);
         SysFreeString(*path);
         *path = combined.copy();
@@ -529,7 +507,7 @@ HRESULT CChannel::GetChannelParameters(BSTR /*parameterPath*/, BSTR protocolId, 
     _bstr_t result;
     DTM_TRY
     {
-        Status("CChannel::GetChannelParameters").VerifyCondition(ConditionChannel);
+        Status("CChannel::GetChannelParameters").VerifyCondition(DtmCondition::FdtChannel);
         const _bstr_t protocol(protocolId);
         if (channelCallback != nullptr)
             result = channelCallback->GetChannelParameters(channelId, protocol);
@@ -565,7 +543,7 @@ HRESULT CChannel::SetChannelParameters(BSTR /*parameterPath*/, BSTR protocolId, 
     DTM_TRY
     {
         IDTMBaseAccess& base = Base(method);
-        base.GetStatus().VerifyCondition(ConditionChannel);
+        base.GetStatus().VerifyCondition(DtmCondition::FdtChannel);
         const _bstr_t text(documentText);
         RefuseWhenProtected(method, text);
         locked = base.LockDataSetForChange();
@@ -621,7 +599,7 @@ HRESULT CChannel::Abort(BSTR abortRequest)
     static const char* const method = "CChannel::Abort";
     DTM_TRY
     {
-        Status(method).VerifyCondition(ConditionAbort);
+        Status(method).VerifyCondition(DtmCondition::Abort);
         JobHandler(method).Abort(abortRequest, jobHandlerArgument);
     }
     DTM_CATCH_LOG(Component(), method)
@@ -632,7 +610,7 @@ HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId,
                                  VARIANT_BOOL* result)
 {
     static const char* const method = "CChannel::ConnectRequest";
-    return HandOver(ConditionConnectRequest, method, result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::ConnectRequest, method, result, [&](IJobHandlerBase& handler) {
         const _bstr_t protocol(protocolId);
         if (!IsProtocolSupported(protocol))
             throw CBaseException(FormatLocation(CallSite{method, File, __LINE__}), FrameworkError::ProtocolNotSupported,
@@ -643,14 +621,14 @@ HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId,
 
 HRESULT CChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
-    return HandOver(ConditionDisconnectRequest, "CChannel::DisconnectRequest", result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::DisconnectRequest, "CChannel::DisconnectRequest", result, [&](IJobHandlerBase& handler) {
         handler.DisconnectRequest(invokeId, request, result, jobHandlerArgument);
     });
 }
 
 HRESULT CChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
-    return HandOver(ConditionTransactionRequest, "CChannel::TransactionRequest", result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::TransactionRequest, "CChannel::TransactionRequest", result, [&](IJobHandlerBase& handler) {
         handler.TransactionRequest(invokeId, request, result, jobHandlerArgument);
     });
 }
@@ -662,7 +640,7 @@ HRESULT CChannel::GetSupportedProtocols(BSTR* protocols)
     *protocols = nullptr;
     DTM_TRY
     {
-        Status("CChannel::GetSupportedProtocols").VerifyCondition(ConditionGetSupportedProtocols);
+        Status("CChannel::GetSupportedProtocols").VerifyCondition(DtmCondition::GetSupportedProtocols);
         GetSupportedProtocolsXML(protocols);
     }
     DTM_CATCH_LOG(Component(), "CChannel::GetSupportedProtocols")
@@ -673,21 +651,21 @@ HRESULT CChannel::GetSupportedProtocols(BSTR* protocols)
 
 HRESULT CChannel::SequenceBegin(BSTR sequence, VARIANT_BOOL* result)
 {
-    return HandOver(ConditionSequenceBegin, "CChannel::SequenceBegin", result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::SequenceBegin, "CChannel::SequenceBegin", result, [&](IJobHandlerBase& handler) {
         handler._SequenceBegin(sequence, result, jobHandlerArgument);
     });
 }
 
 HRESULT CChannel::SequenceStart(BSTR sequence, VARIANT_BOOL* result)
 {
-    return HandOver(ConditionSequenceStart, "CChannel::SequenceStart", result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::SequenceStart, "CChannel::SequenceStart", result, [&](IJobHandlerBase& handler) {
         handler._SequenceStart(sequence, result, jobHandlerArgument);
     });
 }
 
 HRESULT CChannel::SequenceEnd(BSTR sequence, VARIANT_BOOL* result)
 {
-    return HandOver(ConditionSequenceEnd, "CChannel::SequenceEnd", result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::SequenceEnd, "CChannel::SequenceEnd", result, [&](IJobHandlerBase& handler) {
         handler._SequenceEnd(sequence, result, jobHandlerArgument);
     });
 }
@@ -696,14 +674,14 @@ HRESULT CChannel::SequenceEnd(BSTR sequence, VARIANT_BOOL* result)
 
 HRESULT CChannel::ScanRequest(BSTR request, VARIANT_BOOL* result)
 {
-    return HandOver(ConditionScanRequest, "CChannel::ScanRequest", result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::SubTopologyScanRequest, "CChannel::ScanRequest", result, [&](IJobHandlerBase& handler) {
         handler.ScanRequest(request, result, jobHandlerArgument);
     });
 }
 
 HRESULT CChannel::ScanRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
-    return HandOver(ConditionChannelScan, "CChannel::ScanRequest", result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::ChannelScanRequest, "CChannel::ScanRequest", result, [&](IJobHandlerBase& handler) {
         handler.ChannelScanRequest(invokeId, request, result, jobHandlerArgument);
     });
 }
@@ -715,7 +693,7 @@ HRESULT CChannel::CancelAction(BSTR invokeId, VARIANT_BOOL* result)
     *result = VARIANT_FALSE;
     DTM_TRY
     {
-        Status("CChannel::CancelAction").VerifyCondition(ConditionCancelAction);
+        Status("CChannel::CancelAction").VerifyCondition(DtmCondition::ChannelScanCancelAction);
         JobHandler("CChannel::CancelAction").CancelAction(invokeId, result, jobHandlerArgument);
     }
     DTM_CATCH_LOG(Component(), "")
@@ -731,7 +709,7 @@ HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* result)
     DTM_TRY
     {
         IDTMBaseAccess& base = Base(method);
-        base.GetStatus().VerifyCondition(ConditionValidateAddChild);
+        base.GetStatus().VerifyCondition(DtmCondition::ValidateAddChild);
         CDTMProxy child(&base.GetContainerServices(), _bstr_t(childSystemTag));
         child.LoadDTM();
         CDTMParameterDocumentImpl parameters;
@@ -776,7 +754,7 @@ HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* result)
     DTM_TRY
     {
         IDTMBaseAccess& base = Base(method);
-        base.GetStatus().VerifyCondition(ConditionValidateRemoveChild);
+        base.GetStatus().VerifyCondition(DtmCondition::ValidateRemoveChild);
         CDTMProxy child(&base.GetContainerServices(), _bstr_t(childSystemTag));
         if (channelCallback != nullptr && channelCallback->Callback_ValidateChild(channelId, child, false))
             *result = VARIANT_TRUE;
@@ -787,13 +765,13 @@ HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* result)
 
 HRESULT CChannel::OnAddChild(BSTR childSystemTag)
 {
-    NotifyChild(ConditionOnAddChild, "CChannel::OnAddChild", childSystemTag, true);
+    NotifyChild(DtmCondition::OnAddChild, "CChannel::OnAddChild", childSystemTag, true);
     return S_OK;
 }
 
 HRESULT CChannel::OnRemoveChild(BSTR childSystemTag)
 {
-    NotifyChild(ConditionOnRemoveChild, "CChannel::OnRemoveChild", childSystemTag, false);
+    NotifyChild(DtmCondition::OnRemoveChild, "CChannel::OnRemoveChild", childSystemTag, false);
     return S_OK;
 }
 
@@ -820,7 +798,7 @@ HRESULT CChannel::SetChildrenAddresses(BSTR deviceList, BSTR* result)
     const _bstr_t input(deviceList);
     DTM_TRY
     {
-        Status(method).VerifyCondition(ConditionSetChildrenAddresses);
+        Status(method).VerifyCondition(DtmCondition::SetChildrenAddresses);
         if (channelCallback == nullptr)
             throw CBaseException(FormatLocation(CallSite{method, File, __LINE__}), FrameworkError::ClassNotInitialized,
                                  _bstr_t());
@@ -844,7 +822,7 @@ HRESULT CChannel::IsFunctionBlockDataSupported(BSTR /*argument*/, VARIANT_BOOL* 
     if (result == nullptr)
         return E_POINTER;
     *result = VARIANT_FALSE;
-    DTM_TRY { Status("").VerifyCondition(ConditionFunctionBlockData); }
+    DTM_TRY { Status("").VerifyCondition(DtmCondition::FdtFunctionBlockData); }
     DTM_CATCH_LOG(Component(), "")
     return S_OK;
 }
@@ -856,7 +834,7 @@ HRESULT CChannel::GetFunctionBlockData(BSTR /*argument*/, BSTR* documentText)
     *documentText = nullptr;
     DTM_TRY
     {
-        Status("").VerifyCondition(ConditionFunctionBlockData);
+        Status("").VerifyCondition(DtmCondition::FdtFunctionBlockData);
         *documentText = _bstr_t(EmptyFailSafeData).copy();
     }
     DTM_CATCH_LOG(Component(), "")
