@@ -1,0 +1,29 @@
+// IFdtFunctionBlockData of the channel: no function-block data, answered where the DTM's state
+// allows the call.
+#include "implementation/dtmbaselibrary/communication/Channel.h"
+
+#include "implementation/dtmbaselibrary/communication/ChannelSupport.h"
+
+HRESULT CChannel::IsFunctionBlockDataSupported(BSTR /*argument*/, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    DTM_TRY { Status("").VerifyCondition(DtmCondition::FdtFunctionBlockData); }
+    CHANNEL_CATCH_LOG("")
+    return S_OK;
+}
+
+HRESULT CChannel::GetFunctionBlockData(BSTR /*argument*/, BSTR* documentText)
+{
+    if (documentText == nullptr)
+        return E_POINTER;
+    *documentText = nullptr;
+    DTM_TRY
+    {
+        Status("").VerifyCondition(DtmCondition::FdtFunctionBlockData);
+        *documentText = _bstr_t(ChannelTexts::EmptyFailSafeData).copy();
+    }
+    CHANNEL_CATCH_LOG("")
+    return S_OK;
+}
