@@ -5,90 +5,38 @@
 #include <cstdint>
 
 // The DTM's FDT states: the rows and columns of the transition table, the columns of the condition
-// table and the values of IDTMStatus::GetState / SetState.
+// table and the values of IDTMStatus::GetState / SetState, numbered from 0 in this order.
 namespace DtmState {
 enum Id : long {
-    Up = 0,
-    NewCreated = 1,
-    NewEnabled = 2,
-    ExistingCreated = 3,
-    Running = 4,
-    Configured = 5,
-    GoingOffline = 6,
-    Online = 7,
-    GoingOnline = 8,
-    Destroyed = 9,
-    CommunicationSet = 10,
-    Zombie = 11,
-    Count = 12,
+    Up, NewCreated, NewEnabled, ExistingCreated, Running, Configured, GoingOffline, Online, GoingOnline, Destroyed,
+    CommunicationSet, Zombie, Count
 };
 } // namespace DtmState
 
 // The call conditions: the rows of the condition table, one per FDT entry point, the ids
-// IDTMStatus::VerifyCondition takes. The persistence calls and IDtm's have an InitNew each.
+// IDTMStatus::VerifyCondition takes, numbered from 0 in this order (the first id of each line in its
+// comment). The persistence calls and IDtm have an InitNew each.
 namespace DtmCondition {
 enum Id : int {
-    PersistInitNew = 0,
-    PersistLoad = 1,
-    PersistSave = 2,
-    Environment = 3,
-    InitNew = 4,
-    Config = 5,
-    SetCommunication = 6,
-    ReleaseCommunication = 7,
-    PreparedToDelete = 8,
-    PrepareToRelease = 9,
-    SetLanguage = 10,
-    InvokeFunctionRequest = 11,
-    PrepareToReleaseCommunication = 12,
-    PrivateDialogEnabled = 13,
-    GetFunctions = 14,
-    DtmActiveXInformation = 15,
-    DtmApplication = 16,
-    DtmChannel = 17,
-    DtmDocumentation = 18,
-    DtmDiagnosis = 19,
-    DtmInformation = 20,
-    DtmImportExport = 21,
-    DtmOnlineDiagnosis = 22,
-    DtmOnlineParameter = 23,
-    DtmParameter = 24,
-    FdtCommunicationEvents = 25,
-    FdtEvents = 26,
-    FdtChannel = 27,
-    FdtChannelActiveXInformation = 28,
-    OnAddChild = 29,
-    OnRemoveChild = 30,
-    SubTopologyScanRequest = 31,
-    ValidateAddChild = 32,
-    ValidateRemoveChild = 33,
-    Abort = 34,
-    ConnectRequest = 35,
-    DisconnectRequest = 36,
-    TransactionRequest = 37,
-    GetSupportedProtocols = 38,
-    SequenceBegin = 39,
-    SequenceStart = 40,
-    SequenceEnd = 41,
-    FdtFunctionBlockData = 42,
-    Environment2 = 43,
-    SetSystemGuiLabel = 44,
-    DtmInformation2 = 45,
-    DtmHardwareIdentification = 46,
-    FdtCommunicationEvents2 = 47,
-    SetChildrenAddresses = 48,
-    ChannelScanRequest = 49,
-    ChannelScanCancelAction = 50,
-    InstanceDataGetItemList = 51,
-    InstanceDataRead = 52,
-    InstanceDataWrite = 53,
-    DeviceDataCancelRequest = 54,
-    DeviceDataItemListRequest = 55,
-    DeviceDataReadRequest = 56,
-    DeviceDataWriteRequest = 57,
-    Count = 58,
+    PersistInitNew, PersistLoad, PersistSave, // 0 IPersistStreamInit
+    Environment, InitNew, Config, SetCommunication, ReleaseCommunication, PreparedToDelete, PrepareToRelease, // 3 IDtm
+    SetLanguage, InvokeFunctionRequest, PrepareToReleaseCommunication, PrivateDialogEnabled, GetFunctions, // 10
+    DtmActiveXInformation, DtmApplication, DtmChannel, DtmDocumentation, DtmDiagnosis, DtmInformation, // 15
+    DtmImportExport, DtmOnlineDiagnosis, DtmOnlineParameter, DtmParameter, // 21
+    FdtCommunicationEvents, FdtEvents, FdtChannel, FdtChannelActiveXInformation, // 25
+    OnAddChild, OnRemoveChild, SubTopologyScanRequest, ValidateAddChild, ValidateRemoveChild, // 29 sub-topology
+    Abort, ConnectRequest, DisconnectRequest, TransactionRequest, GetSupportedProtocols, // 34 IFdtCommunication
+    SequenceBegin, SequenceStart, SequenceEnd, // 39
+    FdtFunctionBlockData, Environment2, SetSystemGuiLabel, DtmInformation2, DtmHardwareIdentification, // 42
+    FdtCommunicationEvents2, SetChildrenAddresses, ChannelScanRequest, ChannelScanCancelAction, // 47
+    InstanceDataGetItemList, InstanceDataRead, InstanceDataWrite, // 51 single-instance data access
+    DeviceDataCancelRequest, DeviceDataItemListRequest, DeviceDataReadRequest, DeviceDataWriteRequest, // 54
+    Count
 };
 } // namespace DtmCondition
+
+static_assert(DtmState::Count == 12 && DtmCondition::Count == 58);
+static_assert(DtmCondition::Abort == 34 && DtmCondition::DeviceDataWriteRequest == 57);
 
 namespace StateMachineTables {
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Callback {
     std::uint16_t allowedStates;
 };
 
-constexpr std::array<Callback, 30> kCallbacks{{
+constexpr std::array<Callback, FrameCallback::Count> kCallbacks{{
     {"IFdtContainer::GetXMLSchemaPath", kCreated},
     {"IFdtContainer::LockDataSet", kRunning},
     {"IFdtContainer::SaveRequest", kRunning},
@@ -66,6 +67,9 @@ constexpr std::array<Callback, 30> kCallbacks{{
     {"IDtmSingleDeviceDataAccessEvents::OnWriteResponse", Online | GoingOnline | CommunicationSet},
     {"IDtmSingleInstanceDataAccessEvents", kConfigured},
 }};
+static_assert(std::string_view(kCallbacks[FrameCallback::Topology].name) == "IFdtTopology");
+static_assert(std::string_view(kCallbacks[FrameCallback::InstanceDataAccessEvents].name) ==
+              "IDtmSingleInstanceDataAccessEvents");
 
 } // namespace
 

@@ -194,18 +194,11 @@ TEST(DTMStateMachineTest, ConditionsByState)
 TEST(DTMStateMachineTest, StateAndConditionIdsNameTheirTableEntries)
 {
     const std::pair<long, const char*> states[] = {
-        {DtmState::Up, "Up"},
-        {DtmState::NewCreated, "NewCreated"},
-        {DtmState::NewEnabled, "NewEnabled"},
-        {DtmState::ExistingCreated, "ExistingCreated"},
-        {DtmState::Running, "Running"},
-        {DtmState::Configured, "Configured"},
-        {DtmState::GoingOffline, "GoingOffline"},
-        {DtmState::Online, "Online"},
-        {DtmState::GoingOnline, "GoingOnline"},
-        {DtmState::Destroyed, "Destroyed"},
-        {DtmState::CommunicationSet, "CommunicationSet"},
-        {DtmState::Zombie, "Zombie"},
+        {DtmState::Up, "Up"}, {DtmState::NewCreated, "NewCreated"}, {DtmState::NewEnabled, "NewEnabled"},
+        {DtmState::ExistingCreated, "ExistingCreated"}, {DtmState::Running, "Running"},
+        {DtmState::Configured, "Configured"}, {DtmState::GoingOffline, "GoingOffline"}, {DtmState::Online, "Online"},
+        {DtmState::GoingOnline, "GoingOnline"}, {DtmState::Destroyed, "Destroyed"},
+        {DtmState::CommunicationSet, "CommunicationSet"}, {DtmState::Zombie, "Zombie"},
     };
     for (const auto& [id, name] : states)
         EXPECT_EQ(CDTMStateMachine::GetStateName(id), _bstr_t(name)) << id;
