@@ -203,7 +203,6 @@ msxml::XmlDocument CChannel::ValidateChannelParameters(const _bstr_t& text, bool
 
 void CChannel::SaveChannelProperties(const msxml::XmlDocument& document)
 {
-    static const char* const method = "CChannel::SaveChannelProperties";
     if (!parameterDocument)
         return;
     Properties values;
@@ -216,7 +215,7 @@ void CChannel::SaveChannelProperties(const msxml::XmlDocument& document)
         values.frameApplicationTag = GetDocumentFrameApplicationTag(document);
     }
 
-    IRepository& repository = Repository(method);
+    IRepository& repository = Repository("CChannel::SaveChannelProperties");
     repository.SetItem(MakePropertyKey(TagKey), _variant_t(values.tag));
     if (values.processValue) {
         repository.SetItem(MakePropertyKey(ProtectionKey), _variant_t(values.protection));
@@ -227,8 +226,7 @@ void CChannel::SaveChannelProperties(const msxml::XmlDocument& document)
 
 void CChannel::RestoreChannelProperties(const msxml::XmlDocument& document, bool tagOnly)
 {
-    static const char* const method = "CChannel::RestoreChannelProperties";
-    IRepository& repository = Repository(method);
+    IRepository& repository = Repository("CChannel::RestoreChannelProperties");
     SetDocumentTag(document, _bstr_t(repository.GetItem(MakePropertyKey(TagKey))));
     if (tagOnly || (properties & ChannelModeProcessValue) == 0)
         return;
@@ -261,12 +259,11 @@ bool CChannel::IsProtected()
 
 bool CChannel::IsStoredAsProtected()
 {
-    static const char* const method = "CChannel::IsStoredAsProtected";
     if ((properties & ChannelModeProcessValue) == 0)
         return false;
     try {
         return CConversions::to_bool(
-            _bstr_t(Repository(method).GetItem(MakePropertyKey(ProtectionKey))));
+            _bstr_t(Repository("CChannel::IsStoredAsProtected").GetItem(MakePropertyKey(ProtectionKey))));
     } catch (const std::runtime_error&) {
         return false; // nothing stored for this id yet
     }

@@ -33,16 +33,14 @@ HRESULT CChannel::ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId,
 
 HRESULT CChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
-    static const char* const method = "CChannel::DisconnectRequest";
-    return HandOver(DtmCondition::DisconnectRequest, method, result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::DisconnectRequest, "CChannel::DisconnectRequest", result, [&](IJobHandlerBase& handler) {
         handler.DisconnectRequest(invokeId, request, result, jobHandlerArgument);
     });
 }
 
 HRESULT CChannel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
-    static const char* const method = "CChannel::TransactionRequest";
-    return HandOver(DtmCondition::TransactionRequest, method, result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::TransactionRequest, "CChannel::TransactionRequest", result, [&](IJobHandlerBase& handler) {
         handler.TransactionRequest(invokeId, request, result, jobHandlerArgument);
     });
 }
@@ -66,24 +64,21 @@ HRESULT CChannel::GetSupportedProtocols(BSTR* protocols)
 
 HRESULT CChannel::SequenceBegin(BSTR sequence, VARIANT_BOOL* result)
 {
-    static const char* const method = "CChannel::SequenceBegin";
-    return HandOver(DtmCondition::SequenceBegin, method, result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::SequenceBegin, "CChannel::SequenceBegin", result, [&](IJobHandlerBase& handler) {
         handler._SequenceBegin(sequence, result, jobHandlerArgument);
     });
 }
 
 HRESULT CChannel::SequenceStart(BSTR sequence, VARIANT_BOOL* result)
 {
-    static const char* const method = "CChannel::SequenceStart";
-    return HandOver(DtmCondition::SequenceStart, method, result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::SequenceStart, "CChannel::SequenceStart", result, [&](IJobHandlerBase& handler) {
         handler._SequenceStart(sequence, result, jobHandlerArgument);
     });
 }
 
 HRESULT CChannel::SequenceEnd(BSTR sequence, VARIANT_BOOL* result)
 {
-    static const char* const method = "CChannel::SequenceEnd";
-    return HandOver(DtmCondition::SequenceEnd, method, result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::SequenceEnd, "CChannel::SequenceEnd", result, [&](IJobHandlerBase& handler) {
         handler._SequenceEnd(sequence, result, jobHandlerArgument);
     });
 }

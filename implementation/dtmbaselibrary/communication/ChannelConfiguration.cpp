@@ -26,7 +26,6 @@ constexpr LONG ProtocolUsageSupported = 0;
 
 HRESULT CChannel::SetParameterXML(BSTR documentText)
 {
-    static const char* const method = "CChannel::SetParameterXML";
     if (channelId.length() == 0)
         return FrameworkErrorResult(FrameworkError::ClassNotInitialized);
     DTM_TRY
@@ -40,13 +39,12 @@ HRESULT CChannel::SetParameterXML(BSTR documentText)
         parameterDocument = std::move(document);
         return S_OK;
     }
-    CHANNEL_CATCH_LOG(method)
+    CHANNEL_CATCH_LOG("CChannel::SetParameterXML")
     return FrameworkErrorResult(FrameworkError::InvalidXmlFormat);
 }
 
 HRESULT CChannel::GetParameterXML(BSTR* documentText)
 {
-    static const char* const method = "CChannel::GetParameterXML";
     if (documentText == nullptr)
         return E_POINTER;
     *documentText = nullptr;
@@ -57,7 +55,7 @@ HRESULT CChannel::GetParameterXML(BSTR* documentText)
         RefreshParameterDocument();
         *documentText = ChannelSupport::XmlOf(parameterDocument).copy();
     }
-    CHANNEL_CATCH_LOG(method)
+    CHANNEL_CATCH_LOG("CChannel::GetParameterXML")
     return S_OK;
 }
 
@@ -175,7 +173,6 @@ HRESULT CChannel::GetSupportedProtocolsXML(BSTR* documentText)
 
 HRESULT CChannel::AddSupportedProtocol(BSTR busCategoryId, BSTR busCategoryName)
 {
-    static const char* const method = "CChannel::AddSupportedProtocol";
     DTM_TRY
     {
         msxml::XmlNode category = XmlCall([&] { return protocolsDocument.createElement(BusCategoryElement); });
@@ -193,6 +190,6 @@ HRESULT CChannel::AddSupportedProtocol(BSTR busCategoryId, BSTR busCategoryName)
             XmlCall([&] { return protocolsDocument.selectSingleNode(BusCategoriesQuery); });
         CXMLUtilities::AppendXmlChild(categories, category, false, false);
     }
-    CHANNEL_CATCH_LOG(method)
+    CHANNEL_CATCH_LOG("CChannel::AddSupportedProtocol")
     return S_OK;
 }

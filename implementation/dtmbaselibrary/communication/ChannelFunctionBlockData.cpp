@@ -6,12 +6,8 @@
 
 HRESULT CChannel::IsFunctionBlockDataSupported(BSTR /*argument*/, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    DTM_TRY { Status("").VerifyCondition(DtmCondition::FdtFunctionBlockData); }
-    CHANNEL_CATCH_LOG("")
-    return S_OK;
+    // Neither the state check nor the log entry names a method.
+    return RunFlagMethod(DtmCondition::FdtFunctionBlockData, "", result, [] {});
 }
 
 HRESULT CChannel::GetFunctionBlockData(BSTR /*argument*/, BSTR* documentText)

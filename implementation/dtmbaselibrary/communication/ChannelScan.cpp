@@ -6,8 +6,7 @@
 
 HRESULT CChannel::ScanRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* result)
 {
-    static const char* const method = "CChannel::ScanRequest";
-    return HandOver(DtmCondition::ChannelScanRequest, method, result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::ChannelScanRequest, "CChannel::ScanRequest", result, [&](IJobHandlerBase& handler) {
         handler.ChannelScanRequest(invokeId, request, result, jobHandlerArgument);
     });
 }

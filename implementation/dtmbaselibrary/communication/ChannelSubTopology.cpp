@@ -23,90 +23,73 @@ using namespace ChannelTexts;
 // The communication type a child's bus category must have (when it names one).
 constexpr LONG ProtocolUsageRequired = 1;
 
+// True when the child's device type has a bus category the channel supports that is "required"
+// (or names no communication type).
+bool HasSupportedBusCategory(CChannel& channel, CDTMProxy& child)
+{
+    CDTMParameterDocumentImpl parameters;
+    parameters.Initialize(nullptr, _bstr_t());
+    child.GetBusInformation(parameters);
+    const msxml::XmlDocument document = parameters.GetDocument();
+    if (!document)
+        return false;
+    const msxml::XmlNodeList categories = XmlCall([&] { return document.selectNodes(ChildBusCategoriesQuery); });
+    const _bstr_t required = ProtocolUsageToString(ProtocolUsageRequired);
+    for (msxml::XmlNode category : categories) {
+        const _bstr_t usage = CXMLUtilities::GetAttributeValue(category, _bstr_t(CommunicationTypeEntryQuery),
+                                                               _bstr_t(CommunicationTypeAttribute), false);
+        if (usage.length() != 0 && usage != required)
+            continue;
+        const _bstr_t protocol =
+            CXMLUtilities::GetAttributeValue(category, _bstr_t(Self), _bstr_t(BusCategoryAttribute), false);
+        if (channel.IsProtocolSupported(protocol))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 HRESULT CChannel::ScanRequest(BSTR request, VARIANT_BOOL* result)
 {
-    static const char* const method = "CChannel::ScanRequest";
-    return HandOver(DtmCondition::SubTopologyScanRequest, method, result, [&](IJobHandlerBase& handler) {
+    return HandOver(DtmCondition::SubTopologyScanRequest, "CChannel::ScanRequest", result, [&](IJobHandlerBase& handler) {
         handler.ScanRequest(request, result, jobHandlerArgument);
     });
 }
 
-
 HRESULT CChannel::ValidateAddChild(BSTR childSystemTag, VARIANT_BOOL* result)
 {
     static const char* const method = "CChannel::ValidateAddChild";
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    DTM_TRY
-    {
-        IDTMBaseAccess& base = Base(method);
-        base.GetStatus().VerifyCondition(DtmCondition::ValidateAddChild);
-        CDTMProxy child(&base.GetContainerServices(), _bstr_t(childSystemTag));
+    return RunFlagMethod(DtmCondition::ValidateAddChild, method, result, [&] {
+        CDTMProxy child(&Base(method).GetContainerServices(), _bstr_t(childSystemTag));
         child.LoadDTM();
-        CDTMParameterDocumentImpl parameters;
-        parameters.Initialize(nullptr, _bstr_t());
-        child.GetBusInformation(parameters);
-        const msxml::XmlDocument document = parameters.GetDocument();
-        bool supported = false;
-        if (document) {
-            const msxml::XmlNodeList categories =
-                XmlCall([&] { return document.selectNodes(ChildBusCategoriesQuery); });
-            const _bstr_t required = ProtocolUsageToString(ProtocolUsageRequired);
-            for (msxml::XmlNode category : categories) {
-                const _bstr_t usage = CXMLUtilities::GetAttributeValue(category, _bstr_t(CommunicationTypeEntryQuery),
-                                                                       _bstr_t(CommunicationTypeAttribute), false);
-                if (usage.length() != 0 && usage != required)
-                    continue;
-                const _bstr_t protocol = CXMLUtilities::GetAttributeValue(category, _bstr_t(Self),
-                                                                          _bstr_t(BusCategoryAttribute), false);
-                if (IsProtocolSupported(protocol)) {
-                    supported = true;
-                    break;
-                }
-            }
-        }
-        if (!supported)
+        if (!HasSupportedBusCategory(*this, child))
             throw CBaseException(FormatLocation(CHANNEL_SITE(method)), FrameworkError::ProtocolNotSupported, _bstr_t());
         if (channelCallback != nullptr && channelCallback->Callback_ValidateChild(channelId, child, true))
             *result = VARIANT_TRUE;
         child.ReleaseDTM();
-    }
-    CHANNEL_CATCH_LOG(method)
-    return S_OK;
+    });
 }
 
 HRESULT CChannel::ValidateRemoveChild(BSTR childSystemTag, VARIANT_BOOL* result)
 {
     static const char* const method = "CChannel::ValidateRemoveChild";
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    DTM_TRY
-    {
-        IDTMBaseAccess& base = Base(method);
-        base.GetStatus().VerifyCondition(DtmCondition::ValidateRemoveChild);
-        CDTMProxy child(&base.GetContainerServices(), _bstr_t(childSystemTag));
+    return RunFlagMethod(DtmCondition::ValidateRemoveChild, method, result, [&] {
+        CDTMProxy child(&Base(method).GetContainerServices(), _bstr_t(childSystemTag));
         if (channelCallback != nullptr && channelCallback->Callback_ValidateChild(channelId, child, false))
             *result = VARIANT_TRUE;
-    }
-    CHANNEL_CATCH_LOG(method)
-    return S_OK;
+    });
 }
 
 HRESULT CChannel::OnAddChild(BSTR childSystemTag)
 {
-    static const char* const method = "CChannel::OnAddChild";
-    NotifyChild(DtmCondition::OnAddChild, method, childSystemTag, true);
+    NotifyChild(DtmCondition::OnAddChild, "CChannel::OnAddChild", childSystemTag, true);
     return S_OK;
 }
 
 HRESULT CChannel::OnRemoveChild(BSTR childSystemTag)
 {
-    static const char* const method = "CChannel::OnRemoveChild";
-    NotifyChild(DtmCondition::OnRemoveChild, method, childSystemTag, false);
+    NotifyChild(DtmCondition::OnRemoveChild, "CChannel::OnRemoveChild", childSystemTag, false);
     return S_OK;
 }
 
@@ -114,9 +97,8 @@ void CChannel::NotifyChild(long conditionId, const char* method, BSTR childSyste
 {
     DTM_TRY
     {
-        IDTMBaseAccess& base = Base(method);
-        base.GetStatus().VerifyCondition(conditionId);
-        CDTMProxy child(&base.GetContainerServices(), _bstr_t(childSystemTag));
+        Status(method).VerifyCondition(conditionId);
+        CDTMProxy child(&Base(method).GetContainerServices(), _bstr_t(childSystemTag));
         if (channelCallback != nullptr)
             channelCallback->OnChildAddedOrRemoved(channelId, child, added);
     }

@@ -1,8 +1,9 @@
 #pragma once
 // What the sources of the channel (Channel*.cpp) share: every location names the file "Channel",
 // whichever source holds the method; every method runs its work in DTM_TRY and ends it with
-// CHANNEL_CATCH_LOG, which logs what the work threw with the DTM's tag (Component()) and the
-// method's location. SetChannelTag alone keeps the exception (CHANNEL_CATCH_KEEP) to answer by it.
+// CHANNEL_CATCH_LOG (the methods with an out flag through RunFlagMethod, which does so), which logs
+// what the work threw with the DTM's tag (Component()) and the method's location. SetChannelTag
+// alone keeps the exception (CHANNEL_CATCH_KEEP) to answer by it.
 #include "implementation/dtmbaselibrary/CallGuard.h"
 #include "implementation/dtmbaselibrary/XmlCall.h"
 #include "implementation/dtmbaselibrary/communication/Channel.h"
@@ -40,8 +41,8 @@ inline _bstr_t XmlOf(const msxml::XmlDocument& document)
 
 } // namespace ChannelSupport
 
-template <class Request>
-HRESULT CChannel::HandOver(long conditionId, const char* method, VARIANT_BOOL* result, Request&& request)
+template <class Work>
+HRESULT CChannel::RunFlagMethod(long conditionId, const char* method, VARIANT_BOOL* result, Work&& work)
 {
     if (result == nullptr)
         return E_POINTER;
@@ -49,8 +50,14 @@ HRESULT CChannel::HandOver(long conditionId, const char* method, VARIANT_BOOL* r
     DTM_TRY
     {
         Status(method).VerifyCondition(conditionId);
-        std::forward<Request>(request)(JobHandler(method));
+        std::forward<Work>(work)();
     }
     CHANNEL_CATCH_LOG(method)
     return S_OK;
+}
+
+template <class Request>
+HRESULT CChannel::HandOver(long conditionId, const char* method, VARIANT_BOOL* result, Request&& request)
+{
+    return RunFlagMethod(conditionId, method, result, [&] { std::forward<Request>(request)(JobHandler(method)); });
 }
