@@ -6,16 +6,10 @@
 // never own the DTM base.
 //
 // The defaults serve holders and test fakes that need only part of it; the DTM base overrides all.
+//
+// The state ids (DtmState) and condition ids (DtmCondition) are those of the state machine's tables.
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 #include "platform/com/BstrT.h"
-
-// The state ids the device part uses.
-enum DtmStateId : long {
-    DTM_STATE_CONFIGURED = 5,
-    DTM_STATE_GOING_OFFLINE = 6,
-    DTM_STATE_ONLINE = 7,
-    DTM_STATE_GOING_ONLINE = 8,
-    DTM_STATE_COMMUNICATION_SET = 10,
-};
 
 // The modes of SetIsCommunicating(int).
 enum CommunicatingMode : int {

@@ -68,6 +68,11 @@ void requireElementArgument(msxml::XmlNode element)
 
 } // namespace
 
+msxml::XmlNode CXMLUtilities::DocumentNode(const msxml::XmlDocument& document)
+{
+    return document ? document.asNode() : msxml::XmlNode();
+}
+
 void CXMLUtilities::RemoveXMLAttribute(msxml::XmlNode element, const _bstr_t& name)
 {
     static const char* const method = "CXMLUtilities::RemoveXMLAttribute";

@@ -10,10 +10,18 @@
 #include "platform/com/VariantT.h"
 #include "platform/msxml/XmlNode.h"
 
+namespace msxml {
+class XmlDocument;
+}
+
 #include <vector>
 
 class CXMLUtilities {
 public:
+    // The document as the node the selections start from; a null node without a document, so the
+    // operations below answer E_POINTER for it.
+    static msxml::XmlNode DocumentNode(const msxml::XmlDocument& document);
+
     static void RemoveXMLAttribute(msxml::XmlNode element, const _bstr_t& name);
     static void RemoveXMLElement(msxml::XmlNode element);
     static void ReplaceXMLElement(msxml::XmlNode oldElement, msxml::XmlNode newNode);

@@ -1,6 +1,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/Marshal.h"
 #include "platform/com/Stream.h"
+#include "platform/com/StreamBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +11,8 @@
 
 namespace {
 
-// Memory streams stay below 2 GiB, as the original's do; a write beyond fails instead of asking for
-// any size a caller's seek position implies.
+// Memory streams stay below 2 GiB; a write beyond fails instead of asking for any size a caller's
+// seek position implies.
 constexpr ULONGLONG maximumSize = 0x7FFFFFFFull;
 
 struct SharedBytes {
@@ -211,6 +212,44 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL, IStream** stream)
         return E_INVALIDARG;
     return com::createObject<MemoryStream>(IID_IStream, reinterpret_cast<void**>(stream), std::make_shared<SharedBytes>());
 }
+
+namespace com {
+
+ComPtr<IStream> streamOf(const std::uint8_t* data, std::size_t size)
+{
+    ComPtr<IStream> stream;
+    if (size > maximumSize || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())))
+        return nullptr;
+    ULONG written = 0;
+    if (size != 0 && (FAILED(stream->Write(data, static_cast<ULONG>(size), &written)) || written != size))
+        return nullptr;
+    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+    return stream;
+}
+
+ComPtr<IStream> streamOf(const std::vector<std::uint8_t>& bytes)
+{
+    return streamOf(bytes.data(), bytes.size());
+}
+
+std::vector<std::uint8_t> bytesOf(IStream* stream)
+{
+    std::vector<std::uint8_t> bytes;
+    ULARGE_INTEGER position{};
+    if (stream == nullptr || FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position)) ||
+        FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr)))
+        return bytes;
+    std::uint8_t block[4096];
+    ULONG read = 0;
+    while (SUCCEEDED(stream->Read(block, sizeof block, &read)) && read != 0)
+        bytes.insert(bytes.end(), block, block + read);
+    LARGE_INTEGER back{};
+    back.QuadPart = static_cast<LONGLONG>(position.QuadPart);
+    stream->Seek(back, STREAM_SEEK_SET, nullptr);
+    return bytes;
+}
+
+} // namespace com
 
 HRESULT CoMarshalInterThreadInterfaceInStream(REFIID iid, IUnknown* object, IStream** stream)
 {

@@ -221,12 +221,12 @@ void CQVMAdapter::HandleSignalledDisconnect()
     if (owner_ != nullptr)
         owner_->SignalError(text);
     if (IDTMStatus* status = dtmStatus_) {
-        if (status->GetState() == DTM_STATE_GOING_ONLINE)
-            status->SetState(DTM_STATE_ONLINE, false, _bstr_t());
-        if (status->GetState() == DTM_STATE_ONLINE)
-            status->SetState(DTM_STATE_GOING_OFFLINE, false, _bstr_t());
-        if (status->GetState() == DTM_STATE_GOING_OFFLINE)
-            status->SetState(DTM_STATE_COMMUNICATION_SET, false, _bstr_t());
+        if (status->GetState() == DtmState::GoingOnline)
+            status->SetState(DtmState::Online, false, _bstr_t());
+        if (status->GetState() == DtmState::Online)
+            status->SetState(DtmState::GoingOffline, false, _bstr_t());
+        if (status->GetState() == DtmState::GoingOffline)
+            status->SetState(DtmState::CommunicationSet, false, _bstr_t());
         if (owner_ != nullptr)
             owner_->SignalOnlineStateChanged(false);
     }

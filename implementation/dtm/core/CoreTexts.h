@@ -1,6 +1,6 @@
 #pragma once
 // Names, texts and numbers of the device core: the DTM's channel, its language keys, the items of
-// GetItem, the ProgIDs of its user-interface controls and the DTM states it moves between.
+// GetItem and the ProgIDs of its user-interface controls.
 #include <cstdint>
 
 namespace coretexts {
@@ -47,15 +47,6 @@ inline constexpr const char* Bremiton = "OsmarelBremiton.UICtrl";
 inline constexpr const char* Corvisel = "OsmarelCorvisel.UICtrl";
 inline constexpr const char* Dantrevo = "OsmarelDantrevo.UICtrl";
 inline constexpr const char* Elmquiss = "OsmarelElmquiss.UICtrl";
-
-// DTM states.
-inline constexpr long StateUp = 0;
-inline constexpr long StateRunning = 4;
-inline constexpr long StateConfigured = 5;
-inline constexpr long StateGoingOffline = 6;
-inline constexpr long StateOnline = 7;
-inline constexpr long StateGoingOnline = 8;
-inline constexpr long StateCommunicationSet = 10;
 
 // The progress of the communication shutdown: a step every 500 ms, 10 percent each.
 inline constexpr std::uint32_t ShutdownTickerIntervalMs = 500;

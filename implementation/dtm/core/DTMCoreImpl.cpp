@@ -3,6 +3,7 @@
 #include "implementation/dtm/core/DTMCoreImpl.h"
 
 #include "implementation/dtm/core/CoreTexts.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 #include "implementation/dtm/core/OsmarelIds.h"
 #include "implementation/dtm/device/ChildValidation.h"
 #include "implementation/dtm/typelib/DeviceNotifications.h"
@@ -119,14 +120,14 @@ void CDTMCoreImpl::OnInitialize(CDeviceType& deviceType)
     // A pipe that stays closed does not stop the start-up: communication and functions check it.
     GuardLogging(GetTag(), DTM_CALL_SITE("CDTMCoreImpl::OnInitialize"),
                  [&] { adapter.OpenPipe(settings.GetRetries(), settings.GetRetryTimeOut()); });
-    configurationModel.Initialize(GetState() != StateUp, &notifier);
+    configurationModel.Initialize(GetState() != DtmState::Up, &notifier);
     tag.SetValue(deviceType.GetVerInfo_Name());
     persistence.AddFrameworkPersistence(tag);
     configurationModel.RegisterPersistence(persistence);
     RegisterFunctions();
     CStateTracker& tracker = GetStateMachine().GetStateTracker();
-    tracker.AddTrigger(StateConfigured, this);
-    tracker.AddTrigger(StateCommunicationSet, this);
+    tracker.AddTrigger(DtmState::Configured, this);
+    tracker.AddTrigger(DtmState::CommunicationSet, this);
     CreateChannel();
 }
 
@@ -219,10 +220,10 @@ void CDTMCoreImpl::OnChildChanged(const _bstr_t& childSystemTag)
 
 void CDTMCoreImpl::OnStateChanged(long oldState, long newState, const _bstr_t&)
 {
-    if ((oldState == StateConfigured && newState == StateCommunicationSet) ||
-        (oldState == StateCommunicationSet && newState == StateConfigured)) {
+    if ((oldState == DtmState::Configured && newState == DtmState::CommunicationSet) ||
+        (oldState == DtmState::CommunicationSet && newState == DtmState::Configured)) {
         SignalFunctionChanged();
-    } else if (oldState == StateRunning && newState == StateConfigured) {
+    } else if (oldState == DtmState::Running && newState == DtmState::Configured) {
         configurationModel.CheckStoredBoardName();
     }
 }

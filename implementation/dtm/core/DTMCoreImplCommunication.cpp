@@ -4,6 +4,7 @@
 #include "implementation/dtm/core/DTMCoreImpl.h"
 
 #include "implementation/dtm/core/CoreTexts.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 #include "implementation/dtm/typelib/DeviceNotifications.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
 #include "implementation/dtmbaselibrary/MessagePump.h"
@@ -40,8 +41,8 @@ bool CDTMCoreImpl::Callback_PrepareCommunication()
         return false;
     jobHandler.ResetShutdownFlag();
     NotifyControls(g_notifyCommunicationEstablished, {Bremiton, Ardelune});
-    SetState(StateGoingOnline, false, _bstr_t());
-    SetState(StateOnline, false, _bstr_t());
+    SetState(DtmState::GoingOnline, false, _bstr_t());
+    SetState(DtmState::Online, false, _bstr_t());
     NotifyControls(g_notifyCommunicationEstablished, {Corvisel, Dantrevo});
     return true;
 }
@@ -80,9 +81,9 @@ unsigned long CDTMCoreImpl::ShutdownCommunicationThread()
             ticker->Stop();
         });
         GuardLogging(GetTag(), DTM_CALL_SITE("CDTMCoreImpl::ShutdownCommunicationThread"), [&] {
-            if (GetState() == StateOnline)
-                SetState(StateGoingOffline, false, _bstr_t());
-            SetState(StateCommunicationSet, false, _bstr_t());
+            if (GetState() == DtmState::Online)
+                SetState(DtmState::GoingOffline, false, _bstr_t());
+            SetState(DtmState::CommunicationSet, false, _bstr_t());
         });
         SignalPreparedToReleaseCommunication();
     }

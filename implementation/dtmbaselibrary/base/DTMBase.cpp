@@ -7,6 +7,7 @@
 #include "implementation/dtmbaselibrary/XMLLoader.h"
 #include "implementation/dtmbaselibrary/base/DTMBaseImpl.h"
 #include "implementation/dtmbaselibrary/communication/Channel.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 #include "implementation/dtmbaselibrary/base/MethodGuard.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -165,8 +166,7 @@ void CDTMBase::LockPublishUnlockSequence()
 
 void CDTMBase::PublishIfConfigured()
 {
-    constexpr long StateConfigured = 5;
-    if (GetState() == StateConfigured)
+    if (GetState() == DtmState::Configured)
         LockPublishUnlockSequence();
 }
 

@@ -17,20 +17,13 @@
 #include "implementation/dtmbaselibrary/base/FunctionTexts.h"
 #include "implementation/dtmbaselibrary/base/DocumentBody.h"
 #include "implementation/dtmbaselibrary/base/MethodGuard.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 #include "implementation/dtmbaselibrary/documents/FdtVersionExtender.h"
 #include "implementation/dtmbaselibrary/documents/XMLTagFilter.h"
 
 using MethodGuard::RunFlagBody;
 
 namespace {
-
-enum FunctionCondition : int {
-    ConditionInvokeFunctionRequest = 11,
-    ConditionPrivateDialogEnabled = 13,
-    ConditionGetFunctions = 14,
-    ConditionActiveXInformation = 15,
-    ConditionDocumentation = 18,
-};
 
 constexpr const char* FunctionCallElement = "//FDTFunctionCall";
 constexpr const char* OperationPhaseAttribute = "operationPhase";
@@ -52,7 +45,7 @@ HRESULT CDTMBase::_GetFunctions(BSTR operationPhase, BSTR* functions)
 {
     const CallSite site = DTM_BODY_SITE("CDTMBase::_GetFunctions");
     return MethodGuard::RunDocumentBody(*this, site, functions, nullptr, [&](_bstr_t& text) {
-        VerifyCondition(ConditionGetFunctions);
+        VerifyCondition(DtmCondition::GetFunctions);
         CDTMBaseImpl& implementation = Implementation("CDTMBase::_GetFunctions");
         text = implementation.GetFunctionManager().GetXML(Text(operationPhase));
         AdaptToFrameVersion(*implementation.GetFdtVersionExtender(), &CXMLTagFilterBase::FilterFunctionsDocument, text,
@@ -64,7 +57,7 @@ HRESULT CDTMBase::_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIA
 {
     const CallSite site = DTM_BODY_SITE("CDTMBase::_InvokeFunctionRequest");
     return RunFlagBody(*this, site, result, [&] {
-        VerifyCondition(ConditionInvokeFunctionRequest);
+        VerifyCondition(DtmCondition::InvokeFunctionRequest);
         CDTMBaseImpl& implementation = Implementation("CDTMBase::_InvokeFunctionRequest");
         // Running a function acts on the device or the driver: an observer may look, not run.
         if (implementation.GetUserInfo().GetUserLevel() == 0)
@@ -76,7 +69,7 @@ HRESULT CDTMBase::_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIA
 HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result)
 {
     return RunFlagBody(*this, DTM_BODY_SITE("CDTMBase::_PrivateDialogEnabled"), result, [&] {
-        VerifyCondition(ConditionPrivateDialogEnabled);
+        VerifyCondition(DtmCondition::PrivateDialogEnabled);
         CanOpenPrivateDialog(enabled == VARIANT_TRUE);
     });
 }
@@ -84,7 +77,7 @@ HRESULT CDTMBase::_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* resu
 HRESULT CDTMBase::_GetActiveXGuid(BSTR functionCall, BSTR* classId)
 {
     return MethodGuard::RunDocumentBody(*this, DTM_BODY_SITE("CDTMBase::_GetActiveXGuid"), classId, nullptr, [&](_bstr_t& text) {
-        VerifyCondition(ConditionActiveXInformation);
+        VerifyCondition(DtmCondition::DtmActiveXInformation);
         text = Implementation("CDTMBase::_GetActiveXGuid").GetFunctionManager().FindActiveXClassId(Text(functionCall));
     });
 }
@@ -92,7 +85,7 @@ HRESULT CDTMBase::_GetActiveXGuid(BSTR functionCall, BSTR* classId)
 HRESULT CDTMBase::_GetActiveXProgId(BSTR functionCall, BSTR* progId)
 {
     return MethodGuard::RunDocumentBody(*this, DTM_BODY_SITE("CDTMBase::_GetActiveXProgId"), progId, nullptr, [&](_bstr_t& text) {
-        VerifyCondition(ConditionActiveXInformation);
+        VerifyCondition(DtmCondition::DtmActiveXInformation);
         text = Implementation("CDTMBase::_GetActiveXProgId").GetFunctionManager().FindActiveXProgId(Text(functionCall));
     });
 }
@@ -100,7 +93,7 @@ HRESULT CDTMBase::_GetActiveXProgId(BSTR functionCall, BSTR* progId)
 HRESULT CDTMBase::_GetDocumentation(BSTR functionCall, BSTR* document)
 {
     return MethodGuard::RunDocumentBody(*this, DTM_BODY_SITE("CDTMBase::_GetDocumentation"), document, nullptr, [&](_bstr_t& text) {
-        VerifyCondition(ConditionDocumentation);
+        VerifyCondition(DtmCondition::DtmDocumentation);
         const msxml::XmlDocument call =
             GetXMLLoader().LoadFromString(Text(functionCall), true, GetFdtCommonNamespaceManager());
         GetXMLLoader().CheckNamespace(call, _bstr_t(FunctionTexts::FunctionCallNamespace));

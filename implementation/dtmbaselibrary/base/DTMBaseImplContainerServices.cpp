@@ -8,6 +8,7 @@
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "implementation/dtmbaselibrary/XmlNodeValueEnumerator.h"
 #include "implementation/dtmbaselibrary/base/MethodGuard.h"
+#include "implementation/dtmbaselibrary/documents/FdtVersionExtender.h"
 #include "platform/com/ComError.h"
 #include "platform/fdt/IDtmDocuments.h"
 #include "platform/fdt/IFdtFrameServices.h"
@@ -15,15 +16,6 @@
 namespace {
 
 using MethodGuard::HResultText;
-
-// Frame callback ids of the outgoing check.
-enum FrameCallback : int {
-    CallbackLockDataSet = 1,
-    CallbackUnlockDataSet = 3,
-    CallbackActiveX = 20,
-    CallbackDialog = 23,
-    CallbackTopology = 24,
-};
 
 // The values the selection finds in the text, in document order.
 void AppendValues(const _bstr_t& text, const char* xpath, bool validate, const INamespaceManager& namespaces,
@@ -41,7 +33,7 @@ bool CDTMBaseImpl::OpenActiveXRequest(const _bstr_t& functionCall)
 {
     bool accepted = false;
     GuardLogging(GetTag(), DTM_IMPL_SITE(""), [&] {
-        VerifyOutgoingCondition(CallbackActiveX);
+        VerifyOutgoingCondition(FrameCallback::ActiveX);
         const auto activeX = QueryContainer<IFdtActiveX>();
         if (!activeX)
             return;
@@ -56,7 +48,7 @@ bool CDTMBaseImpl::CloseActiveXRequest(const _bstr_t& invokeId, bool asynchronou
 {
     bool closed = false;
     GuardLogging(GetTag(), DTM_IMPL_SITE(""), [&] {
-        VerifyOutgoingCondition(CallbackActiveX);
+        VerifyOutgoingCondition(FrameCallback::ActiveX);
         if (asynchronous && messageDecoupler != nullptr) {
             const WPARAM payload = CMessageDecoupler::MakeTextPayload(invokeId);
             closed = messageDecoupler->PostCall(payload, 0);
@@ -92,7 +84,7 @@ bool CDTMBaseImpl::ChangeFrameLock(bool lock)
 {
     bool done = false;
     GuardLogging(GetTag(), DTM_IMPL_SITE(""), [&] {
-        VerifyOutgoingCondition(lock ? CallbackLockDataSet : CallbackUnlockDataSet);
+        VerifyOutgoingCondition(lock ? FrameCallback::LockDataSet : FrameCallback::UnlockDataSet);
         if (const auto container = GetFdtContainer()) {
             VARIANT_BOOL answer = VARIANT_FALSE;
             const HRESULT hr =
@@ -114,7 +106,7 @@ com::ComPtr<IUnknown> CDTMBaseImpl::GetDTMForSystemTag(const _bstr_t& childSyste
     Trace(LOG_LEVEL_LIBRARY_TRACE, DTM_IMPL_SITE("CDTMBaseImpl::GetDTMForSystemTag"), _bstr_t());
     com::ComPtr<IUnknown> child;
     try {
-        VerifyOutgoingCondition(CallbackTopology);
+        VerifyOutgoingCondition(FrameCallback::Topology);
         if (const auto topology = QueryContainer<IFdtTopology>()) {
             if (FAILED(topology->GetDtmForSystemTag(childSystemTag, child.put())) || !child) {
                 child = nullptr;
@@ -135,7 +127,7 @@ bool CDTMBaseImpl::ReleaseDTMForSystemTag(const _bstr_t& childSystemTag)
     Trace(LOG_LEVEL_LIBRARY_TRACE, DTM_IMPL_SITE("CDTMBaseImpl::ReleaseDTMForSystemTag"), _bstr_t());
     bool released = false;
     try {
-        VerifyOutgoingCondition(CallbackTopology);
+        VerifyOutgoingCondition(FrameCallback::Topology);
         if (const auto topology = QueryContainer<IFdtTopology>()) {
             VARIANT_BOOL answer = VARIANT_FALSE;
             if (SUCCEEDED(topology->ReleaseDtmForSystemTag(childSystemTag, &answer)) && answer == VARIANT_TRUE) {
@@ -186,7 +178,7 @@ void CDTMBaseImpl::GetLinkedDTMs(const _bstr_t& first, const _bstr_t& second, st
 {
     GuardLogging(GetTag(), DTM_IMPL_SITE(""), [&] {
         const auto topology = QueryContainer<IFdtTopology>();
-        VerifyOutgoingCondition(CallbackTopology);
+        VerifyOutgoingCondition(FrameCallback::Topology);
         if (!topology) {
             Trace(LOG_LEVEL_WARNING, DTM_IMPL_SITE("CDTMBaseImpl::GetLinkedDTMs"), DTMBaseTexts::NoTopology);
             return;
@@ -211,7 +203,7 @@ _bstr_t CDTMBaseImpl::UserDialog(const _bstr_t& userMessage)
     _bstr_t answer;
     bool answered = false;
     GuardLogging(GetTag(), DTM_IMPL_SITE(""), [&] {
-        VerifyOutgoingCondition(CallbackDialog);
+        VerifyOutgoingCondition(FrameCallback::Dialog);
         const auto dialog = QueryContainer<IFdtDialog>();
         if (!dialog)
             return;
@@ -230,7 +222,7 @@ _bstr_t CDTMBaseImpl::UserDialog(const _bstr_t& userMessage)
 
 com::ComPtr<IFdtTopology> CDTMBaseImpl::RequireTopology()
 {
-    VerifyOutgoingCondition(CallbackTopology);
+    VerifyOutgoingCondition(FrameCallback::Topology);
     auto topology = QueryContainer<IFdtTopology>();
     if (!topology)
         throw CBaseException(FormatLocation(DTM_IMPL_SITE("CDTMBaseImpl::RequireTopology")),

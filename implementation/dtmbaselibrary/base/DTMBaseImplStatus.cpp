@@ -4,20 +4,12 @@
 
 #include "implementation/dtmbaselibrary/AutoLock.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
+#include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/IDTMBaseCallback.h"
 #include "implementation/dtmbaselibrary/base/MethodGuard.h"
 #include "implementation/dtmbaselibrary/documents/FdtVersionExtender.h"
-
-namespace {
-
-const char* FlagText(bool flag)
-{
-    return flag ? "1" : "0";
-}
-
-} // namespace
 
 void CDTMBaseImpl::PublishFragment(const char* fragment, const _bstr_t& value)
 {
@@ -65,7 +57,8 @@ void CDTMBaseImpl::SetIsModifiedInDevice(bool modified)
 {
     GuardRethrowing(DTM_IMPL_SITE("CDTMBaseImpl::SetIsModifiedInDevice"), [&] {
         if (StoreUnderLock(modifiedInDevice, modified))
-            PublishDataSetChange(DTMBaseTexts::ModifiedInDeviceFragment, FlagText(GetIsModifiedInDevice()));
+            PublishDataSetChange(DTMBaseTexts::ModifiedInDeviceFragment,
+                                 CConversions::to_string(GetIsModifiedInDevice()));
     });
 }
 
@@ -104,7 +97,7 @@ void CDTMBaseImpl::SetIsCommunicating(int mode)
             break;
         }
         if (publish)
-            PublishFragment(DTMBaseTexts::CommunicatingFragment, FlagText(communicating));
+            PublishFragment(DTMBaseTexts::CommunicatingFragment, CConversions::to_string(communicating));
     });
 }
 
@@ -114,7 +107,7 @@ void CDTMBaseImpl::SetIsCommunicating(bool value)
         const bool changed = communicating != value;
         communicating = value;
         if (changed)
-            PublishFragment(DTMBaseTexts::CommunicatingFragment, FlagText(value));
+            PublishFragment(DTMBaseTexts::CommunicatingFragment, CConversions::to_string(value));
     });
 }
 
@@ -124,7 +117,7 @@ void CDTMBaseImpl::CanOpenPrivateDialog(bool enabled)
         if (privateDialogsEnabled == enabled)
             return;
         privateDialogsEnabled = enabled;
-        PublishFragment(DTMBaseTexts::PrivateDialogFragment, FlagText(enabled));
+        PublishFragment(DTMBaseTexts::PrivateDialogFragment, CConversions::to_string(enabled));
         SignalFunctionChanged();
     });
 }

@@ -13,6 +13,7 @@
 #include "implementation/dtmbaselibrary/base/MethodGuard.h"
 #include "implementation/dtmbaselibrary/base/PreparedToReleaseThread.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtmEvents.h"
 #include "platform/fdt/IFdtCommunication.h"
@@ -21,30 +22,6 @@
 #include <string>
 
 namespace {
-
-// The call conditions of the state machine's table.
-enum LifeCycleCondition : int {
-    ConditionEnvironment = 3,
-    ConditionInitNew = 4,
-    ConditionConfig = 5,
-    ConditionSetCommunication = 6,
-    ConditionReleaseCommunication = 7,
-    ConditionPrepareToDelete = 8,
-    ConditionPrepareToRelease = 9,
-    ConditionSetLanguage = 10,
-    ConditionPrepareToReleaseCommunication = 12,
-};
-
-enum LifeCycleState : long {
-    StateUp = 0,
-    StateNewCreated = 1,
-    StateNewEnabled = 2,
-    StateRunning = 4,
-    StateConfigured = 5,
-    StateDestroyed = 9,
-    StateCommunicationSet = 10,
-    StateZombie = 11,
-};
 
 // Error 538 while the DTM is busy, located at the body.
 void RefuseWhenBusy(IDTMStatus& status, const CallSite& site)
@@ -59,12 +36,12 @@ HRESULT CDTMBase::_Environment(BSTR systemTag, IFdtContainer* container, VARIANT
 {
     const com::ComPtr<IFdtContainer> held(container); // held for the call, also on E_POINTER
     return MethodGuard::RunFlagBody(*this, DTM_BODY_SITE("CDTMBase::_Environment"), result, [&] {
-        VerifyCondition(ConditionEnvironment);
+        VerifyCondition(DtmCondition::Environment);
         CDTMBaseImpl& impl = Implementation("CDTMBase::_Environment");
         impl.SetSystemTag(_bstr_t(systemTag, true));
         impl.SetFdtContainer(held.get());
         AddFrameSchemaPath();
-        SetState(GetState() == StateNewCreated ? StateNewEnabled : StateRunning, false, _bstr_t());
+        SetState(GetState() == DtmState::NewCreated ? DtmState::NewEnabled : DtmState::Running, false, _bstr_t());
     });
 }
 
@@ -72,7 +49,7 @@ HRESULT CDTMBase::_InitNew(BSTR deviceType, VARIANT_BOOL* result)
 {
     const CallSite site = DTM_BODY_SITE("CDTMBase::_InitNew");
     return MethodGuard::RunFlagBody(*this, site, result, [&] {
-        VerifyCondition(ConditionInitNew);
+        VerifyCondition(DtmCondition::InitNew);
         const _bstr_t document(deviceType, true);
         CDeviceType type(document, this);
         if (!AcceptDeviceType(type)) {
@@ -84,7 +61,7 @@ HRESULT CDTMBase::_InitNew(BSTR deviceType, VARIANT_BOOL* result)
         }
         OnInitialize(type);
         Implementation("CDTMBase::_InitNew").SetDeviceType(type);
-        SetState(StateRunning, false, _bstr_t());
+        SetState(DtmState::Running, false, _bstr_t());
         // The new data set goes to the cache although nothing is modified; the frame is not asked to save.
         GetPersistenceManager().Publish(false, true);
         return true;
@@ -94,9 +71,9 @@ HRESULT CDTMBase::_InitNew(BSTR deviceType, VARIANT_BOOL* result)
 HRESULT CDTMBase::_Config(BSTR userInformation, VARIANT_BOOL* result)
 {
     return MethodGuard::RunFlagBody(*this, DTM_BODY_SITE("CDTMBase::_Config"), result, [&] {
-        VerifyCondition(ConditionConfig);
+        VerifyCondition(DtmCondition::Config);
         Implementation("CDTMBase::_Config").SetUserInfo(_bstr_t(userInformation, true));
-        SetState(StateConfigured, false, _bstr_t());
+        SetState(DtmState::Configured, false, _bstr_t());
     });
 }
 
@@ -105,17 +82,17 @@ HRESULT CDTMBase::_SetCommunication(IFdtCommunication* communication, VARIANT_BO
     const com::ComPtr<IFdtCommunication> held(communication);
     const CallSite site = DTM_BODY_SITE("CDTMBase::_SetCommunication");
     return MethodGuard::RunFlagBody(*this, site, result, [&] {
-        VerifyCondition(ConditionSetCommunication);
+        VerifyCondition(DtmCondition::SetCommunication);
         CDTMBaseImpl& impl = Implementation("CDTMBase::_SetCommunication");
         impl.SetParentCommunication(held.get());
-        SetState(StateCommunicationSet, false, _bstr_t());
+        SetState(DtmState::CommunicationSet, false, _bstr_t());
         bool prepared = false;
         GuardLogging(GetTag(), MethodGuard::HandlerSite(site), [&] { prepared = Callback_PrepareCommunication(); });
         if (prepared)
             return true;
         // The device refused (or failed): undo what was done.
         impl.SetParentCommunication(nullptr);
-        SetState(StateConfigured, false, _bstr_t());
+        SetState(DtmState::Configured, false, _bstr_t());
         return false;
     });
 }
@@ -124,7 +101,7 @@ HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result)
 {
     const CallSite site = DTM_BODY_SITE("CDTMBase::_PrepareToReleaseCommunication");
     return MethodGuard::RunFlagBody(*this, site, result, [&] {
-        VerifyCondition(ConditionPrepareToReleaseCommunication);
+        VerifyCondition(DtmCondition::PrepareToReleaseCommunication);
         RefuseWhenBusy(*this, site);
         bool deviceSignalsLater = false;
         if (!static_cast<IDTMBaseCallback&>(*this).ReleaseCommunication(deviceSignalsLater))
@@ -138,11 +115,11 @@ HRESULT CDTMBase::_PrepareToReleaseCommunication(VARIANT_BOOL* result)
 HRESULT CDTMBase::_ReleaseCommunication(VARIANT_BOOL* result)
 {
     return MethodGuard::RunFlagBody(*this, DTM_BODY_SITE("CDTMBase::_ReleaseCommunication"), result, [&] {
-        VerifyCondition(ConditionReleaseCommunication);
+        VerifyCondition(DtmCondition::ReleaseCommunication);
         if (!Callback_ReleaseCommunication())
             return false;
         Implementation("CDTMBase::_ReleaseCommunication").SetParentCommunication(nullptr);
-        SetState(StateConfigured, false, _bstr_t());
+        SetState(DtmState::Configured, false, _bstr_t());
         return true;
     });
 }
@@ -151,13 +128,13 @@ HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
 {
     const CallSite site = DTM_BODY_SITE("CDTMBase::_PrepareToDelete");
     return MethodGuard::RunFlagBody(*this, site, result, [&] {
-        VerifyCondition(ConditionPrepareToDelete);
+        VerifyCondition(DtmCondition::PreparedToDelete);
         RefuseWhenBusy(*this, site);
         if (!Callback_PrepareToDelete())
             return false;
         if (GetUIManager().HasUserControls())
             throw CBaseException(FormatLocation(site), FrameworkError::OpenViews, _bstr_t());
-        SetState(StateDestroyed, false, _bstr_t());
+        SetState(DtmState::Destroyed, false, _bstr_t());
         return true;
     });
 }
@@ -165,7 +142,7 @@ HRESULT CDTMBase::_PrepareToDelete(VARIANT_BOOL* result)
 HRESULT CDTMBase::_SetLanguage(long languageId, VARIANT_BOOL* result)
 {
     return MethodGuard::RunFlagBody(*this, DTM_BODY_SITE("CDTMBase::_SetLanguage"), result, [&] {
-        VerifyCondition(ConditionSetLanguage);
+        VerifyCondition(DtmCondition::SetLanguage);
         const _bstr_t language(std::to_string(languageId).c_str());
         // A missing and an empty text are the same language.
         if (language.toUtf8() == GetLanguageId().toUtf8())
@@ -187,15 +164,15 @@ HRESULT CDTMBase::_PrepareToRelease(VARIANT_BOOL* result)
         // machine accepts nothing but a load or a new data set there, yet the frame must be able
         // to let it go. Its release skips the call condition and forces the way to Zombie; there
         // is nothing configured to publish.
-        const bool neverStarted = GetState() == StateUp;
+        const bool neverStarted = GetState() == DtmState::Up;
         if (!neverStarted)
-            VerifyCondition(ConditionPrepareToRelease);
+            VerifyCondition(DtmCondition::PrepareToRelease);
         RefuseWhenBusy(*this, site);
         if (!Terminate())
             return false;
         GetUIManager().Shutdown();
         PublishIfConfigured();
-        SetState(StateZombie, neverStarted, _bstr_t());
+        SetState(DtmState::Zombie, neverStarted, _bstr_t());
         GetLogger().Log(LOG_LEVEL_LIBRARY_TRACE, GetTag(), FormatLocation(site), _bstr_t(DTMBaseTexts::ZombieState),
                         _bstr_t());
         switch (GetReleaseMode()) {

@@ -13,6 +13,7 @@
 #include "implementation/dtmbaselibrary/base/DTMBaseParameterTexts.h"
 #include "implementation/dtmbaselibrary/base/DocumentBody.h"
 #include "implementation/dtmbaselibrary/base/PersistenceManager.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 #include "implementation/dtmbaselibrary/documents/DTMInformationDocumentImpl.h"
 #include "implementation/dtmbaselibrary/documents/DTMParameterDocumentImpl.h"
 #include "implementation/dtmbaselibrary/documents/FdtVersionExtender.h"
@@ -20,13 +21,6 @@
 #include "platform/fdt/IDtmChannel.h"
 
 namespace {
-
-// The call conditions of the state machine's table.
-enum ParameterCondition : int {
-    ConditionChannel = 17,
-    ConditionInformation = 20,
-    ConditionParameter = 24,
-};
 
 constexpr long DataSetValidModified = 1;
 
@@ -50,7 +44,7 @@ HRESULT CDTMBase::_GetParameters(BSTR /*parameterPath*/, BSTR* document)
     const CallSite site = DTM_BODY_SITE("CDTMBase::_GetParameters");
     return MethodGuard::RunDocumentBody(*this, site, document, DTMBaseParameterTexts::ReturnedParameters,
                                         [&](_bstr_t& text) {
-                                            VerifyCondition(ConditionParameter);
+                                            VerifyCondition(DtmCondition::DtmParameter);
                                             CDTMBaseImpl& impl = Implementation("CDTMBase::_GetParameters");
                                             text = impl.GetParameterDocument().GetParameters();
                                             AdaptToFrameVersion(*impl.GetFdtVersionExtender(),
@@ -64,7 +58,7 @@ HRESULT CDTMBase::_GetInformation(BSTR* document)
     const CallSite site = DTM_BODY_SITE("CDTMBase::_GetInformation");
     return MethodGuard::RunDocumentBody(*this, site, document, DTMBaseParameterTexts::ReturnedInformation,
                                         [&](_bstr_t& text) {
-                                            VerifyCondition(ConditionInformation);
+                                            VerifyCondition(DtmCondition::DtmInformation);
                                             CDTMBaseImpl& impl = Implementation("CDTMBase::_GetInformation");
                                             text = GetText5();
                                             if (text.length() == 0) {
@@ -90,7 +84,7 @@ HRESULT CDTMBase::_SetParameters(BSTR /*parameterPath*/, BSTR document, VARIANT_
     CPersistenceManager* manager = nullptr;
     bool locked = false;
     const CBaseException kept = GuardKeeping(site, [&] {
-        VerifyCondition(ConditionParameter);
+        VerifyCondition(DtmCondition::DtmParameter);
         manager = &GetPersistenceManager();
         RefuseObserver(site);
         // Loaded as it is; a text that is no XML at all fails here, before anything is locked.
@@ -128,7 +122,7 @@ HRESULT CDTMBase::_GetChannels(IFdtChannelCollection** channels)
         return E_POINTER;
     com::ComPtr<IFdtChannelCollection> collection;
     GuardLogging(GetTag(), MethodGuard::HandlerSite(site), [&] {
-        VerifyCondition(ConditionChannel);
+        VerifyCondition(DtmCondition::DtmChannel);
         collection = Implementation("CDTMBase::_GetChannels").GetChannelCollection();
     });
     *channels = collection.detach();

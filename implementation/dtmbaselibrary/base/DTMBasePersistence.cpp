@@ -4,19 +4,7 @@
 
 #include "implementation/dtmbaselibrary/base/DTMBaseImpl.h"
 #include "implementation/dtmbaselibrary/base/MethodGuard.h"
-#include "implementation/dtmbaselibrary/communication/DTMStateMachine.h"
-
-namespace {
-
-// Condition ids of the state machine.
-constexpr int ConditionInitNew = 0;
-constexpr int ConditionLoad = 1;
-constexpr int ConditionSave = 2;
-
-constexpr long StateNewCreated = 1;
-constexpr long StateExistingCreated = 3;
-
-} // namespace
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 HRESULT CDTMBase::_GetClassID(CLSID* classId)
 {
@@ -39,9 +27,9 @@ HRESULT CDTMBase::_Load(IStream* stream)
 {
     const com::ComPtr<IStream> held(stream);
     return MethodGuard::RunResultBody(*this, DTM_BODY_SITE("CDTMBase::_Load"), this, [&] {
-        VerifyCondition(ConditionLoad);
+        VerifyCondition(DtmCondition::PersistLoad);
         GetPersistenceManager().ReadFromStream(held.get());
-        SetState(StateExistingCreated, false, _bstr_t());
+        SetState(DtmState::ExistingCreated, false, _bstr_t());
     });
 }
 
@@ -50,7 +38,7 @@ HRESULT CDTMBase::_Save(IStream* stream, BOOL clearDirty)
     const com::ComPtr<IStream> held(stream);
     const bool clear = clearDirty != 0;
     return MethodGuard::RunResultBody(*this, DTM_BODY_SITE("CDTMBase::_Save"), this, [&] {
-        VerifyCondition(ConditionSave);
+        VerifyCondition(DtmCondition::PersistSave);
         GetPersistenceManager().WriteToStream(held.get(), clear);
     });
 }
@@ -66,7 +54,7 @@ HRESULT CDTMBase::_GetSizeMax(ULARGE_INTEGER* size)
 HRESULT CDTMBase::_InitNew()
 {
     return MethodGuard::RunResultBody(*this, DTM_BODY_SITE("CDTMBase::_InitNew (IPersistInit)"), this, [&] {
-        VerifyCondition(ConditionInitNew);
-        SetState(StateNewCreated, false, _bstr_t());
+        VerifyCondition(DtmCondition::PersistInitNew);
+        SetState(DtmState::NewCreated, false, _bstr_t());
     });
 }

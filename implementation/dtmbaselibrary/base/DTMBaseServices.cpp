@@ -1,6 +1,7 @@
 // The IDTMBaseServices bodies of CDTMBase: what the DTM's own user-interface controls ask of it.
 #include "implementation/dtmbaselibrary/base/DTMBase.h"
 
+#include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
@@ -14,11 +15,6 @@
 namespace {
 
 constexpr const char* DtmInfoTemplate = "<DTMInfo/>";
-
-const char* FlagText(bool flag)
-{
-    return flag ? "1" : "0";
-}
 
 } // namespace
 
@@ -98,8 +94,8 @@ HRESULT CDTMBase::_GetDTMInfo(BSTR* info)
         add("deviceDescription", description);
         add("name", name);
         add("userLevel", userLevel);
-        add("isPrivateDialogEnabled", _bstr_t(FlagText(IsPrivateDialogEnabled())));
-        add("modifiedInDevice", _bstr_t(FlagText(GetIsModifiedInDevice())));
+        add("isPrivateDialogEnabled", CConversions::to_string(IsPrivateDialogEnabled()));
+        add("modifiedInDevice", CConversions::to_string(GetIsModifiedInDevice()));
         *info = _bstr_t(std::u16string_view(document.xml16())).copy();
     });
     if (FAILED(hr) && hr != E_POINTER)

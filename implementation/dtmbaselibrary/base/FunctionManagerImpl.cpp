@@ -32,11 +32,6 @@ _bstr_t Decimal(long value)
     return _bstr_t(std::to_string(value).c_str());
 }
 
-_bstr_t Flag(bool value)
-{
-    return _bstr_t(value ? "1" : "0");
-}
-
 _bstr_t ByIdQuery(long functionId)
 {
     return _bstr_t(texts::ById) + Decimal(functionId) + _bstr_t(texts::ByIdEnd);
@@ -131,9 +126,9 @@ void CFunctionManagerImpl::AppendFunctionElement(long functionId, const _bstr_t&
     builder.AddElementNS(_bstr_t(texts::Function), _bstr_t(texts::FunctionsNamespace));
     builder.SetAttribute(_bstr_t(texts::Name), languageKey);
     builder.SetAttribute(_bstr_t(texts::Help), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::Printable), Flag(printable));
+    builder.SetAttribute(_bstr_t(texts::Printable), CConversions::to_string(printable));
     builder.SetAttribute(_bstr_t(texts::Label), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::HasGui), Flag(hasGui));
+    builder.SetAttribute(_bstr_t(texts::HasGui), CConversions::to_string(hasGui));
     if (hasGui)
         builder.SetAttribute(_bstr_t(texts::Resizable), _bstr_t("1"));
     builder.SetAttribute(_bstr_t(texts::FunctionId), Decimal(functionId));
@@ -147,7 +142,7 @@ IFunction* CFunctionManagerImpl::AddStandardFunction(long functionId, long appli
     builder.AddElementNS(_bstr_t(texts::StandardFunction), _bstr_t(texts::FunctionsNamespace));
     builder.SetAttribute(_bstr_t(texts::Name), GetApplicationIdText(applicationId));
     builder.SetAttribute(_bstr_t(texts::Help), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::PrintableStandardFunction), Flag(printable));
+    builder.SetAttribute(_bstr_t(texts::PrintableStandardFunction), CConversions::to_string(printable));
     builder.SetAttribute(_bstr_t(texts::FunctionId), Decimal(functionId));
     AddStatus(builder);
     // Named as written: the prefix resolves through the root's declaration.
@@ -220,12 +215,12 @@ void CFunctionManagerImpl::UpdateFunctionNodes(long operationPhase)
     for (const auto& [functionId, function] : functions) {
         for (const msxml::XmlNode& element : ElementsOf(functionId)) {
             CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(texts::StatusEnabled),
-                                               Flag(function->IsEnabled(operationPhase)));
+                                               CConversions::to_string(function->IsEnabled(operationPhase)));
             // Our template writes no "visible"; an element of a loaded template may have one.
             CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(texts::StatusVisible),
-                                               Flag(function->IsVisible(operationPhase)));
+                                               CConversions::to_string(function->IsVisible(operationPhase)));
             CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(texts::StatusChecked),
-                                               Flag(function->IsChecked(operationPhase)));
+                                               CConversions::to_string(function->IsChecked(operationPhase)));
             if (function->HasLabel())
                 CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(texts::OwnLabel), function->GetLabel());
             if (function->HasName())
@@ -384,7 +379,7 @@ void CFunctionManagerImpl::LoadTemplateFromFile(const _bstr_t& path)
 void CFunctionManagerImpl::Translate()
 {
     GuardRethrowing(DTM_CALL_SITE("CFunctionManagerImpl::Translate"),
-                    [&] { CTranslator().TranslateAttributeValues(document ? document.asNode() : msxml::XmlNode()); });
+                    [&] { CTranslator().TranslateAttributeValues(CXMLUtilities::DocumentNode(document)); });
 }
 
 void CFunctionManagerImpl::SetDefaultFunctionId(long functionId)

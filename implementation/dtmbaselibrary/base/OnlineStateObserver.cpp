@@ -56,13 +56,13 @@ void COnlineStateObserver::Detach()
 
 void COnlineStateObserver::OnStateChanged(long oldState, long newState, const _bstr_t& errorText)
 {
-    if (oldState != StateConfigured && newState != StateConfigured) {
+    if (oldState != DtmState::Configured && newState != DtmState::Configured) {
         if (status != nullptr && status->IsFdt121())
             UseIDtmEvents2(oldState, newState, errorText);
         else
             UseIDtmEvents(oldState, newState);
     }
-    const _bstr_t fragment = newState == StateCommunicationSet && errorText.length() != 0
+    const _bstr_t fragment = newState == DtmState::CommunicationSet && errorText.length() != 0
                                  ? _bstr_t(AbortedFragment)
                                  : _bstr_t(StateFragment) + CDTMStateMachine::GetStateName(newState) +
                                        DTMBaseTexts::FragmentEnd;
@@ -75,9 +75,10 @@ void COnlineStateObserver::UseIDtmEvents(long oldState, long newState)
     const _bstr_t tag = status != nullptr ? status->GetTag() : _bstr_t();
     GuardLogging(tag, OBSERVER_SITE("COnlineStateObserver::UseIDtmEvents"), [&] {
         VARIANT_BOOL online;
-        if (oldState == StateGoingOnline && newState == StateOnline)
+        if (oldState == DtmState::GoingOnline && newState == DtmState::Online)
             online = VARIANT_TRUE;
-        else if ((oldState == StateGoingOffline || oldState == StateOnline) && newState == StateCommunicationSet)
+        else if ((oldState == DtmState::GoingOffline || oldState == DtmState::Online) &&
+                 newState == DtmState::CommunicationSet)
             online = VARIANT_FALSE;
         else
             return;

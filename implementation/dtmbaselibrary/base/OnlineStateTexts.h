@@ -1,28 +1,26 @@
 #pragma once
 // The online-state observer's states, documents and texts.
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
+
 #include <array>
 
 namespace OnlineStateTexts {
 
 inline constexpr const char* SourceFile = "OnlineStateObserver";
 
-inline constexpr long StateConfigured = 5;
-inline constexpr long StateGoingOffline = 6;
-inline constexpr long StateOnline = 7;
-inline constexpr long StateGoingOnline = 8;
-inline constexpr long StateCommunicationSet = 10;
 // The states whose transitions are observed, in the order the triggers are registered.
-inline constexpr std::array<long, 5> ObservedStates = {StateOnline, StateCommunicationSet, StateGoingOffline,
-                                                        StateGoingOnline, StateConfigured};
+inline constexpr std::array<long, 5> ObservedStates = {DtmState::Online, DtmState::CommunicationSet,
+                                                        DtmState::GoingOffline, DtmState::GoingOnline,
+                                                        DtmState::Configured};
 
 // The FDT state texts of the transition document; other states have none.
 inline constexpr const char* StateText(long state)
 {
     switch (state) {
-    case StateGoingOffline: return "goingOffline";
-    case StateOnline: return "online";
-    case StateGoingOnline: return "goingOnline";
-    case StateCommunicationSet: return "communicationSet";
+    case DtmState::GoingOffline: return "goingOffline";
+    case DtmState::Online: return "online";
+    case DtmState::GoingOnline: return "goingOnline";
+    case DtmState::CommunicationSet: return "communicationSet";
     default: return "";
     }
 }

@@ -266,7 +266,7 @@ void CPersistenceManager::HandleReadStream(IStream* stream)
         throw CBaseException(FormatLocation(PERSISTENCE_SITE("CPersistenceManager::HandleReadStream")),
                              FrameworkError::DeviceTypeNotSupported, _bstr_t());
     if (adapter->IsDeviceTypeEmpty()) {
-        if (status != nullptr && status->GetState() == PersistenceTexts::StateZombie)
+        if (status != nullptr && status->GetState() == DtmState::Zombie)
             throw CBaseException(FormatLocation(PERSISTENCE_SITE("CPersistenceManager::HandleReadStream")),
                                  FrameworkError::RejectedByStateMachine, _bstr_t(PersistenceTexts::ZombieReload));
         // The device registers its data-set objects here; a load that failed after this step must

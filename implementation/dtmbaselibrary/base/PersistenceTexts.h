@@ -25,7 +25,4 @@ inline constexpr const char* MissingUnlock = "Missing UnlockDataSet!";
 inline constexpr const char* ZombieReload = "Reload in state Zombie not allowed!";
 inline constexpr const char* ShortWrite = "The frame's stream took fewer bytes than the data set holds";
 
-// The DTM state in which a first load is refused.
-inline constexpr long StateZombie = 11;
-
 } // namespace PersistenceTexts

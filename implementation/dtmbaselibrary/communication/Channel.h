@@ -160,7 +160,11 @@ private:
     void RefuseWhenProtected(const char* method, const _bstr_t& text);
     // OnAddChild and OnRemoveChild: the state check, then the device is told.
     void NotifyChild(long conditionId, const char* method, BSTR childSystemTag, bool added);
-    // The steps every request of IFdtCommunication shares: state check, job handler, hand-over.
+    // The steps of a method with an out flag: E_POINTER without one, the flag false, then the state
+    // check and the work under the logging guard; S_OK.
+    template <class Work>
+    HRESULT RunFlagMethod(long conditionId, const char* method, VARIANT_BOOL* result, Work&& work);
+    // The requests handed to the job handler: RunFlagMethod with the job handler (528 without one).
     template <class Request>
     HRESULT HandOver(long conditionId, const char* method, VARIANT_BOOL* result, Request&& request);
 

@@ -69,7 +69,8 @@ bool CDTMStateMachine::IsConditionAllowed(long conditionId)
 
 bool CDTMStateMachine::IsCommunicationSetState(long state)
 {
-    return state == 6 || state == 7 || state == 8 || state == 10;
+    return state == DtmState::GoingOffline || state == DtmState::Online || state == DtmState::GoingOnline ||
+           state == DtmState::CommunicationSet;
 }
 
 _bstr_t CDTMStateMachine::GetStateName(long state)

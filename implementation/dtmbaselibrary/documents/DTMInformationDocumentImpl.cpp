@@ -21,18 +21,13 @@ namespace texts = infotexts;
 CDTMInformationDocumentImpl::CDTMInformationDocumentImpl() = default;
 CDTMInformationDocumentImpl::~CDTMInformationDocumentImpl() = default;
 
-msxml::XmlNode CDTMInformationDocumentImpl::DocumentNode() const
-{
-    return document ? document.asNode() : msxml::XmlNode();
-}
-
 void CDTMInformationDocumentImpl::SetFdtVersion(std::uint32_t major, std::uint32_t minor, std::uint32_t release,
                                                 std::uint32_t build)
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::SetFdtVersion"), [&] {
         const std::uint32_t values[] = {major, minor, release, build};
         for (std::size_t part = 0; part < 4; ++part)
-            CXMLUtilities::SetAttributeValue(DocumentNode(), _bstr_t(texts::kFdtVersion),
+            CXMLUtilities::SetAttributeValue(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kFdtVersion),
                                              _bstr_t(texts::kFdtVersionParts[part]),
                                              CConversions::to_string(static_cast<unsigned long>(values[part])));
     });
@@ -45,7 +40,8 @@ void CDTMInformationDocumentImpl::GetFdtVersion(std::uint32_t& major, std::uint3
         std::uint32_t* const values[] = {&major, &minor, &release, &build};
         for (std::size_t part = 0; part < 4; ++part) {
             const _bstr_t text =
-                CXMLUtilities::GetNodeValue(DocumentNode(), _bstr_t(texts::kFdtVersionValues[part]), false);
+                CXMLUtilities::GetNodeValue(CXMLUtilities::DocumentNode(document),
+                                            _bstr_t(texts::kFdtVersionValues[part]), false);
             *values[part] = CConversions::to_unsigned_long(text);
         }
     });
@@ -57,7 +53,7 @@ void CDTMInformationDocumentImpl::SetVersionInformation(const _bstr_t& name, con
     GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::SetVersionInformation"), [&] {
         const _bstr_t* const values[] = {&name, &vendor, &version, &date};
         for (std::size_t part = 0; part < 4; ++part)
-            CXMLUtilities::SetAttributeValue(DocumentNode(), _bstr_t(texts::kVersionInformation),
+            CXMLUtilities::SetAttributeValue(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kVersionInformation),
                                              _bstr_t(texts::kVersionInformationParts[part]), *values[part]);
     });
 }
@@ -66,7 +62,7 @@ void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, cons
 {
     static const char* const method = "CDTMInformationDocumentImpl::AddSchemaPath";
     GuardRethrowing(DTM_CALL_SITE(method), [&] {
-        const msxml::XmlNode root = DocumentNode();
+        const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
         if (!root)
             RaiseXmlComError(E_POINTER, "The information document is not loaded.");
         const std::string rootNamespace = XmlCall([&] { return document.documentElement().namespaceURI(); });
@@ -95,7 +91,7 @@ void CDTMInformationDocumentImpl::AddDeviceType(CDeviceType* deviceType)
     GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::AddDeviceType"), [&] {
         if (deviceType == nullptr)
             return;
-        const msxml::XmlNode root = DocumentNode();
+        const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
         if (!root)
             RaiseXmlComError(E_POINTER, "The information document is not loaded.");
         CXMLUtilities::AppendChildByXPath(root, _bstr_t(texts::kDeviceTypesSelection), deviceType->GetNode(), false,
@@ -132,7 +128,7 @@ void CDTMInformationDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
 int CDTMInformationDocumentImpl::GetDeviceTypeCount()
 {
     return GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::GetDeviceTypeCount"), [&] {
-        const msxml::XmlNode root = DocumentNode();
+        const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
         if (!root)
             RaiseXmlComError(E_POINTER, "The information document is not loaded.");
         return static_cast<int>(XmlCall([&] { return root.selectNodes(texts::kDeviceTypes).length(); }));

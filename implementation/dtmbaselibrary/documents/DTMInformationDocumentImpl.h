@@ -30,8 +30,6 @@ public:
     bool ContainsDeviceType(CDeviceType& deviceType) override;
 
 private:
-    msxml::XmlNode DocumentNode() const;
-
     msxml::XmlDocument document{nullptr};
     IDTMStatus* owner = nullptr;
 };

@@ -60,11 +60,6 @@ void CDTMParameterDocumentImpl::Initialize(IDTMBaseAccess* documentOwner, const 
     LoadTemplate(templateText.length() == 0 ? _bstr_t(texts::kBuiltInTemplate) : templateText);
 }
 
-msxml::XmlNode CDTMParameterDocumentImpl::DocumentNode() const
-{
-    return document ? document.asNode() : msxml::XmlNode();
-}
-
 msxml::XmlNode CDTMParameterDocumentImpl::RequireDocument(const char* method) const
 {
     if (!document)
@@ -110,7 +105,7 @@ void CDTMParameterDocumentImpl::FillTag()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillTag"), [&] {
         const _bstr_t tag = owner->GetDeviceCallback().GetTag();
-        CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kTag), tag);
+        CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kTag), tag);
     });
 }
 
@@ -118,7 +113,7 @@ void CDTMParameterDocumentImpl::FillStorageState()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillStorageState"), [&] {
         const bool dirty = owner->IsDataSetDirty();
-        CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kStorageState),
+        CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kStorageState),
                                            _bstr_t(dirty ? texts::kTransient : texts::kPersistent));
     });
 }
@@ -126,7 +121,7 @@ void CDTMParameterDocumentImpl::FillStorageState()
 void CDTMParameterDocumentImpl::FillDeviceType()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillDeviceType"), [&] {
-        const msxml::XmlNode root = DocumentNode();
+        const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
         removeSelected(root, texts::kDeviceType);
         const msxml::XmlNode element = owner->GetDeviceType().GetNode();
         CXMLUtilities::AppendChildByXPath(root, _bstr_t(texts::kRoot), element, false, true);
@@ -136,7 +131,7 @@ void CDTMParameterDocumentImpl::FillDeviceType()
 void CDTMParameterDocumentImpl::FillChannels()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillChannels"), [&] {
-        const msxml::XmlNode root = DocumentNode();
+        const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
         removeSelected(root, texts::kChannelReferencesSelection);
         const com::ComPtr<IFdtChannelCollection> channels = owner->GetChannelAdministration().GetChannels();
         LONG count = 0;
@@ -215,7 +210,8 @@ void CDTMParameterDocumentImpl::AddChannelInformation(IFdtChannel* channel, msxm
 
 void CDTMParameterDocumentImpl::SetDataSetState(long state)
 {
-    CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kDataSetState), DataSetStateToString(state));
+    CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kDataSetState),
+                                       DataSetStateToString(state));
 }
 
 long CDTMParameterDocumentImpl::GetDataSetState()
@@ -235,7 +231,7 @@ _bstr_t CDTMParameterDocumentImpl::GetTag()
 
 void CDTMParameterDocumentImpl::SetTag(const _bstr_t& tag)
 {
-    CXMLUtilities::SetNodeValueByXPath(DocumentNode(), _bstr_t(texts::kTag), tag);
+    CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kTag), tag);
 }
 
 _bstr_t CDTMParameterDocumentImpl::GetXML()
@@ -248,7 +244,7 @@ _bstr_t CDTMParameterDocumentImpl::GetXML()
 void CDTMParameterDocumentImpl::SetBusInformation(CBusInformation& busInformation)
 {
     const msxml::XmlNode element = busInformation.GetNode();
-    const msxml::XmlNode root = DocumentNode();
+    const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
     if (!root)
         RaiseXmlComError(E_POINTER, "The parameter document is not loaded.");
     removeSelected(root, doctexts::kBusInformationSelection);
@@ -279,7 +275,7 @@ void CDTMParameterDocumentImpl::LoadTemplateFromFile(const _bstr_t& path)
 
 bool CDTMParameterDocumentImpl::HasExportedVariables()
 {
-    const msxml::XmlNode root = DocumentNode();
+    const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
     if (!root)
         RaiseXmlComError(E_POINTER, "The parameter document is not loaded.");
     return XmlCall([&] { return bool(root.selectSingleNode(texts::kExportedVariables)); });

@@ -47,8 +47,6 @@ private:
     void AddChannelInformation(IFdtChannel* channel, msxml::XmlNode& reference);
     // The document, or 551 for the accessors that need one.
     msxml::XmlNode RequireDocument(const char* method) const;
-    // The document node for selections, or E_POINTER.
-    msxml::XmlNode DocumentNode() const;
     msxml::XmlNode CreateElement(const char* qualifiedName);
 
     msxml::XmlDocument document{nullptr};

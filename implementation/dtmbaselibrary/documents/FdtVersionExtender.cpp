@@ -3,37 +3,39 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/IDTMStatus.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
 // The states of the DTM state machine, as bits of a table row.
 enum : std::uint16_t {
-    NewEnabled = 1u << 2,
-    ExistingCreated = 1u << 3,
-    Running = 1u << 4,
-    Configured = 1u << 5,
-    GoingOffline = 1u << 6,
-    Online = 1u << 7,
-    GoingOnline = 1u << 8,
-    CommunicationSet = 1u << 10,
-    Zombie = 1u << 11,
+    NewEnabled = 1u << DtmState::NewEnabled,
+    ExistingCreated = 1u << DtmState::ExistingCreated,
+    Running = 1u << DtmState::Running,
+    Configured = 1u << DtmState::Configured,
+    GoingOffline = 1u << DtmState::GoingOffline,
+    Online = 1u << DtmState::Online,
+    GoingOnline = 1u << DtmState::GoingOnline,
+    CommunicationSet = 1u << DtmState::CommunicationSet,
+    Zombie = 1u << DtmState::Zombie,
 };
 constexpr std::uint16_t kConnected = GoingOffline | Online | GoingOnline | CommunicationSet;
 constexpr std::uint16_t kConfigured = Configured | kConnected;
 constexpr std::uint16_t kRunning = Running | kConfigured;
 constexpr std::uint16_t kCreated = NewEnabled | ExistingCreated | kRunning;
-constexpr long kStateCount = 12;
+constexpr long kStateCount = DtmState::Count;
 
 struct Callback {
     const char* name;
     std::uint16_t allowedStates;
 };
 
-constexpr std::array<Callback, 30> kCallbacks{{
+constexpr std::array<Callback, FrameCallback::Count> kCallbacks{{
     {"IFdtContainer::GetXMLSchemaPath", kCreated},
     {"IFdtContainer::LockDataSet", kRunning},
     {"IFdtContainer::SaveRequest", kRunning},
@@ -65,6 +67,9 @@ constexpr std::array<Callback, 30> kCallbacks{{
     {"IDtmSingleDeviceDataAccessEvents::OnWriteResponse", Online | GoingOnline | CommunicationSet},
     {"IDtmSingleInstanceDataAccessEvents", kConfigured},
 }};
+static_assert(std::string_view(kCallbacks[FrameCallback::Topology].name) == "IFdtTopology");
+static_assert(std::string_view(kCallbacks[FrameCallback::InstanceDataAccessEvents].name) ==
+              "IDtmSingleInstanceDataAccessEvents");
 
 } // namespace
 

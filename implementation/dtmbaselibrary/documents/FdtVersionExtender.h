@@ -8,6 +8,20 @@
 
 class IDTMStatus;
 
+// The calls back to the frame the DTM checks against its state (IDTMStatus::VerifyOutgoingCondition),
+// numbered from 0 in this order: the rows of the version extender's callback table.
+namespace FrameCallback {
+enum Id : int {
+    GetXMLSchemaPath, LockDataSet, SaveRequest, UnlockDataSet, // 0 IFdtContainer
+    OnApplicationClosed, OnDownloadFinished, OnErrorMessage, OnFunctionChanged, OnChannelFunctionChanged, // 4
+    OnInvokedFunctionFinished, OnNavigation, OnOnlineStateChanged, OnParameterChanged, OnPreparedToRelease, // 9
+    OnPreparedToReleaseCommunication, OnPrint, OnProgress, OnScanResponse, OnUploadFinished, // 14 IDtmEvents
+    AuditTrailEvents, ActiveX, ActiveX2, BulkData, Dialog, Topology, // 19
+    OnItemListResponse, OnDeviceItemListChanged, OnReadResponse, OnWriteResponse, InstanceDataAccessEvents, // 25
+    Count
+};
+} // namespace FrameCallback
+
 class CFdtVersionExtenderBase {
 public:
     explicit CFdtVersionExtenderBase(IDTMStatus* owner) : owner(owner) {}

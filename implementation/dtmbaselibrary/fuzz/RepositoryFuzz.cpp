@@ -3,19 +3,16 @@
 // standard exception; what was read back must write again without failing.
 #include "implementation/dtmbaselibrary/Repository.h"
 #include "implementation/dtmbaselibrary/StreamWrapper.h"
+#include "platform/com/StreamBytes.h"
 
 #include <cstdlib>
 #include <exception>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    com::ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())))
+    const com::ComPtr<IStream> stream = com::streamOf(data, size);
+    if (!stream)
         return 0;
-    ULONG written = 0;
-    if (size > 0)
-        stream->Write(data, static_cast<ULONG>(size), &written);
-    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
     CStreamWrapper wrapper(stream.get());
     CRepository repository;
     try {

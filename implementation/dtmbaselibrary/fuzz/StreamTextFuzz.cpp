@@ -4,6 +4,7 @@
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/StreamBytes.h"
 
 #include <cstdlib>
 #include <exception>
@@ -11,12 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    com::ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())))
+    const com::ComPtr<IStream> stream = com::streamOf(data, size);
+    if (!stream)
         return 0;
-    ULONG written = 0;
-    stream->Write(data, static_cast<ULONG>(size), &written);
-    stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
     try {
         const _bstr_t text = CStringUtilities::ReadFromStream(stream.get());
         // What was read is at most what the stream held after its count.

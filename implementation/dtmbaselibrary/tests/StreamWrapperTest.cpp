@@ -3,6 +3,7 @@
 #include "implementation/dtmbaselibrary/tests/RecordingLogger.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/StreamBytes.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -13,30 +14,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-com::ComPtr<IStream> streamOf(const Bytes& bytes)
-{
-    com::ComPtr<IStream> stream = CStreamWrapper::CreateMemoryStream();
-    ULONG written = 0;
-    if (!bytes.empty())
-        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    return stream;
-}
-
-Bytes contentOf(IStream* stream)
-{
-    ULARGE_INTEGER end{};
-    LARGE_INTEGER zero{};
-    stream->Seek(zero, STREAM_SEEK_END, &end);
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    Bytes bytes(end.QuadPart);
-    ULONG read = 0;
-    if (!bytes.empty())
-        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    return bytes;
-}
 
 std::uint64_t positionOf(IStream* stream)
 {
@@ -82,7 +59,7 @@ TEST(StreamWrapper, VariantsHaveTheirByteLayoutAndReadBack)
         CStreamWrapper wrapper(stream.get());
         wrapper.WriteVariant(c.value);
         EXPECT_EQ(CStreamWrapper::GetDataSizeInBytes(stream.get()), c.bytes.size());
-        EXPECT_EQ(contentOf(stream.get()), c.bytes);
+        EXPECT_EQ(com::bytesOf(stream.get()), c.bytes);
 
         wrapper.ResetSeekPointer();
         _variant_t back(3.5);
@@ -92,7 +69,7 @@ TEST(StreamWrapper, VariantsHaveTheirByteLayoutAndReadBack)
         // The value read back writes the same bytes again.
         com::ComPtr<IStream> again = CStreamWrapper::CreateMemoryStream();
         CStreamWrapper(again.get()).WriteVariant(back);
-        EXPECT_EQ(contentOf(again.get()), c.bytes);
+        EXPECT_EQ(com::bytesOf(again.get()), c.bytes);
     }
 }
 
@@ -110,7 +87,7 @@ TEST(StreamWrapper, ValuesWithoutAStreamFormAreRefused)
         EXPECT_EQ(error.GetErrorId(), 522);
         EXPECT_EQ(error.GetMessage().toUtf8().front(), '-') << "the failing result in decimal";
     }
-    EXPECT_TRUE(contentOf(stream.get()).empty());
+    EXPECT_TRUE(com::bytesOf(stream.get()).empty());
 }
 
 TEST(StreamWrapper, TextsAndDwordsHaveTheirByteLayout)
@@ -120,7 +97,7 @@ TEST(StreamWrapper, TextsAndDwordsHaveTheirByteLayout)
     wrapper.WriteDWORD(0x11223344u);
     wrapper.WriteString(_bstr_t(""));
     wrapper.WriteString(_bstr_t("AB"));
-    EXPECT_EQ(contentOf(stream.get()), (Bytes{0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0, 4, 0, 0, 0, 0x41, 0, 0x42, 0}));
+    EXPECT_EQ(com::bytesOf(stream.get()), (Bytes{0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0, 4, 0, 0, 0, 0x41, 0, 0x42, 0}));
 
     wrapper.ResetSeekPointer();
     EXPECT_EQ(wrapper.ReadDWORD(), 0x11223344u);
@@ -151,7 +128,7 @@ TEST(StreamWrapper, DamagedVariantsRaiseStreamErrorAndLeaveTheStreamWhereTheValu
         // A valid DWORD first, so the value starts in the middle of the stream.
         Bytes bytes{1, 0, 0, 0};
         bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
-        com::ComPtr<IStream> stream = streamOf(bytes);
+        com::ComPtr<IStream> stream = com::streamOf(bytes);
         CStreamWrapper wrapper(stream.get());
         wrapper.ReadDWORD();
         _variant_t value(7);
@@ -229,10 +206,10 @@ private:
 
 TEST(StreamWrapper, AShortDwordCountsOnlyWhenTheStreamReportsSuccess)
 {
-    CStreamWrapper lenient(streamOf({0x34, 0x12}).get());
+    CStreamWrapper lenient(com::streamOf({0x34, 0x12}).get());
     EXPECT_EQ(lenient.ReadDWORD(), 0x1234u) << "the missing high bytes are zero";
 
-    com::ComPtr<IStream> strict = com::makeObject<StrictStream>(streamOf({0x34, 0x12}));
+    com::ComPtr<IStream> strict = com::makeObject<StrictStream>(com::streamOf({0x34, 0x12}));
     CStreamWrapper wrapper(strict.get());
     try {
         wrapper.ReadDWORD();
@@ -256,7 +233,7 @@ TEST(StreamWrapper, InitialReadPositionByWhereTheStreamStands)
     for (const Case& c : {Case{0, 0, 0}, Case{6, 0, 2}, Case{2, 2, 1}}) {
         SCOPED_TRACE(c.start);
         logger.entries.clear();
-        com::ComPtr<IStream> stream = streamOf(bytes);
+        com::ComPtr<IStream> stream = com::streamOf(bytes);
         LARGE_INTEGER move{};
         move.QuadPart = c.start;
         stream->Seek(move, STREAM_SEEK_SET, nullptr);
@@ -284,11 +261,11 @@ TEST(StreamWrapper, CopyStreamBlockCopiesWhatTheSourceHolds)
     Bytes bytes(100000);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 7);
-    com::ComPtr<IStream> source = streamOf(bytes);
+    com::ComPtr<IStream> source = com::streamOf(bytes);
     com::ComPtr<IStream> target = CStreamWrapper::CreateMemoryStream();
     EXPECT_EQ(CStreamWrapper::CopyStreamBlock(source.get(), target.get(), 70000), 70000u);
     EXPECT_EQ(CStreamWrapper::CopyStreamBlock(source.get(), target.get(), 0xFFFFFFFFu), 30000u);
-    EXPECT_EQ(contentOf(target.get()), bytes);
+    EXPECT_EQ(com::bytesOf(target.get()), bytes);
 }
 
 TEST(Repository, WritesInKeyOrderAndReadsBackEqual)
@@ -302,7 +279,7 @@ TEST(Repository, WritesInKeyOrderAndReadsBackEqual)
     CStreamWrapper wrapper(stream.get());
     repository.WriteToStream(wrapper);
     EXPECT_TRUE(repository.IsDirty()) << "writing changes nothing";
-    EXPECT_EQ(contentOf(stream.get()), (Bytes{2, 0, 0, 0,                       // count
+    EXPECT_EQ(com::bytesOf(stream.get()), (Bytes{2, 0, 0, 0,                       // count
                                               2, 0, 0, 0, 0x61, 0,              // "a"
                                               0x0B, 0, 0xFF, 0xFF,              // VT_BOOL true
                                               2, 0, 0, 0, 0x62, 0,              // "b"
@@ -331,7 +308,7 @@ TEST(Repository, AbsentKeysAndEmptyStreams)
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "CRepository: Item not found");
     }
-    CStreamWrapper empty(streamOf({0, 0, 0, 0}).get());
+    CStreamWrapper empty(com::streamOf({0, 0, 0, 0}).get());
     repository.ReadFromStream(empty);
     EXPECT_FALSE(repository.IsDirty());
 }
@@ -341,7 +318,7 @@ TEST(Repository, ADamagedStreamKeepsWhatWasReadAndStaysDirty)
     // A count far beyond what the stream holds is refused before anything is read.
     CRepository huge;
     huge.ClearDirty();
-    CStreamWrapper hugeCount(streamOf({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}).get());
+    CStreamWrapper hugeCount(com::streamOf({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}).get());
     try {
         huge.ReadFromStream(hugeCount);
         FAIL() << "no error";
@@ -353,7 +330,7 @@ TEST(Repository, ADamagedStreamKeepsWhatWasReadAndStaysDirty)
     // The second item's value is cut: the first stays.
     CRepository repository;
     repository.ClearDirty();
-    CStreamWrapper cut(streamOf({2, 0, 0, 0, 2, 0, 0, 0, 0x61, 0, 0x03, 0, 5, 0, 0, 0, 2, 0, 0, 0, 0x62, 0, 0x03, 0, 5}).get());
+    CStreamWrapper cut(com::streamOf({2, 0, 0, 0, 2, 0, 0, 0, 0x61, 0, 0x03, 0, 5, 0, 0, 0, 2, 0, 0, 0, 0x62, 0, 0x03, 0, 5}).get());
     EXPECT_THROW(repository.ReadFromStream(cut), CBaseException);
     EXPECT_EQ(static_cast<int>(repository.GetItem(_bstr_t("a"))), 5);
     EXPECT_THROW(repository.GetItem(_bstr_t("b")), std::runtime_error);

@@ -2,6 +2,7 @@
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -77,28 +78,6 @@ TEST(StringUtilities, SplitKeepsEmptyPieces)
     }
 }
 
-std::vector<BYTE> streamBytes(IStream* stream)
-{
-    STATSTG stat{};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    std::vector<BYTE> bytes(stat.cbSize.QuadPart);
-    stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-    return bytes;
-}
-
-com::ComPtr<IStream> streamOf(const std::vector<BYTE>& bytes)
-{
-    com::ComPtr<IStream> stream;
-    CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
-    ULONG written = 0;
-    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-    return stream;
-}
-
 TEST(StringUtilities, StreamTextIsByteCountAndUtf16WithoutTerminator)
 {
     com::ComPtr<IStream> stream;
@@ -106,8 +85,9 @@ TEST(StringUtilities, StreamTextIsByteCountAndUtf16WithoutTerminator)
     CStringUtilities::WriteToStream(_bstr_t("AB"), stream.get());
     CStringUtilities::WriteToStream(_bstr_t(), stream.get());
     CStringUtilities::WriteToStream(_bstr_t(u"Ω"), stream.get());
-    EXPECT_EQ(streamBytes(stream.get()),
+    EXPECT_EQ(com::bytesOf(stream.get()),
               (std::vector<BYTE>{4, 0, 0, 0, 'A', 0, 'B', 0, 0, 0, 0, 0, 2, 0, 0, 0, 0xA9, 0x03}));
+    stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
     EXPECT_EQ(CStringUtilities::ReadFromStream(stream.get()), "AB");
     EXPECT_EQ(CStringUtilities::ReadFromStream(stream.get()).length(), 0u);
     EXPECT_EQ(CStringUtilities::ReadFromStream(stream.get()), u"Ω");
@@ -129,7 +109,7 @@ TEST(StringUtilities, DamagedStreamTextIsRefused)
     };
     for (const auto& c : cases) {
         try {
-            CStringUtilities::ReadFromStream(streamOf(c.bytes).get());
+            CStringUtilities::ReadFromStream(com::streamOf(c.bytes).get());
             ADD_FAILURE() << c.name;
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), c.message) << c.name;

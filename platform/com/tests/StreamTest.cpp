@@ -1,5 +1,6 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Persist.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/com/tests/TestCounter.h"
 #include "platform/com/ComObject.h"
 
@@ -21,6 +22,25 @@ ULONGLONG seek(IStream* stream, LONGLONG offset, DWORD origin)
     ULARGE_INTEGER position{};
     EXPECT_EQ(stream->Seek(move, origin, &position), S_OK);
     return position.QuadPart;
+}
+
+TEST(StreamBytes, AStreamOfBytesGivesThemBackWholeAndKeepsItsPosition)
+{
+    // Larger than one read block, so the content is gathered over several reads.
+    std::vector<std::uint8_t> bytes(10000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    const auto stream = com::streamOf(bytes);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(seek(stream.get(), 0, STREAM_SEEK_CUR), 0u) << "a new stream stands at its start";
+    seek(stream.get(), 123, STREAM_SEEK_SET);
+    EXPECT_EQ(com::bytesOf(stream.get()), bytes);
+    EXPECT_EQ(seek(stream.get(), 0, STREAM_SEEK_CUR), 123u);
+
+    const auto empty = com::streamOf(nullptr, 0);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(com::bytesOf(empty.get()).empty());
+    EXPECT_TRUE(com::bytesOf(nullptr).empty());
 }
 
 TEST(MemoryStream, ReadsWritesSeeksAndReportsItsSize)

@@ -6,7 +6,7 @@
 #include "platform/com/BstrT.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Persist.h"
-#include "platform/com/Stream.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/fdt/FdtIds.h"
 #include "platform/fdt/IDtmDocuments.h"
 #include "platform/win32/RegistryKey.h"
@@ -61,19 +61,6 @@ bool copyShippedFiles(const fs::path& builtLibrary, const fs::path& folder, std:
         }
     }
     return true;
-}
-
-// The stream's whole content from its start.
-std::vector<std::uint8_t> streamBytes(IStream* stream)
-{
-    std::vector<std::uint8_t> bytes;
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    std::uint8_t buffer[4096];
-    ULONG read = 0;
-    while (stream->Read(buffer, sizeof buffer, &read) == S_OK && read != 0)
-        bytes.insert(bytes.end(), buffer, buffer + read);
-    return bytes;
 }
 
 _bstr_t functionCall(long functionId)
@@ -189,15 +176,12 @@ bool FrameAppCore::start(const fs::path& project)
             return false;
     } else {
         std::ifstream in(project, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof())
             return report("load " + project.string(), false, "cannot be read");
-        com::ComPtr<IStream> stream;
-        CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
-        ULONG written = 0;
-        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-        LARGE_INTEGER start{};
-        stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        const com::ComPtr<IStream> stream = com::streamOf(bytes);
+        if (!stream)
+            return report("load " + project.string(), false, hex(E_OUTOFMEMORY));
         hr = persist->Load(stream.get());
         if (!report("load " + project.string(), SUCCEEDED(hr), hex(hr)))
             return false;
@@ -569,7 +553,7 @@ bool FrameAppCore::saveProject(const fs::path& project)
         hr = persist->Save(stream.get(), TRUE);
     if (FAILED(hr))
         return report("save " + project.string(), false, hex(hr));
-    const std::vector<std::uint8_t> bytes = streamBytes(stream.get());
+    const std::vector<std::uint8_t> bytes = com::bytesOf(stream.get());
     // Written beside the project first, so a failed write leaves the old project whole.
     const fs::path part = project.string() + ".part";
     {

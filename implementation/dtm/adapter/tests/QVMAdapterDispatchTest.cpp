@@ -121,7 +121,7 @@ TEST_F(QVMAdapterDispatch, AnswerTable)
 
 TEST_F(QVMAdapterDispatch, InterfaceStatusErrorTakesTheDtmOfflineOnlyAfterADisconnect)
 {
-    RecordingStatus status(DTM_STATE_ONLINE);
+    RecordingStatus status(DtmState::Online);
     adapter.SetCallbacks(nullptr, &status);
     const char* lost = "#InterfaceStatusChanged \"Error\",\"Connection lost unexpectedly\"";
 
@@ -137,8 +137,8 @@ TEST_F(QVMAdapterDispatch, InterfaceStatusErrorTakesTheDtmOfflineOnlyAfterADisco
     adapter.HandleResponse("#Disconnect Ok");
     adapter.HandleResponse(lost);
     EXPECT_EQ(factory.calls(), (std::vector<std::string>{"CloseAllConnections(1)", "CloseAllConnections(1)"}));
-    EXPECT_EQ(status.transitions, (std::vector<std::pair<long, bool>>{{DTM_STATE_GOING_OFFLINE, false},
-                                                                       {DTM_STATE_COMMUNICATION_SET, false}}));
+    EXPECT_EQ(status.transitions, (std::vector<std::pair<long, bool>>{{DtmState::GoingOffline, false},
+                                                                       {DtmState::CommunicationSet, false}}));
     EXPECT_EQ(owner.onlineStates(), std::vector<bool>{false});
     EXPECT_EQ(owner.errors().back(), "text of QVM_INTERFACE_STATUS_CHANGED");
 

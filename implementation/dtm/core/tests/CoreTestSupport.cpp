@@ -4,6 +4,7 @@
 #include "platform/com/BstrT.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Persist.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/fdt/FdtIds.h"
 #include "tools/testsupport/WaitUntil.h"
 
@@ -175,13 +176,7 @@ com::ComPtr<IStream> DataSetWithTopology(IPersistStreamInit* persist, const std:
     com::ComPtr<IStream> saved;
     EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, saved.put()), S_OK);
     EXPECT_EQ(persist->Save(saved.get(), TRUE), S_OK);
-    std::vector<std::uint8_t> bytes;
-    LARGE_INTEGER start{};
-    saved->Seek(start, STREAM_SEEK_SET, nullptr);
-    std::uint8_t buffer[4096];
-    ULONG read = 0;
-    while (saved->Read(buffer, sizeof buffer, &read) == S_OK && read != 0)
-        bytes.insert(bytes.end(), buffer, buffer + read);
+    std::vector<std::uint8_t> bytes = com::bytesOf(saved.get());
 
     // A text is its byte count (u32, least significant first) and its UTF-16LE units.
     auto encode = [](const std::u16string& text) {
@@ -210,11 +205,8 @@ com::ComPtr<IStream> DataSetWithTopology(IPersistStreamInit* persist, const std:
                 bytes.begin() + static_cast<std::ptrdiff_t>(textStart + count));
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(textStart - 4), replacement.begin(), replacement.end());
 
-    com::ComPtr<IStream> stored;
-    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stored.put()), S_OK);
-    ULONG written = 0;
-    EXPECT_EQ(stored->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), S_OK);
-    stored->Seek(start, STREAM_SEEK_SET, nullptr);
+    com::ComPtr<IStream> stored = com::streamOf(bytes);
+    EXPECT_TRUE(stored);
     return stored;
 }
 

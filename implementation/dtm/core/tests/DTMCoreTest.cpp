@@ -9,7 +9,7 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/documents/DTMParameterDocumentImpl.h"
 #include "platform/com/ClassRegistry.h"
-#include "platform/com/Stream.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/fdt/FdtIds.h"
 #include "tools/fdtframe/FakeCommunication.h"
 #include "tools/testsupport/WaitUntil.h"
@@ -156,12 +156,10 @@ TEST_F(DTMCoreTest, ASavedDataSetLoadsIntoAFreshDtmWithTagBusParametersTopologyA
     EXPECT_EQ(loaded.GetConfigurationModel().GetBusParameters().GetBoardNameObject().GetValue(), _bstr_t("CP 5611"));
 
     // The texts stand in the data set in the order tag, bus parameters, topology, board name.
+    const std::vector<std::uint8_t> content = com::bytesOf(stream.get());
     std::u16string bytes;
-    ASSERT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
-    char16_t unit = 0;
-    ULONG read = 0;
-    while (SUCCEEDED(stream->Read(&unit, sizeof unit, &read)) && read == sizeof unit)
-        bytes.push_back(unit);
+    for (std::size_t i = 0; i + 1 < content.size(); i += 2)
+        bytes.push_back(static_cast<char16_t>(content[i] | (content[i + 1] << 8)));
     const auto tagAt = bytes.find(u"ZANdrolix PROFIBUS DP/V1 Communication");
     const auto busAt = bytes.find(savedBus.str());
     const auto topologyAt = bytes.find(u"<Topology");

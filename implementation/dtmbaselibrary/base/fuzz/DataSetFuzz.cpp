@@ -6,6 +6,7 @@
 #include "implementation/dtmbaselibrary/base/PersistenceManager.h"
 #include "implementation/dtmbaselibrary/base/StringObject.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
+#include "platform/com/StreamBytes.h"
 
 #include <cstdint>
 
@@ -47,12 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     manager.Initialize(nullptr, nullptr, nullptr, &device, &own);
     manager.AddPersistence(&first);
     manager.AddPersistence(&second);
-    com::ComPtr<IStream> stream;
-    CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
-    ULONG written = 0;
-    stream->Write(data, static_cast<ULONG>(size), &written);
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    const com::ComPtr<IStream> stream = com::streamOf(data, size);
+    if (!stream)
+        return 0;
     try {
         manager.ReadFromStream(stream.get());
     } catch (const CBaseException&) {

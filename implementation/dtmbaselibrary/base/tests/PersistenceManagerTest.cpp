@@ -24,7 +24,7 @@ TEST_P(GoldenDataSetTest, LoadsIntoAFreshDtmAndSavesTheSameBytes)
     const Golden& golden = GetParam();
     const Bytes bytes = ReadFixture(golden.file);
     ASSERT_FALSE(bytes.empty());
-    const auto in = StreamOf(bytes);
+    const auto in = com::streamOf(bytes);
 
     ASSERT_EQ(persist->Load(in.get()), S_OK);
 
@@ -49,10 +49,10 @@ TEST_P(GoldenDataSetTest, LoadsIntoAFreshDtmAndSavesTheSameBytes)
     ASSERT_EQ(persist->GetSizeMax(&size), S_OK);
     EXPECT_EQ(size.QuadPart, bytes.size());
 
-    const auto out = StreamOf({});
+    const auto out = com::streamOf({});
     Configure();
     ASSERT_EQ(persist->Save(out.get(), TRUE), S_OK);
-    EXPECT_EQ(BytesOf(out.get()), bytes);
+    EXPECT_EQ(com::bytesOf(out.get()), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, GoldenDataSetTest,
@@ -69,17 +69,17 @@ INSTANTIATE_TEST_SUITE_P(Versions, GoldenDataSetTest,
 
 TEST_F(PersistenceTest, APublishedDataSetIsVersionFourAndLoadsBack)
 {
-    ASSERT_EQ(persist->Load(StreamOf(ReadFixture("dataset-v2.bin")).get()), S_OK);
+    ASSERT_EQ(persist->Load(com::streamOf(ReadFixture("dataset-v2.bin")).get()), S_OK);
     Configure();
     dtm.tagObject.SetValue(_bstr_t("TAG-8"));
     manager().GetRepository().SetItem(_bstr_t("k"), _variant_t(long(5)));
     manager().Publish(false, true);
     EXPECT_EQ(persist->IsDirty(), S_OK);
 
-    const auto out = StreamOf({});
+    const auto out = com::streamOf({});
     ASSERT_EQ(persist->Save(out.get(), FALSE), S_OK);
     EXPECT_EQ(persist->IsDirty(), S_OK); // not cleared
-    const Bytes written = BytesOf(out.get());
+    const Bytes written = com::bytesOf(out.get());
     Bytes start = {0x48, 0, 0, 0};
     const Bytes marker = TextBytes(u"786733B6-1A38-4008-8279-35199C31106C");
     start.insert(start.end(), marker.begin() + 4, marker.end());
@@ -90,7 +90,7 @@ TEST_F(PersistenceTest, APublishedDataSetIsVersionFourAndLoadsBack)
     PersistDevice other;
     ASSERT_TRUE(other.Initialize(TestModule()));
     const auto again = com::makeObject<PersistObject>(&other);
-    ASSERT_EQ(again->Load(StreamOf(written).get()), S_OK);
+    ASSERT_EQ(again->Load(com::streamOf(written).get()), S_OK);
     EXPECT_EQ(other.tagObject.GetValue(), _bstr_t("TAG-8"));
     EXPECT_EQ(other.GetDataSetState(), 1);
     EXPECT_EQ(other.GetPersistenceManager().GetRepository().GetItem(_bstr_t("k")).lVal, 5);
@@ -100,7 +100,7 @@ TEST_F(PersistenceTest, APublishedDataSetIsVersionFourAndLoadsBack)
 TEST_F(PersistenceTest, AStreamStandingAtItsEndIsReadFromItsStart)
 {
     const Bytes bytes = ReadFixture("dataset-v4.bin");
-    const auto in = StreamOf(bytes);
+    const auto in = com::streamOf(bytes);
     LARGE_INTEGER none{};
     in->Seek(none, STREAM_SEEK_END, nullptr);
     ASSERT_EQ(persist->Load(in.get()), S_OK);
@@ -112,7 +112,7 @@ TEST_F(PersistenceTest, AStoredObjectCountBelowTheRegisteredObjectsLeavesTheRest
     Bytes bytes = ReadFixture("dataset-v4.bin");
     bytes[80] = 1; // the object count after marker and version
     dtm.busParameters.ReadFromXML(_bstr_t("kept"));
-    ASSERT_EQ(persist->Load(StreamOf(bytes).get()), S_OK);
+    ASSERT_EQ(persist->Load(com::streamOf(bytes).get()), S_OK);
     EXPECT_EQ(dtm.tagObject.GetValue(), _bstr_t("TAG-7"));
     EXPECT_EQ(dtm.busParameters.GetValue(), _bstr_t("kept"));
 }
@@ -135,7 +135,7 @@ TEST_P(DamagedDataSetTest, FailsWithAStreamErrorAndCanBeLoadedAfterwards)
     else
         bad[damage.offset] = static_cast<std::uint8_t>(damage.value);
 
-    EXPECT_EQ(persist->Load(StreamOf(bad).get()), E_FAIL);
+    EXPECT_EQ(persist->Load(com::streamOf(bad).get()), E_FAIL);
     EXPECT_EQ(dtm.GetState(), 0); // unchanged
     EXPECT_TRUE(logger_.has("Stream error"));
     // The end of the import is announced also for a failed load.
@@ -143,13 +143,13 @@ TEST_P(DamagedDataSetTest, FailsWithAStreamErrorAndCanBeLoadedAfterwards)
     EXPECT_EQ(dtm.events.back(), 3);
 
     // A later good load initialises nothing a second time and reads each object once.
-    ASSERT_EQ(persist->Load(StreamOf(good).get()), S_OK);
+    ASSERT_EQ(persist->Load(com::streamOf(good).get()), S_OK);
     Configure();
     EXPECT_EQ(dtm.initializations.load(), 1);
-    const auto out = StreamOf({});
+    const auto out = com::streamOf({});
     manager().Publish(false, true);
     ASSERT_EQ(persist->Save(out.get(), TRUE), S_OK);
-    EXPECT_EQ(BytesOf(out.get()).at(80), 2); // still two objects
+    EXPECT_EQ(com::bytesOf(out.get()).at(80), 2); // still two objects
 }
 
 // Offsets in dataset-v4.bin: 84 device-type count, 402 repository item count, 446 VARIANT type,
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedDataSetTest,
 TEST_F(PersistenceTest, ARefusedDeviceTypeFailsWithoutInitialisingTheDevice)
 {
     dtm.acceptDeviceType = false;
-    EXPECT_EQ(persist->Load(StreamOf(ReadFixture("dataset-v2.bin")).get()), E_FAIL);
+    EXPECT_EQ(persist->Load(com::streamOf(ReadFixture("dataset-v2.bin")).get()), E_FAIL);
     EXPECT_EQ(dtm.initializations.load(), 0);
     EXPECT_EQ(dtm.events, (std::vector<long>{3}));
     EXPECT_EQ(dtm.GetState(), 0);
@@ -172,7 +172,7 @@ TEST_F(PersistenceTest, ARefusedDeviceTypeFailsWithoutInitialisingTheDevice)
 
 TEST_F(PersistenceTest, AFailedWriteFailsTheSaveAndKeepsTheDataSetDirty)
 {
-    ASSERT_EQ(persist->Load(StreamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
+    ASSERT_EQ(persist->Load(com::streamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
     Configure();
     manager().Publish(false, true);
     const auto failing = com::makeObject<FailingStream>();
@@ -189,11 +189,11 @@ TEST_F(PersistenceTest, BeforeAnyPublishOrLoadNothingIsWritten)
     ASSERT_EQ(persist->GetSizeMax(&size), S_OK);
     EXPECT_EQ(size.QuadPart, 0u);
     EXPECT_EQ(persist->IsDirty(), S_OK);
-    EXPECT_EQ(persist->Save(StreamOf({}).get(), TRUE), E_FAIL); // not in state NewCreated
+    EXPECT_EQ(persist->Save(com::streamOf({}).get(), TRUE), E_FAIL); // not in state NewCreated
     Configure();
-    const auto out = StreamOf({});
+    const auto out = com::streamOf({});
     EXPECT_EQ(persist->Save(out.get(), 2), S_OK);
-    EXPECT_TRUE(BytesOf(out.get()).empty());
+    EXPECT_TRUE(com::bytesOf(out.get()).empty());
     EXPECT_EQ(persist->IsDirty(), S_FALSE); // 2 counts as true
     EXPECT_EQ(persist->GetSizeMax(nullptr), E_POINTER);
 }
@@ -202,7 +202,7 @@ TEST_F(PersistenceTest, BeforeAnyPublishOrLoadNothingIsWritten)
 
 TEST_F(PersistenceTest, TwoLocksOnACleanDataSetTakeAndGiveBackOneFrameLock)
 {
-    ASSERT_EQ(persist->Load(StreamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
+    ASSERT_EQ(persist->Load(com::streamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
     Configure();
     EXPECT_TRUE(manager().LockDataSet());
     EXPECT_TRUE(manager().LockDataSet());
@@ -216,7 +216,7 @@ TEST_F(PersistenceTest, TwoLocksOnACleanDataSetTakeAndGiveBackOneFrameLock)
 
 TEST_F(PersistenceTest, TheLastUnlockOfADirtyDataSetWaitsForTheSave)
 {
-    ASSERT_EQ(persist->Load(StreamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
+    ASSERT_EQ(persist->Load(com::streamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
     Configure();
     ASSERT_TRUE(manager().LockDataSet());
     dtm.tagObject.SetValue(_bstr_t("changed"));
@@ -232,7 +232,7 @@ TEST_F(PersistenceTest, TheLastUnlockOfADirtyDataSetWaitsForTheSave)
     EXPECT_EQ(frame->log().callsOf("IFdtContainer::LockDataSet").size(), 1u);
     manager().UnlockDataSet();
 
-    const auto out = StreamOf({});
+    const auto out = com::streamOf({});
     ASSERT_EQ(persist->Save(out.get(), TRUE), S_OK);
     EXPECT_EQ(frame->log().callsOf("IFdtContainer::UnlockDataSet").size(), 1u);
     EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnParameterChanged").size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(PersistenceTest, PublishingWithASaveRequestNeedsALock)
     EXPECT_GT(manager().GetStreamSize(), 0u);
 
     // Nothing modified on a clean data set: no serialisation and no request.
-    const auto out = StreamOf({});
+    const auto out = com::streamOf({});
     ASSERT_EQ(persist->Save(out.get(), TRUE), S_OK);
     ASSERT_TRUE(manager().LockDataSet());
     const Bytes before = manager().GetCachedBytes();
@@ -266,7 +266,7 @@ TEST_F(PersistenceTest, ARefusedUnlockIsReportedToTheFrame)
     auto script = frame->script();
     script.unlockAnswer = VARIANT_FALSE;
     frame->setScript(script);
-    ASSERT_EQ(persist->Load(StreamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
+    ASSERT_EQ(persist->Load(com::streamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
     Configure();
     ASSERT_TRUE(manager().LockDataSet());
     manager().UnlockDataSet();
@@ -280,7 +280,7 @@ TEST_F(PersistenceTest, ARefusedUnlockIsReportedToTheFrame)
 // lock: the nested call belongs to the worker's causality chain and passes the lock-count lock.
 TEST_F(PersistenceTest, AFrameCallingBackDuringTheLockDoesNotDeadlock)
 {
-    ASSERT_EQ(persist->Load(StreamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
+    ASSERT_EQ(persist->Load(com::streamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
     Configure();
     bool calledBack = false;
     auto script = frame->script();
@@ -311,7 +311,7 @@ namespace {
 
 TEST_F(PersistenceTest, PublishIfConfiguredPublishesOnlyAConfiguredDtm)
 {
-    ASSERT_EQ(persist->Load(StreamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
+    ASSERT_EQ(persist->Load(com::streamOf(ReadFixture("dataset-v4.bin")).get()), S_OK);
     dtm.tagObject.SetValue(_bstr_t("changed"));
     dtm.PublishIfConfigured(); // ExistingCreated: nothing
     EXPECT_TRUE(frame->log().callsOf("IFdtContainer::LockDataSet").empty());

@@ -6,6 +6,7 @@
 #include "implementation/dtmbaselibrary/base/PersistenceManager.h"
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
 #include "platform/com/Persist.h"
+#include "platform/com/StreamBytes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -59,31 +60,6 @@ inline Bytes ReadFixture(const std::string& name)
 {
     std::ifstream file(std::string(ZX_BASE_FIXTURES) + "/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-inline com::ComPtr<IStream> StreamOf(const Bytes& bytes)
-{
-    com::ComPtr<IStream> stream;
-    CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
-    ULONG written = 0;
-    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    return stream;
-}
-
-// Everything the stream holds, from position 0.
-inline Bytes BytesOf(IStream* stream)
-{
-    LARGE_INTEGER start{};
-    ULARGE_INTEGER end{};
-    stream->Seek(start, STREAM_SEEK_END, &end);
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    Bytes bytes(end.QuadPart);
-    ULONG read = 0;
-    stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    bytes.resize(read);
-    return bytes;
 }
 
 // The stream form of a text: u32 byte count and UTF-16LE code units.

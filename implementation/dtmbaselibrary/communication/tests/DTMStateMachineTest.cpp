@@ -1,6 +1,7 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/communication/DTMStateMachine.h"
 #include "implementation/dtmbaselibrary/communication/IStateObserver.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 #include "implementation/dtmbaselibrary/communication/StateTracker.h"
 #include "implementation/dtmbaselibrary/tests/RecordingLogger.h"
 
@@ -8,6 +9,7 @@
 
 #include <future>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -187,6 +189,43 @@ TEST(DTMStateMachineTest, ConditionsByState)
     EXPECT_EQ(CDTMStateMachine::GetConditionName(58), _bstr_t("? Unknown Condition ?"));
     EXPECT_EQ(CDTMStateMachine::GetConditionName(49), _bstr_t("IFdtChannelScan::ScanRequest"));
     EXPECT_EQ(CDTMStateMachine::GetConditionName(57), _bstr_t("IDtmSingleDeviceDataAccess::WriteRequest"));
+}
+
+TEST(DTMStateMachineTest, StateAndConditionIdsNameTheirTableEntries)
+{
+    const std::pair<long, const char*> states[] = {
+        {DtmState::Up, "Up"}, {DtmState::NewCreated, "NewCreated"}, {DtmState::NewEnabled, "NewEnabled"},
+        {DtmState::ExistingCreated, "ExistingCreated"}, {DtmState::Running, "Running"},
+        {DtmState::Configured, "Configured"}, {DtmState::GoingOffline, "GoingOffline"}, {DtmState::Online, "Online"},
+        {DtmState::GoingOnline, "GoingOnline"}, {DtmState::Destroyed, "Destroyed"},
+        {DtmState::CommunicationSet, "CommunicationSet"}, {DtmState::Zombie, "Zombie"},
+    };
+    for (const auto& [id, name] : states)
+        EXPECT_EQ(CDTMStateMachine::GetStateName(id), _bstr_t(name)) << id;
+
+    // The entry points whose names come in pairs or repeat: each id is its own entry point's.
+    const std::pair<int, const char*> conditions[] = {
+        {DtmCondition::PersistInitNew, "IPersistXXX::InitNew"},
+        {DtmCondition::InitNew, "IDtm::InitNew"},
+        {DtmCondition::Environment, "IDtm::Environment"},
+        {DtmCondition::Environment2, "IDtm2::Environment2"},
+        {DtmCondition::PreparedToDelete, "IDtm::PreparedToDelete"},
+        {DtmCondition::PrepareToRelease, "IDtm::PrepareToRelease"},
+        {DtmCondition::DtmChannel, "IDtmChannel"},
+        {DtmCondition::FdtChannel, "IFdtChannel"},
+        {DtmCondition::DtmInformation, "IDtmInformation"},
+        {DtmCondition::DtmInformation2, "IDtmInformation2"},
+        {DtmCondition::SubTopologyScanRequest, "IFdtChannelSubTopology::ScanRequest"},
+        {DtmCondition::ChannelScanRequest, "IFdtChannelScan::ScanRequest"},
+        {DtmCondition::ChannelScanCancelAction, "IFdtChannelScan::CancelAction"},
+        {DtmCondition::GetSupportedProtocols, "IFdtCommunication::GetSupportedProtocols"},
+        {DtmCondition::FdtFunctionBlockData, "IFdtFunctionBlockData"},
+        {DtmCondition::FdtCommunicationEvents2, "IFdtCommunicationEvents2"},
+        {DtmCondition::SetChildrenAddresses, "IFdtChannelSubTopology2::SetChildrenAddresses"},
+        {DtmCondition::DeviceDataWriteRequest, "IDtmSingleDeviceDataAccess::WriteRequest"},
+    };
+    for (const auto& [id, name] : conditions)
+        EXPECT_EQ(CDTMStateMachine::GetConditionName(id), _bstr_t(name)) << id;
 }
 
 } // namespace
