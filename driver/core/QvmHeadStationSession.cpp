@@ -26,7 +26,7 @@ unsigned Arg(const QVMParser& parser, int index)
     return static_cast<unsigned>(parser.ResultNumber(index));
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
+bool SameParameterName(std::string_view a, std::string_view b)
 {
     return StorageNode::CompareNames(nullptr, a, b) == 0;
 }
@@ -282,8 +282,8 @@ void QvmHeadStationSession::ScanSlave(const QVMParser& parser)
 {
     // Address and mode are checked by the dispatcher.
     const std::string& mode = parser.Result(1);
-    const int scanMode = EqualsNoCase(mode, qvm::ScanModeBasic)      ? scan::ModeBasic
-                         : EqualsNoCase(mode, qvm::ScanModeAdvanced) ? scan::ModeAdvanced
+    const int scanMode = SameParameterName(mode, qvm::ScanModeBasic)      ? scan::ModeBasic
+                         : SameParameterName(mode, qvm::ScanModeAdvanced) ? scan::ModeAdvanced
                                                                       : scan::ModeTopo;
     scan_.Start(Arg(parser, 0), scanMode);
 }

@@ -40,7 +40,7 @@ _bstr_t ValidationFailureMessage(const _bstr_t& context, const CBaseException& f
            failure.GetMessage();
 }
 
-void collect(const std::filesystem::path& directory, bool recurse, std::set<std::filesystem::path>& visited,
+void collectFiles(const std::filesystem::path& directory, bool recurse, std::set<std::filesystem::path>& visited,
              std::vector<std::filesystem::path>& files)
 {
     std::error_code ec;
@@ -60,7 +60,7 @@ void collect(const std::filesystem::path& directory, bool recurse, std::set<std:
         std::error_code typeError;
         if (it->is_directory(typeError)) {
             if (recurse)
-                collect(directory / name, recurse, visited, files);
+                collectFiles(directory / name, recurse, visited, files);
             continue;
         }
         if (isSchemaFileName(name))
@@ -253,7 +253,7 @@ std::vector<std::filesystem::path> CXMLLoaderImpl::CollectSchemaFiles(const std:
     std::vector<std::filesystem::path> files;
     std::set<std::filesystem::path> visited;
     try {
-        collect(directory, recurse, visited, files);
+        collectFiles(directory, recurse, visited, files);
     } catch (const std::bad_alloc&) {
         RaiseXmlComError(E_OUTOFMEMORY, "Out of memory while listing the schema directory.");
     }

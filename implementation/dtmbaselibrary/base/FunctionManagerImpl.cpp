@@ -23,7 +23,6 @@
 #include <stdexcept>
 #include <string>
 
-namespace texts = FunctionTexts;
 
 namespace {
 
@@ -34,15 +33,15 @@ _bstr_t Decimal(long value)
 
 _bstr_t ByIdQuery(long functionId)
 {
-    return _bstr_t(texts::ById) + Decimal(functionId) + _bstr_t(texts::ByIdEnd);
+    return _bstr_t(FunctionTexts::ById) + Decimal(functionId) + _bstr_t(FunctionTexts::ByIdEnd);
 }
 
 // The Status child every function element carries, all flags "0"; the builder stays on the
 // function element.
 void AddStatus(CXmlBuilder& builder)
 {
-    builder.AddElementNS(_bstr_t(texts::Status), _bstr_t(texts::FunctionsNamespace));
-    for (const char* flag : texts::StatusFlags)
+    builder.AddElementNS(_bstr_t(FunctionTexts::Status), _bstr_t(FunctionTexts::FunctionsNamespace));
+    for (const char* flag : FunctionTexts::StatusFlags)
         builder.SetAttribute(_bstr_t(flag), _bstr_t("0"));
     builder.MoveToParent();
 }
@@ -77,14 +76,14 @@ void CFunctionManagerImpl::Initialize(IDTMStatus* dtmStatus, IDTMNotification* n
     owner = notification;
     uiManager = manager;
     callback = deviceCallback;
-    document = GetXMLLoader().LoadFromString(_bstr_t(texts::FunctionsTemplate), false, GetNullNamespaceManager());
+    document = GetXMLLoader().LoadFromString(_bstr_t(FunctionTexts::FunctionsTemplate), false, GetNullNamespaceManager());
 }
 
 msxml::XmlNode CFunctionManagerImpl::FunctionsElement()
 {
     if (!document)
         throw _com_error(E_POINTER);
-    const msxml::XmlNode functionsElement = XmlCall([&] { return document.selectSingleNode(texts::FunctionsList); });
+    const msxml::XmlNode functionsElement = XmlCall([&] { return document.selectSingleNode(FunctionTexts::FunctionsList); });
     if (!functionsElement)
         throw _com_error(E_POINTER);
     return functionsElement;
@@ -123,15 +122,15 @@ void CFunctionManagerImpl::AppendFunctionElement(long functionId, const _bstr_t&
                                                  bool hasGui)
 {
     CXmlBuilder builder(document, FunctionsElement());
-    builder.AddElementNS(_bstr_t(texts::Function), _bstr_t(texts::FunctionsNamespace));
-    builder.SetAttribute(_bstr_t(texts::Name), languageKey);
-    builder.SetAttribute(_bstr_t(texts::Help), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::Printable), CConversions::to_string(printable));
-    builder.SetAttribute(_bstr_t(texts::Label), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::HasGui), CConversions::to_string(hasGui));
+    builder.AddElementNS(_bstr_t(FunctionTexts::Function), _bstr_t(FunctionTexts::FunctionsNamespace));
+    builder.SetAttribute(_bstr_t(FunctionTexts::Name), languageKey);
+    builder.SetAttribute(_bstr_t(FunctionTexts::Help), _bstr_t(""));
+    builder.SetAttribute(_bstr_t(FunctionTexts::Printable), CConversions::to_string(printable));
+    builder.SetAttribute(_bstr_t(FunctionTexts::Label), _bstr_t(""));
+    builder.SetAttribute(_bstr_t(FunctionTexts::HasGui), CConversions::to_string(hasGui));
     if (hasGui)
-        builder.SetAttribute(_bstr_t(texts::Resizable), _bstr_t("1"));
-    builder.SetAttribute(_bstr_t(texts::FunctionId), Decimal(functionId));
+        builder.SetAttribute(_bstr_t(FunctionTexts::Resizable), _bstr_t("1"));
+    builder.SetAttribute(_bstr_t(FunctionTexts::FunctionId), Decimal(functionId));
     AddStatus(builder);
 }
 
@@ -139,15 +138,15 @@ IFunction* CFunctionManagerImpl::AddStandardFunction(long functionId, long appli
                                                      long availabilityMode, bool printable)
 {
     CXmlBuilder builder(document, FunctionsElement());
-    builder.AddElementNS(_bstr_t(texts::StandardFunction), _bstr_t(texts::FunctionsNamespace));
-    builder.SetAttribute(_bstr_t(texts::Name), GetApplicationIdText(applicationId));
-    builder.SetAttribute(_bstr_t(texts::Help), _bstr_t(""));
-    builder.SetAttribute(_bstr_t(texts::PrintableStandardFunction), CConversions::to_string(printable));
-    builder.SetAttribute(_bstr_t(texts::FunctionId), Decimal(functionId));
+    builder.AddElementNS(_bstr_t(FunctionTexts::StandardFunction), _bstr_t(FunctionTexts::FunctionsNamespace));
+    builder.SetAttribute(_bstr_t(FunctionTexts::Name), GetApplicationIdText(applicationId));
+    builder.SetAttribute(_bstr_t(FunctionTexts::Help), _bstr_t(""));
+    builder.SetAttribute(_bstr_t(FunctionTexts::PrintableStandardFunction), CConversions::to_string(printable));
+    builder.SetAttribute(_bstr_t(FunctionTexts::FunctionId), Decimal(functionId));
     AddStatus(builder);
     // Named as written: the prefix resolves through the root's declaration.
-    builder.AddElement(_bstr_t(texts::ApplicationIdElement));
-    builder.SetAttribute(_bstr_t(texts::ApplicationId), ApplicationIdToString(applicationId));
+    builder.AddElement(_bstr_t(FunctionTexts::ApplicationIdElement));
+    builder.SetAttribute(_bstr_t(FunctionTexts::ApplicationId), ApplicationIdToString(applicationId));
 
     auto entry = std::make_unique<CFunctionActiveX>(functionId, progId, uiManager);
     CFunctionActiveX* function = entry.get();
@@ -198,12 +197,12 @@ long CFunctionManagerImpl::GetOperationPhase(const _bstr_t& operationPhase)
     return GuardRethrowing(DTM_CALL_SITE("CFunctionManagerImpl::GetOperationPhase"), [&] {
         const msxml::XmlDocument phaseDocument =
             GetXMLLoader().LoadFromString(operationPhase, false, GetFdtCommonNamespaceManager());
-        if (!UsesNamespace(phaseDocument, texts::OperationPhaseNamespace))
+        if (!UsesNamespace(phaseDocument, FunctionTexts::OperationPhaseNamespace))
             throw CBaseException(DTM_LOCATION("CFunctionManagerImpl::GetOperationPhase"),
-                                 FrameworkError::InvalidXmlFormat, _bstr_t(texts::OperationPhaseNamespace));
+                                 FrameworkError::InvalidXmlFormat, _bstr_t(FunctionTexts::OperationPhaseNamespace));
         LONG phase = 0;
         StringToOperationPhase(
-            CXMLUtilities::GetNodeValue(phaseDocument.asNode(), _bstr_t(texts::OperationPhaseQuery), false), phase);
+            CXMLUtilities::GetNodeValue(phaseDocument.asNode(), _bstr_t(FunctionTexts::OperationPhaseQuery), false), phase);
         return static_cast<long>(phase);
     });
 }
@@ -214,17 +213,17 @@ void CFunctionManagerImpl::UpdateFunctionNodes(long operationPhase)
         throw _com_error(E_POINTER);
     for (const auto& [functionId, function] : functions) {
         for (const msxml::XmlNode& element : ElementsOf(functionId)) {
-            CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(texts::StatusEnabled),
+            CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(FunctionTexts::StatusEnabled),
                                                CConversions::to_string(function->IsEnabled(operationPhase)));
             // Our template writes no "visible"; an element of a loaded template may have one.
-            CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(texts::StatusVisible),
+            CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(FunctionTexts::StatusVisible),
                                                CConversions::to_string(function->IsVisible(operationPhase)));
-            CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(texts::StatusChecked),
+            CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(FunctionTexts::StatusChecked),
                                                CConversions::to_string(function->IsChecked(operationPhase)));
             if (function->HasLabel())
-                CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(texts::OwnLabel), function->GetLabel());
+                CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(FunctionTexts::OwnLabel), function->GetLabel());
             if (function->HasName())
-                CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(texts::OwnName), function->GetName());
+                CXMLUtilities::SetNodeValueByXPath(element, _bstr_t(FunctionTexts::OwnName), function->GetName());
         }
     }
 }
@@ -233,8 +232,8 @@ long CFunctionManagerImpl::GetFunctionId(const _bstr_t& functionCall)
 {
     return GuardRethrowing(DTM_CALL_SITE("CFunctionManagerImpl::GetFunctionId"), [&] {
         const msxml::XmlDocument call = GetXMLLoader().LoadFromString(functionCall, true, GetFdtCommonNamespaceManager());
-        GetXMLLoader().CheckNamespace(call, _bstr_t(texts::FunctionCallNamespace));
-        const msxml::XmlNode idNode = XmlCall([&] { return call.selectSingleNode(texts::FunctionIdQuery); });
+        GetXMLLoader().CheckNamespace(call, _bstr_t(FunctionTexts::FunctionCallNamespace));
+        const msxml::XmlNode idNode = XmlCall([&] { return call.selectSingleNode(FunctionTexts::FunctionIdQuery); });
         if (!idNode)
             return 0L;
         return ParseFunctionId(_bstr_t::fromUtf8(XmlCall([&] { return idNode.nodeValue(); }).value_or("")));
@@ -265,8 +264,8 @@ void CFunctionManagerImpl::CheckFunctionAvailable(long functionId, bool printabl
         const auto valueIsOne = [&](const char* query) {
             return CXMLUtilities::GetNodeValue(element, _bstr_t(query), false) == _bstr_t("1");
         };
-        available = printable ? valueIsOne(texts::OwnPrintable) || valueIsOne(texts::OwnPrintableStandardFunction)
-                              : valueIsOne(texts::OwnStatusEnabled);
+        available = printable ? valueIsOne(FunctionTexts::OwnPrintable) || valueIsOne(FunctionTexts::OwnPrintableStandardFunction)
+                              : valueIsOne(FunctionTexts::OwnStatusEnabled);
     });
     if (!available)
         throw CBaseException(DTM_LOCATION("CFunctionManagerImpl::CheckFunctionAvailable"),
@@ -281,7 +280,7 @@ void CFunctionManagerImpl::ExecuteFunction(const _bstr_t& invokeId, const _bstr_
     // Controls are opened by the frame itself, by the ProgID it asks for.
     if (dynamic_cast<IFunctionActiveXInfo*>(function) != nullptr)
         throw CBaseException(DTM_LOCATION("CFunctionManagerImpl::ExecuteFunction"), FrameworkError::FunctionNotFound,
-                             Decimal(functionId) + _bstr_t(texts::IsUserInterface));
+                             Decimal(functionId) + _bstr_t(FunctionTexts::IsUserInterface));
     if (auto* command = dynamic_cast<IFunctionCommand*>(function)) {
         command->Execute(invokeId, owner);
         return;
@@ -330,17 +329,17 @@ _bstr_t CFunctionManagerImpl::FindActiveXClassId(const _bstr_t& functionCall)
 _bstr_t CFunctionManagerImpl::BuildFunctionCall(long functionId, long operationPhase, long applicationId)
 {
     const msxml::XmlDocument call =
-        GetXMLLoader().LoadFromString(_bstr_t(texts::FunctionCallTemplate), false, GetNullNamespaceManager());
+        GetXMLLoader().LoadFromString(_bstr_t(FunctionTexts::FunctionCallTemplate), false, GetNullNamespaceManager());
     const msxml::XmlNode root = call.asNode();
-    CXMLUtilities::SetAttributeValue(root, _bstr_t(texts::FunctionCallElement), _bstr_t(texts::CallFunctionId),
+    CXMLUtilities::SetAttributeValue(root, _bstr_t(FunctionTexts::FunctionCallElement), _bstr_t(FunctionTexts::CallFunctionId),
                                      Decimal(functionId));
-    CXMLUtilities::SetAttributeValue(root, _bstr_t(texts::FunctionCallElement), _bstr_t(texts::CallOperationPhase),
+    CXMLUtilities::SetAttributeValue(root, _bstr_t(FunctionTexts::FunctionCallElement), _bstr_t(FunctionTexts::CallOperationPhase),
                                      OperationPhaseToString(operationPhase));
     if (applicationId != 0) {
         msxml::XmlDocument writable = call;
-        msxml::XmlNode application = XmlCall([&] { return writable.createElement(texts::ApplicationIdElement); });
-        XmlCall([&] { application.setAttribute(texts::ApplicationId, ApplicationIdToString(applicationId).toUtf8()); });
-        CXMLUtilities::AppendChildByXPath(root, _bstr_t(texts::FunctionCallElement), application, false, true);
+        msxml::XmlNode application = XmlCall([&] { return writable.createElement(FunctionTexts::ApplicationIdElement); });
+        XmlCall([&] { application.setAttribute(FunctionTexts::ApplicationId, ApplicationIdToString(applicationId).toUtf8()); });
+        CXMLUtilities::AppendChildByXPath(root, _bstr_t(FunctionTexts::FunctionCallElement), application, false, true);
     }
     return _bstr_t(std::u16string_view(XmlCall([&] { return call.xml16(); })));
 }
@@ -390,7 +389,7 @@ void CFunctionManagerImpl::SetDefaultFunctionId(long functionId)
     if (!root)
         throw _com_error(E_POINTER);
     msxml::XmlNode writable = root;
-    XmlCall([&] { writable.setAttribute(texts::DefaultFunctionId, Decimal(functionId).toUtf8()); });
+    XmlCall([&] { writable.setAttribute(FunctionTexts::DefaultFunctionId, Decimal(functionId).toUtf8()); });
 }
 
 void CFunctionManagerImpl::Clear()

@@ -16,7 +16,6 @@
 
 #include <string>
 
-namespace texts = infotexts;
 
 CDTMInformationDocumentImpl::CDTMInformationDocumentImpl() = default;
 CDTMInformationDocumentImpl::~CDTMInformationDocumentImpl() = default;
@@ -27,8 +26,8 @@ void CDTMInformationDocumentImpl::SetFdtVersion(std::uint32_t major, std::uint32
     GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::SetFdtVersion"), [&] {
         const std::uint32_t values[] = {major, minor, release, build};
         for (std::size_t part = 0; part < 4; ++part)
-            CXMLUtilities::SetAttributeValue(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kFdtVersion),
-                                             _bstr_t(texts::kFdtVersionParts[part]),
+            CXMLUtilities::SetAttributeValue(CXMLUtilities::DocumentNode(document), _bstr_t(infotexts::kFdtVersion),
+                                             _bstr_t(infotexts::kFdtVersionParts[part]),
                                              CConversions::to_string(static_cast<unsigned long>(values[part])));
     });
 }
@@ -41,7 +40,7 @@ void CDTMInformationDocumentImpl::GetFdtVersion(std::uint32_t& major, std::uint3
         for (std::size_t part = 0; part < 4; ++part) {
             const _bstr_t text =
                 CXMLUtilities::GetNodeValue(CXMLUtilities::DocumentNode(document),
-                                            _bstr_t(texts::kFdtVersionValues[part]), false);
+                                            _bstr_t(infotexts::kFdtVersionValues[part]), false);
             *values[part] = CConversions::to_unsigned_long(text);
         }
     });
@@ -53,8 +52,8 @@ void CDTMInformationDocumentImpl::SetVersionInformation(const _bstr_t& name, con
     GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::SetVersionInformation"), [&] {
         const _bstr_t* const values[] = {&name, &vendor, &version, &date};
         for (std::size_t part = 0; part < 4; ++part)
-            CXMLUtilities::SetAttributeValue(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kVersionInformation),
-                                             _bstr_t(texts::kVersionInformationParts[part]), *values[part]);
+            CXMLUtilities::SetAttributeValue(CXMLUtilities::DocumentNode(document), _bstr_t(infotexts::kVersionInformation),
+                                             _bstr_t(infotexts::kVersionInformationParts[part]), *values[part]);
     });
 }
 
@@ -66,22 +65,22 @@ void CDTMInformationDocumentImpl::AddSchemaPath(const _bstr_t& busCategory, cons
         if (!root)
             RaiseXmlComError(E_POINTER, "The information document is not loaded.");
         const std::string rootNamespace = XmlCall([&] { return document.documentElement().namespaceURI(); });
-        msxml::XmlNode paths = XmlCall([&] { return root.selectSingleNode(texts::kSchemaPathsSelection); });
+        msxml::XmlNode paths = XmlCall([&] { return root.selectSingleNode(infotexts::kSchemaPathsSelection); });
         if (!paths) {
-            const msxml::XmlNode info = XmlCall([&] { return root.selectSingleNode(texts::kDtmInfo); });
+            const msxml::XmlNode info = XmlCall([&] { return root.selectSingleNode(infotexts::kDtmInfo); });
             const msxml::XmlNode created = XmlCall(
-                [&] { return document.createNode(msxml::XmlNodeType::Element, texts::kSchemaPaths, rootNamespace); });
+                [&] { return document.createNode(msxml::XmlNodeType::Element, infotexts::kSchemaPaths, rootNamespace); });
             CXMLUtilities::InsertChildAfterNamed(
                 info, created,
-                {_bstr_t(texts::kSchemaPathsPredecessors[0]), _bstr_t(texts::kSchemaPathsPredecessors[1])});
-            paths = XmlCall([&] { return root.selectSingleNode(texts::kSchemaPathsSelection); });
+                {_bstr_t(infotexts::kSchemaPathsPredecessors[0]), _bstr_t(infotexts::kSchemaPathsPredecessors[1])});
+            paths = XmlCall([&] { return root.selectSingleNode(infotexts::kSchemaPathsSelection); });
             if (!paths)
                 throw CBaseException(DTM_LOCATION(method), FrameworkError::InvalidXmlFormat, _bstr_t());
         }
         const msxml::XmlNode entry = XmlCall(
-            [&] { return document.createNode(msxml::XmlNodeType::Element, texts::kSchemaPath, rootNamespace); });
-        CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(texts::kBusCategoryAttribute), busCategory);
-        CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(texts::kPathAttribute), path);
+            [&] { return document.createNode(msxml::XmlNodeType::Element, infotexts::kSchemaPath, rootNamespace); });
+        CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(infotexts::kBusCategoryAttribute), busCategory);
+        CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(infotexts::kPathAttribute), path);
         CXMLUtilities::AppendXmlChild(paths, entry, false, true);
     });
 }
@@ -94,7 +93,7 @@ void CDTMInformationDocumentImpl::AddDeviceType(CDeviceType* deviceType)
         const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
         if (!root)
             RaiseXmlComError(E_POINTER, "The information document is not loaded.");
-        CXMLUtilities::AppendChildByXPath(root, _bstr_t(texts::kDeviceTypesSelection), deviceType->GetNode(), false,
+        CXMLUtilities::AppendChildByXPath(root, _bstr_t(infotexts::kDeviceTypesSelection), deviceType->GetNode(), false,
                                           false);
     });
 }
@@ -131,7 +130,7 @@ int CDTMInformationDocumentImpl::GetDeviceTypeCount()
         const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
         if (!root)
             RaiseXmlComError(E_POINTER, "The information document is not loaded.");
-        return static_cast<int>(XmlCall([&] { return root.selectNodes(texts::kDeviceTypes).length(); }));
+        return static_cast<int>(XmlCall([&] { return root.selectNodes(infotexts::kDeviceTypes).length(); }));
     });
 }
 
@@ -140,7 +139,7 @@ bool CDTMInformationDocumentImpl::GetDeviceTypeAt(int index, CDeviceType& device
     return GuardRethrowing(DTM_CALL_SITE("CDTMInformationDocumentImpl::GetDeviceTypeAt"), [&] {
         if (index < 0 || index >= GetDeviceTypeCount())
             return false;
-        const std::string query = std::string(texts::kDeviceTypeAt) + std::to_string(index) + "]";
+        const std::string query = std::string(infotexts::kDeviceTypeAt) + std::to_string(index) + "]";
         const msxml::XmlNode element = XmlCall([&] { return document.selectSingleNode(query); });
         if (!element)
             return false;

@@ -26,7 +26,6 @@
 
 #include <new>
 
-namespace texts = paramtexts;
 
 namespace {
 
@@ -51,13 +50,13 @@ std::unique_ptr<CDTMParameterDocumentImpl> CreateDTMParameterDocument()
 
 const char* CDTMParameterDocumentImpl::BuiltInTemplate()
 {
-    return texts::kBuiltInTemplate;
+    return paramtexts::kBuiltInTemplate;
 }
 
 void CDTMParameterDocumentImpl::Initialize(IDTMBaseAccess* documentOwner, const _bstr_t& templateText)
 {
     owner = documentOwner;
-    LoadTemplate(templateText.length() == 0 ? _bstr_t(texts::kBuiltInTemplate) : templateText);
+    LoadTemplate(templateText.length() == 0 ? _bstr_t(paramtexts::kBuiltInTemplate) : templateText);
 }
 
 msxml::XmlNode CDTMParameterDocumentImpl::RequireDocument(const char* method) const
@@ -105,7 +104,7 @@ void CDTMParameterDocumentImpl::FillTag()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillTag"), [&] {
         const _bstr_t tag = owner->GetDeviceCallback().GetTag();
-        CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kTag), tag);
+        CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(paramtexts::kTag), tag);
     });
 }
 
@@ -113,8 +112,8 @@ void CDTMParameterDocumentImpl::FillStorageState()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillStorageState"), [&] {
         const bool dirty = owner->IsDataSetDirty();
-        CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kStorageState),
-                                           _bstr_t(dirty ? texts::kTransient : texts::kPersistent));
+        CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(paramtexts::kStorageState),
+                                           _bstr_t(dirty ? paramtexts::kTransient : paramtexts::kPersistent));
     });
 }
 
@@ -122,9 +121,9 @@ void CDTMParameterDocumentImpl::FillDeviceType()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillDeviceType"), [&] {
         const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
-        removeSelected(root, texts::kDeviceType);
+        removeSelected(root, paramtexts::kDeviceType);
         const msxml::XmlNode element = owner->GetDeviceType().GetNode();
-        CXMLUtilities::AppendChildByXPath(root, _bstr_t(texts::kRoot), element, false, true);
+        CXMLUtilities::AppendChildByXPath(root, _bstr_t(paramtexts::kRoot), element, false, true);
     });
 }
 
@@ -132,12 +131,12 @@ void CDTMParameterDocumentImpl::FillChannels()
 {
     GuardRethrowing(DTM_CALL_SITE("CDTMParameterDocumentImpl::FillChannels"), [&] {
         const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
-        removeSelected(root, texts::kChannelReferencesSelection);
+        removeSelected(root, paramtexts::kChannelReferencesSelection);
         const com::ComPtr<IFdtChannelCollection> channels = owner->GetChannelAdministration().GetChannels();
         LONG count = 0;
         if (!channels || FAILED(channels->GetCount(&count)) || count <= 0)
             return;
-        const bool hasInternalTopology = XmlCall([&] { return bool(root.selectSingleNode(texts::kInternalTopology)); });
+        const bool hasInternalTopology = XmlCall([&] { return bool(root.selectSingleNode(paramtexts::kInternalTopology)); });
         msxml::XmlNode references;
         for (LONG index = 1; index <= count; ++index) {
             com::ComPtr<IFdtChannel> channel;
@@ -149,16 +148,16 @@ void CDTMParameterDocumentImpl::FillChannels()
             com::check(channel->GetChannelPath(path.GetAddress()));
             const _bstr_t id = CStringUtilities::AfterLast(path, _bstr_t("/"));
             if (hasInternalTopology) {
-                const std::string query = std::string(texts::kChannelReferenceById) + id.toUtf8() + "']";
+                const std::string query = std::string(paramtexts::kChannelReferenceById) + id.toUtf8() + "']";
                 if (XmlCall([&] { return bool(root.selectSingleNode(query)); }))
                     continue;
             }
             if (!references) {
-                references = CreateElement(texts::kChannelReferences);
-                CXMLUtilities::AppendChildByXPath(root, _bstr_t(texts::kDtmDevice), references, false, true);
+                references = CreateElement(paramtexts::kChannelReferences);
+                CXMLUtilities::AppendChildByXPath(root, _bstr_t(paramtexts::kDtmDevice), references, false, true);
             }
-            msxml::XmlNode reference = CreateElement(texts::kChannelReference);
-            CXMLUtilities::SetAttributeValue(reference, _bstr_t(), _bstr_t(texts::kIdref), id);
+            msxml::XmlNode reference = CreateElement(paramtexts::kChannelReference);
+            CXMLUtilities::SetAttributeValue(reference, _bstr_t(), _bstr_t(paramtexts::kIdref), id);
             AddChannelInformation(channel.get(), reference);
             CXMLUtilities::AppendXmlChild(references, reference, false, false);
         }
@@ -179,30 +178,30 @@ void CDTMParameterDocumentImpl::AddChannelInformation(IFdtChannel* channel, msxm
     if (protocolsText.length() == 0)
         return;
 
-    msxml::XmlNode information = CreateElement(texts::kChannelInformation);
+    msxml::XmlNode information = CreateElement(paramtexts::kChannelInformation);
     CXMLUtilities::AppendXmlChild(reference, information, false, true);
 
     const msxml::XmlDocument protocolsDocument =
         GetXMLLoader().LoadFromString(protocolsText, true, GetNullNamespaceManager());
     const msxml::XmlNodeList categories =
-        XmlCall([&] { return protocolsDocument.selectNodes(texts::kBusCategoriesSelection); });
+        XmlCall([&] { return protocolsDocument.selectNodes(paramtexts::kBusCategoriesSelection); });
     if (!categories.empty()) {
-        msxml::XmlNode busCategories = CreateElement(texts::kBusCategories);
+        msxml::XmlNode busCategories = CreateElement(paramtexts::kBusCategories);
         CXMLUtilities::AppendXmlChild(information, busCategories, false, true);
         for (const msxml::XmlNode& category : categories) {
             const _bstr_t busCategory =
-                CXMLUtilities::GetAttributeValue(category, _bstr_t(), _bstr_t(texts::kBusCategoryAttribute), false);
-            msxml::XmlNode entry = CreateElement(texts::kBusCategory);
-            CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(texts::kBusCategoryAttribute), busCategory);
+                CXMLUtilities::GetAttributeValue(category, _bstr_t(), _bstr_t(paramtexts::kBusCategoryAttribute), false);
+            msxml::XmlNode entry = CreateElement(paramtexts::kBusCategory);
+            CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(paramtexts::kBusCategoryAttribute), busCategory);
             CXMLUtilities::AppendXmlChild(busCategories, entry, false, false);
         }
     }
-    msxml::XmlNode modes = CreateElement(texts::kChannelModes);
-    for (const auto& mode : texts::kChannelModeTexts) {
+    msxml::XmlNode modes = CreateElement(paramtexts::kChannelModes);
+    for (const auto& mode : paramtexts::kChannelModeTexts) {
         if ((properties & mode.bit) == 0)
             continue;
-        msxml::XmlNode entry = CreateElement(texts::kChannelMode);
-        CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(texts::kChannelModeAttribute), _bstr_t(mode.text));
+        msxml::XmlNode entry = CreateElement(paramtexts::kChannelMode);
+        CXMLUtilities::SetAttributeValue(entry, _bstr_t(), _bstr_t(paramtexts::kChannelModeAttribute), _bstr_t(mode.text));
         CXMLUtilities::AppendXmlChild(modes, entry, false, false);
     }
     CXMLUtilities::AppendXmlChild(information, modes, false, false);
@@ -210,14 +209,14 @@ void CDTMParameterDocumentImpl::AddChannelInformation(IFdtChannel* channel, msxm
 
 void CDTMParameterDocumentImpl::SetDataSetState(long state)
 {
-    CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kDataSetState),
+    CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(paramtexts::kDataSetState),
                                        DataSetStateToString(state));
 }
 
 long CDTMParameterDocumentImpl::GetDataSetState()
 {
     const _bstr_t text = CXMLUtilities::GetNodeValue(RequireDocument("CDTMParameterDocumentImpl::GetDataSetState"),
-                                                     _bstr_t(texts::kDataSetState), false);
+                                                     _bstr_t(paramtexts::kDataSetState), false);
     LONG state = 0;
     StringToDataSetState(text, state);
     return state;
@@ -225,13 +224,13 @@ long CDTMParameterDocumentImpl::GetDataSetState()
 
 _bstr_t CDTMParameterDocumentImpl::GetTag()
 {
-    return CXMLUtilities::GetNodeValue(RequireDocument("CDTMParameterDocumentImpl::GetTag"), _bstr_t(texts::kTag),
+    return CXMLUtilities::GetNodeValue(RequireDocument("CDTMParameterDocumentImpl::GetTag"), _bstr_t(paramtexts::kTag),
                                        false);
 }
 
 void CDTMParameterDocumentImpl::SetTag(const _bstr_t& tag)
 {
-    CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(texts::kTag), tag);
+    CXMLUtilities::SetNodeValueByXPath(CXMLUtilities::DocumentNode(document), _bstr_t(paramtexts::kTag), tag);
 }
 
 _bstr_t CDTMParameterDocumentImpl::GetXML()
@@ -248,8 +247,8 @@ void CDTMParameterDocumentImpl::SetBusInformation(CBusInformation& busInformatio
     if (!root)
         RaiseXmlComError(E_POINTER, "The parameter document is not loaded.");
     removeSelected(root, doctexts::kBusInformationSelection);
-    const msxml::XmlNode device = XmlCall([&] { return root.selectSingleNode(texts::kDtmDevice); });
-    CXMLUtilities::InsertChildAfterNamed(device, element, {_bstr_t(texts::kChannelReferences)});
+    const msxml::XmlNode device = XmlCall([&] { return root.selectSingleNode(paramtexts::kDtmDevice); });
+    CXMLUtilities::InsertChildAfterNamed(device, element, {_bstr_t(paramtexts::kChannelReferences)});
 }
 
 void CDTMParameterDocumentImpl::PassXMLTo(CBusInformation& busInformation)
@@ -278,19 +277,19 @@ bool CDTMParameterDocumentImpl::HasExportedVariables()
     const msxml::XmlNode root = CXMLUtilities::DocumentNode(document);
     if (!root)
         RaiseXmlComError(E_POINTER, "The parameter document is not loaded.");
-    return XmlCall([&] { return bool(root.selectSingleNode(texts::kExportedVariables)); });
+    return XmlCall([&] { return bool(root.selectSingleNode(paramtexts::kExportedVariables)); });
 }
 
 void CDTMParameterDocumentImpl::SetModifiedInDevice(bool modified)
 {
     CXMLUtilities::SetAttributeValue(RequireDocument("CDTMParameterDocumentImpl::SetModifiedInDevice"),
-                                     _bstr_t(texts::kRoot), _bstr_t(texts::kModifiedInDeviceAttribute),
+                                     _bstr_t(paramtexts::kRoot), _bstr_t(paramtexts::kModifiedInDeviceAttribute),
                                      _bstr_t(modified ? "1" : "0"));
 }
 
 bool CDTMParameterDocumentImpl::GetModifiedInDevice()
 {
     const _bstr_t text = CXMLUtilities::GetNodeValue(
-        RequireDocument("CDTMParameterDocumentImpl::GetModifiedInDevice"), _bstr_t(texts::kModifiedInDevice), false);
+        RequireDocument("CDTMParameterDocumentImpl::GetModifiedInDevice"), _bstr_t(paramtexts::kModifiedInDevice), false);
     return CConversions::to_bool(text);
 }

@@ -21,7 +21,7 @@ using headstation::XwkipServer;
 
 using simtest::kWait;
 
-net::TcpSocket connectTo(std::uint16_t port)
+net::TcpSocket connectToServer(std::uint16_t port)
 {
     const auto address = net::resolveTcp("127.0.0.1", port).addresses.at(0);
     int error = 0;
@@ -65,7 +65,7 @@ TEST(XwkipServer, AnswersAnUnknownCommandWithCommandZero)
 {
     XwkipServer station;
     ASSERT_TRUE(station.start());
-    net::TcpSocket socket = connectTo(station.port());
+    net::TcpSocket socket = connectToServer(station.port());
     const Bytes selectNetwork {0x09, 0x00, 0x00, 0x01, 0x00, 0x00, 0x05, 0x10, 0x00};
     socket.writeAll(selectNetwork.data(), selectNetwork.size(), kWait);
     // command 0, result code 1; checksum (0+0) + (0+1) + (1+2) + (0+3) = 7
@@ -83,7 +83,7 @@ TEST(XwkipServer, LogsInWithNameAndBase64PasswordBeforeHandingOutItsFunctions)
     options.password = "secret";
     XwkipServer station(options);
     ASSERT_TRUE(station.start());
-    net::TcpSocket socket = connectTo(station.port());
+    net::TcpSocket socket = connectToServer(station.port());
 
     struct Step {
         const char* name;
@@ -111,7 +111,7 @@ TEST(XwkipServer, RecordsABrokenRequestWithoutAnsweringIt)
 {
     XwkipServer station;
     ASSERT_TRUE(station.start());
-    net::TcpSocket socket = connectTo(station.port());
+    net::TcpSocket socket = connectToServer(station.port());
     Bytes bad = request(263, {});
     bad.back() ^= 0x01;
     const Bytes good = request(264, {});
@@ -131,9 +131,9 @@ TEST(XwkipServer, RefusesAConnectionBeyondItsLimit)
     options.maxConnections = 1;
     XwkipServer station(options);
     ASSERT_TRUE(station.start());
-    net::TcpSocket first = connectTo(station.port());
+    net::TcpSocket first = connectToServer(station.port());
     ASSERT_TRUE(station.waitForConnections(1, kWait));
-    net::TcpSocket second = connectTo(station.port());
+    net::TcpSocket second = connectToServer(station.port());
     // command 4, result code 3 ("connection limit"); checksum (4+0) + (0+1) + (3+2) + (0+3) = 13
     EXPECT_EQ(readBytes(second, 9), (Bytes {0x08, 0x00, 0x04, 0x00, 0x03, 0x00, 0x0D, 0x00}));
     EXPECT_EQ(station.connectionCount(), 1u);
@@ -146,7 +146,7 @@ TEST(XwkipServer, PacksItsAnswersWhenThatIsShorter)
     station.setHandler(264, [](const headstation::XwkipRequest&, headstation::Session&) {
         return std::vector<headstation::XwkipAnswer> {{264, 0, Bytes(32, 0x55)}};
     });
-    net::TcpSocket socket = connectTo(station.port());
+    net::TcpSocket socket = connectToServer(station.port());
     const Bytes liveList = request(264, {});
     socket.writeAll(liveList.data(), liveList.size(), kWait);
     // escape 27, then the run of 32 as one triple: 4 bytes packed
@@ -171,7 +171,7 @@ TEST(HeadstationSim, RunsSeveralStationsUntilTerminated)
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_NE(ports[0], ports[1]);
     for (unsigned port : ports) {
-        net::TcpSocket socket = connectTo(static_cast<std::uint16_t>(port));
+        net::TcpSocket socket = connectToServer(static_cast<std::uint16_t>(port));
         const Bytes claim = request(517, {});
         socket.writeAll(claim.data(), claim.size(), kWait);
         EXPECT_EQ(readBytes(socket, 8).size(), 8u);

@@ -8,13 +8,13 @@
 
 namespace {
 
-constexpr const char* kElement = "MasterSlaveBus";
+constexpr const char* kMasterSlaveBusElement = "MasterSlaveBus";
 constexpr const char* kBusAddressName = "busAddress";
 constexpr const char* kConfigurationPartName = "busMasterConfigurationPart";
 constexpr const char* kBusAddressPath = "//BusInformation/MasterSlaveBus/@busAddress";
 constexpr const char* kConfigurationPartPath = "//BusInformation/MasterSlaveBus/@busMasterConfigurationPart";
-constexpr const char* kReadAccessPath = "//BusInformation/MasterSlaveBus/@fdt:readAccess";
-constexpr const char* kWriteAccessPath = "//BusInformation/MasterSlaveBus/@fdt:writeAccess";
+constexpr const char* kMasterSlaveBusReadAccessPath = "//BusInformation/MasterSlaveBus/@fdt:readAccess";
+constexpr const char* kMasterSlaveBusWriteAccessPath = "//BusInformation/MasterSlaveBus/@fdt:writeAccess";
 
 } // namespace
 
@@ -43,8 +43,8 @@ void CMasterSlaveBusInfo::Parse(const _bstr_t& xmlText)
         // Stored normalised: "007" becomes "7".
         busAddress = CConversions::to_string(static_cast<unsigned char>(CConversions::to_unsigned_char(address)));
         busMasterConfigurationPart = CXMLUtilities::GetNodeValue(root, _bstr_t(kConfigurationPartPath), true);
-        readAccess = CXMLUtilities::GetNodeValue(root, _bstr_t(kReadAccessPath), false);
-        writeAccess = CXMLUtilities::GetNodeValue(root, _bstr_t(kWriteAccessPath), false);
+        readAccess = CXMLUtilities::GetNodeValue(root, _bstr_t(kMasterSlaveBusReadAccessPath), false);
+        writeAccess = CXMLUtilities::GetNodeValue(root, _bstr_t(kMasterSlaveBusWriteAccessPath), false);
         modified = true;
     }
     DTM_CATCH_RETHROW("CMasterSlaveBusInfo::Parse")
@@ -52,7 +52,7 @@ void CMasterSlaveBusInfo::Parse(const _bstr_t& xmlText)
 
 _bstr_t CMasterSlaveBusInfo::WriteNode()
 {
-    return BuildNode(kElement, kBusAddressName, busAddress, kConfigurationPartName, &busMasterConfigurationPart,
+    return BuildNode(kMasterSlaveBusElement, kBusAddressName, busAddress, kConfigurationPartName, &busMasterConfigurationPart,
                      readAccess, writeAccess);
 }
 
