@@ -1,7 +1,7 @@
 #include "gsd/TWendelorerForm.h"
 
 #include "gsd/GsdTexts.h"
-#include "gsd/Prompt.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -85,7 +85,7 @@ void TWendelorerForm::showEvent(QShowEvent* event)
 
 void TWendelorerForm::ConvertButtonClick()
 {
-    if (Prompt(*OpenDialog1) != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+    if (ui::Prompt(*OpenDialog1) != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     const QString input = OpenDialog1->selectedFiles().constFirst();
     if (converter_.ReadGsdFile(LocalPath(input)) == -1 || converter_.ConvertGsd() == -1)
@@ -97,7 +97,7 @@ void TWendelorerForm::ConvertButtonClick()
     const QString proposed = QFileInfo(input).absolutePath() + QDir::separator() +
                              QString::fromStdString(Wendelorer::OutputFileName(converter_.IdentNumber()));
     SaveDialog1->selectFile(proposed);
-    if (Prompt(*SaveDialog1) != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+    if (ui::Prompt(*SaveDialog1) != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
     const QString output = SaveDialog1->selectedFiles().constFirst();
     if (converter_.WriteGsdFile(LocalPath(output)) == -1)
@@ -144,8 +144,7 @@ void TWendelorerForm::CloseButtonClick() { close(); }
 
 void TWendelorerForm::ShowMessage(const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
-    Prompt(box);
+    ui::ShowMessageBox(this, QMessageBox::Critical, caption, text);
 }
 
 } // namespace wendelor

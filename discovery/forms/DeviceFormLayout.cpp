@@ -55,17 +55,35 @@ QLineEdit* AddPasswordRow(QDialog* dialog, QFormLayout* form)
     return password;
 }
 
-void AddOkCancel(QDialog* dialog, QVBoxLayout* layout, QPushButton** ok, QPushButton** cancel)
+namespace {
+
+// The button box at the bottom of the layout with its OK button.
+QDialogButtonBox* OkButtonBox(QDialog* dialog, QVBoxLayout* layout, QPushButton** ok)
 {
     auto* buttons = new QDialogButtonBox(dialog);
     *ok = buttons->addButton(Tr(texts::kOk), QDialogButtonBox::AcceptRole);
     (*ok)->setObjectName(QStringLiteral("ButtonOk"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    return buttons;
+}
+
+} // namespace
+
+void AddOkCancel(QDialog* dialog, QVBoxLayout* layout, QPushButton** ok, QPushButton** cancel)
+{
+    QDialogButtonBox* buttons = OkButtonBox(dialog, layout, ok);
     (*ok)->setDefault(true);
     *cancel = buttons->addButton(Tr(texts::kCancel), QDialogButtonBox::RejectRole);
     (*cancel)->setObjectName(QStringLiteral("ButtonCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+}
+
+QPushButton* AddOkButton(QDialog* dialog, QVBoxLayout* layout)
+{
+    QPushButton* ok = nullptr;
+    OkButtonBox(dialog, layout, &ok);
+    return ok;
 }
 
 } // namespace discovery

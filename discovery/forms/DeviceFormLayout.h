@@ -1,6 +1,7 @@
 #pragma once
 // What both device settings dialogs share: the four read-only identity fields at the top of a form
-// layout, the notice that the password travels unencrypted, and the OK/Cancel buttons.
+// layout, the notice that the password travels unencrypted, and the OK/Cancel buttons (the OK button
+// alone closes the other dialogs of the discovery window).
 #include "discovery/core/DiscoveredDevice.h"
 
 class QDialog;
@@ -33,5 +34,7 @@ DeviceIdentityFields AddIdentityRows(QDialog* dialog, QFormLayout* form, const D
 QLineEdit* AddPasswordRow(QDialog* dialog, QFormLayout* form);
 // OK (default, accepts) and Cancel (rejects) at the bottom of the layout.
 void AddOkCancel(QDialog* dialog, QVBoxLayout* layout, QPushButton** ok, QPushButton** cancel);
+// OK (accepts) alone at the bottom of the layout.
+QPushButton* AddOkButton(QDialog* dialog, QVBoxLayout* layout);
 
 } // namespace discovery

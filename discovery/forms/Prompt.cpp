@@ -5,9 +5,8 @@
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
 
-#include <QDialog>
-#include <QMessageBox>
-#include <QUrl>
+#include <QString>
+#include <QWidget>
 
 #include <cstdarg>
 
@@ -45,18 +44,6 @@ QString TrFormat(const char* format, ...)
     const std::string text = monitor::FormatTextV(translated.c_str(), args);
     va_end(args);
     return QString::fromStdString(text);
-}
-
-void ShowMessage(QWidget* parent, const QString& title, const QString& text)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-    Prompt(box);
-}
-
-bool AskYesNo(QWidget* parent, const QString& title, const QString& text)
-{
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    return Prompt(box) == QMessageBox::Yes;
 }
 
 } // namespace discovery

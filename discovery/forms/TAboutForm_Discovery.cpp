@@ -1,9 +1,10 @@
 #include "discovery/forms/TAboutForm_Discovery.h"
 
+#include "discovery/forms/DeviceFormLayout.h"
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/Prompt.h"
+#include "platform/ui/Prompt.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -20,7 +21,7 @@ QLabel* linkLabel(QDialog* dialog, const char* objectName, const char* text, con
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromLatin1(site), Tr(text).toHtmlEscaped()));
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    QObject::connect(label, &QLabel::linkActivated, dialog, [](const QString& link) { OpenUrl(QUrl(link)); });
+    QObject::connect(label, &QLabel::linkActivated, dialog, [](const QString& link) { ui::OpenUrl(QUrl(link)); });
     return label;
 }
 
@@ -42,11 +43,7 @@ TAboutForm_Discovery::TAboutForm_Discovery(QWidget* owner, const QString& title)
     layout->addWidget(LinkMaker);
     LinkFamily = linkLabel(this, "LinkFamily", texts::kFamilyLinkText, texts::kFamilySite);
     layout->addWidget(LinkFamily);
-    auto* buttons = new QDialogButtonBox(this);
-    ButtonOk = buttons->addButton(Tr(texts::kOk), QDialogButtonBox::AcceptRole);
-    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    ButtonOk = AddOkButton(this, layout);
     TranslateDiscoveryForm(this);
 }
 

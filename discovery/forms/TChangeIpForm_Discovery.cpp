@@ -4,6 +4,7 @@
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/Prompt.h"
 #include "discovery/forms/TFormSearchFreeIp.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -71,7 +72,7 @@ void TChangeIpForm_Discovery::CheckBoxDHCPClick()
 void TChangeIpForm_Discovery::ButtonScanIpClick()
 {
     TFormSearchFreeIp search(this, LastScanRange(), info_, prober_);
-    const int result = Prompt(search);
+    const int result = ui::Prompt(search);
     SetLastScanRange(search.ChosenRange());
     if (result != QDialog::Accepted)
         return;

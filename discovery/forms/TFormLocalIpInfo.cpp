@@ -1,10 +1,10 @@
 #include "discovery/forms/TFormLocalIpInfo.h"
 
 #include "discovery/core/LocalIpInfo.h"
+#include "discovery/forms/DeviceFormLayout.h"
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/Prompt.h"
 
-#include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,11 +21,7 @@ TFormLocalIpInfo::TFormLocalIpInfo(QWidget* owner, const LocalIpInfo& info) : QD
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(Memo1);
-    auto* buttons = new QDialogButtonBox(this);
-    ButtonOk = buttons->addButton(Tr(texts::kOk), QDialogButtonBox::AcceptRole);
-    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    ButtonOk = AddOkButton(this, layout);
     TranslateDiscoveryForm(this);
 
     Memo1->clear();

@@ -5,6 +5,7 @@
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/Prompt.h"
 #include "platform/net/Ipv4Text.h"
+#include "platform/ui/Prompt.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -134,7 +135,7 @@ void TFormSearchFreeIp::ButtonStartStopScanClick()
     std::uint32_t first = 0;
     int count = 0;
     if (info_.ScanRange(ComboBoxRanges->currentIndex(), &first, &count) != 0) {
-        ShowMessage(this, Tr(texts::kTitleError), Tr(texts::kInvalidScanRange));
+        ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleError), Tr(texts::kInvalidScanRange));
         return;
     }
     manager_ = std::make_unique<ScanThreadManager>(first, count, kSearchScanThreads, prober_, clock_);

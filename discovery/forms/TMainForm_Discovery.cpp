@@ -11,6 +11,7 @@
 #include "monitor/translator/Translator.h"
 #include "platform/net/Ipv4Text.h"
 #include "platform/ui/ColumnWidths.h"
+#include "platform/ui/Prompt.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -296,7 +297,7 @@ int TMainForm_Discovery::ChangeIpSettings()
     {
         TChangeIpForm_Discovery dialog(this, *localInfo_, device);
         dialog.SetProber(prober_);
-        if (Prompt(dialog) != QDialog::Accepted)
+        if (ui::Prompt(dialog) != QDialog::Accepted)
             return 1;
         password = text(dialog.EditPassword);
         ip = text(dialog.EditIp);
@@ -328,7 +329,7 @@ int TMainForm_Discovery::ChangeDeviceName()
     std::string password, name;
     {
         TChangeNameForm_Discovery dialog(this, device);
-        if (Prompt(dialog) != QDialog::Accepted)
+        if (ui::Prompt(dialog) != QDialog::Accepted)
             return 1;
         password = text(dialog.EditPassword);
         name = text(dialog.EditDeviceName);
@@ -340,14 +341,14 @@ void TMainForm_Discovery::showCommandResult(int code, const std::string& problem
 {
     switch (code) {
     case kSendFailed:
-        ShowMessage(this, Tr(texts::kTitleError), Tr(texts::kNoUdp));
+        ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleError), Tr(texts::kNoUdp));
         return;
     case -3:
     case kSendInvalidInput:
-        ShowMessage(this, Tr(texts::kTitleError), QString::fromStdString(problem));
+        ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleError), QString::fromStdString(problem));
         return;
     case -1:
-        ShowMessage(this, Tr(texts::kTitleError), Tr(texts::kSelectStation));
+        ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleError), Tr(texts::kSelectStation));
         return;
     default:
         return;
@@ -378,7 +379,7 @@ void TMainForm_Discovery::Refresh1Click()
     refreshRows();
     StatusPanel1->setText(TrFormat(texts::kDevicesFound, 0u));
     if (SendSearch() != kSendOk) {
-        ShowMessage(this, Tr(texts::kTitleError), Tr(texts::kNoUdp));
+        ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleError), Tr(texts::kNoUdp));
         return;
     }
     ProgressBarScan->setValue(0);
@@ -407,7 +408,7 @@ int TMainForm_Discovery::HandleReply(std::string_view datagram)
     if (outcome.kind == ReplyKind::Discover && outcome.code >= 0)
         StatusPanel1->setText(QString::fromStdString(devices_.StatusText()));
     if (outcome.notify && isVisible())
-        ShowMessage(this, Tr(texts::kTitleResponse), QString::fromStdString(outcome.notification));
+        ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleResponse), QString::fromStdString(outcome.notification));
     return outcome.code;
 }
 
@@ -428,7 +429,7 @@ void TMainForm_Discovery::Timer1Timer()
     }
     for (const ReplyOutcome& outcome : outcomes) {
         if (outcome.notify && isVisible())
-            ShowMessage(this, Tr(texts::kTitleResponse), QString::fromStdString(outcome.notification));
+            ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleResponse), QString::fromStdString(outcome.notification));
     }
     draining_ = false;
 }
@@ -456,38 +457,38 @@ void TMainForm_Discovery::Browsetodeviceiwthwebbrowser1Click()
 {
     const DiscoveredDevice* device = selectedDevice();
     if (!device) {
-        ShowMessage(this, Tr(texts::kTitleError), Tr(texts::kSelectStation));
+        ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleError), Tr(texts::kSelectStation));
         return;
     }
     // The address comes from an unauthenticated datagram: only a dotted IPv4 address becomes the host
     // of the page, and the page goes to the desktop's URL opener, never through a shell.
     const auto address = net::parseDottedQuad(device->IpAddress);
     if (!address) {
-        ShowMessage(this, Tr(texts::kTitleError), Tr(texts::kNoValidAddress));
+        ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleError), Tr(texts::kNoValidAddress));
         return;
     }
     const std::uint16_t port = device->HttpPort;
     if (!localInfo_->IsInLocalRange(device->IpAddress, device->Netmask)
-        && !AskYesNo(this, Tr(texts::kTitleWarning), Tr(texts::kNotInRange)))
+        && !ui::AskYesNo(this, QMessageBox::Warning, Tr(texts::kTitleWarning), Tr(texts::kNotInRange)))
         return;
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(QString::fromStdString(net::formatDottedQuad(*address)));
     url.setPort(port);
     url.setPath(QStringLiteral("/"));
-    OpenUrl(url);
+    ui::OpenUrl(url);
 }
 
 void TMainForm_Discovery::LocalIPinformation1Click()
 {
     TFormLocalIpInfo dialog(this, *localInfo_);
-    Prompt(dialog);
+    ui::Prompt(dialog);
 }
 
 void TMainForm_Discovery::About1Click()
 {
     TAboutForm_Discovery dialog(this, title_);
-    Prompt(dialog);
+    ui::Prompt(dialog);
 }
 
 void TMainForm_Discovery::Clear1Click()
@@ -532,7 +533,7 @@ void TMainForm_Discovery::finishSelection()
         selectedDevices_.push_back(info);
     }
     if (rows.empty()) {
-        ShowMessage(this, Tr(texts::kTitleError), Tr(texts::kSelectStation));
+        ui::ShowMessageBox(this, QMessageBox::NoIcon, Tr(texts::kTitleError), Tr(texts::kSelectStation));
         return;
     }
     done(QDialog::Accepted);

@@ -1,7 +1,7 @@
 #include "driver/forms/Prompt.h"
 
-#include <QDesktopServices>
-#include <QDialog>
+#include "platform/ui/Prompt.h"
+
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QString>
@@ -10,12 +10,6 @@
 namespace quandrix {
 
 namespace {
-
-DocumentOpener& currentOpener()
-{
-    static DocumentOpener opener;
-    return opener;
-}
 
 TrayProbe& currentTrayProbe()
 {
@@ -27,22 +21,11 @@ TrayProbe& currentTrayProbe()
 
 void ShowFileError(QWidget* parent, const QString& path, const QString& reason)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("%1: %2").arg(path, reason),
-                    QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("FileError"));
-    Prompt(box);
+    ui::ShowMessageBox(parent, QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("%1: %2").arg(path, reason),
+                       QMessageBox::Ok, QStringLiteral("FileError"));
 }
 
-void OpenDocument(const QString& path)
-{
-    if (currentOpener()) {
-        currentOpener()(path);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void SetDocumentOpener(DocumentOpener opener) { currentOpener() = std::move(opener); }
+void OpenDocument(const QString& path) { ui::OpenUrl(QUrl::fromLocalFile(path)); }
 
 bool SystemTrayAvailable()
 {

@@ -1,30 +1,21 @@
 #pragma once
-// Every modal dialog of the driver's forms (the confirmation before shut-down, the file dialogs) runs
-// through Prompt, and every file the forms hand to the desktop (a saved log) through OpenDocument, so
-// a test can answer the one and watch the other. Whether the desktop has a notification area for the
-// tray icon is asked through SystemTrayAvailable, so a test can give either answer.
-#include "platform/ui/Prompt.h"
-
+// What the driver's forms ask of the desktop beside their dialogs: the box that tells of a file that could
+// not be written or read, a file handed to the desktop's program for it, and whether a notification
+// area can hold the tray icon (asked through SystemTrayAvailable, so a test can give either answer). The
+// dialogs and the file go through the process-wide hooks of platform/ui/Prompt.h, so a test can answer
+// the one and watch the other.
 #include <functional>
 
-class QDialog;
 class QString;
 class QWidget;
 
 namespace quandrix {
 
-// The process-wide dialog hook (platform/ui).
-using ui::Prompt;
-using ui::PromptFunction;
-using ui::SetPromptFunction;
-
-// Tells the user that a file could not be written or read (a warning box through Prompt).
+// Tells the user that a file could not be written or read (a warning box through ui::Prompt).
 void ShowFileError(QWidget* parent, const QString& path, const QString& reason);
 
-// Opens a file with the desktop's program for it.
-using DocumentOpener = std::function<void(const QString& path)>;
+// Opens a file with the desktop's program for it (through ui::OpenUrl).
 void OpenDocument(const QString& path);
-void SetDocumentOpener(DocumentOpener opener);
 
 // Whether a notification area can hold the tray icon (QSystemTrayIcon::isSystemTrayAvailable unless a
 // probe is set; an empty probe brings that back).

@@ -1,6 +1,7 @@
 #include "driver/forms/TFormAddDebug.h"
 
 #include "driver/forms/FormTexts.h"
+#include "platform/ui/NamedWidgets.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,9 +10,9 @@
 
 namespace quandrix {
 
-namespace {
+using ui::Q;
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+namespace {
 
 // A number the log line did not carry (or not yet) stays blank.
 QString Number(std::int64_t value) { return value < 0 ? QString() : QString::number(value); }

@@ -5,6 +5,8 @@
 #include "driver/forms/FormTexts.h"
 #include "driver/forms/Prompt.h"
 #include "driver/forms/TFormAddDebug.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,11 +28,11 @@
 
 namespace quandrix {
 
+using ui::Q;
+
 namespace {
 
 using namespace forms::debugform;
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString ColourSheet(std::uint32_t colour)
 {
@@ -231,7 +233,7 @@ QString TFormDebug::AskFileName(bool save, std::string_view kind)
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    if (Prompt(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ui::Prompt(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }

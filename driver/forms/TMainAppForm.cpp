@@ -6,6 +6,8 @@
 #include "driver/forms/FormTexts.h"
 #include "driver/forms/Prompt.h"
 #include "driver/forms/RoundIndicator.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,9 +27,9 @@
 
 namespace quandrix {
 
-namespace {
+using ui::Q;
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+namespace {
 
 constexpr QSize PictureSize(96, 96);
 
@@ -193,10 +195,8 @@ bool TMainAppForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainAppForm::ButtonShutdownClick()
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), Q(forms::mainform::ConfirmShutdown),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setObjectName(QStringLiteral("ConfirmShutdown"));
-    if (Prompt(box) != QMessageBox::Yes)
+    if (!ui::AskYesNo(this, QMessageBox::Question, QStringLiteral("Confirm"), Q(forms::mainform::ConfirmShutdown),
+                      QStringLiteral("ConfirmShutdown")))
         return;
     if (std::shared_ptr<HeadStationLink> link = CurrentHeadStation())
         link->TcpDisconnect();

@@ -4,6 +4,7 @@
 #include "driver/core/HeadStationLink.h"
 #include "driver/forms/ConnectionStatus.h"
 #include "driver/forms/FormTexts.h"
+#include "platform/ui/NamedWidgets.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,9 +14,7 @@
 
 namespace quandrix {
 
-namespace {
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-} // namespace
+using ui::Q;
 
 TMasterConnectForm::TMasterConnectForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)

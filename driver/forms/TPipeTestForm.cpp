@@ -5,6 +5,8 @@
 #include "driver/forms/FormTexts.h"
 #include "driver/forms/Prompt.h"
 #include "driver/forms/TMainAppForm.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,11 +31,11 @@
 
 namespace quandrix {
 
+using ui::Q;
+
 namespace {
 
 using namespace forms::pipetest;
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QPlainTextEdit* NewLogView(QWidget* parent, const QString& name)
 {
@@ -301,7 +303,7 @@ void TPipeTestForm::ClearLogButtonClick() { ServerRichEdit->clear(); }
 
 void TPipeTestForm::SaveLogButtonClick()
 {
-    if (Prompt(*SaveDialog1) != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+    if (ui::Prompt(*SaveDialog1) != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
     QFile file(SaveDialog1->selectedFiles().constFirst());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {

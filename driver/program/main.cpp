@@ -6,9 +6,9 @@
 #include "driver/core/QvmHeadStationSession.h"
 #include "driver/core/QvmServer.h"
 #include "driver/forms/DriverForms.h"
+#include "platform/ui/StopRequest.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -18,21 +18,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void RequestStop(int)
-{
-    stopRequested = 1;
-}
-
 void InstallSignalHandlers()
 {
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    ui::InstallStopSignals({SIGTERM, SIGINT, SIGHUP});
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -47,9 +35,6 @@ void UseOffscreenWithoutDesktop()
     if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
-
-// How often the program looks for a stop signal.
-constexpr int SignalCheckMs = 100;
 
 } // namespace
 
@@ -80,12 +65,7 @@ int main(int argc, char** argv)
         }
         forms.Start();
 
-        QTimer signalWatch;
-        QObject::connect(&signalWatch, &QTimer::timeout, [&forms] {
-            if (stopRequested)
-                forms.MainAppForm.CloseProgram();
-        });
-        signalWatch.start(SignalCheckMs);
+        ui::WatchStopRequest(&forms.MainAppForm, [&forms] { forms.MainAppForm.CloseProgram(); });
 
         QApplication::exec();
     } catch (const std::exception& error) {

@@ -4,9 +4,10 @@
 
 #include "driver/common/StorageNode.h"
 #include "driver/common/SyntaxParser.h"
-#include "driver/forms/Prompt.h"
-#include "monitor/base/TextUtilities.h"
 #include "moduleupdater/discoveryforms/TMainForm_Discovery.h"
+#include "monitor/base/TextUtilities.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,31 +21,15 @@
 #include <QVBoxLayout>
 
 namespace rostavel {
-namespace {
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using ui::Named;
+using ui::Q;
+
+namespace {
 
 std::string S(const QString& text)
 {
     return text.toUtf8().toStdString();
-}
-
-QPushButton* Button(std::string_view caption, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(Q(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 
 QFormLayout* RightAlignedForm(QWidget* parent)
@@ -73,9 +58,9 @@ TZD_IntfForm::TZD_IntfForm(std::filesystem::path configPath, moduleupdater::TMai
 
     ConnectionGroupBox = Named(new QGroupBox(Q(texts::ConnectionGroup), this), "ConnectionGroupBox");
     IPNrEdit = Named(new QLineEdit(Q(texts::DesignIpNr), ConnectionGroupBox), "IPNrEdit");
-    DiscoverIPNrButton = Button(texts::DiscoverButton, "DiscoverIPNrButton", ConnectionGroupBox);
+    DiscoverIPNrButton = ui::NewButton(ConnectionGroupBox, "DiscoverIPNrButton", texts::DiscoverButton);
     PortNrEdit = Named(new QLineEdit(Q(texts::DefaultPort), ConnectionGroupBox), "PortNrEdit");
-    DefPortNrButton = Button(texts::DefaultPortButton, "DefPortNrButton", ConnectionGroupBox);
+    DefPortNrButton = ui::NewButton(ConnectionGroupBox, "DefPortNrButton", texts::DefaultPortButton);
     auto* connection = RightAlignedForm(ConnectionGroupBox);
     auto* ipRow = new QHBoxLayout;
     ipRow->addWidget(IPNrEdit, 1);
@@ -106,8 +91,11 @@ TZD_IntfForm::TZD_IntfForm(std::filesystem::path configPath, moduleupdater::TMai
     remote->addRow(Q(texts::UserNameLabel), UserNameComboBox);
     remote->addRow(Q(texts::PasswordLabel), PasswordEdit);
 
-    UpdateButton = Button(texts::OkButton, "UpdateButton", this);
-    CloseButton = Button(texts::CancelButton, "CloseButton", this);
+    UpdateButton = ui::NewButton(this, "UpdateButton", texts::OkButton);
+    CloseButton = ui::NewButton(this, "CloseButton", texts::CancelButton);
+    // Only the Cancel button answers Enter; the others act when clicked.
+    for (QPushButton* button : {DiscoverIPNrButton, DefPortNrButton, UpdateButton, CloseButton})
+        button->setAutoDefault(false);
     CloseButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -171,9 +159,8 @@ void TZD_IntfForm::ShowSettings(const ConnectionSettings& settings)
 
 void TZD_IntfForm::ShowError(std::string_view text)
 {
-    QMessageBox box(QMessageBox::Critical, Q(texts::ErrorCaption), Q(text), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    quandrix::Prompt(box);
+    ui::ShowMessageBox(this, QMessageBox::Critical, Q(texts::ErrorCaption), Q(text), QMessageBox::Ok,
+                       QStringLiteral("MessageBox"));
 }
 
 void TZD_IntfForm::DiscoverIPNrButtonClick()
@@ -181,7 +168,7 @@ void TZD_IntfForm::DiscoverIPNrButtonClick()
     if (discovery_ == nullptr)
         return;
     discovery_->ShowSelectionPanel(true);
-    if (quandrix::Prompt(*discovery_) == QDialog::Accepted)
+    if (ui::Prompt(*discovery_) == QDialog::Accepted)
         IPNrEdit->setText(Q(discovery_->SelectedAddress()));
 }
 

@@ -6,9 +6,9 @@
 // 0 when the driver reads back every value entered, including the password (which is never printed).
 #include "driverconfig/forms/RostavelForms.h"
 #include "driverconfig/forms/TZD_IntfForm.h"
+#include "platform/ui/Prompt.h"
 
 #include "driver/common/DriverConfig.h"
-#include "driver/forms/Prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     }
     const std::string path = argv[1];
     QApplication application(argc, argv);
-    quandrix::SetPromptFunction([](QDialog& dialog) {
+    ui::SetPromptFunction([](QDialog& dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             std::printf("message box \"%s\": %s\n", S(box->windowTitle()).c_str(), S(box->text()).c_str());
             return int(QMessageBox::Ok);

@@ -1,8 +1,8 @@
 // The converter window on the offscreen platform, driven through its own open and save dialogs and
 // message boxes, which the test answers through the prompt function.
 #include "gsd/GsdTexts.h"
-#include "gsd/Prompt.h"
 #include "gsd/TWendelorerForm.h"
+#include "platform/ui/Prompt.h"
 #include "tools/testsupport/FakeClock.h"
 #include "tools/testsupport/TempDir.h"
 
@@ -62,7 +62,7 @@ protected:
     FormTest()
     {
         // Each file dialog takes the next answer: a path to choose, or an empty one to cancel.
-        SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages << box->windowTitle() + ": " + box->text();
                 return static_cast<int>(QMessageBox::Ok);
@@ -96,7 +96,7 @@ protected:
         });
         passTime.start();
     }
-    ~FormTest() override { SetPromptFunction({}); }
+    ~FormTest() override { ui::SetPromptFunction({}); }
 
     std::filesystem::path CopyInput(const std::string& name)
     {

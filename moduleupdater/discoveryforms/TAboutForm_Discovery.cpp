@@ -1,6 +1,7 @@
 #include "moduleupdater/discoveryforms/TAboutForm_Discovery.h"
 
 #include "moduleupdater/discoveryforms/DiscoveryFormTexts.h"
+#include "platform/ui/NamedWidgets.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -12,11 +13,11 @@ TAboutForm_Discovery::TAboutForm_Discovery(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutForm_Discovery"));
-    setWindowTitle(QString::fromUtf8(discoverytexts::AboutCaption.data(), static_cast<qsizetype>(discoverytexts::AboutCaption.size())));
+    setWindowTitle(ui::Q(discoverytexts::AboutCaption));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromLatin1(discoverytexts::TitleName)), this));
     for (std::string_view link : discoverytexts::AboutLinks) {
-        const QString url = QString::fromUtf8(link.data(), static_cast<qsizetype>(link.size()));
+        const QString url = ui::Q(link);
         auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toHtmlEscaped()), this);
         label->setOpenExternalLinks(true);
         layout->addWidget(label);

@@ -1,6 +1,7 @@
 #include "moduleupdater/discoveryforms/TChangeIpForm_Discovery.h"
 
 #include "moduleupdater/discoveryforms/DiscoveryFormTexts.h"
+#include "platform/ui/NamedWidgets.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,9 +11,7 @@
 
 namespace moduleupdater {
 
-namespace {
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-} // namespace
+using ui::Q;
 
 TChangeIpForm_Discovery::TChangeIpForm_Discovery(const discovery::DiscoveredDevice& device, QWidget* parent)
     : QDialog(parent)

@@ -3,17 +3,17 @@
 #include "discovery/core/DiscoveryClient.h"
 #include "discovery/core/DiscoveryRequests.h"
 #include "discovery/core/LocalIpInfo.h"
-#include "driver/forms/Prompt.h"
 #include "moduleupdater/core/LogSink.h"
 #include "moduleupdater/discoveryforms/DiscoveryFormTexts.h"
 #include "moduleupdater/discoveryforms/SoftwareRevision.h"
 #include "moduleupdater/discoveryforms/TAboutForm_Discovery.h"
 #include "moduleupdater/discoveryforms/TChangeIpForm_Discovery.h"
 #include "platform/net/Ipv4Text.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,11 +34,11 @@
 
 namespace moduleupdater {
 
+using ui::Q;
+
 namespace {
 
 using namespace discoverytexts;
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 int BarMaximum()
 {
@@ -55,7 +55,6 @@ TMainForm_Discovery::TMainForm_Discovery(QWidget* parent)
 TMainForm_Discovery::TMainForm_Discovery(Options options, QWidget* parent)
     : QDialog(parent, Qt::Window)
     , options_(options)
-    , openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
     setObjectName(QStringLiteral("MainForm_Discovery"));
     list_.SetIpChangeNotificationFormat(IpChangeNotification);
@@ -188,9 +187,8 @@ bool TMainForm_Discovery::EnsureClient()
 
 void TMainForm_Discovery::ShowMessage(std::string_view caption, const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, Q(caption), QString::fromStdString(text), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("DiscoveryMessage"));
-    quandrix::Prompt(box);
+    ui::ShowMessageBox(this, QMessageBox::NoIcon, Q(caption), QString::fromStdString(text), QMessageBox::Ok,
+                       QStringLiteral("DiscoveryMessage"));
 }
 
 void TMainForm_Discovery::Search1Click()
@@ -302,7 +300,7 @@ void TMainForm_Discovery::ChangeIPAddress1Click()
         return;
     const std::string mac = device->Mac;
     TChangeIpForm_Discovery dialog(*device, this);
-    if (quandrix::Prompt(dialog) != QDialog::Accepted)
+    if (ui::Prompt(dialog) != QDialog::Accepted)
         return;
     std::string password = dialog.EditPassword->text().toStdString();
     dialog.EditPassword->clear();
@@ -331,13 +329,13 @@ void TMainForm_Discovery::Startwebbrowser1Click()
     QUrl url;
     url.setScheme(Q(WebScheme));
     url.setHost(QString::fromStdString(net::formatDottedQuad(*address)));
-    openUrl_(url);
+    ui::OpenUrl(url);
 }
 
 void TMainForm_Discovery::About1Click()
 {
     TAboutForm_Discovery about(this);
-    quandrix::Prompt(about);
+    ui::Prompt(about);
 }
 
 void TMainForm_Discovery::Exit1Click()

@@ -53,9 +53,6 @@ public:
     const std::string& SelectedAddress() const { return selectedAddress_; }
     const discovery::DeviceList& Devices() const { return list_; }
 
-    // Where web pages are opened; tests replace it (default: the desktop's browser).
-    void SetUrlOpener(std::function<void(const QUrl&)> opener) { openUrl_ = std::move(opener); }
-
     QTreeWidget* ListView1;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
@@ -108,7 +105,6 @@ private:
     bool selectionMode_ = false;
     std::string selectedAddress_;
     int searchesLeft_ = 0;
-    std::function<void(const QUrl&)> openUrl_;
 };
 
 } // namespace moduleupdater

@@ -1,6 +1,7 @@
 #include "moduleupdater/forms/TWaitdlg.h"
 
 #include "moduleupdater/forms/UpdaterFormTexts.h"
+#include "platform/ui/NamedWidgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,9 +12,9 @@
 
 namespace moduleupdater {
 
-namespace {
+using ui::Q;
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+namespace {
 
 // Keeps a text within the dialog's 200-character buffers.
 std::string Bounded(const char* text)

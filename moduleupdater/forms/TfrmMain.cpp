@@ -1,6 +1,5 @@
 #include "moduleupdater/forms/TfrmMain.h"
 
-#include "driver/forms/Prompt.h"
 #include "moduleupdater/core/ModuleUpdate.h"
 #include "moduleupdater/discoveryforms/TMainForm_Discovery.h"
 #include "moduleupdater/forms/LogMarkup.h"
@@ -11,6 +10,8 @@
 #include "moduleupdater/forms/TfrmProgress.h"
 #include "moduleupdater/forms/UpdaterFormTexts.h"
 #include "platform/ui/ColumnWidths.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,20 +36,13 @@
 
 namespace moduleupdater {
 
-namespace {
+using ui::Q;
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+namespace {
 
 QColor ToQColor(LogColour colour)
 {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF), static_cast<int>((colour >> 16) & 0xFF));
-}
-
-QPushButton* Button(std::string_view text, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(Q(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
 }
 
 } // namespace
@@ -81,16 +75,16 @@ TfrmMain::TfrmMain(win32::Clock& clock)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromStdString(Formatted(texts::CaptionFormat, texts::CaptionMaker, texts::VersionMajor, texts::VersionMinor)));
 
-    btnConnect = Button(texts::ConnectButton, "btnConnect", this);
+    btnConnect = ui::NewButton(this, "btnConnect", texts::ConnectButton);
     Label2 = new QLabel(Q(texts::AddressLabel), this);
     edZdIpAddr = new QLineEdit(Q(texts::DesignAddress), this);
     edZdIpAddr->setObjectName(QStringLiteral("edZdIpAddr"));
-    ZDDiscoverButton = Button(texts::SearchNetwork, "ZDDiscoverButton", this);
-    btnDisconnect = Button(texts::DisconnectButton, "btnDisconnect", this);
+    ZDDiscoverButton = ui::NewButton(this, "ZDDiscoverButton", texts::SearchNetwork);
+    btnDisconnect = ui::NewButton(this, "btnDisconnect", texts::DisconnectButton);
     btnDisconnect->setEnabled(false);
-    btnUpdateModule = Button(texts::UpdateModuleButton, "btnUpdateModule", this);
+    btnUpdateModule = ui::NewButton(this, "btnUpdateModule", texts::UpdateModuleButton);
     btnUpdateModule->setEnabled(false);
-    RefreshListButton = Button(texts::RefreshListButton, "RefreshListButton", this);
+    RefreshListButton = ui::NewButton(this, "RefreshListButton", texts::RefreshListButton);
     Label3 = new QLabel(Q(texts::ModuleListLabel), this);
     // The vendor logo: the maker's name in its colours stands in for the picture.
     VendorImage = new QLabel(QStringLiteral("<b><font color='#004080'>ZAN</font><font color='#c00000'>drolix</font></b>"), this);
@@ -113,7 +107,7 @@ TfrmMain::TfrmMain(win32::Clock& clock)
     reLog->setObjectName(QStringLiteral("reLog"));
     reLog->setReadOnly(true);
     reLog->setLineWrapMode(QTextEdit::NoWrap);
-    btnClearLog = Button(texts::ClearLogButton, "btnClearLog", Panel2);
+    btnClearLog = ui::NewButton(Panel2, "btnClearLog", texts::ClearLogButton);
     auto* logLayout = new QVBoxLayout(Panel2);
     logLayout->setContentsMargins(0, 0, 0, 0);
     logLayout->addWidget(reLog, 1);
@@ -121,9 +115,9 @@ TfrmMain::TfrmMain(win32::Clock& clock)
     Panel2->setMinimumWidth(320);
     Panel2->hide();
 
-    btnGetHeadVer = Button(texts::GetHeadVerButton, "btnGetHeadVer", this);
+    btnGetHeadVer = ui::NewButton(this, "btnGetHeadVer", texts::GetHeadVerButton);
     btnGetHeadVer->setEnabled(false);
-    btnGetModInf = Button(texts::GetModInfButton, "btnGetModInf", this);
+    btnGetModInf = ui::NewButton(this, "btnGetModInf", texts::GetModInfButton);
     btnGetModInf->setEnabled(false);
 
     auto* top = new QGridLayout;
@@ -229,9 +223,8 @@ void TfrmMain::ApplyCommandLine()
 
 void TfrmMain::Message(std::string_view text, std::string_view caption, int icon)
 {
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), Q(caption), Q(text), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    quandrix::Prompt(box);
+    ui::ShowMessageBox(this, static_cast<QMessageBox::Icon>(icon), Q(caption), Q(text), QMessageBox::Ok,
+                       QStringLiteral("MessageBox"));
 }
 
 void TfrmMain::ShowWaitText(std::string_view text)
@@ -412,7 +405,7 @@ bool TfrmMain::LoginAndPrepare()
             loginLine = texts::LogLoginWithoutPassword;
         } else {
             if (windows_.password != nullptr)
-                quandrix::Prompt(*windows_.password);
+                ui::Prompt(*windows_.password);
             // The password lives only for this attempt.
             std::string password = windows_.password != nullptr ? windows_.password->TakePassword() : std::string();
             login = client_->Login(password.c_str(), &result);
@@ -516,7 +509,7 @@ int TfrmMain::SelectAndReadPackage(std::uint16_t vendorId, std::uint16_t moduleI
     odLoadBin.setFileMode(QFileDialog::ExistingFile);
     odLoadBin.setDefaultSuffix(QStringLiteral("pkg"));
     odLoadBin.selectFile(QString::fromStdString(PackageFileNamePattern(vendorId, moduleId)));
-    if (quandrix::Prompt(odLoadBin) != QDialog::Accepted || odLoadBin.selectedFiles().isEmpty())
+    if (ui::Prompt(odLoadBin) != QDialog::Accepted || odLoadBin.selectedFiles().isEmpty())
         return -1;
     const std::string path = odLoadBin.selectedFiles().constFirst().toStdString();
     const int result = ReadPackageFile(path, package_);
@@ -582,7 +575,7 @@ void TfrmMain::ZDDiscoverButtonClick()
     if (windows_.discovery == nullptr)
         return;
     windows_.discovery->ShowSelectionPanel(true);
-    if (quandrix::Prompt(*windows_.discovery) == QDialog::Accepted)
+    if (ui::Prompt(*windows_.discovery) == QDialog::Accepted)
         edZdIpAddr->setText(QString::fromStdString(windows_.discovery->SelectedAddress()));
 }
 

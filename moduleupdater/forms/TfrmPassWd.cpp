@@ -1,6 +1,7 @@
 #include "moduleupdater/forms/TfrmPassWd.h"
 
 #include "moduleupdater/forms/UpdaterFormTexts.h"
+#include "platform/ui/NamedWidgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +12,9 @@
 
 namespace moduleupdater {
 
+using ui::Q;
+
 namespace {
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Overwrites the bytes before the text lets go of them.
 void Wipe(std::string& text)

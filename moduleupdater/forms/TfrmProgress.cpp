@@ -1,8 +1,9 @@
 #include "moduleupdater/forms/TfrmProgress.h"
 
-#include "driver/forms/Prompt.h"
 #include "moduleupdater/core/LogSink.h"
 #include "moduleupdater/forms/UpdaterFormTexts.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -14,9 +15,7 @@
 
 namespace moduleupdater {
 
-namespace {
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-} // namespace
+using ui::Q;
 
 TfrmProgress::TfrmProgress(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -73,10 +72,8 @@ void TfrmProgress::CloseProgress()
 
 void TfrmProgress::btnCancelClick()
 {
-    QMessageBox box(QMessageBox::Warning, Q(texts::WarningCaption), Q(texts::ReallyCancel),
-        QMessageBox::Yes | QMessageBox::No, this);
-    box.setObjectName(QStringLiteral("ReallyCancel"));
-    if (quandrix::Prompt(box) == QMessageBox::Yes)
+    if (ui::AskYesNo(this, QMessageBox::Warning, Q(texts::WarningCaption), Q(texts::ReallyCancel),
+                     QStringLiteral("ReallyCancel")))
         cancel_ = true;
 }
 

@@ -7,8 +7,8 @@
 // Every message box is printed and answered with OK. The exit code is 0 when the update reported
 // success (and, with the simulated station, the flash holds the image).
 #include "SimModulePackage.h"
-#include "driver/forms/Prompt.h"
 #include "moduleupdater/program/PellucarStart.h"
+#include "platform/ui/Prompt.h"
 #include "tools/headstation-sim/ServiceServer.h"
 #include "tools/testsupport/TempDir.h"
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     setenv(kServicePortVariable, port.c_str(), 1);
 
     bool updateOk = false;
-    quandrix::SetPromptFunction([&](QDialog& dialog) {
+    ui::SetPromptFunction([&](QDialog& dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             const std::string text = box->text().toStdString();
             std::printf("message box \"%s\": %s\n", box->windowTitle().toStdString().c_str(), text.c_str());
@@ -136,6 +136,6 @@ int main(int argc, char** argv)
         }
         std::printf("the emulated flash of the module in slot 1 holds the image (%zu bytes)\n", image.size());
     }
-    quandrix::SetPromptFunction({});
+    ui::SetPromptFunction({});
     return 0;
 }

@@ -2,15 +2,13 @@
 
 #include "monitor/forms/AlertSound.h"
 #include "monitor/forms/FormTexts.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <memory>
 
@@ -28,9 +26,8 @@ Function& Hook()
 int Box(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
         const char* name)
 {
-    QMessageBox box(icon, QString::fromUtf8(ProgramName), QString::fromStdString(text), buttons, parent);
-    box.setObjectName(QString::fromUtf8(name));
-    return Prompt(box);
+    return ui::ShowMessageBox(parent, icon, QString::fromUtf8(ProgramName), QString::fromStdString(text), buttons,
+                              QString::fromUtf8(name));
 }
 
 } // namespace
@@ -50,15 +47,6 @@ bool AskYesNo(QWidget* parent, const std::string& text)
     return Box(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, "QuestionBox") ==
            QMessageBox::Yes;
 }
-
-bool OpenUrl(const std::string& url)
-{
-    if (Hook<UrlOpener>())
-        return Hook<UrlOpener>()(url);
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
-}
-
-void SetUrlOpener(UrlOpener opener) { Hook<UrlOpener>() = std::move(opener); }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments)
 {

@@ -1,32 +1,21 @@
 #pragma once
-// Every modal dialog of the monitor's windows runs through Prompt, every address handed to the
-// desktop through OpenUrl, every program started through StartProgram, and the alert sound through
-// PlayAlertSound, so a test can answer, watch or silence each of them.
-#include "platform/ui/Prompt.h"
-
+// The monitor's message boxes (through the process-wide dialog hook, platform/ui/Prompt.h, like every
+// other dialog and every address handed to the desktop); every program it starts runs through
+// StartProgram and the alert sound through PlayAlertSound, so a test can answer, watch or silence each
+// of them.
 #include <functional>
 #include <string>
 #include <vector>
 
-class QDialog;
 class QWidget;
 
 namespace monitor::forms {
 
-// The process-wide dialog hook (platform/ui).
-using ui::Prompt;
-using ui::PromptFunction;
-using ui::SetPromptFunction;
-
-// Message boxes; the texts are shown as given (callers translate what must be translated).
+// Message boxes with the program's name as their title; the texts are shown as given (callers
+// translate what must be translated).
 void ShowError(QWidget* parent, const std::string& text);
 void ShowInformation(QWidget* parent, const std::string& text);
 bool AskYesNo(QWidget* parent, const std::string& text);
-
-// Hands the address to the desktop's browser (Qt's URL opener).
-using UrlOpener = std::function<bool(const std::string& url)>;
-bool OpenUrl(const std::string& url);
-void SetUrlOpener(UrlOpener opener);
 
 // Starts a program with an argument vector, not waiting for it; false when it could not be started.
 using ProgramStarter = std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;

@@ -4,9 +4,11 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/Prompt.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace monitor::forms {
@@ -18,7 +20,7 @@ QLabel* Link(QWidget* parent, const char* name, const char* url)
     auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromUtf8(url)), parent);
     label->setObjectName(QString::fromUtf8(name));
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { OpenUrl(link.toStdString()); });
+    QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { ui::OpenUrl(QUrl(link, QUrl::StrictMode)); });
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/Prompt.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -114,7 +115,7 @@ int ShowActionResults(const char* title, const ActionResponseList& list, bool al
     if (!always && !AnyActionFailed(list))
         return 0;
     TFormActionResult dialog(owner ? owner : MainForm(), list, QString::fromUtf8(title));
-    Prompt(dialog);
+    ui::Prompt(dialog);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "monitor/base/TextTranslation.h"
 #include "monitor/core/WarningList.h"
 #include "monitor/core/ZDHandler.h"
+#include "monitor/forms/DeviceAction.h"
 #include "monitor/forms/DeviceLinks.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
@@ -12,6 +13,8 @@
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TrafficLightPictures.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -23,6 +26,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace monitor::forms {
@@ -47,13 +51,6 @@ QTreeWidget* WarningListView(QWidget* parent, const char* name, const char* capt
     return list;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
-}
-
 } // namespace
 
 TFormDetails::TFormDetails(TFormMain* mainWindow, int deviceIndex, ZDHandler& handler)
@@ -75,10 +72,10 @@ TFormDetails::TFormDetails(TFormMain* mainWindow, int deviceIndex, ZDHandler& ha
     ListViewSystem = WarningListView(this, "ListViewSystem", "Application/system warnings");
     CheckBoxIgnoreSystemWarnings = new QCheckBox(QStringLiteral("Ignore application/system warnings"), this);
     CheckBoxIgnoreSystemWarnings->setObjectName(QStringLiteral("CheckBoxIgnoreSystemWarnings"));
-    ButtonReset = Button(this, "ButtonReset", "Reset Indicator");
-    ButtonMaintenanceDisable = Button(this, "ButtonMaintenanceDisable", "Disable maintenance mode");
-    ButtonBrowse = Button(this, "ButtonBrowse", "Browse to webpage...");
-    Button1 = Button(this, "Button1", "Close");
+    ButtonReset = ui::NewButton(this, "ButtonReset", "Reset Indicator");
+    ButtonMaintenanceDisable = ui::NewButton(this, "ButtonMaintenanceDisable", "Disable maintenance mode");
+    ButtonBrowse = ui::NewButton(this, "ButtonBrowse", "Browse to webpage...");
+    Button1 = ui::NewButton(this, "Button1", "Close");
     Button1->setDefault(true);
 
     auto* identity = new QFormLayout;
@@ -182,18 +179,10 @@ void TFormDetails::FillWarnings(QTreeWidget* list, const WarningList& warnings)
     list->setUpdatesEnabled(true);
 }
 
-void TFormDetails::RunAction(const char* openTag, const char* closeTag, const char* title,
-                             void (ZDHandler::*action)(ActionResponseList&, DebugLogClass&))
+void TFormDetails::RunAction(const char* openTag, const char* closeTag, const char* title, HandlerAction action)
 {
-    ActionResponseList list;
-    {
-        DebugLogClass log;
-        log.SetWriteToFile(main_ && main_->LogToFile());
-        log.AddText(openTag);
-        if (handler_.AddZanDrolixToActionResponse(device_, list, log) == 1)
-            (handler_.*action)(list, log);
-        log.AddText(closeTag);
-    }
+    const ActionResponseList list =
+        RunDeviceAction(handler_, device_, action, openTag, closeTag, main_ && main_->LogToFile());
     // Shown only when the device failed; a freed slot added nobody, so nothing is sent or shown.
     if (!list.empty())
         ShowActionResults(TranslateUiText(title).c_str(), list, false, this);
@@ -216,7 +205,7 @@ void TFormDetails::ButtonBrowseClick()
     if (handler_.GetAddressAndPort(device_, address, sizeof address, &port) != 0)
         return;
     if (const std::optional<std::string> url = WebPageUrl(address, port))
-        OpenUrl(*url);
+        ui::OpenUrl(QUrl(QString::fromStdString(*url), QUrl::StrictMode));
 }
 
 void TFormDetails::CheckBoxIgnoreSystemWarningsClick()

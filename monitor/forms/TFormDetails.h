@@ -4,6 +4,7 @@
 // page, and the switch that ignores its application and system warnings. Not modal; it frees itself
 // when closed.
 #include "monitor/core/ActionResponseItem.h"
+#include "monitor/forms/DeviceAction.h"
 
 #include <QDialog>
 
@@ -59,8 +60,7 @@ protected:
 
 private:
     void FillWarnings(QTreeWidget* list, const WarningList& warnings);
-    void RunAction(const char* openTag, const char* closeTag, const char* title,
-                   void (ZDHandler::*action)(ActionResponseList&, DebugLogClass&));
+    void RunAction(const char* openTag, const char* closeTag, const char* title, HandlerAction action);
 
     TFormMain* main_;
     ZDHandler& handler_;

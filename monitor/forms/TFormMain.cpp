@@ -6,12 +6,12 @@
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/TrafficLightTexts.h"
 #include "monitor/core/ZDHandler.h"
+#include "monitor/forms/DeviceAction.h"
 #include "monitor/forms/DeviceLinks.h"
 #include "monitor/forms/DeviceListDelegate.h"
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
-#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/PortText.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TAboutForm.h"
@@ -28,6 +28,8 @@
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
 #include "platform/ui/ColumnWidths.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +44,7 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -63,14 +66,6 @@ TFormMain::SingleEntryForm& SingleEntry()
 {
     static TFormMain::SingleEntryForm form;
     return form;
-}
-
-std::string Translated(const char* text) { return TranslateUiText(text); }
-
-template <typename... Args>
-std::string TranslatedFormat(const char* format, Args... args)
-{
-    return FormatText(TranslateUiFormat(format).c_str(), args...);
 }
 
 // A port as the entry forms give it: 1..65535 in decimal digits (as the Add form checks it), else 0.
@@ -166,20 +161,20 @@ void TFormMain::BuildControls()
     ui::FitColumnsToTexts(*ListViewDevices, *ListViewDevices->horizontalHeader(), columns);
     connect(ListViewDevices, &QTableView::doubleClicked, this, &TFormMain::Details1Click);
 
-    ImageTrafficLight = NewLabel(central, "ImageTrafficLight", "");
+    ImageTrafficLight = ui::NewLabel(central, "ImageTrafficLight", "");
     ImageTrafficLight->setToolTip(QString::fromUtf8(TrafficLightHint));
-    LabelMeasurementStart = NewLabel(central, "LabelMeasurementStart", "");
-    LabelMeasurementTime = NewLabel(central, "LabelMeasurementTime", "");
-    LabelRedTime = NewLabel(central, "LabelRedTime", ZeroCounterTime);
-    LabelOrangeTime = NewLabel(central, "LabelOrangeTime", ZeroCounterTime);
-    LabelGreenTime = NewLabel(central, "LabelGreenTime", ZeroCounterTime);
-    LabelRedPercentage = NewLabel(central, "LabelRedPercentage", NoPercentage);
-    LabelOrangePercentage = NewLabel(central, "LabelOrangePercentage", NoPercentage);
-    LabelGreenPercentage = NewLabel(central, "LabelGreenPercentage", NoPercentage);
-    ButtonAdd = NewButton(central, "ButtonAdd", "Add...");
-    ButtonEdit = NewButton(central, "ButtonEdit", "Edit...");
-    ButtonRemove = NewButton(central, "ButtonRemove", "Remove...");
-    ButtonResetTrafficLight = NewButton(central, "ButtonResetTrafficLight", "Reset all");
+    LabelMeasurementStart = ui::NewLabel(central, "LabelMeasurementStart", "");
+    LabelMeasurementTime = ui::NewLabel(central, "LabelMeasurementTime", "");
+    LabelRedTime = ui::NewLabel(central, "LabelRedTime", ZeroCounterTime);
+    LabelOrangeTime = ui::NewLabel(central, "LabelOrangeTime", ZeroCounterTime);
+    LabelGreenTime = ui::NewLabel(central, "LabelGreenTime", ZeroCounterTime);
+    LabelRedPercentage = ui::NewLabel(central, "LabelRedPercentage", NoPercentage);
+    LabelOrangePercentage = ui::NewLabel(central, "LabelOrangePercentage", NoPercentage);
+    LabelGreenPercentage = ui::NewLabel(central, "LabelGreenPercentage", NoPercentage);
+    ButtonAdd = ui::NewButton(central, "ButtonAdd", "Add...");
+    ButtonEdit = ui::NewButton(central, "ButtonEdit", "Edit...");
+    ButtonRemove = ui::NewButton(central, "ButtonRemove", "Remove...");
+    ButtonResetTrafficLight = ui::NewButton(central, "ButtonResetTrafficLight", "Reset all");
     ButtonResetTrafficLight->setToolTip(QString::fromUtf8(ResetHint));
     connect(ButtonAdd, &QPushButton::clicked, this, &TFormMain::ButtonAddClick);
     connect(ButtonEdit, &QPushButton::clicked, this, &TFormMain::ButtonEditClick);
@@ -187,17 +182,17 @@ void TFormMain::BuildControls()
     connect(ButtonResetTrafficLight, &QPushButton::clicked, this, &TFormMain::ButtonResetTrafficLightClick);
 
     auto* counters = new QGridLayout;
-    counters->addWidget(NewLabel(central, "LabelStart", "Start of measurement:"), 0, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelStart", "Start of measurement:"), 0, 0);
     counters->addWidget(LabelMeasurementStart, 0, 1, 1, 2);
-    counters->addWidget(NewLabel(central, "LabelTime", "Time measured:"), 1, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelTime", "Time measured:"), 1, 0);
     counters->addWidget(LabelMeasurementTime, 1, 1, 1, 2);
-    counters->addWidget(NewLabel(central, "LabelRed", "Red:"), 2, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelRed", "Red:"), 2, 0);
     counters->addWidget(LabelRedTime, 2, 1);
     counters->addWidget(LabelRedPercentage, 2, 2);
-    counters->addWidget(NewLabel(central, "LabelOrange", "Orange:"), 3, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelOrange", "Orange:"), 3, 0);
     counters->addWidget(LabelOrangeTime, 3, 1);
     counters->addWidget(LabelOrangePercentage, 3, 2);
-    counters->addWidget(NewLabel(central, "LabelGreen", "Green:"), 4, 0);
+    counters->addWidget(ui::NewLabel(central, "LabelGreen", "Green:"), 4, 0);
     counters->addWidget(LabelGreenTime, 4, 1);
     counters->addWidget(LabelGreenPercentage, 4, 2);
     auto* side = new QVBoxLayout;
@@ -379,7 +374,7 @@ int TFormMain::AddDeviceToList(const ZanDrolixConfigStruct& config, bool showMes
     const int index = handler_->AddDevice(config, ignoreSyncs);
     if (index < 0) {
         if (showMessages)
-            ShowError(this, Translated(UnableToAdd));
+            ShowError(this, TranslateUiText(UnableToAdd));
         return -2;
     }
     model_->AppendDevice(index);
@@ -390,12 +385,12 @@ int TFormMain::SelectedDevice(const char* invalidText)
 {
     const QModelIndexList rows = ListViewDevices->selectionModel()->selectedRows();
     if (rows.isEmpty()) {
-        ShowError(this, Translated(SelectDevice));
+        ShowError(this, TranslateUiText(SelectDevice));
         return -1;
     }
     const int device = model_->DeviceIndex(rows.first().row());
     if (device < 0 || handler_->SlotState(device) != 1) {
-        ShowError(this, Translated(invalidText));
+        ShowError(this, TranslateUiText(invalidText));
         return -1;
     }
     return device;
@@ -408,7 +403,7 @@ void TFormMain::ButtonAddClick()
         return;
     }
     if (!MultipleEntry()) {
-        ShowInformation(this, Translated(NotAvailable));
+        ShowInformation(this, TranslateUiText(NotAvailable));
         return;
     }
     std::vector<DeviceEntryInput> devices;
@@ -432,7 +427,7 @@ void TFormMain::ButtonEditClick()
     if (device < 0)
         return;
     if (!SingleEntry()) {
-        ShowInformation(this, Translated(NotAvailable));
+        ShowInformation(this, TranslateUiText(NotAvailable));
         return;
     }
     char address[1024] = {};
@@ -446,12 +441,12 @@ void TFormMain::ButtonEditClick()
     while (SingleEntry()(this, input)) {
         const std::uint16_t newPort = PortNumber(input.port);
         if (newPort == 0) {
-            ShowError(this, Translated(InvalidPort));
+            ShowError(this, TranslateUiText(InvalidPort));
             continue;
         }
         const int found = handler_->FindDevice(input.address.c_str(), newPort);
         if (found >= 0 && found != device) {
-            ShowError(this, Translated(OtherDeviceListed));
+            ShowError(this, TranslateUiText(OtherDeviceListed));
             return;
         }
         ZanDrolixConfigStruct config;
@@ -461,7 +456,7 @@ void TFormMain::ButtonEditClick()
         config.password = input.password.c_str();
         config.ignoreSystemWarnings = input.ignoreSystemWarnings;
         if (handler_->ModifyDevice(device, config) < 0)
-            ShowError(this, Translated(UnableToModify));
+            ShowError(this, TranslateUiText(UnableToModify));
         return;
     }
 }
@@ -506,24 +501,15 @@ void TFormMain::Browse1Click()
     if (handler_->GetAddressAndPort(device, address, sizeof address, &port) != 0)
         return;
     if (const std::optional<std::string> url = WebPageUrl(address, port))
-        OpenUrl(*url);
+        ui::OpenUrl(QUrl(QString::fromStdString(*url), QUrl::StrictMode));
     else
         ShowError(this, TranslatedFormat(InvalidHost, address));
 }
 
-void TFormMain::RunAction(const char* openTag, const char* closeTag, const char* title,
-                          void (ZDHandler::*action)(ActionResponseList&, DebugLogClass&))
+void TFormMain::RunAction(const char* openTag, const char* closeTag, const char* title, HandlerAction action)
 {
-    ActionResponseList list;
-    {
-        DebugLogClass log;
-        log.SetWriteToFile(logToFile_);
-        log.AddText(openTag);
-        if (handler_->AddAllZanDrolixToActionResponse(list, log) > 0)
-            (handler_.get()->*action)(list, log);
-        log.AddText(closeTag);
-    }
-    ShowActionResults(Translated(title).c_str(), list, true, isVisible() ? this : QApplication::activeWindow());
+    const ActionResponseList list = RunDeviceAction(*handler_, AllDevices, action, openTag, closeTag, logToFile_);
+    ShowActionResults(TranslateUiText(title).c_str(), list, true, isVisible() ? this : QApplication::activeWindow());
 }
 
 void TFormMain::ResetCounters()
@@ -545,7 +531,7 @@ void TFormMain::ResetWithTimeCounters1Click()
 
 void TFormMain::Clearalldata1Click()
 {
-    if (!AskYesNo(this, Translated(ClearAllQuestion)))
+    if (!AskYesNo(this, TranslateUiText(ClearAllQuestion)))
         return;
     RunAction(TagClearAllOpen, TagClearAllClose, ClearAllData, &ZDHandler::ClearAllData);
     ResetCounters();
@@ -580,12 +566,12 @@ void TFormMain::Maintenancemode1Click()
 
 std::unique_ptr<package::ZanDrolixPackage> TFormMain::ChooseUpdatePackage()
 {
-    QFileDialog dialog(this, QString::fromStdString(Translated(UpdatePackageTitle)), QString(),
-                       QString::fromStdString(Translated(UpdatePackageFilter)));
+    QFileDialog dialog(this, QString::fromStdString(TranslateUiText(UpdatePackageTitle)), QString(),
+                       QString::fromStdString(TranslateUiText(UpdatePackageFilter)));
     dialog.setObjectName(QStringLiteral("OpenUpdateFileDialog"));
     dialog.setDefaultSuffix(QStringLiteral("pkg"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (Prompt(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ui::Prompt(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return nullptr;
     int code = 0;
     std::string reason;
@@ -605,7 +591,7 @@ void TFormMain::RemoteUpdate1Click()
         return;
     MonitorSettings& settings = settingsForm_->Settings();
     TFormRemoteUpdate form(this, logToFile_, settings.RemoteUpdateShowState(), package.get(), *handler_);
-    Prompt(form);
+    ui::Prompt(form);
     settings.SetRemoteUpdateShowState(form.GetShowFilter());
 }
 
@@ -615,7 +601,7 @@ void TFormMain::UsbUpdate1Click()
     if (!package)
         return;
     TFormUsbUpdate form(this, logToFile_, package.get());
-    Prompt(form);
+    ui::Prompt(form);
 }
 
 void TFormMain::SubmoduleUpdate1Click()
@@ -646,7 +632,7 @@ void TFormMain::Minimizedview1Click()
     TFormMinimized minimized(this);
     hide();
     minimizedViewActive_ = true;
-    Prompt(minimized);
+    ui::Prompt(minimized);
     minimizedViewActive_ = false;
     show();
 }
@@ -654,13 +640,13 @@ void TFormMain::Minimizedview1Click()
 void TFormMain::Settings1Click()
 {
     if (settingsForm_)
-        Prompt(*settingsForm_);
+        ui::Prompt(*settingsForm_);
 }
 
 void TFormMain::About1Click()
 {
     TAboutForm about(this);
-    Prompt(about);
+    ui::Prompt(about);
 }
 
 void TFormMain::Exit1Click() { close(); }

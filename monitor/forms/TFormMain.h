@@ -5,6 +5,7 @@
 #include "monitor/core/ActionResponseItem.h"
 #include "monitor/core/HandlerSettings.h"
 #include "monitor/core/ZanDrolixConfigStruct.h"
+#include "monitor/forms/DeviceAction.h"
 #include "monitor/forms/MonitorPaths.h"
 
 #include <QMainWindow>
@@ -129,8 +130,7 @@ private:
     void BuildMenus();
     // The device index of the selected row; shows the message for "no selection" or "no data".
     int SelectedDevice(const char* invalidText);
-    void RunAction(const char* openTag, const char* closeTag, const char* title,
-                   void (ZDHandler::*action)(ActionResponseList&, DebugLogClass&));
+    void RunAction(const char* openTag, const char* closeTag, const char* title, HandlerAction action);
     void ResetCounters();
     // The package the user chose, read and checked; null when none or unusable (after the message).
     std::unique_ptr<package::ZanDrolixPackage> ChooseUpdatePackage();

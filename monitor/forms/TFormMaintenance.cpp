@@ -6,6 +6,8 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,11 +30,6 @@ std::string ReadText(int (ZDHandler::*getter)(int, char*, std::size_t), ZDHandle
 const char* StateText(int state)
 {
     return state == 0 ? StateDisabled : state == 1 ? StateEnabled : StateNotSupported;
-}
-
-QString Translated(const char* text)
-{
-    return QString::fromStdString(TranslateUiText(text));
 }
 
 } // namespace
@@ -103,8 +100,8 @@ TFormMaintenance::TFormMaintenance(QWidget* mainWindow, ZDHandler& handler) : QD
 
     TranslateForm(this);
     title_ = TranslateUiText(Cancelled);
-    LabelMessage->setText(Translated(MaintenanceSelect) + QStringLiteral("\r\n- ") + Translated(MaintenanceAllNetworks) +
-                          QStringLiteral("\r\n- ") + Translated(MaintenanceWebInterface));
+    LabelMessage->setText(ui::Q(TranslateUiText(MaintenanceSelect) + "\r\n- " + TranslateUiText(MaintenanceAllNetworks) +
+                                "\r\n- " + TranslateUiText(MaintenanceWebInterface)));
 
     for (int index = 0; index < DeviceTableSize; ++index) {
         if (handler.SlotState(index) != 1)
@@ -117,7 +114,8 @@ TFormMaintenance::TFormMaintenance(QWidget* mainWindow, ZDHandler& handler) : QD
         info.maintenanceState = handler.GetMaintenanceState(index);
         auto* item = new QTreeWidgetItem(ListViewDevices,
                                          {QString::fromStdString(info.deviceName), QString::fromStdString(info.serialNumber),
-                                          QString::fromStdString(info.url), Translated(StateText(info.maintenanceState))});
+                                          QString::fromStdString(info.url),
+                                          ui::Q(TranslateUiText(StateText(info.maintenanceState)))});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, info.maintenanceState >= 0 ? Qt::Checked : Qt::Unchecked);
         rows_.push_back(std::move(info));
@@ -129,7 +127,7 @@ TFormMaintenance::TFormMaintenance(QWidget* mainWindow, ZDHandler& handler) : QD
 std::pair<int, std::string> TFormMaintenance::Run(ActionResponseList& list)
 {
     list.clear();
-    if (Prompt(*this) != QDialog::Accepted)
+    if (ui::Prompt(*this) != QDialog::Accepted)
         return {MaintenanceCancelled, TranslateUiText(Cancelled)};
     for (int row = 0; row < ListViewDevices->topLevelItemCount(); ++row) {
         if (ListViewDevices->topLevelItem(row)->checkState(0) != Qt::Checked)

@@ -4,13 +4,14 @@
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/Flexwarnings.h"
-#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/UpdateTexts.h"
 #include "monitor/package/ZanDrolixPackage.h"
 #include "monitor/remoteupdate/RemoteUpdateFormat.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -58,13 +59,13 @@ TFormRemoteUpdate::TFormRemoteUpdate(QWidget* owner, bool writeLogFiles, int sho
     setMinimumSize(RemoteUpdateMinimumSize, RemoteUpdateMinimumSize);
     setSizeGripEnabled(true);
 
-    LabelMessage = NewLabel(this, "LabelMessage", RemoteUpdateMessage);
+    LabelMessage = ui::NewLabel(this, "LabelMessage", RemoteUpdateMessage);
     PanelPackageInfo = new QFrame(this);
     PanelPackageInfo->setObjectName(QStringLiteral("PanelPackageInfo"));
-    QLabel* selectedFile = NewLabel(PanelPackageInfo, "LabelSelectedFile", SelectedFileLabel);
-    LabelSelectedFileValue = NewLabel(PanelPackageInfo, "LabelSelectedFileValue", "");
-    QLabel* fileVersion = NewLabel(PanelPackageInfo, "LabelFileVersion", FileVersionLabel);
-    LabelFileVersionValue = NewLabel(PanelPackageInfo, "LabelFileVersionValue", "");
+    QLabel* selectedFile = ui::NewLabel(PanelPackageInfo, "LabelSelectedFile", SelectedFileLabel);
+    LabelSelectedFileValue = ui::NewLabel(PanelPackageInfo, "LabelSelectedFileValue", "");
+    QLabel* fileVersion = ui::NewLabel(PanelPackageInfo, "LabelFileVersion", FileVersionLabel);
+    LabelFileVersionValue = ui::NewLabel(PanelPackageInfo, "LabelFileVersionValue", "");
     auto* info = new QGridLayout(PanelPackageInfo);
     info->setContentsMargins(0, 0, 0, 0);
     info->addWidget(selectedFile, 0, 0);
@@ -77,7 +78,7 @@ TFormRemoteUpdate::TFormRemoteUpdate(QWidget* owner, bool writeLogFiles, int sho
     PanelPackageWarning->hide();
     PanelPackageWarning->installEventFilter(this);
 
-    ButtonActions = NewButton(this, "ButtonActions", EasySelection);
+    ButtonActions = ui::NewButton(this, "ButtonActions", EasySelection);
     ListViewDevices = new QTreeWidget(this);
     ListViewDevices->setObjectName(QStringLiteral("ListViewDevices"));
     ListViewDevices->setRootIsDecorated(false);
@@ -88,8 +89,8 @@ TFormRemoteUpdate::TFormRemoteUpdate(QWidget* owner, bool writeLogFiles, int sho
                                       QString::fromUtf8(ColumnUpdateState)});
     for (int column = 0; column < 5; ++column)
         ListViewDevices->setColumnWidth(column, ColumnWidths[column]);
-    ButtonClose = NewButton(this, "ButtonClose", CloseCaption);
-    ButtonApplyUpdate = NewButton(this, "ButtonApplyUpdate", ApplyToSelected);
+    ButtonClose = ui::NewButton(this, "ButtonClose", CloseCaption);
+    ButtonApplyUpdate = ui::NewButton(this, "ButtonApplyUpdate", ApplyToSelected);
     ButtonApplyUpdate->setEnabled(false);
 
     PopupMenuCommonActions = new QMenu(this);
@@ -347,7 +348,7 @@ void TFormRemoteUpdate::TimerUpdateStateTimer()
 void TFormRemoteUpdate::ButtonApplyUpdateClick()
 {
     TFormFirmwareUpdateConfirm confirm(this, summary_);
-    if (Prompt(confirm) != QDialog::Accepted)
+    if (ui::Prompt(confirm) != QDialog::Accepted)
         return;
     for (int row = 0; row < ListViewDevices->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = ListViewDevices->topLevelItem(row);

@@ -1,8 +1,8 @@
 #include "monitor/forms/TFormRestartWarning.h"
 
-#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/UpdateTexts.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/NamedWidgets.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +14,7 @@ TFormRestartWarning::TFormRestartWarning(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormRestartWarning"));
     setWindowTitle(QString::fromUtf8(RestartWarningCaption));
-    auto* keepPower = NewLabel(this, "LabelKeepPower", KeepPowerText);
+    auto* keepPower = ui::NewLabel(this, "LabelKeepPower", KeepPowerText);
     keepPower->setWordWrap(true);
     QFont font = keepPower->font();
     font.setBold(true);
@@ -28,9 +28,9 @@ TFormRestartWarning::TFormRestartWarning(QWidget* owner) : QDialog(owner)
     ButtonClose->setDefault(true);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NewLabel(this, "LabelRestarting", RestartingText));
+    layout->addWidget(ui::NewLabel(this, "LabelRestarting", RestartingText));
     layout->addWidget(keepPower);
-    layout->addWidget(NewLabel(this, "LabelFinalizing", FinalizingText));
+    layout->addWidget(ui::NewLabel(this, "LabelFinalizing", FinalizingText));
     layout->addWidget(ButtonClose, 0, Qt::AlignRight);
     TranslateForm(this);
 }

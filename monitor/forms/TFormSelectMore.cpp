@@ -1,15 +1,14 @@
 #include "monitor/forms/TFormSelectMore.h"
 
 #include "monitor/base/TextTranslation.h"
-#include "monitor/base/TextUtilities.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DiscoveryClass.h"
+#include "monitor/forms/EntryForms.h"
 #include "monitor/forms/EntryTexts.h"
-#include "monitor/forms/NamedWidgets.h"
-#include "monitor/forms/PortText.h"
 #include "monitor/forms/Prompt.h"
-#include "monitor/forms/TFormMain.h"
+#include "monitor/forms/TFormSelectMoreSubform.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/NamedWidgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,8 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -32,258 +29,6 @@
 
 namespace monitor::forms {
 
-namespace {
-
-DiscoveryFactory& Factory()
-{
-    static DiscoveryFactory factory;
-    return factory;
-}
-
-QString Translated(const char* text) { return QString::fromStdString(TranslateUiText(text)); }
-
-template <typename... Args>
-std::string TranslatedFormat(const char* format, Args... args)
-{
-    return FormatText(TranslateUiFormat(format).c_str(), args...);
-}
-
-// Pictures 0 (valid) and 1 (invalid) of the validity image list.
-QPixmap ValidityPicture(bool valid)
-{
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(valid ? QColor(0, 160, 0) : QColor(220, 0, 0));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(1, 1, 14, 14);
-    return picture;
-}
-
-void SetInvalid(QWidget* field, const QString& hint)
-{
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, QColor(InvalidRed, InvalidGreen, InvalidBlue));
-    field->setPalette(palette);
-    field->setToolTip(hint);
-}
-
-void SetNormal(QWidget* field)
-{
-    field->setPalette(QPalette());
-    field->setToolTip(QString());
-}
-
-// A port text as a number; 0 when it is not a number.
-std::uint32_t PortValue(const QString& text) { return monitor::forms::PortValue(text.toStdString()); }
-
-QComboBox* NewUserCombo(QWidget* parent)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setEditable(true);
-    combo->lineEdit()->setMaxLength(LoginMaxLength);
-    for (const char* choice : UserChoices)
-        combo->addItem(QString::fromUtf8(choice));
-    combo->setEditText(QString());
-    return combo;
-}
-
-QLineEdit* NewEdit(QWidget* parent, const char* name, int maxLength)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromUtf8(name));
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
-} // namespace
-
-void SetDiscoveryFactory(DiscoveryFactory factory) { Factory() = std::move(factory); }
-
-std::unique_ptr<DiscoveryClass> MakeDiscovery(void* owner)
-{
-    if (Factory())
-        return Factory()(owner);
-    return std::make_unique<DiscoveryClass>(owner);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// One row.
-
-TFormSelectMoreSubform::TFormSelectMoreSubform(QWidget* parent, std::uint16_t port, const std::string& address,
-                                               ZDHandler& handler, TFormSelectMore* listForm)
-    : QWidget(parent), ListForm(listForm), Handler(handler)
-{
-    setObjectName(QStringLiteral("FormSelectMoreSubform"));
-    setFixedHeight(SubformHeight);
-    ImageValidity = new QLabel(this);
-    ImageValidity->setObjectName(QStringLiteral("ImageValidity"));
-    ImageValidity->setFixedSize(16, 16);
-    EditAddress = NewEdit(this, "EditAddress", AddressMaxLength);
-    EditPort = NewEdit(this, "EditPort", PortMaxLength);
-    EditUserName = NewUserCombo(this);
-    EditUserName->setObjectName(QStringLiteral("EditUserName"));
-    EditPassword = NewEdit(this, "EditPassword", LoginMaxLength);
-    EditPassword->setEchoMode(QLineEdit::Password);
-    CheckBoxIgnore = new QCheckBox(this);
-    CheckBoxIgnore->setObjectName(QStringLiteral("CheckBoxIgnore"));
-    ButtonRemoveMe = NewButton(this, "ButtonRemoveMe", RemoveMeCaption);
-    ButtonRemoveMe->setToolTip(QString::fromUtf8(RemoveMeHint));
-    ButtonRemoveMe->setFixedWidth(24);
-    ShapeSelected = new QFrame(this);
-    ShapeSelected->setObjectName(QStringLiteral("ShapeSelected"));
-    ShapeSelected->setFrameShape(QFrame::Box);
-    ShapeSelected->setStyleSheet(QStringLiteral("QFrame#ShapeSelected { border: 1px solid blue; }"));
-    ShapeSelected->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ShapeSelected->hide();
-
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(3, 2, 3, 2);
-    layout->addWidget(ImageValidity);
-    layout->addWidget(EditAddress, 3);
-    layout->addWidget(EditPort, 1);
-    layout->addWidget(EditUserName, 2);
-    layout->addWidget(EditPassword, 2);
-    layout->addWidget(CheckBoxIgnore);
-    layout->addWidget(ButtonRemoveMe);
-    for (QWidget* field : {static_cast<QWidget*>(EditAddress), static_cast<QWidget*>(EditPort),
-                           static_cast<QWidget*>(EditUserName), static_cast<QWidget*>(EditPassword),
-                           static_cast<QWidget*>(CheckBoxIgnore)})
-        field->installEventFilter(this);
-    EditUserName->lineEdit()->installEventFilter(this);
-    connect(EditAddress, &QLineEdit::textChanged, this, &TFormSelectMoreSubform::EditAddressChange);
-    connect(EditPort, &QLineEdit::textChanged, this, &TFormSelectMoreSubform::EditPortChange);
-    connect(ButtonRemoveMe, &QPushButton::clicked, this, &TFormSelectMoreSubform::ButtonRemoveMeClick);
-    FillRow(address, port);
-}
-
-void TFormSelectMoreSubform::FillRow(const std::string& address, std::uint16_t port)
-{
-    const QSignalBlocker blockAddress(EditAddress);
-    const QSignalBlocker blockPort(EditPort);
-    EditAddress->setText(QString::fromStdString(address));
-    EditPort->setText(QString::number(port));
-    EditUserName->setEditText(QString());
-    EditPassword->clear();
-    CheckBoxIgnore->setChecked(false);
-    Validate();
-}
-
-bool TFormSelectMoreSubform::HasAddress() const { return !EditAddress->text().isEmpty(); }
-
-bool TFormSelectMoreSubform::PortIsValid() const
-{
-    const std::uint32_t port = PortValue(EditPort->text());
-    return port >= 1 && port <= 65535;
-}
-
-bool TFormSelectMoreSubform::Matches(const std::string& address, std::uint16_t port) const
-{
-    return EditAddress->text().compare(QString::fromStdString(address), Qt::CaseInsensitive) == 0 &&
-           PortValue(EditPort->text()) == port;
-}
-
-void TFormSelectMoreSubform::SetValidity(bool valid, const QString& text)
-{
-    ImageValidity->setPixmap(ValidityPicture(valid));
-    ImageValidity->setToolTip(text);
-    ImageValidity->setProperty("Valid", valid);
-}
-
-QString TFormSelectMoreSubform::ValidityText() const { return ImageValidity->toolTip(); }
-
-bool TFormSelectMoreSubform::Validate()
-{
-    SetNormal(EditAddress);
-    SetNormal(EditPort);
-    if (!HasAddress()) {
-        const QString text = Translated(AddressInvalid);
-        SetInvalid(EditAddress, text);
-        SetValidity(false, text);
-        return false;
-    }
-    if (!PortIsValid()) {
-        const QString text = Translated(PortInvalid);
-        SetInvalid(EditPort, text);
-        SetValidity(false, text);
-        return false;
-    }
-    const std::string address = EditAddress->text().toStdString();
-    if (Handler.FindDevice(address.c_str(), static_cast<std::uint16_t>(PortValue(EditPort->text()))) >= 0) {
-        const QString text = Translated(ConfigurationExists);
-        SetInvalid(EditAddress, text);
-        SetInvalid(EditPort, text);
-        SetValidity(false, text);
-        return false;
-    }
-    SetValidity(true, Translated(ConfigurationOk));
-    return true;
-}
-
-bool TFormSelectMoreSubform::GetEntry(ZanDrolixConfigStruct& entry)
-{
-    if (!Validate())
-        return false;
-    entryAddress_ = EditAddress->text().toStdString();
-    entryUser_ = EditUserName->currentText().toStdString();
-    entryPassword_ = EditPassword->text().toStdString();
-    entry.address = entryAddress_.c_str();
-    entry.port = static_cast<std::uint16_t>(PortValue(EditPort->text()));
-    entry.userName = entryUser_.c_str();
-    entry.password = entryPassword_.c_str();
-    entry.ignoreSystemWarnings = CheckBoxIgnore->isChecked();
-    return true;
-}
-
-void TFormSelectMoreSubform::ShowPassword(bool show)
-{
-    EditPassword->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
-}
-
-void TFormSelectMoreSubform::SetSelected(bool selected)
-{
-    selected_ = selected;
-    ShapeSelected->setVisible(selected);
-    ShapeSelected->raise();
-}
-
-void TFormSelectMoreSubform::OnActivateForm()
-{
-    if (ListForm)
-        ListForm->SelectRow(this);
-}
-
-void TFormSelectMoreSubform::EditAddressChange() { Validate(); }
-
-void TFormSelectMoreSubform::EditPortChange() { Validate(); }
-
-void TFormSelectMoreSubform::ButtonRemoveMeClick()
-{
-    if (!ListForm || !ListForm->RemoveRow(this))
-        return;
-    hide();
-    deleteLater();
-    ListForm->ArrangeRows();
-    ListForm->FitHeight();
-}
-
-bool TFormSelectMoreSubform::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn)
-        OnActivateForm();
-    return QWidget::eventFilter(watched, event);
-}
-
-void TFormSelectMoreSubform::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    ShapeSelected->setGeometry(rect());
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The multi-row form.
-
 TFormSelectMore::TFormSelectMore(QWidget* owner, ZDHandler& handler) : QDialog(owner), Handler(handler)
 {
     setObjectName(QStringLiteral("FormSelectMore"));
@@ -292,15 +37,15 @@ TFormSelectMore::TFormSelectMore(QWidget* owner, ZDHandler& handler) : QDialog(o
     setMaximumHeight(SelectMoreMaximumHeight);
 
     auto* top = new QHBoxLayout;
-    ButtonDiscover = NewButton(this, "ButtonDiscover", DiscoverDevices);
-    ButtonAddManually = NewButton(this, "ButtonAddManually", AddManually);
+    ButtonDiscover = ui::NewButton(this, "ButtonDiscover", DiscoverDevices);
+    ButtonAddManually = ui::NewButton(this, "ButtonAddManually", AddManually);
     top->addWidget(ButtonDiscover);
     top->addWidget(ButtonAddManually);
     top->addStretch();
 
     PanelHeader = new QFrame(this);
     PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
-    ButtonActions = NewButton(PanelHeader, "ButtonActions", "Easy selection...");
+    ButtonActions = ui::NewButton(PanelHeader, "ButtonActions", "Easy selection...");
     auto* header = new QGridLayout(PanelHeader);
     header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(ButtonActions, 0, 0, Qt::AlignLeft);
@@ -328,9 +73,9 @@ TFormSelectMore::TFormSelectMore(QWidget* owner, ZDHandler& handler) : QDialog(o
     ScrollBoxDevices->setWidget(rowsArea_);
     ScrollBoxDevices->viewport()->installEventFilter(this);
 
-    ButtonOk = NewButton(this, "ButtonOk", OkCaption);
+    ButtonOk = ui::NewButton(this, "ButtonOk", OkCaption);
     ButtonOk->setDefault(true);
-    ButtonCancel = NewButton(this, "ButtonCancel", "Cancel");
+    ButtonCancel = ui::NewButton(this, "ButtonCancel", "Cancel");
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(ButtonOk);
@@ -514,12 +259,9 @@ void TFormSelectMore::ButtonAddManuallyClick() { AddRow(std::string(), DefaultHt
 
 void TFormSelectMore::ButtonDiscoverClick()
 {
-    const std::unique_ptr<DiscoveryClass> discovery = MakeDiscovery(this);
-    std::string error;
-    if (discovery->GetError(error)) {
-        ShowError(this, error);
+    const std::unique_ptr<DiscoveryClass> discovery = OpenDiscovery(this);
+    if (!discovery)
         return;
-    }
     std::vector<discovery::ZanDrolixAddressInfo> records;
     if (discovery->PickMore(discovery::kPortKindHttp, records) <= 0)
         return;
@@ -593,130 +335,6 @@ void TFormSelectMore::ButtonOkClick()
             return;
         }
     accept();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The single-device form.
-
-TFormSelect::TFormSelect(QWidget* owner) : QDialog(owner)
-{
-    setObjectName(QStringLiteral("FormSelect"));
-    setWindowTitle(QString::fromUtf8(SelectCaption));
-    EditAddress = NewEdit(this, "EditAddress", AddressMaxLength);
-    DiscoverIPNrButton = NewButton(this, "DiscoverIPNrButton", DiscoverIpNumber);
-    EditPortNumber = NewEdit(this, "EditPortNumber", PortMaxLength);
-    EditPortNumber->setText(QString::fromUtf8(DefaultPortText));
-    Button1 = NewButton(this, "Button1", DefaultCaption);
-    EditUserName = new QComboBox(this);
-    EditUserName->setObjectName(QStringLiteral("EditUserName"));
-    EditUserName->setEditable(true);
-    EditUserName->lineEdit()->setMaxLength(LoginMaxLength);
-    EditPassword = NewEdit(this, "EditPassword", LoginMaxLength);
-    EditPassword->setEchoMode(QLineEdit::Password);
-    CheckBoxIgnoreWarnings = new QCheckBox(this);
-    CheckBoxIgnoreWarnings->setObjectName(QStringLiteral("CheckBoxIgnoreWarnings"));
-    ButtonOk = NewButton(this, "ButtonOk", OkCaption);
-    ButtonOk->setDefault(true);
-    ButtonCancel = NewButton(this, "ButtonCancel", "Cancel");
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QString::fromUtf8(AddressLabel), this), 0, 0);
-    auto* address = new QHBoxLayout;
-    address->addWidget(new QLabel(QString::fromUtf8(HttpPrefix), this));
-    address->addWidget(EditAddress, 1);
-    address->addWidget(DiscoverIPNrButton);
-    grid->addLayout(address, 0, 1);
-    grid->addWidget(new QLabel(QString::fromUtf8(PortNumberLabel), this), 1, 0);
-    auto* port = new QHBoxLayout;
-    port->addWidget(EditPortNumber);
-    port->addWidget(Button1);
-    port->addStretch();
-    grid->addLayout(port, 1, 1);
-    grid->addWidget(new QLabel(QString::fromUtf8(LoginUserLabel), this), 2, 0);
-    auto* user = new QHBoxLayout;
-    user->addWidget(EditUserName);
-    user->addWidget(new QLabel(QString::fromUtf8(PasswordNote), this));
-    grid->addLayout(user, 2, 1);
-    grid->addWidget(new QLabel(QString::fromUtf8(LoginPasswordLabel), this), 3, 0);
-    auto* password = new QHBoxLayout;
-    password->addWidget(EditPassword);
-    password->addWidget(new QLabel(QString::fromUtf8(PasswordNote), this));
-    grid->addLayout(password, 3, 1);
-    grid->addWidget(new QLabel(QString::fromUtf8(IgnoreWarningsLabel), this), 4, 0);
-    grid->addWidget(CheckBoxIgnoreWarnings, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-
-    connect(DiscoverIPNrButton, &QPushButton::clicked, this, &TFormSelect::DiscoverIPNrButtonClick);
-    connect(Button1, &QPushButton::clicked, this, &TFormSelect::Button1Click);
-    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    TranslateForm(this);
-    EditUserName->clear();
-    for (const char* choice : UserChoices)
-        EditUserName->addItem(QString::fromUtf8(choice));
-}
-
-void TFormSelect::DiscoverIPNrButtonClick()
-{
-    const std::unique_ptr<DiscoveryClass> discovery = MakeDiscovery(this);
-    std::string error;
-    if (discovery->GetError(error)) {
-        ShowError(this, error);
-        return;
-    }
-    discovery::ZanDrolixAddressInfo record{};
-    if (discovery->PickOne(discovery::kPortKindHttp, record) != 1)
-        return;
-    EditAddress->setText(QString::fromUtf8(record.Address));
-    EditPortNumber->setText(QString::number(record.Port));
-}
-
-void TFormSelect::Button1Click() { EditPortNumber->setText(QString::fromUtf8(DefaultPortText)); }
-
-// ---------------------------------------------------------------------------------------------------
-
-void InstallEntryForms()
-{
-    TFormMain::SetEntryForms(
-        [](QWidget* owner, std::vector<DeviceEntryInput>& devices) {
-            auto* main = qobject_cast<TFormMain*>(owner);
-            if (!main || !main->Handler())
-                return false;
-            TFormSelectMore form(owner, *main->Handler());
-            if (Prompt(form) != QDialog::Accepted)
-                return false;
-            for (int index = 0; index < form.RowCount(); ++index) {
-                ZanDrolixConfigStruct entry;
-                if (!form.GetRow(index, entry))
-                    continue;
-                devices.push_back({entry.address, std::to_string(entry.port), entry.userName, entry.password,
-                                   entry.ignoreSystemWarnings});
-            }
-            return true;
-        },
-        [](QWidget* owner, DeviceEntryInput& device) {
-            TFormSelect form(owner);
-            form.EditAddress->setText(QString::fromStdString(device.address));
-            form.EditPortNumber->setText(QString::fromStdString(device.port));
-            form.EditUserName->setEditText(QString::fromStdString(device.user));
-            form.EditPassword->setText(QString::fromStdString(device.password));
-            form.CheckBoxIgnoreWarnings->setChecked(device.ignoreSystemWarnings);
-            if (Prompt(form) != QDialog::Accepted)
-                return false;
-            device.address = form.EditAddress->text().toStdString();
-            device.port = form.EditPortNumber->text().toStdString();
-            device.user = form.EditUserName->currentText().toStdString();
-            device.password = form.EditPassword->text().toStdString();
-            device.ignoreSystemWarnings = form.CheckBoxIgnoreWarnings->isChecked();
-            return true;
-        });
 }
 
 } // namespace monitor::forms

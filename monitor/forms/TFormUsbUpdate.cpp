@@ -3,7 +3,6 @@
 #include "monitor/forms/TFormRestartWarning.h"
 
 #include "monitor/base/TextTranslation.h"
-#include "monitor/forms/NamedWidgets.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/UpdateTexts.h"
@@ -11,6 +10,8 @@
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/usbupdate/UsbUpdateFormat.h"
 #include "monitor/usbupdate/UsbUpdateService.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -74,21 +75,21 @@ void TFormUsbUpdate::Build(const package::ZanDrolixPackage* package)
 
     auto* info = new QFrame(this);
     info->setObjectName(QStringLiteral("PanelPackageInfo"));
-    LabelSelectedFileValue = NewLabel(info, "LabelSelectedFileValue", "");
-    LabelFileVersionValue = NewLabel(info, "LabelFileVersionValue", "");
+    LabelSelectedFileValue = ui::NewLabel(info, "LabelSelectedFileValue", "");
+    LabelFileVersionValue = ui::NewLabel(info, "LabelFileVersionValue", "");
     auto* infoLayout = new QGridLayout(info);
     infoLayout->setContentsMargins(0, 0, 0, 0);
-    infoLayout->addWidget(NewLabel(info, "LabelSelectedFile", SelectedFileLabel), 0, 0);
+    infoLayout->addWidget(ui::NewLabel(info, "LabelSelectedFile", SelectedFileLabel), 0, 0);
     infoLayout->addWidget(LabelSelectedFileValue, 0, 1);
-    infoLayout->addWidget(NewLabel(info, "LabelFileVersion", FileVersionLabel), 1, 0);
+    infoLayout->addWidget(ui::NewLabel(info, "LabelFileVersion", FileVersionLabel), 1, 0);
     infoLayout->addWidget(LabelFileVersionValue, 1, 1);
     infoLayout->setColumnStretch(1, 1);
 
     auto* status = new QFrame(this);
     status->setObjectName(QStringLiteral("PanelUpdateStatus"));
-    QLabel* statusCaption = NewLabel(status, "LabelStatusCaption", StatusCaption);
+    QLabel* statusCaption = ui::NewLabel(status, "LabelStatusCaption", StatusCaption);
     SetBold(statusCaption);
-    LabelStatusValue = NewLabel(status, "LabelStatusValue", "");
+    LabelStatusValue = ui::NewLabel(status, "LabelStatusValue", "");
     SetBold(LabelStatusValue);
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(0, 0, 0, 0);
@@ -113,13 +114,13 @@ void TFormUsbUpdate::Build(const package::ZanDrolixPackage* package)
     buttons->addWidget(ButtonClose);
     buttons->addWidget(ButtonApplyUpdate);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NewLabel(this, "LabelMessage", UsbUpdateMessage));
+    layout->addWidget(ui::NewLabel(this, "LabelMessage", UsbUpdateMessage));
     layout->addWidget(info);
-    layout->addWidget(NewLabel(this, "LabelExplainSteps", ExplainSteps));
-    layout->addWidget(NewLabel(this, "LabelStep1", Step1));
-    QLabel* step2 = NewLabel(this, "LabelStep2", Step2);
+    layout->addWidget(ui::NewLabel(this, "LabelExplainSteps", ExplainSteps));
+    layout->addWidget(ui::NewLabel(this, "LabelStep1", Step1));
+    QLabel* step2 = ui::NewLabel(this, "LabelStep2", Step2);
     layout->addWidget(step2);
-    layout->addWidget(NewLabel(this, "LabelStep3", Step3));
+    layout->addWidget(ui::NewLabel(this, "LabelStep3", Step3));
     layout->addWidget(status);
     layout->addWidget(ProgressBarUpdate);
     layout->addLayout(buttons);
@@ -157,7 +158,7 @@ void TFormUsbUpdate::TimerDisplayUpdateTimer()
         TimerDisplayUpdate->stop();
         {
             TFormRestartWarning warning(this);
-            Prompt(warning);
+            ui::Prompt(warning);
         }
         TimerDisplayUpdate->start();
     }
@@ -166,7 +167,7 @@ void TFormUsbUpdate::TimerDisplayUpdateTimer()
 void TFormUsbUpdate::ButtonApplyUpdateClick()
 {
     TFormFirmwareUpdateConfirm confirm(this);
-    if (Prompt(confirm) == QDialog::Accepted)
+    if (ui::Prompt(confirm) == QDialog::Accepted)
         service_->RequestStart();
 }
 
@@ -174,10 +175,8 @@ bool TFormUsbUpdate::FormCloseQuery()
 {
     if (!busy_)
         return true;
-    QMessageBox box(QMessageBox::Question, windowTitle(), QString::fromStdString(TranslateUiText(WaitForUpdate)),
-                    QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("WaitBox"));
-    Prompt(box);
+    ui::ShowMessageBox(this, QMessageBox::Question, windowTitle(), QString::fromStdString(TranslateUiText(WaitForUpdate)),
+                       QMessageBox::Ok, QStringLiteral("WaitBox"));
     return false;
 }
 

@@ -8,12 +8,13 @@
 // settings and ends the program as the user's Exit does.
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DeviceListModel.h"
+#include "monitor/forms/EntryForms.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/InstanceLock.h"
 #include "monitor/forms/LightIndex.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
-#include "monitor/forms/TFormSelectMore.h"
+#include "platform/ui/StopRequest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,31 +33,10 @@ namespace {
 
 using namespace monitor::forms;
 
-volatile std::sig_atomic_t closeRequested = 0;
-
-extern "C" void RequestClose(int)
-{
-    closeRequested = 1;
-}
-
-void InstallCloseSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = RequestClose;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-// How often the program looks for a close request from a signal.
-constexpr int SignalCheckMs = 100;
-
 // A close request from a signal: open dialogs are cancelled first (one per check, so each unwinds its
 // own modal loop), then the main window closes as Exit closes it.
 void HandleCloseRequest(TFormMain& form)
 {
-    if (!closeRequested)
-        return;
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -64,7 +44,7 @@ void HandleCloseRequest(TFormMain& form)
             modal->close();
         return;
     }
-    closeRequested = 0;
+    ui::ClearStopRequest();
     form.close();
 }
 
@@ -87,7 +67,7 @@ void PrintRows(TFormMain& form)
 
 int main(int argc, char** argv)
 {
-    InstallCloseSignals();
+    ui::InstallStopSignals({SIGTERM, SIGINT});
     QApplication application(argc, argv);
     InstanceLock instance(InstanceName);
     if (!instance.Held()) {
@@ -105,9 +85,7 @@ int main(int argc, char** argv)
     try {
         TFormMain form;
         QObject::connect(&form, &TFormMain::Closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
-        QTimer signalCheck;
-        QObject::connect(&signalCheck, &QTimer::timeout, &form, [&form] { HandleCloseRequest(form); });
-        signalCheck.start(SignalCheckMs);
+        ui::WatchStopRequest(&form, [&form] { HandleCloseRequest(form); });
         bool tray = false;
         for (int i = 1; i < argc; ++i)
             tray = tray || std::strcmp(argv[i], TrayArgument) == 0;

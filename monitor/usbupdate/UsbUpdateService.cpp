@@ -31,14 +31,6 @@ UsbRecord ToRecord(const DownloadRecord& record)
     return bytes;
 }
 
-std::string Translated(const char* text) { return TranslateUiText(text); }
-
-template <typename... Args>
-std::string TranslatedFormat(const char* format, Args... args)
-{
-    return FormatText(TranslateUiFormat(format).c_str(), args...);
-}
-
 } // namespace
 
 UsbUpdateService::UsbUpdateService(const package::ZanDrolixPackage* package, bool writeLogFiles, win32::Clock& clock)
@@ -114,33 +106,33 @@ std::string UsbUpdateService::GetStateText()
         progress = Progress;
     }
     switch (state) {
-    case StateNoDevice: return Translated(text::NoDevice);
+    case StateNoDevice: return TranslateUiText(text::NoDevice);
     case StateTooManyDevices: return TranslatedFormat(text::TooManyDevices, static_cast<unsigned>(count));
-    case StateReady: return Translated(text::Ready);
-    case StateConnecting: return Translated(text::Connecting);
+    case StateReady: return TranslateUiText(text::Ready);
+    case StateConnecting: return TranslateUiText(text::Connecting);
     case StateUploadingApplication: return TranslatedFormat(text::UploadingApplication, progress);
     case StateUploadingPackage: return TranslatedFormat(text::UploadingPackage, progress);
-    case StateApplying: return Translated(text::Applying);
-    case StateFinished: return Translated(text::Finished);
-    case StateCancelled: return Translated(text::Cancelled);
+    case StateApplying: return TranslateUiText(text::Applying);
+    case StateFinished: return TranslateUiText(text::Finished);
+    case StateCancelled: return TranslateUiText(text::Cancelled);
     case StateError: break;
     default: return TranslatedFormat(text::UnknownState, state);
     }
     switch (error) {
-    case ErrorNone: return Translated(text::NoError);
-    case ErrorCancelled: return Translated(text::CancelledError);
+    case ErrorNone: return TranslateUiText(text::NoError);
+    case ErrorCancelled: return TranslateUiText(text::CancelledError);
     case ErrorPackage: {
         std::string reason;
         if (Package)
             Package->GetErrorText(&reason);
         return TranslatedFormat(text::PackageError, reason.c_str());
     }
-    case ErrorNoDevices: return Translated(text::NoDevicesError);
-    case ErrorTooManyDevices: return Translated(text::TooManyDevicesError);
-    case ErrorOpen: return Translated(text::OpenError);
-    case ErrorUploadApplication: return Translated(text::UploadApplicationError);
-    case ErrorUploadPackage: return Translated(text::UploadPackageError);
-    case ErrorApply: return Translated(text::ApplyError);
+    case ErrorNoDevices: return TranslateUiText(text::NoDevicesError);
+    case ErrorTooManyDevices: return TranslateUiText(text::TooManyDevicesError);
+    case ErrorOpen: return TranslateUiText(text::OpenError);
+    case ErrorUploadApplication: return TranslateUiText(text::UploadApplicationError);
+    case ErrorUploadPackage: return TranslateUiText(text::UploadPackageError);
+    case ErrorApply: return TranslateUiText(text::ApplyError);
     default: return TranslatedFormat(text::UnknownError, static_cast<unsigned>(error));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QString>
 #include <QUrl>
 
 namespace ui {
@@ -30,6 +31,22 @@ int Prompt(QDialog& dialog)
 }
 
 void SetPromptFunction(PromptFunction function) { currentPrompt() = std::move(function); }
+
+int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                   QMessageBox::StandardButtons buttons, const QString& objectName)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    if (!objectName.isEmpty())
+        box.setObjectName(objectName);
+    return Prompt(box);
+}
+
+bool AskYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+              const QString& objectName)
+{
+    return ShowMessageBox(parent, icon, title, text, QMessageBox::Yes | QMessageBox::No, objectName) ==
+           QMessageBox::Yes;
+}
 
 bool OpenUrl(const QUrl& url)
 {

@@ -3,10 +3,14 @@
 // runs through Prompt, and every web page they hand to the desktop through OpenUrl, so a test can answer
 // the dialogs and see the pages. One hook for the whole process: a program built from several folders'
 // windows is answered in one place.
+#include <QMessageBox>
+
 #include <functional>
 
 class QDialog;
+class QString;
 class QUrl;
+class QWidget;
 
 namespace ui {
 
@@ -16,6 +20,14 @@ using PromptFunction = std::function<int(QDialog& dialog)>;
 int Prompt(QDialog& dialog);
 // Replaces the function in use; an empty function brings the default back.
 void SetPromptFunction(PromptFunction function);
+
+// A message box over the parent, run through Prompt: the button chosen. The object name tells a test
+// which box it answers.
+int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                   QMessageBox::StandardButtons buttons = QMessageBox::Ok, const QString& objectName = {});
+// A question with Yes and No; true for Yes.
+bool AskYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+              const QString& objectName = {});
 
 // Hands the address to the desktop's program for it; false when that failed.
 using UrlOpener = std::function<bool(const QUrl& url)>;

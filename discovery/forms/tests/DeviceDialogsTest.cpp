@@ -9,6 +9,7 @@
 #include "discovery/forms/TFormSearchFreeIp.h"
 #include "tools/testsupport/QtApplication.h"
 #include "platform/net/Ipv4Text.h"
+#include "platform/ui/Prompt.h"
 #include "tools/testsupport/FakeClock.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ QStringList Rows(const QTreeWidget* list)
 
 class DialogTest : public testing::Test {
 protected:
-    ~DialogTest() override { SetPromptFunction({}); }
+    ~DialogTest() override { ui::SetPromptFunction({}); }
 
     LocalIpInfo info { { Adapter("eth0", "192.168.1.20", "255.255.255.0", true), Adapter("eth1", "10.1.2.3", "255.255.255.240") } };
 };
@@ -159,7 +160,7 @@ TEST_F(DialogTest, FreeAddressSearchWithoutAValidRangeSaysSo)
     LocalIpInfo none { {} };
     TFormSearchFreeIp search(nullptr, 0, none);
     QStringList messages;
-    SetPromptFunction([&](QDialog& dialog) {
+    ui::SetPromptFunction([&](QDialog& dialog) {
         messages << dialog.windowTitle() + ": " + qobject_cast<QMessageBox*>(&dialog)->text();
         return 0;
     });
@@ -175,7 +176,7 @@ TEST_F(DialogTest, IpDialogTakesTheFreeAddressAndRemembersTheRange)
     TChangeIpForm_Discovery::SetLastScanRange(0);
     QList<int> shownRanges;
     bool cancel = true;
-    SetPromptFunction([&](QDialog& dialog) {
+    ui::SetPromptFunction([&](QDialog& dialog) {
         auto* search = qobject_cast<TFormSearchFreeIp*>(&dialog);
         if (!search) {
             ADD_FAILURE() << "unexpected dialog";

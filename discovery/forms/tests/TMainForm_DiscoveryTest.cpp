@@ -10,6 +10,7 @@
 #include "discovery/forms/TMainForm_Discovery.h"
 #include "platform/net/Ipv4Text.h"
 #include "platform/net/UdpSocket.h"
+#include "platform/ui/Prompt.h"
 #include "tools/headstation-sim/DiscoveryResponder.h"
 #include "tools/testsupport/ColumnCheck.h"
 
@@ -59,7 +60,7 @@ class Prompts {
 public:
     Prompts()
     {
-        SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages << box->windowTitle() + ": " + box->text();
                 return static_cast<int>(answerYes ? QMessageBox::Yes : QMessageBox::No);
@@ -69,15 +70,15 @@ public:
             ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
             return static_cast<int>(QDialog::Rejected);
         });
-        SetUrlOpener([this](const QUrl& url) {
+        ui::SetUrlOpener([this](const QUrl& url) {
             urls << url.toString();
             return true;
         });
     }
     ~Prompts()
     {
-        SetPromptFunction({});
-        SetUrlOpener({});
+        ui::SetPromptFunction({});
+        ui::SetUrlOpener({});
     }
 
     // The oldest message not yet taken; empty when there is none.

@@ -9,6 +9,8 @@
 #include "driver/forms/RoundIndicator.h"
 #include "driver/forms/tests/ConnectionCases.h"
 #include "driver/forms/tests/FakeHeadStationLink.h"
+#include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
 #include "tools/headstation-sim/XwkipServer.h"
@@ -35,6 +37,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -46,10 +49,9 @@ void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStd
 
 using namespace quandrix;
 
+using ui::Q;
+
 namespace {
-
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Counts the main form's Closed signals.
 struct ClosedCounter {
@@ -80,7 +82,7 @@ protected:
     DriverFormsTest()
     {
         // Message boxes take the next answer; file dialogs choose the next path (empty: cancel).
-        SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages << box->text();
                 if (boxAnswers.empty())
@@ -102,7 +104,10 @@ protected:
             files->selectFile(path);
             return static_cast<int>(QDialog::Accepted);
         });
-        SetDocumentOpener([this](const QString& path) { opened << path; });
+        ui::SetUrlOpener([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
         forms.MainAppForm.SetPageOpener([this](const std::string& url) {
             pages.push_back(url);
             return 0;
@@ -111,8 +116,8 @@ protected:
     ~DriverFormsTest() override
     {
         SetCurrentHeadStation(nullptr);
-        SetPromptFunction({});
-        SetDocumentOpener({});
+        ui::SetPromptFunction({});
+        ui::SetUrlOpener({});
     }
 
     void UseLink() { SetCurrentHeadStation(link); }

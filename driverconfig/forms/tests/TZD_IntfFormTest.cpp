@@ -4,9 +4,9 @@
 #include "driverconfig/core/ConfigTree.h"
 #include "driverconfig/forms/RostavelForms.h"
 #include "driverconfig/forms/TZD_IntfForm.h"
+#include "platform/ui/Prompt.h"
 
 #include "driver/common/DriverConfig.h"
-#include "driver/forms/Prompt.h"
 #include "moduleupdater/discoveryforms/TMainForm_Discovery.h"
 #include "tools/testsupport/TempDir.h"
 
@@ -34,7 +34,7 @@ namespace key = quandrix::configkey;
 struct Answers {
     Answers()
     {
-        quandrix::SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
                 return int(QMessageBox::Ok);
@@ -51,7 +51,7 @@ struct Answers {
             return int(QDialog::Rejected);
         });
     }
-    ~Answers() { quandrix::SetPromptFunction({}); }
+    ~Answers() { ui::SetPromptFunction({}); }
     std::vector<std::string> messages;
     bool pick = true;
 };

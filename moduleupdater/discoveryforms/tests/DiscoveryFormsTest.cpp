@@ -2,8 +2,8 @@
 // inside a private network namespace joined by a veth pair to a simulated device, a real search,
 // the selection of a head station and an IP change with its notification.
 #include "PrivateNetwork.h"
+#include "platform/ui/Prompt.h"
 
-#include "driver/forms/Prompt.h"
 #include "moduleupdater/discoveryforms/TChangeIpForm_Discovery.h"
 #include "moduleupdater/discoveryforms/TMainForm_Discovery.h"
 #include "tools/headstation-sim/DiscoveryResponder.h"
@@ -28,7 +28,7 @@ namespace {
 struct Answers {
     Answers()
     {
-        quandrix::SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
                 return int(QMessageBox::Ok);
@@ -42,7 +42,11 @@ struct Answers {
             return int(QDialog::Rejected);
         });
     }
-    ~Answers() { quandrix::SetPromptFunction({}); }
+    ~Answers()
+    {
+        ui::SetPromptFunction({});
+        ui::SetUrlOpener({});
+    }
     std::vector<std::string> messages;
     std::string ipAddress = "10.0.0.60", gateway = "10.0.0.1", password = "admin";
 };
@@ -94,7 +98,10 @@ TEST(TMainForm_Discovery, RowsFromRepliesAndTheChecksBeforeSending)
 
     // The web page opens for a dotted address only.
     std::vector<QUrl> opened;
-    form.SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+    ui::SetUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
     form.Startwebbrowser1Click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].toString(), "http://10.0.0.100");

@@ -1,8 +1,8 @@
 // The status, progress and password dialogs on the offscreen platform.
-#include "driver/forms/Prompt.h"
 #include "moduleupdater/forms/TWaitdlg.h"
 #include "moduleupdater/forms/TfrmPassWd.h"
 #include "moduleupdater/forms/TfrmProgress.h"
+#include "platform/ui/Prompt.h"
 #include "tools/testsupport/FakeClock.h"
 
 #include <QLabel>
@@ -19,14 +19,14 @@ class PromptAnswer {
 public:
     explicit PromptAnswer(int answer)
     {
-        quandrix::SetPromptFunction([this, answer](QDialog& dialog) {
+        ui::SetPromptFunction([this, answer](QDialog& dialog) {
             ++asked;
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
                 text = box->text().toStdString();
             return answer;
         });
     }
-    ~PromptAnswer() { quandrix::SetPromptFunction({}); }
+    ~PromptAnswer() { ui::SetPromptFunction({}); }
     int asked = 0;
     std::string text;
 };

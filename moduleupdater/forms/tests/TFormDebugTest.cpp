@@ -1,7 +1,7 @@
 // The updater's log window: lines kept from program start, the exact-case filter and its counts,
 // "Clear log", and the proposed file names.
-#include "driver/forms/Prompt.h"
 #include "moduleupdater/forms/TFormDebug.h"
+#include "platform/ui/Prompt.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -41,13 +41,13 @@ TEST(UpdaterLogWindow, SaveProposesTheUpdatersFileName)
 {
     TFormDebug log;
     QString proposed;
-    quandrix::SetPromptFunction([&](QDialog& dialog) {
+    ui::SetPromptFunction([&](QDialog& dialog) {
         if (auto* files = qobject_cast<QFileDialog*>(&dialog); files && !files->selectedFiles().isEmpty())
             proposed = files->selectedFiles().constFirst();
         return int(QDialog::Rejected);
     });
     log.ButtonSaveLogClick();
-    quandrix::SetPromptFunction({});
+    ui::SetPromptFunction({});
     EXPECT_TRUE(proposed.contains(QStringLiteral("ZD-Module-updater_"))) << proposed.toStdString();
     EXPECT_TRUE(proposed.contains(QStringLiteral("_complete"))) << proposed.toStdString();
 }

@@ -2,8 +2,8 @@
 // module grid, the update of a module from a package, and the refusals, with every dialog answered
 // through the prompt function.
 #include "SimModulePackage.h"
-#include "driver/forms/Prompt.h"
 #include "moduleupdater/forms/PellucarForms.h"
+#include "platform/ui/Prompt.h"
 #include "tools/headstation-sim/ServiceServer.h"
 #include "tools/testsupport/ColumnCheck.h"
 #include "tools/testsupport/FakeClock.h"
@@ -37,9 +37,9 @@ protected:
             station.setModule(slot, module);
         std::string error;
         ASSERT_TRUE(station.start(&error)) << error;
-        quandrix::SetPromptFunction([this](QDialog& dialog) { return Answer(dialog); });
+        ui::SetPromptFunction([this](QDialog& dialog) { return Answer(dialog); });
     }
-    void TearDown() override { quandrix::SetPromptFunction({}); }
+    void TearDown() override { ui::SetPromptFunction({}); }
 
     int Answer(QDialog& dialog)
     {

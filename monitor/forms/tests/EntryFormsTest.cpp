@@ -8,10 +8,14 @@
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/DiscoveryClass.h"
 #include "monitor/forms/Drawfunctions.h"
+#include "monitor/forms/EntryForms.h"
 #include "monitor/forms/EntryTexts.h"
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
+#include "monitor/forms/TFormSelect.h"
 #include "monitor/forms/TFormSelectMore.h"
+#include "monitor/forms/TFormSelectMoreSubform.h"
+#include "platform/ui/Prompt.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +102,7 @@ class EntryForms : public testing::Test {
 protected:
     EntryForms()
     {
-        SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
                 messages.push_back(box->text().toStdString());
             return int(QMessageBox::Ok);
@@ -111,7 +115,7 @@ protected:
     }
     ~EntryForms() override
     {
-        SetPromptFunction({});
+        ui::SetPromptFunction({});
         SetDiscoveryFactory({});
     }
     static std::string Address(TFormSelectMore& form, int row)
@@ -351,7 +355,7 @@ TEST(EntryFormsInMainWindow, AddAndEditGoThroughTheEntryForms)
     SettingsPaths paths{dir.path(), dir / "config.ini", dir / "config_20261217_080000.ini"};
     InstallEntryForms();
     int selects = 0;
-    SetPromptFunction([&](QDialog& dialog) {
+    ui::SetPromptFunction([&](QDialog& dialog) {
         if (auto* more = qobject_cast<TFormSelectMore*>(&dialog)) {
             more->Row(0)->EditAddress->setText("127.0.0.1");
             more->Row(0)->EditPort->setText("1"); // nothing answers there
@@ -384,7 +388,7 @@ TEST(EntryFormsInMainWindow, AddAndEditGoThroughTheEntryForms)
         ASSERT_EQ(form.Handler()->GetAddressAndPort(0, address, sizeof address, &port), 0);
         EXPECT_EQ(port, 2);
     }
-    SetPromptFunction({});
+    ui::SetPromptFunction({});
     TFormMain::SetEntryForms({}, {});
 }
 

@@ -7,6 +7,7 @@
 #include "monitor/forms/Prompt.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TSettingsForm.h"
+#include "platform/ui/Prompt.h"
 #include "platform/vcl/IniFile.h"
 #include "tools/testsupport/TempDir.h"
 
@@ -36,7 +37,7 @@ class MainWindowActions : public testing::Test {
 protected:
     MainWindowActions()
     {
-        SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 boxes.push_back(box->text().toStdString());
                 return int(answer);
@@ -45,8 +46,8 @@ protected:
                 return settingsAction(static_cast<TSettingsForm&>(dialog));
             return int(QDialog::Rejected);
         });
-        SetUrlOpener([this](const std::string& url) {
-            urls.push_back(url);
+        ui::SetUrlOpener([this](const QUrl& url) {
+            urls.push_back(url.toString().toStdString());
             return true;
         });
         SetProgramStarter([this](const std::string& program, const std::vector<std::string>& arguments) {
@@ -78,8 +79,8 @@ protected:
         form.reset();
         TFormMain::SetEntryForms({}, {});
         SetProgramStarter({});
-        SetUrlOpener({});
-        SetPromptFunction({});
+        ui::SetUrlOpener({});
+        ui::SetPromptFunction({});
     }
 
     // Devices at 127.0.0.1 on ports nothing listens on.

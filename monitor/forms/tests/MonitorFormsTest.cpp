@@ -21,6 +21,7 @@
 #include "monitor/forms/TFormMaintenance.h"
 #include "monitor/forms/TFormMinimized.h"
 #include "monitor/forms/TSettingsForm.h"
+#include "platform/ui/Prompt.h"
 #include "platform/vcl/IniFile.h"
 #include "tools/testsupport/ColumnCheck.h"
 #include "tools/testsupport/TempDir.h"
@@ -81,7 +82,7 @@ public:
     using Handler = std::function<int(QDialog&)>;
     Dialogs()
     {
-        SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* result = qobject_cast<TFormActionResult*>(&dialog))
                 results.push_back(result->LabelMessage->text().toStdString());
             if (auto* box = qobject_cast<QMessageBox*>(&dialog))
@@ -91,15 +92,15 @@ public:
                     return handler(dialog);
             return static_cast<int>(QDialog::Rejected);
         });
-        SetUrlOpener([this](const std::string& url) {
-            urls.push_back(url);
+        ui::SetUrlOpener([this](const QUrl& url) {
+            urls.push_back(url.toString().toStdString());
             return true;
         });
     }
     ~Dialogs()
     {
-        SetPromptFunction({});
-        SetUrlOpener({});
+        ui::SetPromptFunction({});
+        ui::SetUrlOpener({});
     }
     void On(const char* objectName, Handler handler) { handlers.emplace_back(QString::fromUtf8(objectName), handler); }
 

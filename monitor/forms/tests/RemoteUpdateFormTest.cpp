@@ -2,6 +2,7 @@
 // side each): rows checked and waiting, one apply starting all of them after the confirmation, the
 // close question while busy, the package warning, unchecking, and offline head stations.
 #undef slots
+#include "platform/ui/Prompt.h"
 #include "tools/headstation-sim/FirmwareUpdateSide.h"
 #include "tools/headstation-sim/HttpDataServer.h"
 #include "tools/headstation-sim/XwkipServer.h"
@@ -100,7 +101,7 @@ class RemoteUpdateForm : public testing::Test {
 protected:
     RemoteUpdateForm()
     {
-        SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* confirm = qobject_cast<TFormFirmwareUpdateConfirm*>(&dialog)) {
                 confirmations.push_back(confirm->LabelMessage->text());
                 confirmRows = confirm->WarningTexts();
@@ -116,7 +117,7 @@ protected:
             return int(QDialog::Rejected);
         });
     }
-    ~RemoteUpdateForm() override { SetPromptFunction({}); }
+    ~RemoteUpdateForm() override { ui::SetPromptFunction({}); }
 
     int AddStation(const Station& station)
     {

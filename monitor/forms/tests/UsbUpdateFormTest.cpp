@@ -5,6 +5,7 @@
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/TFormRestartWarning.h"
 #include "monitor/forms/TFormUsbUpdate.h"
+#include "platform/ui/Prompt.h"
 
 #include "hid/fenstrup/BackendSelection.h"
 #include "hid/fenstrup/SimulatedHeadStation.h"
@@ -64,7 +65,7 @@ protected:
         pkg = std::make_unique<package::ZanDrolixPackage>(file, "/tmp/usb.pkg", &code, nullptr);
         EXPECT_EQ(code, 0);
         bus->attach(station);
-        SetPromptFunction([this](QDialog& dialog) {
+        ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* confirm = qobject_cast<TFormFirmwareUpdateConfirm*>(&dialog)) {
                 confirmations.push_back(confirm->LabelMessage->text());
                 confirmRows = confirm->WarningTexts().size();
@@ -78,7 +79,7 @@ protected:
             return int(QDialog::Accepted);
         });
     }
-    ~UsbUpdateForm() override { SetPromptFunction({}); }
+    ~UsbUpdateForm() override { ui::SetPromptFunction({}); }
 
     TestClock busClock;
     TestClock serviceClock;

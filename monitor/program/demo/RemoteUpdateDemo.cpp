@@ -11,6 +11,7 @@
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/TFormRemoteUpdate.h"
 #include "monitor/package/ZanDrolixPackage.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
     handler.GetSoftwareRevision(device, text, sizeof text);
     std::printf("head station %s:%lu: software %s, update port known\n", host.c_str(), port, text);
 
-    SetPromptFunction([](QDialog& dialog) {
+    ui::SetPromptFunction([](QDialog& dialog) {
         if (auto* confirm = qobject_cast<TFormFirmwareUpdateConfirm*>(&dialog)) {
             std::printf("confirmation: %s\n", confirm->LabelMessage->text().toStdString().c_str());
             confirm->CheckBoxConfirm->click();
@@ -148,7 +149,7 @@ int main(int argc, char** argv)
         }, std::chrono::minutes(6));
         finished = state() == QLatin1String("Finished successfully");
     }
-    SetPromptFunction({});
+    ui::SetPromptFunction({});
     if (!finished) {
         std::fprintf(stderr, "demo: the remote update did not finish successfully\n");
         return 1;

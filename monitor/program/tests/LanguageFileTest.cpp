@@ -16,6 +16,7 @@
 #include "monitor/forms/TFormMinimized.h"
 #include "monitor/forms/TFormRemoteUpdate.h"
 #include "monitor/forms/TFormRestartWarning.h"
+#include "monitor/forms/TFormSelect.h"
 #include "monitor/forms/TFormSelectMore.h"
 #include "monitor/forms/TFormUsbUpdate.h"
 #include "monitor/forms/TSettingsForm.h"
@@ -23,6 +24,7 @@
 #include "monitor/package/ZanDrolixPackage.h"
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
+#include "platform/ui/Prompt.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -255,7 +257,7 @@ TEST(FerrovaneLanguage, SwitchingTakesEffectAtTheNextStart)
     std::vector<std::string> boxes;
     QString choice;
     QStringList offered;
-    SetPromptFunction([&](QDialog& dialog) {
+    ui::SetPromptFunction([&](QDialog& dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             boxes.push_back(box->text().toStdString());
             return int(QMessageBox::Ok);
@@ -291,7 +293,7 @@ TEST(FerrovaneLanguage, SwitchingTakesEffectAtTheNextStart)
                   QString::fromUtf8("Gerätename"));
         main.close();
     }
-    SetPromptFunction({});
+    ui::SetPromptFunction({});
 }
 
 } // namespace
