@@ -6,6 +6,7 @@
 #include "monitor/core/ZDHandler.h"
 #include "monitor/core/tests/StatusTestSupport.h"
 #include "monitor/forms/DeviceAction.h"
+#include "tools/testsupport/WaitUntil.h"
 #include "tools/headstation-sim/HttpDataServer.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(DeviceAction, RunsOnTheChosenDeviceOrOnAllAndNotOnAFreeSlot)
         config.password = "secret";
         ASSERT_EQ(handler.AddDevice(config, false), index);
     }
-    ASSERT_TRUE(statustest::waitFor(
+    ASSERT_TRUE(testsupport::waitUntil(
         [&] { return handler.GetCompletedCycles(0) >= 1 && handler.GetCompletedCycles(1) >= 1; }));
     // The "slaves lost" counter a reset of the indicators clears.
     const auto lost = [&](std::size_t station) { return stations[station]->State().statistics[0][0][3]; };
