@@ -254,15 +254,9 @@ int ModuleUpdate::UpdateModuleM25P(std::uint8_t slot, const ImageBlock* block, P
         return fail(kStepClearProgb, -700);
     ui_.ProcessMessages();
     clock_.sleepFor(kM25PDonePause);
-    switch (WaitForDone(slot, control[2], true, progress, kM25PDonePause, &last)) {
-    case DoneWait::Set:
-        return repeats;
-    case DoneWait::Canceled:
-        return fail(kStepCanceled, -850);
-    case DoneWait::NotSet:
-        break;
-    }
-    return fail(kStepDoneNotSet, -900);
+    if (const auto failed = WaitForDone(slot, control[2], true, progress, kM25PDonePause, &last))
+        return fail(failed->step, failed->code);
+    return repeats;
 }
 
 int ModuleUpdate::UpdateModuleAT45(std::uint8_t slot, const ImageBlock* block, ProgressDialog* progress,
@@ -333,33 +327,27 @@ int ModuleUpdate::UpdateModuleAT45(std::uint8_t slot, const ImageBlock* block, P
     if (FinishFlashPrg(slot, control[1].Index, control[1].Bit, control[2].Bit, control[3].Bit) < 0)
         return fail(kStepFinishFlashPrg, -1000);
     int lastDone = 0;
-    switch (WaitForDone(slot, control[4], false, progress, kAT45DonePause, &lastDone)) {
-    case DoneWait::Set:
-        return repeats;
-    case DoneWait::Canceled:
-        return fail(kStepCanceled, -850);
-    case DoneWait::NotSet:
-        break;
-    }
-    return fail(kStepDoneNotSet, -900);
+    if (const auto failed = WaitForDone(slot, control[4], false, progress, kAT45DonePause, &lastDone))
+        return fail(failed->step, failed->code);
+    return repeats;
 }
 
-ModuleUpdate::DoneWait ModuleUpdate::WaitForDone(std::uint8_t slot, const ControlEntry& done, bool logged,
+std::optional<ModuleUpdate::StepFailure> ModuleUpdate::WaitForDone(std::uint8_t slot, const ControlEntry& done, bool logged,
     ProgressDialog* progress, std::chrono::milliseconds pause, int* lastRead)
 {
     for (int read = 0; read < kDoneReads; ++read) {
         *lastRead = ReadDone(slot, done, logged);
         if (*lastRead == 1) {
             progress->CloseProgress();
-            return DoneWait::Set;
+            return std::nullopt;
         }
         progress->StepProgress(1);
         ui_.ProcessMessages();
         if (progress->CancelRequested())
-            return DoneWait::Canceled;
+            return StepFailure {kStepCanceled, -850};
         clock_.sleepFor(pause);
     }
-    return DoneWait::NotSet;
+    return StepFailure {kStepDoneNotSet, -900};
 }
 
 } // namespace moduleupdater
