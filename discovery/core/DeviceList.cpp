@@ -111,16 +111,27 @@ bool DeviceList::admitChangeReply(ChangeKind kind, ChangeReplyForm form, const s
     return true;
 }
 
+const DiscoveredDevice* DeviceList::updateRowsOf(const std::string& mac,
+    const std::function<void(DiscoveredDevice&)>& update, ReplyOutcome& outcome)
+{
+    const DiscoveredDevice* last = nullptr;
+    for (DiscoveredDevice& row : rows_) {
+        if (row.Mac != mac)
+            continue;
+        update(row);
+        last = &row;
+        ++outcome.rowsUpdated;
+    }
+    return last;
+}
+
 ReplyOutcome DeviceList::HandleIpChangeReply(const std::vector<std::string>& fields)
 {
     ReplyOutcome outcome;
     const IpChangeReply reply = DecodeIpChangeReply(fields);
     if (!admitChangeReply(ChangeKind::IpSettings, reply.form, reply.Mac, reply.Message, fields, outcome))
         return outcome;
-    const DiscoveredDevice* last = nullptr;
-    for (DiscoveredDevice& row : rows_) {
-        if (row.Mac != reply.Mac)
-            continue;
+    const DiscoveredDevice* last = updateRowsOf(reply.Mac, [&reply](DiscoveredDevice& row) {
         row.PreviousIpAddress = row.IpAddress;
         if (!reply.IpAddress.empty())
             row.IpAddress = reply.IpAddress;
@@ -130,9 +141,7 @@ ReplyOutcome DeviceList::HandleIpChangeReply(const std::vector<std::string>& fie
             row.Gateway = reply.Gateway;
         if (reply.Dhcp >= 0)
             row.DhcpState = reply.Dhcp == INT_MAX ? kDhcpUnknown : reply.Dhcp + 1;
-        last = &row;
-        ++outcome.rowsUpdated;
-    }
+    }, outcome);
     outcome.code = kChangeHandled;
     if (last) {
         outcome.notification = monitor::FormatText(monitor::TranslateUiFormat(ipChangeFormat_).c_str(),
@@ -150,15 +159,10 @@ ReplyOutcome DeviceList::HandleNameChangeReply(const std::vector<std::string>& f
     const NameChangeReply reply = DecodeNameChangeReply(fields);
     if (!admitChangeReply(ChangeKind::Name, reply.form, reply.Mac, reply.Message, fields, outcome))
         return outcome;
-    const DiscoveredDevice* last = nullptr;
-    for (DiscoveredDevice& row : rows_) {
-        if (row.Mac != reply.Mac)
-            continue;
+    const DiscoveredDevice* last = updateRowsOf(reply.Mac, [&reply](DiscoveredDevice& row) {
         if (!reply.DeviceName.empty())
             row.DeviceName = reply.DeviceName;
-        last = &row;
-        ++outcome.rowsUpdated;
-    }
+    }, outcome);
     outcome.code = kChangeHandled;
     if (last) {
         outcome.notification = monitor::FormatText(monitor::TranslateUiFormat("Notification: %s\n%s, Serial: %s\nNew device name: %s.").c_str(),

@@ -11,6 +11,7 @@
 #include "discovery/core/ReplyParser.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -80,6 +81,10 @@ private:
     // error notice. False, with the outcome filled in, when the reply goes no further.
     bool admitChangeReply(ChangeKind kind, ChangeReplyForm form, const std::string& mac, const std::string& message,
         const std::vector<std::string>& fields, ReplyOutcome& outcome);
+    // Runs update on every row of the MAC address and counts them in the outcome; the last row
+    // updated, null when no row has the address.
+    const DiscoveredDevice* updateRowsOf(const std::string& mac, const std::function<void(DiscoveredDevice&)>& update,
+        ReplyOutcome& outcome);
     void sortRows();
 
     ChangeRequestLedger& ledger_;

@@ -114,6 +114,23 @@ std::uint16_t readPortField(const std::vector<std::string>& fields, std::size_t 
     return static_cast<std::uint16_t>(value);
 }
 
+// Sets the form of a change reply: with fewer fields than the full form it is an error notice whose
+// last field is the message. True when the full form's fields are there to read; nothing is set for
+// a reply without fields.
+template <class Reply>
+bool readChangeReplyForm(const std::vector<std::string>& fields, std::size_t fullFields, Reply& reply)
+{
+    if (fields.empty())
+        return false;
+    if (fields.size() < fullFields) {
+        reply.form = ChangeReplyForm::ErrorNotice;
+        reply.Message = ReadField(fields, fields.size() - 1, kMessageCapacity);
+        return false;
+    }
+    reply.form = ChangeReplyForm::Full;
+    return true;
+}
+
 } // namespace
 
 int DecodeDiscoverReply(const std::vector<std::string>& fields, DiscoveredDevice* device)
@@ -147,14 +164,8 @@ int DecodeDiscoverReply(const std::vector<std::string>& fields, DiscoveredDevice
 IpChangeReply DecodeIpChangeReply(const std::vector<std::string>& fields)
 {
     IpChangeReply reply;
-    if (fields.empty())
+    if (!readChangeReplyForm(fields, kIpChangeReplyFullFields, reply))
         return reply;
-    if (fields.size() < kIpChangeReplyFullFields) {
-        reply.form = ChangeReplyForm::ErrorNotice;
-        reply.Message = ReadField(fields, fields.size() - 1, kMessageCapacity);
-        return reply;
-    }
-    reply.form = ChangeReplyForm::Full;
     reply.Mac = ReadField(fields, 0, kAddressTextCapacity);
     reply.IpAddress = ReadField(fields, 1, kAddressTextCapacity);
     reply.Netmask = ReadField(fields, 2, kAddressTextCapacity);
@@ -168,14 +179,8 @@ IpChangeReply DecodeIpChangeReply(const std::vector<std::string>& fields)
 NameChangeReply DecodeNameChangeReply(const std::vector<std::string>& fields)
 {
     NameChangeReply reply;
-    if (fields.empty())
+    if (!readChangeReplyForm(fields, kNameChangeReplyFullFields, reply))
         return reply;
-    if (fields.size() < kNameChangeReplyFullFields) {
-        reply.form = ChangeReplyForm::ErrorNotice;
-        reply.Message = ReadField(fields, fields.size() - 1, kMessageCapacity);
-        return reply;
-    }
-    reply.form = ChangeReplyForm::Full;
     reply.Mac = ReadField(fields, 0, kAddressTextCapacity);
     reply.DeviceName = ReadField(fields, 1, kDeviceNameCapacity);
     reply.Message = ReadField(fields, 2, kMessageCapacity);

@@ -8,34 +8,11 @@
 
 namespace moduleupdater {
 
-int AT45Layer::Init(ZDmain_IF* interface)
-{
-    if (interface == nullptr)
-        return -1;
-    interface_ = interface;
-    return 0;
-}
-
-int AT45Layer::SetModSet(std::uint8_t flashObjectIndex, std::uint8_t slot)
-{
-    if (flashObjectIndex < kMinFlashObject || flashObjectIndex > kMaxFlashObject)
-        return -1;
-    if (slot >= kSlotNotSet)
-        return -2;
-    objectIndex_ = flashObjectIndex;
-    slot_ = slot;
-    return 0;
-}
-
 int AT45Layer::Command(std::uint8_t command, std::uint32_t address, std::uint8_t* reply, const std::uint8_t* data,
     std::size_t length, unsigned acknowledgements)
 {
-    if (interface_ == nullptr)
-        return -10;
-    if (objectIndex_ == 0)
-        return -11;
-    if (slot_ >= kSlotNotSet)
-        return -12;
+    if (const int problem = TargetProblem(); problem != 0)
+        return problem;
     std::array<std::uint8_t, kFlashRequestArea> request {};
     std::array<std::uint8_t, kFlashRequestArea> answer {};
     const std::uint8_t a2 = static_cast<std::uint8_t>(address >> 16);

@@ -3,18 +3,15 @@
 // has two SRAM buffers: a page is loaded into one while the previous page is programmed from the
 // other, so the buffer toggle lives as long as the layer, across updates.
 #include "moduleupdater/core/FlashCommands.h"
+#include "moduleupdater/core/FlashTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace moduleupdater {
 
-class ZDmain_IF;
-
-class AT45Layer {
+class AT45Layer : public FlashTarget {
 public:
-    int Init(ZDmain_IF* interface);
-    int SetModSet(std::uint8_t flashObjectIndex, std::uint8_t slot);
     int Command(std::uint8_t command, std::uint32_t address, std::uint8_t* reply, const std::uint8_t* data,
         std::size_t length, unsigned acknowledgements);
     // 0x400000, or a failure.
@@ -24,12 +21,8 @@ public:
     int ProgPage(std::uint32_t address, const std::uint8_t* data, std::size_t length);
 
     int Buffer() const { return secondBuffer_ ? 2 : 1; } // the buffer the next page goes through
-    ZDmain_IF* Interface() const { return interface_; }
 
 private:
-    ZDmain_IF* interface_ = nullptr;
-    std::uint8_t objectIndex_ = 0;
-    std::uint8_t slot_ = kSlotNotSet;
     bool secondBuffer_ = false;
 };
 

@@ -14,14 +14,6 @@ M25PLayer::M25PLayer(LogSink& log, win32::Clock& clock)
 {
 }
 
-int M25PLayer::Init(ZDmain_IF* interface)
-{
-    if (interface == nullptr)
-        return -1;
-    interface_ = interface;
-    return 0;
-}
-
 int M25PLayer::DeInit()
 {
     interface_ = nullptr;
@@ -30,26 +22,11 @@ int M25PLayer::DeInit()
     return 0;
 }
 
-int M25PLayer::SetModSet(std::uint8_t flashObjectIndex, std::uint8_t slot)
-{
-    if (flashObjectIndex < kMinFlashObject || flashObjectIndex > kMaxFlashObject)
-        return -1;
-    if (slot >= kSlotNotSet)
-        return -2;
-    objectIndex_ = flashObjectIndex;
-    slot_ = slot;
-    return 0;
-}
-
 int M25PLayer::Command(std::uint8_t command, std::uint32_t address, std::uint8_t* reply, const std::uint8_t* data,
     std::size_t length, unsigned acknowledgements)
 {
-    if (interface_ == nullptr)
-        return -10;
-    if (objectIndex_ == 0)
-        return -11;
-    if (slot_ >= kSlotNotSet)
-        return -12;
+    if (const int problem = TargetProblem(); problem != 0)
+        return problem;
     std::array<std::uint8_t, kFlashRequestArea> request {};
     std::array<std::uint8_t, kFlashRequestArea> answer {};
     const std::uint8_t a2 = static_cast<std::uint8_t>(address >> 16);

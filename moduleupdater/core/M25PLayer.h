@@ -2,6 +2,7 @@
 // The command layer of M25P serial flash chips on a module, reached through the head station: the
 // layer's state (interface, flash object index, slot) lives in the object.
 #include "moduleupdater/core/FlashCommands.h"
+#include "moduleupdater/core/FlashTarget.h"
 #include "moduleupdater/core/LogSink.h"
 #include "platform/win32/Clock.h"
 
@@ -10,15 +11,11 @@
 
 namespace moduleupdater {
 
-class ZDmain_IF;
-
-class M25PLayer {
+class M25PLayer : public FlashTarget {
 public:
     explicit M25PLayer(LogSink& log, win32::Clock& clock = win32::Clock::system());
 
-    int Init(ZDmain_IF* interface);
     int DeInit();
-    int SetModSet(std::uint8_t flashObjectIndex, std::uint8_t slot);
     // command: one of the kM25P* codes; reply receives the bytes clocked in after the command and
     // address of a reading command.
     int Command(std::uint8_t command, std::uint32_t address, std::uint8_t* reply, const std::uint8_t* data,
@@ -33,9 +30,6 @@ public:
 private:
     LogSink& log_;
     win32::Clock& clock_;
-    ZDmain_IF* interface_ = nullptr;
-    std::uint8_t objectIndex_ = 0;
-    std::uint8_t slot_ = kSlotNotSet;
 };
 
 } // namespace moduleupdater

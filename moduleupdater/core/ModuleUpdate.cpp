@@ -254,19 +254,9 @@ int ModuleUpdate::UpdateModuleM25P(std::uint8_t slot, const ImageBlock* block, P
         return fail(kStepClearProgb, -700);
     ui_.ProcessMessages();
     clock_.sleepFor(kM25PDonePause);
-    for (int read = 0; read < kDoneReads; ++read) {
-        last = ReadDone(slot, control[2], true);
-        if (last == 1) {
-            progress->CloseProgress();
-            return repeats;
-        }
-        progress->StepProgress(1);
-        ui_.ProcessMessages();
-        if (progress->CancelRequested())
-            return fail(kStepCanceled, -850);
-        clock_.sleepFor(kM25PDonePause);
-    }
-    return fail(kStepDoneNotSet, -900);
+    if (const auto failed = WaitForDone(slot, control[2], true, progress, kM25PDonePause, &last))
+        return fail(failed->step, failed->code);
+    return repeats;
 }
 
 int ModuleUpdate::UpdateModuleAT45(std::uint8_t slot, const ImageBlock* block, ProgressDialog* progress,
@@ -336,18 +326,28 @@ int ModuleUpdate::UpdateModuleAT45(std::uint8_t slot, const ImageBlock* block, P
     }
     if (FinishFlashPrg(slot, control[1].Index, control[1].Bit, control[2].Bit, control[3].Bit) < 0)
         return fail(kStepFinishFlashPrg, -1000);
+    int lastDone = 0;
+    if (const auto failed = WaitForDone(slot, control[4], false, progress, kAT45DonePause, &lastDone))
+        return fail(failed->step, failed->code);
+    return repeats;
+}
+
+std::optional<ModuleUpdate::StepFailure> ModuleUpdate::WaitForDone(std::uint8_t slot, const ControlEntry& done, bool logged,
+    ProgressDialog* progress, std::chrono::milliseconds pause, int* lastRead)
+{
     for (int read = 0; read < kDoneReads; ++read) {
-        if (ReadDone(slot, control[4], false) == 1) {
+        *lastRead = ReadDone(slot, done, logged);
+        if (*lastRead == 1) {
             progress->CloseProgress();
-            return repeats;
+            return std::nullopt;
         }
         progress->StepProgress(1);
         ui_.ProcessMessages();
         if (progress->CancelRequested())
-            return fail(kStepCanceled, -850);
-        clock_.sleepFor(kAT45DonePause);
+            return StepFailure {kStepCanceled, -850};
+        clock_.sleepFor(pause);
     }
-    return fail(kStepDoneNotSet, -900);
+    return StepFailure {kStepDoneNotSet, -900};
 }
 
 } // namespace moduleupdater

@@ -14,7 +14,9 @@
 #include "moduleupdater/core/UpdaterUi.h"
 #include "platform/win32/Clock.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace moduleupdater {
@@ -48,6 +50,15 @@ private:
     int BeginFlashUpdate(const ImageBlock* block, ProgressDialog* progress, ZDmain_IF* interface,
         std::string* errorText);
     int WriteControl(std::uint8_t slot, std::uint8_t objectIndex, std::uint8_t offset, std::uint8_t value);
+    struct StepFailure {
+        const char* step;
+        int code;
+    };
+    // Reads the done bit up to 50 times, pause apart, stepping the progress, until it is set (the
+    // progress is closed then) or the user cancels; nothing once it is set, else what failed.
+    // *lastRead: the last ReadDone result.
+    std::optional<StepFailure> WaitForDone(std::uint8_t slot, const ControlEntry& done, bool logged,
+        ProgressDialog* progress, std::chrono::milliseconds pause, int* lastRead);
 
     M25PLayer& m25p_;
     AT45Layer& at45_;

@@ -150,6 +150,12 @@ void ZDCollector::RequestStop()
         thread_->RequestStop();
 }
 
+void ZDCollector::CopyOutLocked(const std::string& field, char* buffer, std::size_t size)
+{
+    MutexLock data(dataLock_);
+    copyOut(field, buffer, size);
+}
+
 void ZDCollector::GetDeviceName(char* buffer, std::size_t size)
 {
     MutexLock data(dataLock_);
@@ -160,50 +166,42 @@ void ZDCollector::GetDeviceName(char* buffer, std::size_t size)
 
 void ZDCollector::GetSerialNumber(char* buffer, std::size_t size)
 {
-    MutexLock data(dataLock_);
-    copyOut(serialText_, buffer, size);
+    CopyOutLocked(serialText_, buffer, size);
 }
 
 void ZDCollector::GetSoftwareRevision(char* buffer, std::size_t size)
 {
-    MutexLock data(dataLock_);
-    copyOut(softwareRevision_, buffer, size);
+    CopyOutLocked(softwareRevision_, buffer, size);
 }
 
 void ZDCollector::GetMacAddress(char* buffer, std::size_t size)
 {
-    MutexLock data(dataLock_);
-    copyOut(macAddress_, buffer, size);
+    CopyOutLocked(macAddress_, buffer, size);
 }
 
 void ZDCollector::GetUptime(char* buffer, std::size_t size)
 {
-    MutexLock data(dataLock_);
-    copyOut(uptime_, buffer, size);
+    CopyOutLocked(uptime_, buffer, size);
 }
 
 void ZDCollector::GetAddress(char* buffer, std::size_t size)
 {
-    MutexLock data(dataLock_);
-    copyOut(record_.address, buffer, size);
+    CopyOutLocked(record_.address, buffer, size);
 }
 
 void ZDCollector::GetUser(char* buffer, std::size_t size)
 {
-    MutexLock data(dataLock_);
-    copyOut(record_.userName, buffer, size);
+    CopyOutLocked(record_.userName, buffer, size);
 }
 
 void ZDCollector::GetPassword(char* buffer, std::size_t size)
 {
-    MutexLock data(dataLock_);
-    copyOut(record_.password, buffer, size);
+    CopyOutLocked(record_.password, buffer, size);
 }
 
 std::uint16_t ZDCollector::GetPort()
 {
-    MutexLock data(dataLock_);
-    return record_.port;
+    return ReadLocked(record_.port);
 }
 
 std::uint16_t ZDCollector::GetUpdatePort()
@@ -214,8 +212,7 @@ std::uint16_t ZDCollector::GetUpdatePort()
 
 std::uint16_t ZDCollector::GetSoftwareVersion()
 {
-    MutexLock data(dataLock_);
-    return softwareVersion_;
+    return ReadLocked(softwareVersion_);
 }
 
 void ZDCollector::GetUrlText(char* buffer, std::size_t size)
@@ -257,50 +254,42 @@ double ZDCollector::GetThreadStartTime()
 
 win32::Clock::TimePoint ZDCollector::GetThreadStartPoint()
 {
-    MutexLock data(dataLock_);
-    return threadStart_;
+    return ReadLocked(threadStart_);
 }
 
 std::uint32_t ZDCollector::GetConnectFailures()
 {
-    MutexLock data(dataLock_);
-    return connectFailures_;
+    return ReadLocked(connectFailures_);
 }
 
 std::uint32_t ZDCollector::GetSuccessfulSteps()
 {
-    MutexLock data(dataLock_);
-    return successfulSteps_;
+    return ReadLocked(successfulSteps_);
 }
 
 std::uint32_t ZDCollector::GetFailedSteps()
 {
-    MutexLock data(dataLock_);
-    return failedSteps_;
+    return ReadLocked(failedSteps_);
 }
 
 std::uint32_t ZDCollector::GetPollStep()
 {
-    MutexLock data(dataLock_);
-    return pollStep_;
+    return ReadLocked(pollStep_);
 }
 
 std::uint32_t ZDCollector::GetCompletedCycles()
 {
-    MutexLock data(dataLock_);
-    return completedCycles_;
+    return ReadLocked(completedCycles_);
 }
 
 bool ZDCollector::IsConnected()
 {
-    MutexLock data(dataLock_);
-    return connected_;
+    return ReadLocked(connected_);
 }
 
 std::uint32_t ZDCollector::GetPollPause()
 {
-    MutexLock data(dataLock_);
-    return record_.pollPause;
+    return ReadLocked(record_.pollPause);
 }
 
 int ZDCollector::GetResponseTimeout() const
@@ -312,8 +301,7 @@ bool ZDCollector::GetLogToFile() const { return settings_ && settings_->logToFil
 
 bool ZDCollector::GetIgnoreWarnings()
 {
-    MutexLock data(dataLock_);
-    return record_.ignoreSystemWarnings;
+    return ReadLocked(record_.ignoreSystemWarnings);
 }
 
 void ZDCollector::SetIgnoreWarnings(bool ignore)

@@ -141,6 +141,16 @@ public:
     OleDateClock& Dates() { return dates_; }
 
 private:
+    // A copy of the field, taken under the data lock.
+    template <class T>
+    T ReadLocked(const T& field)
+    {
+        MutexLock data(dataLock_);
+        return field;
+    }
+    // Copies the text field into the caller's buffer (cut to whole characters, zero-filled), under the
+    // data lock.
+    void CopyOutLocked(const std::string& field, char* buffer, std::size_t size);
     PollingCounters CountersLocked() const;
     // What the keeper's rules find, judged again only when the keeper's tables or ignoreSyncs changed.
     const KeeperFindings& FindingsLocked();

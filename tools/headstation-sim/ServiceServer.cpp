@@ -1,12 +1,8 @@
 #include "tools/headstation-sim/ServiceServer.h"
 
-#include "platform/net/TcpListener.h"
-#include "platform/net/TcpSocket.h"
-#include "platform/net/Waker.h"
+#include "tools/headstation-sim/SimBase64.h"
 
 #include <algorithm>
-#include <atomic>
-#include <poll.h>
 #include <string_view>
 
 namespace headstation {
@@ -40,33 +36,6 @@ std::vector<std::uint8_t> frame(std::uint8_t command, std::uint8_t counter, cons
     return bytes;
 }
 
-std::string decodeBase64(std::string_view text, bool* ok)
-{
-    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned bits = 0;
-    int held = 0;
-    *ok = text.size() % 4 == 0;
-    for (std::size_t i = 0; i < text.size() && *ok; ++i) {
-        if (text[i] == '=') {
-            *ok = text.find_first_not_of('=', i) == std::string_view::npos && text.size() - i <= 2;
-            break;
-        }
-        const auto value = alphabet.find(text[i]);
-        if (value == std::string_view::npos) {
-            *ok = false;
-            break;
-        }
-        bits = (bits << 6) | static_cast<unsigned>(value);
-        held += 6;
-        if (held >= 8) {
-            held -= 8;
-            out.push_back(static_cast<char>((bits >> held) & 0xFF));
-        }
-    }
-    return out;
-}
-
 // The acyclic head: slot, index, u32 offset, attribute, option, u16 length.
 struct AcyclicHead {
     std::uint8_t slot = 0, index = 0, attribute = 0, option = 0;
@@ -91,17 +60,8 @@ std::optional<AcyclicHead> acyclicHead(const std::vector<std::uint8_t>& payload)
 
 } // namespace
 
-struct ServiceServer::Connection {
-    int id = 0;
-    net::TcpSocket socket;
-    std::vector<std::uint8_t> pending;
-    std::atomic<bool> closed {false};
-};
-
 ServiceServer::ServiceServer(Options options)
     : options_(std::move(options))
-    , listener_(std::make_unique<net::TcpListener>())
-    , waker_(std::make_unique<net::Waker>())
 {
 }
 
@@ -117,34 +77,7 @@ ServiceServer::~ServiceServer()
 
 bool ServiceServer::start(std::string* error)
 {
-    int code = 0;
-    *listener_ = net::TcpListener::listen(options_.address, options_.port, 16, &code);
-    if (!listener_->valid()) {
-        if (error != nullptr)
-            *error = "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + " (errno " + std::to_string(code) + ")";
-        return false;
-    }
-    thread_ = std::thread([this] { run(); });
-    return true;
-}
-
-void ServiceServer::stop()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    waker_->wake();
-    if (thread_.joinable())
-        thread_.join();
-    std::lock_guard lock(mutex_);
-    connections_.clear();
-    listener_->close();
-}
-
-std::uint16_t ServiceServer::port() const
-{
-    return listener_->port();
+    return listenAndServe(options_.address, options_.port, error);
 }
 
 void ServiceServer::setModule(unsigned slot, SimModuleConfig config)
@@ -210,78 +143,19 @@ std::size_t ServiceServer::acknowledgementsSent() const
     return acknowledgements_;
 }
 
-bool ServiceServer::waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const
+std::shared_ptr<StationConnection> ServiceServer::newConnection()
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] {
-        return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(),
-                   [](const auto& connection) { return !connection->closed; }))
-            == count;
-    });
+    return std::make_shared<StationConnection>();
 }
 
-std::vector<std::shared_ptr<ServiceServer::Connection>> ServiceServer::openConnections() const
+bool ServiceServer::admitLocked(StationConnection& connection)
 {
-    std::lock_guard lock(mutex_);
-    std::vector<std::shared_ptr<Connection>> open;
-    for (const auto& connection : connections_)
-        if (!connection->closed)
-            open.push_back(connection);
-    return open;
-}
-
-void ServiceServer::closeConnections()
-{
-    for (const auto& connection : openConnections())
-        drop(connection);
-}
-
-void ServiceServer::run()
-{
-    for (;;) {
-        std::vector<std::shared_ptr<Connection>> open;
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_)
-                return;
-            std::erase_if(connections_, [](const auto& connection) { return connection->closed.load(); });
-            open = connections_;
-        }
-        std::vector<pollfd> fds {{listener_->fd(), POLLIN, 0}, {waker_->fd(), POLLIN, 0}};
-        for (const auto& connection : open)
-            fds.push_back({connection->socket.fd(), POLLIN, 0});
-        // The waker ends the wait on stop and on closes; the time-out is a backstop.
-        if (poll(fds.data(), fds.size(), 1000) <= 0)
-            continue;
-        if (fds[1].revents != 0)
-            waker_->clear();
-        if (fds[0].revents != 0)
-            acceptOne();
-        for (std::size_t i = 0; i < open.size(); ++i)
-            if (fds[i + 2].revents != 0 && !open[i]->closed)
-                readFrom(open[i]);
-    }
-}
-
-void ServiceServer::acceptOne()
-{
-    int error = 0;
-    net::TcpSocket socket = listener_->accept(std::chrono::milliseconds(0), nullptr, &error);
-    if (!socket.valid())
-        return;
     // Answers are small frames: send each at once.
-    socket.setNoDelay(true);
-    auto connection = std::make_shared<Connection>();
-    connection->socket = std::move(socket);
-    {
-        std::lock_guard lock(mutex_);
-        connection->id = nextConnectionId_++;
-        connections_.push_back(connection);
-    }
-    changed_.notify_all();
+    connection.socket.setNoDelay(true);
+    return true;
 }
 
-void ServiceServer::readFrom(const std::shared_ptr<Connection>& connection)
+void ServiceServer::readFrom(const std::shared_ptr<StationConnection>& connection)
 {
     std::array<std::uint8_t, 4096> chunk;
     const net::IoResult read = connection->socket.readSome(chunk.data(), chunk.size(), std::chrono::milliseconds(0));
@@ -381,7 +255,7 @@ std::vector<std::uint8_t> ServiceServer::answer(const ServiceRequest& request)
     }
 }
 
-void ServiceServer::transmit(const std::shared_ptr<Connection>& connection, std::vector<std::uint8_t> bytes)
+void ServiceServer::transmit(const std::shared_ptr<StationConnection>& connection, std::vector<std::uint8_t> bytes)
 {
     std::optional<ServiceFault> fault;
     std::chrono::milliseconds pause;
@@ -429,15 +303,6 @@ void ServiceServer::transmit(const std::shared_ptr<Connection>& connection, std:
     }
     }
     write(bytes);
-}
-
-void ServiceServer::drop(const std::shared_ptr<Connection>& connection)
-{
-    if (connection->closed.exchange(true))
-        return;
-    connection->socket.shutdownBoth();
-    waker_->wake();
-    changed_.notify_all();
 }
 
 std::vector<std::pair<unsigned, SimModuleConfig>> ServiceServer::demoModules()

@@ -9,6 +9,7 @@
 //
 // Tests script faults into the next answer, read back every request, and look at the modules' state.
 #include "tools/headstation-sim/SimModule.h"
+#include "tools/headstation-sim/StationTcpServer.h"
 
 #include <array>
 #include <chrono>
@@ -23,11 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace net {
-class TcpListener;
-class Waker;
-}
 
 namespace headstation {
 
@@ -49,7 +45,7 @@ enum class ServiceFault {
     Close,        // the connection is closed instead
 };
 
-class ServiceServer {
+class ServiceServer : public StationTcpServer {
 public:
     static constexpr unsigned kSlots = 32;
 
@@ -64,13 +60,9 @@ public:
 
     explicit ServiceServer(Options options);
     ServiceServer();
-    ~ServiceServer();
-    ServiceServer(const ServiceServer&) = delete;
-    ServiceServer& operator=(const ServiceServer&) = delete;
+    ~ServiceServer() override;
 
     bool start(std::string* error = nullptr);
-    void stop();
-    std::uint16_t port() const;
 
     void setModule(unsigned slot, SimModuleConfig config);
     void removeModule(unsigned slot);
@@ -78,7 +70,6 @@ public:
     void setLoginResult(std::optional<std::uint8_t> result);
     void setAdminPassword(const std::string& password);
     void queueFault(ServiceFault fault);
-    void closeConnections();
 
     // Runs f on the module of the slot (null when empty) under the station's lock.
     void inspectModule(unsigned slot, const std::function<void(const SimModule*)>& f) const;
@@ -86,36 +77,24 @@ public:
     std::vector<ServiceRequest> received() const;
     void clearReceived();
     std::size_t acknowledgementsSent() const;
-    bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
 
     // A few modules for running the program by hand: an M25P module in slot 0, an AT45 module in
     // slot 1, a module without secondary processor in slot 2.
     static std::vector<std::pair<unsigned, SimModuleConfig>> demoModules();
 
 private:
-    struct Connection;
 
-    void run();
-    void acceptOne();
-    void readFrom(const std::shared_ptr<Connection>& connection);
+    std::shared_ptr<StationConnection> newConnection() override;
+    bool admitLocked(StationConnection& connection) override;
+    void readFrom(const std::shared_ptr<StationConnection>& connection) override;
     std::vector<std::uint8_t> answer(const ServiceRequest& request);
-    void transmit(const std::shared_ptr<Connection>& connection, std::vector<std::uint8_t> bytes);
-    void drop(const std::shared_ptr<Connection>& connection);
-    std::vector<std::shared_ptr<Connection>> openConnections() const;
+    void transmit(const std::shared_ptr<StationConnection>& connection, std::vector<std::uint8_t> bytes);
 
     Options options_;
-    std::unique_ptr<net::TcpListener> listener_;
-    std::unique_ptr<net::Waker> waker_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<std::shared_ptr<Connection>> connections_;
     std::array<std::unique_ptr<SimModule>, kSlots> modules_;
     std::deque<ServiceFault> faults_;
     std::vector<ServiceRequest> received_;
     std::size_t acknowledgements_ = 0;
-    int nextConnectionId_ = 1;
-    bool stopping_ = false;
-    std::thread thread_;
 };
 
 } // namespace headstation

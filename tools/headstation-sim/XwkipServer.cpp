@@ -1,14 +1,10 @@
 #include "tools/headstation-sim/XwkipServer.h"
 
-#include "platform/net/TcpListener.h"
-#include "platform/net/TcpSocket.h"
-#include "platform/net/Waker.h"
+#include "tools/headstation-sim/SimBase64.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <optional>
-#include <poll.h>
 
 namespace headstation {
 
@@ -16,48 +12,15 @@ namespace {
 
 constexpr std::chrono::milliseconds kWriteTimeout {2000};
 
-std::string decodeBase64(std::string_view text, bool* ok)
-{
-    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned bits = 0;
-    int held = 0;
-    *ok = text.size() % 4 == 0;
-    for (std::size_t i = 0; i < text.size() && *ok; ++i) {
-        if (text[i] == '=') {
-            *ok = i + 2 >= text.size() && text.find_first_not_of('=', i) == std::string_view::npos;
-            break;
-        }
-        const auto value = alphabet.find(text[i]);
-        if (value == std::string_view::npos) {
-            *ok = false;
-            break;
-        }
-        bits = (bits << 6) | static_cast<unsigned>(value);
-        held += 6;
-        if (held >= 8) {
-            held -= 8;
-            out.push_back(static_cast<char>((bits >> held) & 0xFF));
-        }
-    }
-    return out;
-}
-
 } // namespace
 
-struct XwkipServer::Connection {
-    int id = 0;
-    net::TcpSocket socket;
+struct XwkipServer::Connection : StationConnection {
     std::mutex writeMutex;
-    std::vector<std::uint8_t> pending; // bytes of a frame not yet complete
     Session session;
-    std::atomic<bool> closed {false};
 };
 
 XwkipServer::XwkipServer(Options options)
     : options_(std::move(options))
-    , listener_(std::make_unique<net::TcpListener>())
-    , waker_(std::make_unique<net::Waker>())
 {
 }
 
@@ -73,34 +36,7 @@ XwkipServer::~XwkipServer()
 
 bool XwkipServer::start(std::string* error)
 {
-    int code = 0;
-    *listener_ = net::TcpListener::listen(options_.address, options_.port, 16, &code);
-    if (!listener_->valid()) {
-        if (error != nullptr)
-            *error = "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + " (errno " + std::to_string(code) + ")";
-        return false;
-    }
-    thread_ = std::thread([this] { run(); });
-    return true;
-}
-
-void XwkipServer::stop()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    waker_->wake();
-    if (thread_.joinable())
-        thread_.join();
-    std::lock_guard lock(mutex_);
-    connections_.clear();
-    listener_->close();
-}
-
-std::uint16_t XwkipServer::port() const
-{
-    return listener_->port();
+    return listenAndServe(options_.address, options_.port, error);
 }
 
 void XwkipServer::setHandler(std::uint16_t command, Handler handler)
@@ -121,20 +57,10 @@ void XwkipServer::setPacking(Packing packing)
     options_.packing = packing;
 }
 
-std::vector<std::shared_ptr<XwkipServer::Connection>> XwkipServer::openConnections() const
-{
-    std::lock_guard lock(mutex_);
-    std::vector<std::shared_ptr<Connection>> open;
-    for (const auto& connection : connections_)
-        if (!connection->closed)
-            open.push_back(connection);
-    return open;
-}
-
 void XwkipServer::sendFrame(std::uint16_t command, std::uint16_t flags, std::span<const std::uint8_t> payload)
 {
     const XwkipAnswer frame {command, flags, std::vector<std::uint8_t>(payload.begin(), payload.end())};
-    for (const auto& connection : openConnections())
+    for (const auto& connection : openConnections<Connection>())
         transmit(connection, frame);
 }
 
@@ -147,21 +73,15 @@ void XwkipServer::setConnectionClosedHandler(std::function<void(int connection)>
 void XwkipServer::sendFrameTo(int connection, std::uint16_t command, std::uint16_t flags, std::span<const std::uint8_t> payload)
 {
     const XwkipAnswer frame {command, flags, std::vector<std::uint8_t>(payload.begin(), payload.end())};
-    for (const auto& open : openConnections())
+    for (const auto& open : openConnections<Connection>())
         if (open->id == connection)
             transmit(open, frame);
 }
 
 void XwkipServer::sendRaw(std::span<const std::uint8_t> bytes)
 {
-    for (const auto& connection : openConnections())
+    for (const auto& connection : openConnections<Connection>())
         writeTo(connection, bytes);
-}
-
-void XwkipServer::closeConnections()
-{
-    for (const auto& connection : openConnections())
-        drop(connection);
 }
 
 std::vector<XwkipRequest> XwkipServer::received() const
@@ -182,78 +102,33 @@ bool XwkipServer::waitForRequests(std::size_t count, std::chrono::milliseconds t
     return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
 }
 
-bool XwkipServer::waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] {
-        return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(),
-                   [](const auto& connection) { return !connection->closed; }))
-            == count;
-    });
-}
-
 std::size_t XwkipServer::connectionCount() const
 {
-    return openConnections().size();
+    return openConnections<Connection>().size();
 }
 
-void XwkipServer::run()
+std::shared_ptr<StationConnection> XwkipServer::newConnection()
 {
-    for (;;) {
-        std::vector<std::shared_ptr<Connection>> open;
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_)
-                return;
-            std::erase_if(connections_, [](const auto& connection) { return connection->closed.load(); });
-            open = connections_;
-        }
-        std::vector<pollfd> fds {{listener_->fd(), POLLIN, 0}, {waker_->fd(), POLLIN, 0}};
-        for (const auto& connection : open)
-            fds.push_back({connection->socket.fd(), POLLIN, 0});
-        // The waker ends the wait on stop and on closes from other threads; the time-out is a backstop.
-        if (poll(fds.data(), fds.size(), 1000) <= 0)
-            continue;
-        if (fds[1].revents != 0)
-            waker_->clear();
-        if (fds[0].revents != 0)
-            acceptOne();
-        for (std::size_t i = 0; i < open.size(); ++i)
-            if (fds[i + 2].revents != 0 && !open[i]->closed)
-                readFrom(open[i]);
-    }
+    return std::make_shared<Connection>();
 }
 
-void XwkipServer::acceptOne()
+bool XwkipServer::admitLocked(StationConnection& connection)
 {
-    int error = 0;
-    net::TcpSocket socket = listener_->accept(std::chrono::milliseconds(0), nullptr, &error);
-    if (!socket.valid())
-        return;
-    auto connection = std::make_shared<Connection>();
-    connection->socket = std::move(socket);
-    bool full;
-    {
-        std::lock_guard lock(mutex_);
-        connection->id = nextConnectionId_++;
-        connection->session.id = connection->id;
-        full = std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return !c->closed; })
-            >= options_.maxConnections;
-        if (!full)
-            connections_.push_back(connection);
-    }
-    if (full) {
-        // A station without a free connection says so and hangs up.
-        const auto refusal = buildFrame(kCmdTcpDisconnect, kResultConnectionLimit, {});
-        connection->socket.writeAll(refusal.data(), refusal.size(), kWriteTimeout);
-        connection->socket.shutdownSend();
-        return;
-    }
-    changed_.notify_all();
+    static_cast<Connection&>(connection).session.id = connection.id;
+    return static_cast<int>(openCountLocked()) < options_.maxConnections;
 }
 
-void XwkipServer::readFrom(const std::shared_ptr<Connection>& connection)
+void XwkipServer::refuse(StationConnection& connection)
 {
+    // A station without a free connection says so and hangs up.
+    const auto refusal = buildFrame(kCmdTcpDisconnect, kResultConnectionLimit, {});
+    connection.socket.writeAll(refusal.data(), refusal.size(), kWriteTimeout);
+    connection.socket.shutdownSend();
+}
+
+void XwkipServer::readFrom(const std::shared_ptr<StationConnection>& station)
+{
+    const auto connection = std::static_pointer_cast<Connection>(station);
     std::array<std::uint8_t, 4096> chunk;
     const net::IoResult read = connection->socket.readSome(chunk.data(), chunk.size(), std::chrono::milliseconds(0));
     if (read.status == net::IoResult::Status::TimedOut)
@@ -377,14 +252,10 @@ void XwkipServer::writeTo(const std::shared_ptr<Connection>& connection, std::sp
         drop(connection);
 }
 
-void XwkipServer::drop(const std::shared_ptr<Connection>& connection)
+bool XwkipServer::drop(const std::shared_ptr<StationConnection>& connection)
 {
-    if (connection->closed.exchange(true))
-        return;
-    // The descriptor itself is closed by the server thread once nobody uses the connection any more.
-    connection->socket.shutdownBoth();
-    waker_->wake();
-    changed_.notify_all();
+    if (!StationTcpServer::drop(connection))
+        return false;
     std::function<void(int)> closed;
     {
         std::lock_guard lock(mutex_);
@@ -392,6 +263,7 @@ void XwkipServer::drop(const std::shared_ptr<Connection>& connection)
     }
     if (closed)
         closed(connection->id);
+    return true;
 }
 
 } // namespace headstation

@@ -5,6 +5,7 @@
 // the middle of a frame, silence), send unsolicited frames or raw bytes, close connections, and read
 // back every request the station received.
 #include "tools/headstation-sim/SimFrame.h"
+#include "tools/headstation-sim/StationTcpServer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,11 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace net {
-class TcpListener;
-class Waker;
-}
 
 namespace headstation {
 
@@ -60,7 +56,7 @@ struct Session {
     bool loggedIn = false;
 };
 
-class XwkipServer {
+class XwkipServer : public StationTcpServer {
 public:
     struct Options {
         std::string address = "127.0.0.1";
@@ -76,14 +72,10 @@ public:
 
     explicit XwkipServer(Options options);
     XwkipServer();
-    ~XwkipServer();
-    XwkipServer(const XwkipServer&) = delete;
-    XwkipServer& operator=(const XwkipServer&) = delete;
+    ~XwkipServer() override;
 
     // Listens and starts serving; false with *error when the address cannot be used.
     bool start(std::string* error = nullptr);
-    void stop();
-    std::uint16_t port() const;
     const Options& options() const { return options_; }
 
     // Replaces the station's own answer to command. Runs on the server's thread.
@@ -99,41 +91,31 @@ public:
     // To every open connection.
     void sendFrame(std::uint16_t command, std::uint16_t flags, std::span<const std::uint8_t> payload);
     void sendRaw(std::span<const std::uint8_t> bytes);
-    void closeConnections();
 
     std::vector<XwkipRequest> received() const;
     void clearReceived();
     // Bounded waits for tests; true once the condition holds.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
-    bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout) const;
     std::size_t connectionCount() const;
 
 private:
     struct Connection;
 
-    void run();
-    void acceptOne();
-    void readFrom(const std::shared_ptr<Connection>& connection);
+    std::shared_ptr<StationConnection> newConnection() override;
+    bool admitLocked(StationConnection& connection) override;
+    void refuse(StationConnection& connection) override;
+    void readFrom(const std::shared_ptr<StationConnection>& connection) override;
+    bool drop(const std::shared_ptr<StationConnection>& connection) override;
     void serve(const std::shared_ptr<Connection>& connection, XwkipRequest request);
     std::vector<XwkipAnswer> answerOwn(const XwkipRequest& request, Session& session) const;
     void transmit(const std::shared_ptr<Connection>& connection, const XwkipAnswer& answer);
     void writeTo(const std::shared_ptr<Connection>& connection, std::span<const std::uint8_t> bytes);
-    void drop(const std::shared_ptr<Connection>& connection);
-    std::vector<std::shared_ptr<Connection>> openConnections() const;
 
     Options options_;
-    std::unique_ptr<net::TcpListener> listener_;
-    std::unique_ptr<net::Waker> waker_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<std::shared_ptr<Connection>> connections_;
     std::map<std::uint16_t, Handler> handlers_;
     std::function<void(int)> closedHandler_;
     std::deque<Fault> faults_;
     std::vector<XwkipRequest> received_;
-    int nextConnectionId_ = 1;
-    bool stopping_ = false;
-    std::thread thread_;
 };
 
 } // namespace headstation

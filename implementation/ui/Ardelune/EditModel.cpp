@@ -25,13 +25,13 @@ CTabPage* CEditModel::GetTabPage() const { return ui::FindView<CTabPage>(control
 void CEditModel::Setup()
 {
     ui::SetIdentificationData(services_.get(), controller_->GetIdentificationArea());
-    if (IActionArea* actions = controller_->GetActionArea()) {
-        actions->AddButton(g_actionOk, textProvider_->GetTextOfKey(g_keyOk), false);
-        actions->AddButton(g_actionCancel, textProvider_->GetTextOfKey(g_keyCancel), false);
-        actions->AddButton(g_actionApply, textProvider_->GetTextOfKey(g_keyApply), false);
-        actions->AddButton(g_actionHelp, textProvider_->GetTextOfKey(g_keyHelp), false);
-        actions->AddButton(g_actionDefaults, textProvider_->GetTextOfKey(g_keyDefaults), true);
-        ui::EnableHelpButton(controller_, g_actionHelp);
+    if (IActionArea* actions = ui::AddActionButtons(controller_, textProvider_,
+                                                    {{g_actionOk, g_keyOk, false},
+                                                     {g_actionCancel, g_keyCancel, false},
+                                                     {g_actionApply, g_keyApply, false},
+                                                     {g_actionHelp, g_keyHelp, false},
+                                                     {g_actionDefaults, g_keyDefaults, true}},
+                                                    g_actionHelp)) {
         actions->EnableButton(g_actionApply, false);
     }
     ui::SetupSingleViewFrame(controller_, g_layoutDescription);

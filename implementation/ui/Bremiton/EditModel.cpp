@@ -20,13 +20,12 @@ CEditAddressView* CEditModel::GetView() const { return ui::FindView<CEditAddress
 void CEditModel::Setup()
 {
     ui::SetIdentificationData(services_.get(), controller_->GetIdentificationArea());
-    if (IActionArea* actions = controller_->GetActionArea()) {
-        actions->AddButton(g_actionOk, textProvider_->GetTextOfKey(ui::g_keyOk), false);
-        actions->AddButton(g_actionCancel, textProvider_->GetTextOfKey(ui::g_keyCancel), false);
-        actions->AddButton(g_actionApply, textProvider_->GetTextOfKey(ui::g_keyApply), false);
-        actions->AddButton(g_actionHelp, textProvider_->GetTextOfKey(ui::g_keyHelp), false);
-        ui::EnableHelpButton(controller_, g_actionHelp);
-    }
+    ui::AddActionButtons(controller_, textProvider_,
+                         {{g_actionOk, ui::g_keyOk, false},
+                          {g_actionCancel, ui::g_keyCancel, false},
+                          {g_actionApply, ui::g_keyApply, false},
+                          {g_actionHelp, ui::g_keyHelp, false}},
+                         g_actionHelp);
     ui::SetupSingleViewFrame(controller_, g_layoutDescription);
     auto setting = ui::QueryDtm<IOfflineAddressSetting>(services_.get());
     auto view = std::make_unique<CEditAddressView>(setting.get(), controller_->GetParentWindow());

@@ -22,13 +22,13 @@ CLiveListView* CEditModel::CurrentView() const { return ui::ActiveView<CLiveList
 void CEditModel::Setup()
 {
     ui::SetIdentificationData(services_.get(), controller_->GetIdentificationArea());
-    if (IActionArea* actions = controller_->GetActionArea()) {
-        actions->AddButton(g_actionAdvanced, textProvider_->GetTextOfKey(g_keyAdvanced), true);
-        actions->AddButton(g_actionStartScan, textProvider_->GetTextOfKey(g_keyStartScan), true);
-        actions->AddButton(g_actionStopScan, textProvider_->GetTextOfKey(g_keyStopScan), true);
-        actions->AddButton(g_actionClose, textProvider_->GetTextOfKey(g_keyClose), false);
-        actions->AddButton(g_actionHelp, textProvider_->GetTextOfKey(ui::g_keyHelp), false);
-        ui::EnableHelpButton(controller_, g_actionHelp);
+    if (IActionArea* actions = ui::AddActionButtons(controller_, textProvider_,
+                                                    {{g_actionAdvanced, g_keyAdvanced, true},
+                                                     {g_actionStartScan, g_keyStartScan, true},
+                                                     {g_actionStopScan, g_keyStopScan, true},
+                                                     {g_actionClose, g_keyClose, false},
+                                                     {g_actionHelp, ui::g_keyHelp, false}},
+                                                    g_actionHelp)) {
         actions->EnableButton(g_actionAdvanced, controller_->IsPrivateDialogEnabled());
         actions->EnableButton(g_actionStopScan, false);
     }

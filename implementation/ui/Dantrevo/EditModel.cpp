@@ -22,12 +22,11 @@ CSetAddressView* CEditModel::GetView() const { return ui::FindView<CSetAddressVi
 void CEditModel::Setup()
 {
     ui::SetIdentificationData(services_.get(), controller_->GetIdentificationArea());
-    if (IActionArea* actions = controller_->GetActionArea()) {
-        actions->AddButton(g_actionSet, textProvider_->GetTextOfKey(g_keySet), true);
-        actions->AddButton(g_actionClose, textProvider_->GetTextOfKey(g_keyClose), false);
-        actions->AddButton(g_actionHelp, textProvider_->GetTextOfKey(ui::g_keyHelp), false);
-        ui::EnableHelpButton(controller_, g_actionHelp);
-    }
+    ui::AddActionButtons(controller_, textProvider_,
+                         {{g_actionSet, g_keySet, true},
+                          {g_actionClose, g_keyClose, false},
+                          {g_actionHelp, ui::g_keyHelp, false}},
+                         g_actionHelp);
     ui::SetupSingleViewFrame(controller_, g_layoutDescription);
     auto setting = ui::QueryDtm<IOnlineAddressSetting>(services_.get());
     auto view = std::make_unique<CSetAddressView>(setting.get(), controller_->GetParentWindow());

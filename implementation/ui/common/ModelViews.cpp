@@ -1,5 +1,6 @@
 #include "implementation/ui/common/ModelViews.h"
 
+#include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
 
 using namespace uiframework;
@@ -10,6 +11,18 @@ void EnableHelpButton(IUIController* controller, int helpActionId)
 {
     if (controller != nullptr && controller->GetActionArea() != nullptr)
         controller->GetActionArea()->EnableButton(helpActionId, controller->IsPrivateDialogEnabled());
+}
+
+IActionArea* AddActionButtons(IUIController* controller, ITextResource* texts,
+                              std::initializer_list<ActionButton> buttons, int helpActionId)
+{
+    IActionArea* actions = controller->GetActionArea();
+    if (actions == nullptr)
+        return nullptr;
+    for (const ActionButton& button : buttons)
+        actions->AddButton(button.id, texts->GetTextOfKey(button.key), button.leftAligned);
+    EnableHelpButton(controller, helpActionId);
+    return actions;
 }
 
 void SetupSingleViewFrame(IUIController* controller, const std::u16string& layoutDescription)

@@ -4,10 +4,27 @@
 #include "implementation/uiframework/core/IApplicationView.h"
 #include "implementation/uiframework/core/IUIController.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+namespace uiframework {
+class IActionArea;
+class ITextResource;
+}
+
 namespace ui {
+
+struct ActionButton {
+    int id;
+    const char16_t* key; // the label is the text of this key
+    bool leftAligned;
+};
+
+// Adds the buttons to the action area in their order, labelled by the texts of their keys, then
+// enables the help button as EnableHelpButton does. The action area, or null without one.
+uiframework::IActionArea* AddActionButtons(uiframework::IUIController* controller, uiframework::ITextResource* texts,
+                                           std::initializer_list<ActionButton> buttons, int helpActionId);
 
 // Enables the help button only while the frame allows private dialogs; nothing without controller
 // or action area.

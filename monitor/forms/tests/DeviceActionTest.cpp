@@ -6,6 +6,7 @@
 #include "monitor/core/ZDHandler.h"
 #include "monitor/core/tests/StatusTestSupport.h"
 #include "monitor/forms/DeviceAction.h"
+#include "tools/testsupport/WaitUntil.h"
 #include "tools/headstation-sim/HttpDataServer.h"
 #include "tools/testsupport/WaitUntil.h"
 
