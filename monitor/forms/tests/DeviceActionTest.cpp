@@ -8,7 +8,6 @@
 #include "monitor/forms/DeviceAction.h"
 #include "tools/testsupport/WaitUntil.h"
 #include "tools/headstation-sim/HttpDataServer.h"
-#include "tools/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
