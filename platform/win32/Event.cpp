@@ -6,9 +6,9 @@ Event::Event(Reset reset, bool initiallySet) : autoReset_(reset == Reset::Auto),
 
 void Event::set()
 {
-    std::lock_guard<std::mutex> lock(sharedLock());
+    StateChange change;
     set_ = true;
-    notifyLocked();
+    change.wake(*this);
 }
 
 void Event::reset()

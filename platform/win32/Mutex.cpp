@@ -12,12 +12,12 @@ Mutex::Mutex(bool initiallyOwned)
 
 bool Mutex::release()
 {
-    std::lock_guard<std::mutex> lock(sharedLock());
+    StateChange change;
     if (count_ == 0 || owner_ != std::this_thread::get_id())
         return false;
     if (--count_ == 0) {
         owner_ = std::thread::id();
-        notifyLocked();
+        change.wake(*this);
     }
     return true;
 }

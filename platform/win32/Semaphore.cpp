@@ -11,13 +11,13 @@ Semaphore::Semaphore(long initialCount, long maximumCount)
 
 bool Semaphore::release(long count, long* previousCount)
 {
-    std::lock_guard<std::mutex> lock(sharedLock());
+    StateChange change;
     if (count <= 0 || count > maximum_ - count_)
         return false;
     if (previousCount)
         *previousCount = count_;
     count_ += count;
-    notifyLocked();
+    change.wake(*this);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/win32/Win32Error.h"
 
 #include <algorithm>
+#include <optional>
+#include <thread>
 
 namespace win32 {
 
@@ -17,10 +19,62 @@ std::mutex& Waitable::sharedLock()
     return lock;
 }
 
-void Waitable::notifyLocked()
+Waitable::StateChange::StateChange() : lock_(sharedLock()) {}
+
+void Waitable::StateChange::wake(Waitable& ready)
 {
-    for (std::condition_variable* waiter : waiters_)
-        waiter->notify_one();
+    for (Waiter* waiter : ready.waiters_) {
+        waiter->wakesInFlight.fetch_add(1, std::memory_order_relaxed);
+        if (count_ < few_.size())
+            few_[count_++] = waiter;
+        else
+            more_.push_back(waiter);
+    }
+}
+
+Waitable::StateChange::~StateChange()
+{
+    lock_.unlock();
+    const auto deliver = [](Waiter* waiter) {
+        waiter->wakeUp.notify_one();
+        waiter->wakesInFlight.fetch_sub(1, std::memory_order_release);
+    };
+    for (std::size_t i = 0; i < count_; ++i)
+        deliver(few_[i]);
+    for (Waiter* waiter : more_)
+        deliver(waiter);
+}
+
+namespace {
+// Set once the thread's own waiter has ended (waits after it, in the thread's last moments, use one
+// of their own).
+thread_local bool ownWaiterEnded = false;
+
+void awaitDeliveries(const std::atomic<int>& wakesInFlight)
+{
+    while (wakesInFlight.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+}
+} // namespace
+
+// Each thread waits through one waiter of its own for its whole life: a wake-up handed out for an
+// earlier wait may still arrive after that wait ended (its waker notifies after releasing the lock)
+// and then only makes a later wait look again. The waiter ends with its thread, once no wake-up for
+// it is under way.
+Waitable::Waiter* Waitable::threadWaiter()
+{
+    struct Own {
+        Waiter waiter;
+        ~Own()
+        {
+            awaitDeliveries(waiter.wakesInFlight);
+            ownWaiterEnded = true;
+        }
+    };
+    if (ownWaiterEnded)
+        return nullptr;
+    thread_local Own own;
+    return &own.waiter;
 }
 
 std::uint32_t waitForAny(std::span<Waitable* const> objects, std::uint32_t timeoutMs, Clock& clock)
@@ -29,7 +83,9 @@ std::uint32_t waitForAny(std::span<Waitable* const> objects, std::uint32_t timeo
         return WAIT_FAILED;
     const bool systemClock = &clock == &Clock::system();
     const Clock::TimePoint deadline = clock.now() + std::chrono::milliseconds(timeoutMs);
-    std::condition_variable wakeUp;
+    std::optional<Waitable::Waiter> late;
+    Waitable::Waiter* own = Waitable::threadWaiter();
+    Waitable::Waiter& waiter = own != nullptr ? *own : late.emplace();
     std::unique_lock<std::mutex> lock(Waitable::sharedLock());
     bool registered = false;
     std::uint32_t result = WAIT_TIMEOUT;
@@ -48,20 +104,23 @@ std::uint32_t waitForAny(std::span<Waitable* const> objects, std::uint32_t timeo
             break;
         if (!registered) {
             for (Waitable* object : objects)
-                object->waiters_.push_back(&wakeUp);
+                object->waiters_.push_back(&waiter);
             registered = true;
         }
         if (timeoutMs == INFINITE)
-            wakeUp.wait(lock);
+            waiter.wakeUp.wait(lock);
         else if (systemClock)
-            wakeUp.wait_until(lock, deadline);
+            waiter.wakeUp.wait_until(lock, deadline);
         else
-            wakeUp.wait_for(lock, kForeignClockSlice);
+            waiter.wakeUp.wait_for(lock, kForeignClockSlice);
     }
     if (registered) {
         for (Waitable* object : objects)
-            std::erase(object->waiters_, &wakeUp);
+            std::erase(object->waiters_, &waiter);
     }
+    lock.unlock();
+    if (late)
+        awaitDeliveries(late->wakesInFlight);
     return result;
 }
 

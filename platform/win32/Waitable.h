@@ -7,6 +7,8 @@
 // All waitable objects share one lock, so a wait for any of them sees a consistent state.
 #include "platform/win32/Clock.h"
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
@@ -23,17 +25,43 @@ public:
     Waitable(const Waitable&) = delete;
     Waitable& operator=(const Waitable&) = delete;
 
+private:
+    // A waiting thread: woken through its condition variable; wakesInFlight counts the wake-ups
+    // handed out for it and not yet delivered.
+    struct Waiter {
+        std::condition_variable wakeUp;
+        std::atomic<int> wakesInFlight{0};
+    };
+    // The calling thread's own waiter; null in the thread's last moments, after it has ended.
+    static Waiter* threadWaiter();
+
 protected:
+    // The shared lock, held while an object's state changes. The threads waiting on an object that
+    // became ready (wake()) are woken once the lock is released, so a woken thread does not at once
+    // block again on the lock its waker still holds.
+    class StateChange {
+    public:
+        StateChange();
+        ~StateChange();
+        StateChange(const StateChange&) = delete;
+        StateChange& operator=(const StateChange&) = delete;
+        void wake(Waitable& ready);
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+        std::array<Waiter*, 4> few_{};
+        std::size_t count_ = 0;
+        std::vector<Waiter*> more_;
+    };
+
     // Called with the shared lock held: true when the object is ready, after taking what a
     // satisfied wait takes from it.
     virtual bool acquireLocked() = 0;
-    // Called with the shared lock held after the object became ready: wakes the threads waiting on it.
-    void notifyLocked();
     static std::mutex& sharedLock();
 
 private:
     friend std::uint32_t waitForAny(std::span<Waitable* const>, std::uint32_t, Clock&);
-    std::vector<std::condition_variable*> waiters_;
+    std::vector<Waiter*> waiters_;
 };
 
 // timeoutMs: milliseconds on `clock`, or INFINITE. With a clock other than the system clock (a

@@ -6,6 +6,9 @@
 #include "tools/testsupport/FakeClock.h"
 
 #include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace win32;
@@ -51,6 +54,47 @@ TEST(WaitableTest, OneSetOfAnAutoResetEventReleasesExactlyOneWaiter)
     EXPECT_EQ(released.load(), 1);
     EXPECT_EQ(timedOut.load(), 1);
     EXPECT_FALSE(event.isSet());
+}
+
+// A waker hands out its wake-ups and delivers them after releasing the lock, so one may reach a
+// thread after its wait has ended, in a later wait, or while the thread ends. Such a late wake-up
+// only makes a wait look again: no wait takes a set it was not given, a wait for an event nobody
+// sets still runs its time out, and threads may end with wake-ups under way.
+TEST(WaitableTest, LateWakeUpsNeitherEndAWaitNorOutliveTheirThread)
+{
+    Event shared(Event::Reset::Auto);
+    std::atomic<bool> storming{true};
+    std::atomic<int> sets{0};
+    std::atomic<int> taken{0};
+    std::atomic<int> endedEarly{0};
+    {
+        Thread setter([&] {
+            while (storming.load()) {
+                shared.set();
+                ++sets;
+                std::this_thread::yield();
+            }
+        });
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::unique_ptr<Thread>> waiters;
+            for (int i = 0; i < 6; ++i) {
+                waiters.push_back(std::make_unique<Thread>([&] {
+                    Event never(Event::Reset::Manual);
+                    for (int k = 0; k < 20; ++k) {
+                        if (waitForAny({&never, &shared}, 1) == WAIT_OBJECT_0 + 1)
+                            ++taken;
+                    }
+                    // A wake-up meant for the waits above must not end this one.
+                    if (never.wait(5) != WAIT_TIMEOUT)
+                        ++endedEarly;
+                }));
+            }
+        }
+        storming = false;
+    }
+    EXPECT_EQ(endedEarly.load(), 0);
+    EXPECT_GT(taken.load(), 0);
+    EXPECT_LE(taken.load(), sets.load()) << "no wait takes a set that was not made";
 }
 
 TEST(WaitableTest, WaitEndsWhenAnotherThreadSignalsOrTheFakeClockRunsOut)
