@@ -173,32 +173,31 @@ private:
 
     bool push(Item* item, bool front)
     {
-        CAutoLock state(stateLock_);
-        if (!thread_.IsValid() || !running_)
-            return false;
         bool first;
         {
-            CAutoLock list(listLock_);
-            if (front)
-                items_.push_front(item);
-            else
-                items_.push_back(item);
-            first = items_.size() == 1;
-        }
-        if (first)
-            Signal();
-        return true;
-    }
-
-    // Withdraws a suspension not yet taken, wakes a suspended thread and announces the items.
-    void Signal()
-    {
-        {
             CAutoLock state(stateLock_);
-            suspendEvent_.Reset();
-            resumeEvent_.Set();
+            if (!thread_.IsValid() || !running_)
+                return false;
+            {
+                CAutoLock list(listLock_);
+                if (front)
+                    items_.push_front(item);
+                else
+                    items_.push_back(item);
+                first = items_.size() == 1;
+            }
+            // The first item withdraws a suspension not yet taken and wakes a suspended thread.
+            if (first) {
+                suspendEvent_.Reset();
+                resumeEvent_.Set();
+            }
         }
-        itemEvent_.Set();
+        // Announced once the state lock is free, so the woken thread does not wait for it at once.
+        // The thread may meet the item before the announcement; an announcement it finds no item
+        // for is passed over (Dequeue answers null).
+        if (first)
+            itemEvent_.Set();
+        return true;
     }
 
     std::uint32_t ThreadProcedure()

@@ -144,15 +144,27 @@ bool CJobHandler::QueueJob(CCommonJobBase* job, Place place)
 
 bool CJobHandler::PushToAnswerLane(CCommonJobBase* job)
 {
-    // The lane's order and the runners' pushes are kept together under one lock.
-    std::lock_guard lock(answerLaneLock_);
-    answerLane_.push_back(RefPtr<CCommonJobBase>::share(job));
+    // One runner per answer in the lane; each runner runs the oldest answer, so the answers run in
+    // the lane's order whatever the order of their runners. The runner is queued outside the lane's
+    // lock: the worker it wakes takes that lock first.
+    {
+        std::lock_guard lock(answerLaneLock_);
+        answerLane_.push_back(RefPtr<CCommonJobBase>::share(job));
+    }
     auto runner = RefPtr<CJobNextAnswer>::attach(new CJobNextAnswer(this));
     if (EnqueueJobAtFront(runner.get())) {
         runner.detach(); // the runner gives its creation reference back when it has run
         return true;
     }
-    answerLane_.pop_back();
+    // The queue refused the runner: the lane gives up one answer again, this one unless another
+    // runner has already taken it.
+    std::lock_guard lock(answerLaneLock_);
+    const auto queued = std::find_if(answerLane_.begin(), answerLane_.end(),
+                                     [job](const RefPtr<CCommonJobBase>& answer) { return answer.get() == job; });
+    if (queued != answerLane_.end())
+        answerLane_.erase(queued);
+    else if (!answerLane_.empty())
+        answerLane_.pop_back();
     return false;
 }
 
