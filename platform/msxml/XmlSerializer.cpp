@@ -21,7 +21,7 @@ void escapeText(std::string& out, const xmlChar* s) {
     }
 }
 
-void escapeAttribute(std::string& out, const std::string& s) {
+void escapeAttribute(std::string& out, std::string_view s) {
     for (char c : s) {
         switch (c) {
         case '&': out += "&amp;"; break;
@@ -170,6 +170,10 @@ std::string XmlSerializer::write(const TreeState& tree, xmlNode* node) {
     }
     writeNode(out, node, {});
     return out;
+}
+
+void XmlSerializer::appendAttributeValue(std::string& out, std::string_view value) {
+    escapeAttribute(out, value.substr(0, value.find('\0')));
 }
 
 std::string XmlSerializer::writeDeclaration(const xmlNs* declaration) {

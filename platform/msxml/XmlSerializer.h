@@ -2,6 +2,7 @@
 #include <libxml/tree.h>
 
 #include <string>
+#include <string_view>
 
 namespace msxml {
 
@@ -18,6 +19,8 @@ public:
     static std::string write(const TreeState& tree, xmlNode* node);
     // A namespace declaration as an attribute: xmlns="uri" or xmlns:p="uri".
     static std::string writeDeclaration(const xmlNs* declaration);
+    // Appends an attribute value as write() writes it between its quotes (up to a NUL, as stored).
+    static void appendAttributeValue(std::string& out, std::string_view value);
 };
 
 } // namespace msxml

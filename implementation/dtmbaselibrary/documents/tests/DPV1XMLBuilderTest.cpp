@@ -1,7 +1,9 @@
 #include "implementation/dtmbaselibrary/BinaryData.h"
 #include "implementation/dtmbaselibrary/documents/Profibus/DPV1XMLBuilder.h"
+#include "implementation/dtmbaselibrary/documents/Profibus/DPV1Texts.h"
 #include "implementation/dtmbaselibrary/documents/Profibus/DPV1XMLExtractor.h"
 #include "implementation/dtmbaselibrary/documents/tests/DocumentTestSupport.h"
+#include "platform/msxml/XmlDocument.h"
 #include "platform/msxml/XmlNodeList.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,41 @@ TEST(DPV1XMLBuilderTest, ReadResponseWithoutBytesHasAnEmptyByteArray)
     extractor.LoadXML(xml);
     EXPECT_EQ(Utf8(extractor.GetByteArray()), "");
     EXPECT_EQ(errorCodeOf(extractor), "DE8001");
+}
+
+// The builder writes its responses from the template's text cut once; what it writes must be what
+// the template document, loaded and filled attribute by attribute, writes itself.
+TEST(DPV1XMLBuilderTest, ResponsesAreTheTextOfTheFilledTemplateDocument)
+{
+    const auto filled = [](const char* templateText, std::vector<std::pair<const char*, std::string>> values) {
+        msxml::XmlDocument document;
+        document.loadXml(templateText);
+        for (const auto& [selection, value] : values)
+            document.selectSingleNode(selection).setNodeValue(value);
+        return document.xml();
+    };
+    CBinaryData data;
+    const BYTE bytes[] = {0x00, 0x7F, 0xFF};
+    data.Assign(bytes, 3);
+    // Communication references are the frame's own texts: every character the writer escapes.
+    for (const std::string reference : {"{ref-1}", "", "a&b<c>\"d'e", "tab\tline\nreturn\r", "\xC3\xBCml\xE2\x82\xAC"}) {
+        SCOPED_TRACE(reference);
+        const _bstr_t ref = _bstr_t::fromUtf8(reference);
+        EXPECT_EQ(Utf8(CDPV1XMLBuilder().ReadResponse(2, 9, data, ref, _bstr_t())),
+                  filled(dpv1texts::kReadResponseTemplate, {{dpv1texts::kByteArray, "007FFF"},
+                                                            {dpv1texts::kSlot, "2"},
+                                                            {dpv1texts::kIndex, "9"},
+                                                            {dpv1texts::kCommunicationReference, reference}}));
+        EXPECT_EQ(Utf8(CDPV1XMLBuilder().WriteResponse(2, 9, ref, _bstr_t("DF8002"))),
+                  filled(dpv1texts::kWriteResponseTemplate, {{dpv1texts::kSlot, "2"},
+                                                             {dpv1texts::kIndex, "9"},
+                                                             {dpv1texts::kCommunicationReference, reference},
+                                                             {dpv1texts::kErrorCode, "DF8002"}}));
+        EXPECT_EQ(Utf8(CDPV1XMLBuilder().ConnectResponse(0, 126, ref, _bstr_t())),
+                  filled(dpv1texts::kConnectResponseTemplate, {{dpv1texts::kApi, "0"},
+                                                               {dpv1texts::kBusAddress, "126"},
+                                                               {dpv1texts::kCommunicationReference, reference}}));
+    }
 }
 
 TEST(DPV1XMLBuilderTest, WriteResponseKeepsTheErrorCodeAndHasNoData)
