@@ -10,14 +10,27 @@
 #include "implementation/dtmbaselibrary/documents/Profibus/DPV1Texts.h"
 #include "platform/com/VariantT.h"
 
-CDPV1XMLExtractor::CDPV1XMLExtractor()
+namespace {
+
+// The extractor's selection prefixes, declared once: every extractor (one per request) starts from
+// a copy, which shares the declarations' text.
+const CNamespaceManager& RequestPrefixes()
 {
-    namespaceManager.AddNamespace(_bstr_t("dt"), _bstr_t(doctexts::kDatatypesNamespace));
-    namespaceManager.AddNamespace(_bstr_t("fdt"), _bstr_t(doctexts::kFdtNamespace));
-    namespaceManager.AddNamespace(_bstr_t("appId"), _bstr_t(doctexts::kApplicationIdNamespace));
-    namespaceManager.AddNamespace(_bstr_t("profibusident"), _bstr_t(doctexts::kProfibusIdentNamespace));
-    namespaceManager.AddNamespace(_bstr_t("fdtparam"), _bstr_t(doctexts::kParameterNamespace));
+    static const CNamespaceManager prefixes = [] {
+        CNamespaceManager manager;
+        manager.AddNamespace(_bstr_t("dt"), _bstr_t(doctexts::kDatatypesNamespace));
+        manager.AddNamespace(_bstr_t("fdt"), _bstr_t(doctexts::kFdtNamespace));
+        manager.AddNamespace(_bstr_t("appId"), _bstr_t(doctexts::kApplicationIdNamespace));
+        manager.AddNamespace(_bstr_t("profibusident"), _bstr_t(doctexts::kProfibusIdentNamespace));
+        manager.AddNamespace(_bstr_t("fdtparam"), _bstr_t(doctexts::kParameterNamespace));
+        return manager;
+    }();
+    return prefixes;
 }
+
+} // namespace
+
+CDPV1XMLExtractor::CDPV1XMLExtractor() : namespaceManager(RequestPrefixes()) {}
 
 void CDPV1XMLExtractor::LoadXML(const _bstr_t& xmlText)
 {
