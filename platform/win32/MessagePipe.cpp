@@ -220,11 +220,15 @@ std::uint32_t MessagePipe::readMessage(std::vector<std::uint8_t>& message, std::
     message.clear();
     if (!fd_.valid())
         return ERROR_INVALID_HANDLE;
-    // One wait, one look at the length, one read: every call into the kernel costs a round trip.
-    short revents = 0;
-    if (const std::uint32_t waited = pollWithWakeUp(fd_.get(), POLLIN | POLLRDHUP, timeoutMs, wake, revents);
-        waited != ERROR_SUCCESS)
-        return waited;
+    // One wait, one look at the length, one read: every call into the kernel costs a round trip. A
+    // read that may not wait and watches no wake-up needs no wait: the look at the length tells
+    // whether a message waits.
+    if (timeoutMs != 0 || wake != nullptr) {
+        short revents = 0;
+        if (const std::uint32_t waited = pollWithWakeUp(fd_.get(), POLLIN | POLLRDHUP, timeoutMs, wake, revents);
+            waited != ERROR_SUCCESS)
+            return waited;
+    }
     std::size_t length = 0;
     bool ended = false;
     if (const std::uint32_t result = nextLength(length, ended); result != ERROR_SUCCESS)

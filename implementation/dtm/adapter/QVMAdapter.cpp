@@ -253,17 +253,14 @@ std::uint32_t CQVMAdapter::ListenToPipe()
     } endSignal{readerEnded_};
     std::vector<std::uint8_t> message;
     while (readerRunning_) {
-        std::uint32_t result = pipe_.waitForMessage(win32::INFINITE, &listenToPipeShutdown_);
+        // The message is read whole, whatever its length: one message is one answer.
+        const std::uint32_t result = pipe_.readMessage(message, win32::INFINITE, &listenToPipeShutdown_);
         if (result == win32::ERROR_SUCCESS) {
-            // The message is read whole, whatever its length: one message is one answer.
-            result = pipe_.readMessage(message, 0, &listenToPipeShutdown_);
-            if (result == win32::ERROR_SUCCESS) {
-                DispatchAnswerAsText(message, false);
-                continue;
-            }
-            if (result == win32::WAIT_TIMEOUT || result == win32::ERROR_BROKEN_PIPE || result == win32::ERROR_OPERATION_ABORTED)
-                continue; // the next wait tells what happened
+            DispatchAnswerAsText(message, false);
+            continue;
         }
+        if (result == win32::WAIT_TIMEOUT)
+            continue; // another reader took the message first
         if (result == win32::ERROR_OPERATION_ABORTED) {
             // Shutdown: what is waiting in the pipe is still dispatched.
             readerRunning_ = false;
