@@ -266,6 +266,42 @@ void dropBlankText(xmlNode* node, bool preserve) {
     }
 }
 
+// The thread's parser context, reset by each parse: making a context (its dictionary above all)
+// costs more than parsing a small document. A parse begun while the thread's context is in use (a
+// nested one) gets a context of its own.
+class ThreadParserContext {
+public:
+    ThreadParserContext() {
+        thread_local XmlParserCtxtHandle kept;
+        thread_local bool inUse = false;
+        if (!inUse) {
+            if (!kept) kept.reset(xmlNewParserCtxt());
+            if (kept) {
+                ctxt_ = kept.get();
+                inUse_ = &inUse;
+                inUse = true;
+                return;
+            }
+        }
+        own_.reset(xmlNewParserCtxt());
+        ctxt_ = own_.get();
+    }
+    ~ThreadParserContext() {
+        if (inUse_ != nullptr) {
+            ctxt_->_private = nullptr;
+            *inUse_ = false;
+        }
+    }
+    ThreadParserContext(const ThreadParserContext&) = delete;
+    ThreadParserContext& operator=(const ThreadParserContext&) = delete;
+    xmlParserCtxt* get() const { return ctxt_; }
+
+private:
+    XmlParserCtxtHandle own_;
+    xmlParserCtxt* ctxt_ = nullptr;
+    bool* inUse_ = nullptr;
+};
+
 } // namespace
 
 std::string XmlParser::sourceLineText(std::string_view text, long line) {
@@ -299,8 +335,9 @@ ParseResult XmlParser::parse(std::string_view bytes, bool isDecodedText, const s
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(kParseSyntax, "The document is too large.", 0, 0);
 
     QuietLibxmlErrors quiet;
-    XmlParserCtxtHandle ctxt(xmlNewParserCtxt());
-    if (!ctxt) return fail(kResultFail, "Out of memory.", 0, 0);
+    ThreadParserContext context;
+    xmlParserCtxt* ctxt = context.get();
+    if (ctxt == nullptr) return fail(kResultFail, "Out of memory.", 0, 0);
     FirstError first;
     ctxt->_private = &first;
     ctxt->sax->serror = collectError;
@@ -309,9 +346,13 @@ ParseResult XmlParser::parse(std::string_view bytes, bool isDecodedText, const s
     ctxt->vctxt.error = nullptr;
     ctxt->vctxt.warning = nullptr;
 
-    int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+    // The documents take no names from the context's dictionary: the context stays with its thread,
+    // the documents may go to others.
+    int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NODICT;
     if (isDecodedText) options |= XML_PARSE_IGNORE_ENC;
-    XmlDocHandle doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), url.c_str(),
+    // Options are added to what a reused context kept; the one that varies starts cleared.
+    ctxt->options &= ~XML_PARSE_IGNORE_ENC;
+    XmlDocHandle doc(xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), url.c_str(),
                                        isDecodedText ? "UTF-8" : nullptr, options));
     if (first.set || !ctxt->wellFormed || !doc) {
         if (!first.set) return fail(kParseSyntax, "The document is not well-formed.", 0, 0);

@@ -95,6 +95,9 @@ TEST(XmlParserTest, DeclaredEncodingOfTextIsIgnored) {
 }
 
 TEST(XmlParserTest, FilesAreDecodedByTheirOwnEncoding) {
+    // Text parsed on this thread first: its parser must not go on ignoring declared encodings.
+    XmlDocument text;
+    ASSERT_TRUE(text.loadXml("<?xml version='1.0' encoding='UTF-16'?><a/>"));
     testsupport::TempDir dir;
     std::string utf16("\xFF\xFE");
     for (char c : std::string("<a>\xFC</a>")) {
