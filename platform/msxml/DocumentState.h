@@ -62,11 +62,9 @@ public:
 
     // The XPath context every selection in this tree uses (made by the first), with the namespace
     // bindings it has registered; the lock keeps selections on several threads apart.
+    // Selections in one tree run one at a time.
     struct Selection {
         std::mutex lock;
-        XmlXPathContextHandle context;
-        std::vector<std::pair<std::string, std::string>> registered;
-        std::string unprefixedUri; // bound to the private prefix of unprefixed element names
     };
     Selection& selection() const { return selection_; }
 

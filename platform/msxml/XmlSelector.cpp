@@ -102,7 +102,7 @@ XslPatternTranslator::UnprefixedElements::Test unprefixedTest(xmlNode* node, std
 } // namespace
 
 const xmlXPathCompExpr* XmlSelector::compiledExpression(const DocumentProperties& props, std::string_view expression,
-                                                       xmlNode* context, TreeState::Selection& selection) {
+                                                       xmlNode* context, ThreadContext& selection) {
     using Unprefixed = XslPatternTranslator::UnprefixedElements;
     thread_local std::unordered_map<std::string, CachedExpression> cache;
     xmlXPathContext* ctxt = selection.context.get();
@@ -178,14 +178,17 @@ std::optional<std::vector<std::pair<std::string, std::string>>> XmlSelector::par
 
 std::vector<xmlNode*> XmlSelector::select(const TreeState& tree, xmlNode* context, std::string_view expression) {
     const DocumentProperties& props = *tree.props();
-    TreeState::Selection& selection = tree.selection();
-    std::lock_guard lock(selection.lock);
+    std::lock_guard lock(tree.selection().lock);
     QuietLibxmlErrors quiet;
+    // Making a context (its function table above all) costs more than a selection in a small
+    // document: the thread's one serves every document in turn.
+    thread_local ThreadContext selection;
     if (!selection.context) {
-        selection.context.reset(xmlXPathNewContext(tree.doc()));
+        selection.context.reset(xmlXPathNewContext(nullptr));
         if (!selection.context) throw XmlError(kResultFail, "Out of memory.");
     }
     xmlXPathContext* ctxt = selection.context.get();
+    ctxt->doc = tree.doc();
     if (selection.registered != props.selectionBindings) {
         xmlXPathRegisteredNsCleanup(ctxt);
         selection.registered.clear();
@@ -206,6 +209,7 @@ std::vector<xmlNode*> XmlSelector::select(const TreeState& tree, xmlNode* contex
             ctxt->userData = nullptr;
             ctxt->error = nullptr;
             ctxt->node = nullptr;
+            ctxt->doc = nullptr;
         }
     } detach{ctxt};
 
