@@ -266,15 +266,18 @@ void dropBlankText(xmlNode* node, bool preserve) {
     }
 }
 
+// Documents up to this size are parsed with the thread's kept context (see ThreadParserContext).
+constexpr std::size_t kSmallDocumentBytes = 2048;
+
 // The thread's parser context, reset by each parse: making a context (its dictionary above all)
-// costs more than parsing a small document. A parse begun while the thread's context is in use (a
-// nested one) gets a context of its own.
+// costs more than parsing a small document. Larger documents, and a parse begun while the thread's
+// context is in use (a nested one), get a context of their own, whose dictionary the document keeps.
 class ThreadParserContext {
 public:
-    ThreadParserContext() {
+    explicit ThreadParserContext(bool reuse) {
         thread_local XmlParserCtxtHandle kept;
         thread_local bool inUse = false;
-        if (!inUse) {
+        if (reuse && !inUse) {
             if (!kept) kept.reset(xmlNewParserCtxt());
             if (kept) {
                 ctxt_ = kept.get();
@@ -295,6 +298,7 @@ public:
     ThreadParserContext(const ThreadParserContext&) = delete;
     ThreadParserContext& operator=(const ThreadParserContext&) = delete;
     xmlParserCtxt* get() const { return ctxt_; }
+    bool reused() const { return inUse_ != nullptr; }
 
 private:
     XmlParserCtxtHandle own_;
@@ -335,7 +339,8 @@ ParseResult XmlParser::parse(std::string_view bytes, bool isDecodedText, const s
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(kParseSyntax, "The document is too large.", 0, 0);
 
     QuietLibxmlErrors quiet;
-    ThreadParserContext context;
+    const bool small = bytes.size() <= kSmallDocumentBytes;
+    ThreadParserContext context(small);
     xmlParserCtxt* ctxt = context.get();
     if (ctxt == nullptr) return fail(kResultFail, "Out of memory.", 0, 0);
     FirstError first;
@@ -346,9 +351,10 @@ ParseResult XmlParser::parse(std::string_view bytes, bool isDecodedText, const s
     ctxt->vctxt.error = nullptr;
     ctxt->vctxt.warning = nullptr;
 
-    // The documents take no names from the context's dictionary: the context stays with its thread,
-    // the documents may go to others.
-    int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NODICT;
+    // A document parsed with the thread's context takes no names from its dictionary: the context
+    // stays with its thread, the document may go to others.
+    int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+    if (context.reused()) options |= XML_PARSE_NODICT;
     if (isDecodedText) options |= XML_PARSE_IGNORE_ENC;
     // Options are added to what a reused context kept; the one that varies starts cleared.
     ctxt->options &= ~XML_PARSE_IGNORE_ENC;
