@@ -24,7 +24,7 @@ if(ZANDROLIX_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZANDROLIX_UNITY_BATCH_SIZE})
   # GCC warns when a type of an anonymous namespace is used outside the main file, meant for headers;
   # in a batch every source is an included file, so each test fixture would set it off.
-  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
 endif()
 
 # zx_unity_skip(<target> <source>...): these sources of <target> (paths from the target's folder)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ namespace headstation {
 enum class SimFlashKind { None, M25P, AT45 };
 
 enum class DoneFault { None, NeverClears, NeverSets };
+
+// The descriptor data block a simulated module has unless a test sets another.
+inline constexpr std::array<std::uint8_t, 6> kDefaultSecProcData{1, 0, 1, 1, 0, 0};
 
 struct SimModuleConfig {
     std::uint8_t infoType = 16; // 16 module present; any other value is sent as it is
@@ -39,7 +43,7 @@ struct SimModuleConfig {
     std::uint8_t secProcSubgroup = 5;
     // The descriptor's data block (data length + 2 bytes): byte 0 "updatable", byte 2 the number of
     // processors, from byte 3 three version bytes per processor.
-    std::vector<std::uint8_t> secProcData {1, 0, 1, 1, 0, 0};
+    std::vector<std::uint8_t> secProcData = std::vector<std::uint8_t>(kDefaultSecProcData.begin(), kDefaultSecProcData.end());
 
     SimFlashKind flash = SimFlashKind::None;
     SimM25PFlash::Options m25p {};
