@@ -27,6 +27,7 @@ public:
     // Parses a SelectionNamespaces value ("xmlns:p='uri' xmlns:q=\"uri\""); none when malformed.
     static std::optional<std::vector<std::pair<std::string, std::string>>> parseNamespaces(std::string_view value);
 
+private:
     // A thread's XPath context and the namespaces registered in it.
     struct ThreadContext {
         XmlXPathContextHandle context;
@@ -34,7 +35,6 @@ public:
         std::string unprefixedUri; // bound to the private prefix of unprefixed element names
     };
 
-private:
     // The expression compiled (from the cache or now); null when it does not compile (the context's
     // error handler has the reason). The translator may throw XmlError.
     static const xmlXPathCompExpr* compiledExpression(const DocumentProperties& props, std::string_view expression,
