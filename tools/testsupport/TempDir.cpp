@@ -62,4 +62,17 @@ std::filesystem::path programDir()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
+bool reachableByOthers(const std::filesystem::path& path)
+{
+    std::error_code error;
+    for (std::filesystem::path folder = std::filesystem::absolute(path, error); !error; folder = folder.parent_path()) {
+        const auto status = std::filesystem::status(folder, error);
+        if (error || (status.permissions() & std::filesystem::perms::others_exec) == std::filesystem::perms::none)
+            return false;
+        if (folder == folder.root_path())
+            return true;
+    }
+    return false;
+}
+
 } // namespace testsupport

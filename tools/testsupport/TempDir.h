@@ -40,4 +40,8 @@ std::string readFile(const std::filesystem::path& path);
 // The folder that holds the test program; tests find sibling programs and libraries there.
 std::filesystem::path programDir();
 
+// Whether a user other than the owner may pass through every folder on the way to `path` (a build
+// tree in a private folder is out of reach: programs started as another user cannot load its libraries).
+bool reachableByOthers(const std::filesystem::path& path);
+
 } // namespace testsupport

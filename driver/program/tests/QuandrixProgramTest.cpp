@@ -242,6 +242,8 @@ TEST_F(QuandrixProgram, RefusesAClientOfAnotherUser)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run a client as another user";
+    if (!testsupport::reachableByOthers(testsupport::programDir()))
+        GTEST_SKIP() << "the build folder lies in a private folder: a client run as another user cannot load its libraries";
     // A pipe folder the other user can reach, so that only the driver's check of the client's user
     // keeps it out.
     const auto open = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |

@@ -287,6 +287,8 @@ TEST(MessagePipeTest, ClientOfAnotherUserIsRefused)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run a client as another user";
+    if (!testsupport::reachableByOthers(testsupport::programDir()))
+        GTEST_SKIP() << "the build folder lies in a private folder: a client run as another user cannot load its libraries";
     // A folder the other user can reach, so that only the server's own check keeps the client out.
     testsupport::TempDir dir;
     const auto open = std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec
