@@ -15,11 +15,12 @@ inline constexpr const char* kFormFont = "Tahoma";
 inline constexpr int kFormClientWidth = 276;
 inline constexpr int kFormClientHeight = 127;
 
-// The open dialog shows GSD files only; the save dialog offers all files as well.
+// The open dialog shows GSD files only; the save dialog offers all files as well. A dialog shows a
+// filter as its description followed by its pattern in brackets.
 inline constexpr const char* kDefaultSuffix = "gsd";
 inline constexpr const char* kOpenFilter = "*.gs?";
-inline constexpr const char* kSaveFilterGsd = "*.gs? (GSD files) (*.gs?)";
-inline constexpr const char* kSaveFilterAll = "*.* (all files) (*)";
+inline constexpr const char* kSaveFilterGsd = "GSD files (*.gs?)";
+inline constexpr const char* kSaveFilterAll = "All files (*)";
 
 // The proposed output name, built from the device identifier of the converted file.
 inline constexpr const char* kOutputNameFormat = "ZEV_%04X.GSD";

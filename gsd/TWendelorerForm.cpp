@@ -121,12 +121,18 @@ bool TWendelorerForm::WaitBeforeSave()
     connect(&poll, &QTimer::timeout, &loop, schedule);
     schedule();
     if (poll.isActive()) {
+        // Greying Convert moves the focus on (to Close); a user converting file after file from the
+        // keyboard finds it on Convert again, unless they moved it themselves during the wait.
+        const bool hadFocus = focusWidget() == ConvertButton;
         ConvertButton->setEnabled(false);
+        const QWidget* movedTo = focusWidget();
         closedDuringWait_ = false;
         waitLoop_ = &loop;
         loop.exec();
         waitLoop_ = nullptr;
         ConvertButton->setEnabled(true);
+        if (hadFocus && !closedDuringWait_ && focusWidget() == movedTo)
+            ConvertButton->setFocus(Qt::OtherFocusReason);
     }
     return !closedDuringWait_;
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -29,6 +30,17 @@ namespace {
 const std::filesystem::path kData = GSD_TEST_DATA;
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// Space pressed and released on the window's focused widget, as the user presses it.
+void PressSpace(QWidget& window)
+{
+    QWidget* target = window.focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
 
 // Runs an action for each event of a type that reaches a watched object.
 class EventWatch : public QObject {
@@ -259,6 +271,60 @@ TEST_F(FormTest, WindowAndDialogsAsTheUserSeesThem)
     ASSERT_TRUE(form.isVisible());
     form.CloseButton->click();
     EXPECT_FALSE(form.isVisible());
+}
+
+// Converting file after file from the keyboard: Space on Convert converts, and after the save the
+// focus is on Convert again, so the next Space converts the next file instead of closing the window.
+TEST_F(FormTest, FromTheKeyboardTheFocusIsOnConvertAgainAfterAConversion)
+{
+    form.show();
+    QApplication::processEvents();
+    form.ConvertButton->setFocus();
+    ASSERT_EQ(form.focusWidget(), form.ConvertButton);
+    const auto first = dir / "first.gsd";
+    const auto second = dir / "second.gsd";
+    answers = {Q(CopyInput("a.gsd")), Q(first), Q(CopyInput("b.gsd")), Q(second)};
+
+    ASSERT_NO_FATAL_FAILURE(PressSpace(form));
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_EQ(form.focusWidget(), form.ConvertButton);
+
+    ASSERT_NO_FATAL_FAILURE(PressSpace(form));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(testsupport::readFile(second), testsupport::readFile(kData / "pa_pressure_dp.gsd"));
+    EXPECT_EQ(asked, (QStringList{"OpenDialog1", "SaveDialog1", "OpenDialog1", "SaveDialog1"}));
+    EXPECT_EQ(form.focusWidget(), form.ConvertButton);
+}
+
+// A focus the user put elsewhere during the wait stays where they put it.
+TEST_F(FormTest, AFocusMovedDuringTheWaitIsLeftWhereTheUserPutIt)
+{
+    form.show();
+    QApplication::processEvents();
+    QPushButton other(QStringLiteral("other"), &form);
+    other.show();
+    form.ConvertButton->setFocus();
+    answers = {Q(CopyInput("a.gsd")), Q(dir / "out.gsd")};
+    holdTime = true;
+    QTimer mover;
+    mover.setInterval(1);
+    QObject::connect(&mover, &QTimer::timeout, [&] {
+        if (!waitBegan || !holdTime)
+            return;
+        other.setFocus();
+        holdTime = false;
+    });
+    mover.start();
+
+    form.ConvertButton->click();
+
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.gsd"));
+    EXPECT_EQ(form.focusWidget(), &other);
+}
+
+TEST_F(FormTest, TheSaveDialogsFiltersReadAsDescriptionAndPattern)
+{
+    EXPECT_EQ(form.SaveDialog1->nameFilters(), (QStringList{"GSD files (*.gs?)", "All files (*)"}));
 }
 
 } // namespace
