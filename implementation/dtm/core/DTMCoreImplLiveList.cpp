@@ -15,10 +15,11 @@ HRESULT CDTMCoreImpl::_StartScan(LONG firstAddress, LONG lastAddress, VARIANT_BO
 {
     if (started == nullptr)
         return E_POINTER;
-    // The job handler refuses a second scan and a range beyond the bus; it logs its own failures.
-    jobHandler.StartLiveListScan(&notifier, static_cast<std::uint32_t>(firstAddress),
-                                 static_cast<std::uint32_t>(lastAddress));
-    *started = VARIANT_TRUE;
+    // The job handler refuses a second scan and a range beyond the bus; it logs its own failures. A
+    // refused scan never reports its end, so the caller must learn that it did not start.
+    const bool accepted = jobHandler.StartLiveListScan(&notifier, static_cast<std::uint32_t>(firstAddress),
+                                                       static_cast<std::uint32_t>(lastAddress));
+    *started = accepted ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 

@@ -39,6 +39,8 @@ inline constexpr char16_t g_keyEndAddress[] = u"END_ADDRESS_LABEL";
 inline constexpr char16_t g_keyNoScan[] = u"NO_LIVE_LIST_SCAN_EXECUTED";
 inline constexpr char16_t g_keyFound[] = u"FOUND_SLAVES_IN_SCAN";
 inline constexpr char16_t g_keyRangeError[] = u"SCAN_RANGE_ERROR";
+// Shown in the status area when the DTM did not start a scan.
+inline constexpr char16_t g_keyScanNotStarted[] = u"LIVE_LIST_SCAN_NOT_STARTED";
 inline constexpr const char16_t* g_columnKeys[] = {u"SLAVE_LIST_ADDRESS_LABEL", u"SLAVE_LIST_IDENT_NUMBER_LABEL",
                                                    u"SLAVE_LIST_DEVICE_NAME_LABEL", u"SLAVE_LIST_MANUFACTURER_LABEL"};
 inline constexpr int g_columnWidths[] = {70, 100, 200, 200};

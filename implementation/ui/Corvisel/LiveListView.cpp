@@ -195,11 +195,22 @@ void CLiveListView::StartScanning()
         LeaveScanning();
         throw;
     }
-    // A scan the DTM did not start never sends its end: the view does not wait for it.
-    if (started == VARIANT_TRUE)
+    // A scan the DTM did not start never sends its end: the view does not wait for it, and says why
+    // nothing happens.
+    if (started == VARIANT_TRUE) {
         list_->setRowCount(0);
-    else
+        ShowStatusText(std::u16string());
+    } else {
         LeaveScanning();
+        ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
+        ShowStatusText(ui::TextOfKey(texts, g_keyScanNotStarted));
+    }
+}
+
+void CLiveListView::ShowStatusText(const std::u16string& text)
+{
+    if (GetController() != nullptr && GetController()->GetStatusArea() != nullptr)
+        GetController()->GetStatusArea()->SetText(text);
 }
 
 void CLiveListView::LeaveScanning()

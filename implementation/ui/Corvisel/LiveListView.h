@@ -59,6 +59,8 @@ private:
     void EnableAction(int id, bool enable);
     // Back to idle: boxes, Start scan and Close as the conditions allow, progress hidden.
     void LeaveScanning();
+    // The status area's free text.
+    void ShowStatusText(const std::u16string& text);
 
     com::ComPtr<ILiveList> liveList_;
     QPointer<QTableWidget> list_;
