@@ -1,7 +1,10 @@
 #include "platform/ui/Prompt.h"
 
-#include <QDesktopServices>
+#include "platform/win32/Shell.h"
+#include "platform/win32/Win32Error.h"
+
 #include <QDialog>
+#include <QFile>
 #include <QString>
 #include <QUrl>
 
@@ -48,11 +51,20 @@ bool AskYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
            QMessageBox::Yes;
 }
 
-bool OpenUrl(const QUrl& url)
+bool OpenUrl(const QUrl& url, QString* message)
 {
     if (currentOpener())
         return currentOpener()(url);
-    return QDesktopServices::openUrl(url);
+    // The shell's opener, not QDesktopServices: that one counts an opener that started as a page
+    // shown, even when the opener then finds no program for it.
+    const std::string target =
+        url.isLocalFile() ? QFile::encodeName(url.toLocalFile()).toStdString() : url.toString(QUrl::FullyEncoded).toStdString();
+    std::string text;
+    if (win32::Shell::open(target, text) == win32::ERROR_SUCCESS)
+        return true;
+    if (message != nullptr)
+        *message = QString::fromStdString(text);
+    return false;
 }
 
 void SetUrlOpener(UrlOpener opener) { currentOpener() = std::move(opener); }

@@ -29,9 +29,10 @@ int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title
 bool AskYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
               const QString& objectName = {});
 
-// Hands the address to the desktop's program for it; false when that failed.
+// Hands the address to the desktop's program for it (win32::Shell::open); false when that failed,
+// with the opener's message in `message` when one is asked for.
 using UrlOpener = std::function<bool(const QUrl& url)>;
-bool OpenUrl(const QUrl& url);
+bool OpenUrl(const QUrl& url, QString* message = nullptr);
 // An empty opener brings the default back.
 void SetUrlOpener(UrlOpener opener);
 

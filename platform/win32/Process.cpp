@@ -100,6 +100,8 @@ std::uint32_t Process::start(const std::vector<std::string>& arguments, Process&
     posix_spawn_file_actions_init(&actions);
     if (!options.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+    if (options.standardError >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.standardError, STDERR_FILENO);
     pid_t pid = -1;
     const bool searchPath = arguments[0].find('/') == std::string::npos;
     const int error = searchPath ? ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data())

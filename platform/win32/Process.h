@@ -19,6 +19,7 @@ public:
     struct Options {
         std::filesystem::path workingDirectory; // empty: the caller's
         std::vector<std::string> environment;   // NAME=VALUE set for the program on top of the caller's
+        int standardError = -1;                 // a descriptor the program gets as its standard error; -1: the caller's
     };
 
     Process() = default;

@@ -15,6 +15,7 @@ inline constexpr std::uint32_t ERROR_BAD_FORMAT = 11;
 inline constexpr std::uint32_t ERROR_INVALID_DATA = 13;
 inline constexpr std::uint32_t ERROR_WRITE_FAULT = 29;
 inline constexpr std::uint32_t ERROR_READ_FAULT = 30;
+inline constexpr std::uint32_t ERROR_GEN_FAILURE = 31;
 inline constexpr std::uint32_t ERROR_NOT_SUPPORTED = 50;
 inline constexpr std::uint32_t ERROR_INVALID_PARAMETER = 87;
 inline constexpr std::uint32_t ERROR_BROKEN_PIPE = 109;
@@ -31,6 +32,7 @@ inline constexpr std::uint32_t ERROR_OPERATION_ABORTED = 995;
 inline constexpr std::uint32_t ERROR_IO_PENDING = 997;
 inline constexpr std::uint32_t ERROR_BADDB = 1009;
 inline constexpr std::uint32_t ERROR_KEY_DELETED = 1018;
+inline constexpr std::uint32_t ERROR_NO_ASSOCIATION = 1155;
 inline constexpr std::uint32_t ERROR_UNSUPPORTED_TYPE = 1630;
 inline constexpr std::uint32_t ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 

@@ -120,8 +120,14 @@ bool CAboutView::OnBeforeNavigate2(const QUrl& address)
     // Only web pages leave the view, and only through the desktop's browser: the page never
     // starts a program.
     const QString scheme = address.scheme().toLower();
-    if (privateDialogs && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        ui::OpenUrl(address);  // as given: paths and queries may be case-sensitive
+    if (privateDialogs && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        // As given: paths and queries may be case-sensitive. A page the desktop could not open is
+        // told with the opener's message, not passed over in silence.
+        QString message;
+        if (!ui::OpenUrl(address, &message))
+            uiframework::ReportFailure(GetController(), "about page link",
+                          (address.toString() + QStringLiteral(": ") + message).toStdU16String());
+    }
     return false;
 }
 

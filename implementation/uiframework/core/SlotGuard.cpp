@@ -31,8 +31,18 @@ std::u16string DescribeCurrentFailure()
 
 void ReportFailure(IUIController* controller, const char* where) noexcept
 {
+    std::u16string text;
     try {
-        const std::u16string text = DescribeCurrentFailure();
+        text = DescribeCurrentFailure();
+    } catch (...) {
+        text = u"Unknown error";
+    }
+    ReportFailure(controller, where, text);
+}
+
+void ReportFailure(IUIController* controller, const char* where, const std::u16string& text) noexcept
+{
+    try {
         win32::Shell::debugOutput("user interface: " + std::string(where != nullptr ? where : "") + ": " +
                                   msxml::toUtf8(text) + "\n");
         if (IStatusArea* status = controller != nullptr ? controller->GetStatusArea() : nullptr)

@@ -15,6 +15,8 @@ std::u16string DescribeCurrentFailure();
 // Logs the exception being handled with `where` and shows its text in the controller's status
 // area (when there is one). Call inside a catch block; never throws.
 void ReportFailure(IUIController* controller, const char* where) noexcept;
+// Logs a failure's text with `where` and shows it in the controller's status area; never throws.
+void ReportFailure(IUIController* controller, const char* where, const std::u16string& text) noexcept;
 
 // Runs `handler`; a failure is reported as ReportFailure does. True when the handler ended
 // without an exception.

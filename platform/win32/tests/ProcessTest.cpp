@@ -89,6 +89,42 @@ TEST(ShellTest, OpenHandsTheTargetToXdgOpenAsOneArgument)
     EXPECT_EQ(Shell::open(""), ERROR_INVALID_PARAMETER);
 }
 
+// An opener that ends with an error is a failure with its message; one that ends well, or is still
+// running when the watch ends, shows the target.
+TEST(ShellTest, AnOpenerThatEndsWithAnErrorIsAFailureWithItsMessage)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::chrono::milliseconds window;
+        std::uint32_t result;
+        std::string message;
+    };
+    const std::string url = "http://192.168.0.10/x";
+    const Case cases[] = {
+        {"no program for the target", "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n",
+         std::chrono::seconds(60), ERROR_NO_ASSOCIATION, "xdg-open: no method available for opening '" + url + "'"},
+        {"no such file, nothing said", "exit 2\n", std::chrono::seconds(60), ERROR_FILE_NOT_FOUND,
+         "xdg-open ended with exit status 2"},
+        {"the action failed", "printf '  first\\nsecond\\n\\n' >&2\nexit 4\n", std::chrono::seconds(60),
+         ERROR_GEN_FAILURE, "first\nsecond"},
+        {"shown", "echo 'a warning of the browser' >&2\nexit 0\n", std::chrono::seconds(60), ERROR_SUCCESS, ""},
+        {"still showing when the watch ends", "exec sleep 2\n", std::chrono::milliseconds(1), ERROR_SUCCESS, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+        const auto stub = dir.write("xdg-open", "#!/bin/sh\n" + c.body);
+        std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        testsupport::ScopedEnv withStub("PATH", dir.path().string() + ":" + (path ? path : ""));
+        std::string message = "left over";
+        EXPECT_EQ(Shell::open(url, message, c.window), c.result);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
 TEST(ShellTest, SpecialFoldersFollowTheXdgSettings)
 {
     {

@@ -3,6 +3,7 @@
 #include "implementation/ui/Elmquiss/AboutView.h"
 #include "implementation/ui/Elmquiss/UICtrl.h"
 #include "implementation/ui/common/tests/ControlTest.h"
+#include "implementation/uiframework/frame/StatusArea.h"
 #include "platform/ui/Prompt.h"
 #include "tools/testsupport/TempDir.h"
 
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QUrl>
 
+#include <cstdlib>
 #include <fstream>
 
 using namespace elmquiss;
@@ -83,6 +85,22 @@ TEST_F(ElmquissTest, ALinkLeavesThePageOnlyThroughTheDesktopAndOnlyWithPrivateDi
         EXPECT_EQ(opened, c.opened);
         Close();
     }
+}
+
+// The desktop's own opener ("xdg-open", here a stand-in first on PATH) that finds no program for the
+// page: the link is reported with the opener's message, not passed over as opened.
+TEST_F(ElmquissTest, ALinkTheDesktopCannotOpenIsReportedWithTheOpenersMessage)
+{
+    ui::SetUrlOpener({});
+    const auto stub = dir.write("bin/xdg-open", "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                                "exit 3\n");
+    std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    testsupport::ScopedEnv withStub("PATH", (dir.path() / "bin").string() + ":" + (path ? path : ""));
+    Open(true);
+    EXPECT_FALSE(view->OnBeforeNavigate2(QUrl("https://example.invalid/Docs")));
+    EXPECT_EQ(control->GetStatusAreaWindow()->PaneText(8).toStdString(),
+              "https://example.invalid/Docs: xdg-open: no method available for opening 'https://example.invalid/Docs'");
 }
 
 TEST_F(ElmquissTest, ThePageKeepsItsMenuAndShortcutsAwayButNotTab)
