@@ -89,5 +89,13 @@ inline constexpr const char* PrintCaptionOfVariables = "PRINT_CAPTION_OF_VARIABL
 // The online help: what is logged when a topic is refused or the help cannot be opened.
 inline constexpr const char* HelpTopicRefused = "Refused help topic (a parent folder, an absolute path or a scheme)";
 inline constexpr const char* HelpOpenFailed = "The help could not be opened";
+// What the user is shown when the help does not open (language keys): the page ({0}) no language's
+// help holds, and the page ({0}) the desktop's opener failed to open with its message ({1}).
+inline constexpr const char* HelpPageMissing = "HELP_PAGE_MISSING";
+inline constexpr const char* HelpOpenerFailed = "HELP_OPEN_FAILED";
+inline constexpr const char* HelpPlaceholderPage = "{0}";
+inline constexpr const char* HelpPlaceholderMessage = "{1}";
+inline constexpr const char* HelpDialogTitle = "DTM";
+inline constexpr long HelpDialogExclamation = 0;
 
 } // namespace coretexts

@@ -9,6 +9,8 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
 #include "implementation/dtmbaselibrary/Logger.h"
+#include "implementation/dtmbaselibrary/StringUtilities.h"
+#include "implementation/dtmbaselibrary/base/DTMBaseTexts.h"
 #include "implementation/dtmbaselibrary/base/Documentation.h"
 #include "implementation/dtmbaselibrary/base/FunctionManagerImpl.h"
 #include "implementation/dtmbaselibrary/documents/UserInfo.h"
@@ -70,21 +72,29 @@ bool IsAcceptableTopic(std::u16string_view topic)
     return true;
 }
 
-// What the desktop opens for a topic: the page itself when the help is installed as the folder of its
-// HTML pages (under the help file's name), else the help file, which its viewer opens at the start.
+// What the desktop opens for a topic in one language's help: the page itself when the help is
+// installed as the folder of its HTML pages (under the help file's name), else the help file, which
+// its viewer opens at the start. Empty when that help is not installed or lacks the page.
 std::string HelpTarget(const _bstr_t& helpPath, std::u16string_view topic)
 {
     const std::string path = helpPath.toUtf8();
     std::error_code error;
     if (!std::filesystem::is_directory(path, error))
-        return path;
+        return std::filesystem::is_regular_file(path, error) ? path : std::string();
     std::u16string page(topic);
     for (char16_t& unit : page)
         if (unit == u'\\')
             unit = u'/';
     if (page.empty() || page[0] != u'/')
         page.insert(page.begin(), u'/');
-    return path + _bstr_t(std::u16string_view(page)).toUtf8();
+    const std::string target = path + _bstr_t(std::u16string_view(page)).toUtf8();
+    return std::filesystem::is_regular_file(target, error) ? target : std::string();
+}
+
+_bstr_t WithPlaceholders(const char* key, const _bstr_t& page, const _bstr_t& message = _bstr_t())
+{
+    const _bstr_t text = CStringUtilities::ReplaceFirst(GetLanguageText(_bstr_t(key)), _bstr_t(HelpPlaceholderPage), page);
+    return CStringUtilities::ReplaceFirst(text, _bstr_t(HelpPlaceholderMessage), message);
 }
 
 } // namespace
@@ -134,8 +144,8 @@ bool CDTMCoreImpl::ExecuteFunction(long functionId, const _bstr_t&, _bstr_t&, bo
     case FunctionExtendedDiagnostic:
         return adapter.PerformShow(settings.GetExtendedDiagnosticFormName());
     case FunctionOnlineHelp:
-        _OpenOnlineHelp(_bstr_t(ui_constants::HelpTopicGeneralFeatures).GetBSTR());
-        return true;
+        // A help that did not open is no success for the frame either.
+        return SUCCEEDED(_OpenOnlineHelp(_bstr_t(ui_constants::HelpTopicGeneralFeatures).GetBSTR()));
     default:
         return false;
     }
@@ -154,17 +164,29 @@ HRESULT CDTMCoreImpl::_OpenOnlineHelp(BSTR topic)
         return E_INVALIDARG;
     }
     return deviceinterface::RunBody(GetTag(), site, [&] {
-        // The language of the texts; the DTM's language while no language file was read.
+        // The language of the texts; the DTM's language while no language file was read. A language
+        // without help pages of its own (only the English ones ship) shows the English page.
         _bstr_t language = GetLanguageSupport().GetLanguage();
         if (language.length() == 0)
             language = GetLanguageId();
-        const _bstr_t helpPath = settings.GetHelpFilePath(language);
-        // The desktop's opener gets the target as its one argument; no shell sees it.
-        const std::string target = HelpTarget(helpPath, page);
-        const std::uint32_t result = win32::Shell::open(target);
-        if (result != win32::ERROR_SUCCESS)
+        std::string target = HelpTarget(settings.GetHelpFilePath(language), page);
+        if (target.empty() && language != _bstr_t(DTMBaseTexts::DefaultLanguage))
+            target = HelpTarget(settings.GetHelpFilePath(_bstr_t(DTMBaseTexts::DefaultLanguage)), page);
+        _bstr_t failure;
+        if (target.empty()) {
+            failure = WithPlaceholders(HelpPageMissing, _bstr_t(page));
+        } else {
+            // The desktop's opener gets the target as its one argument; no shell sees it.
+            std::string message;
+            if (win32::Shell::open(target, message) != win32::ERROR_SUCCESS)
+                failure = WithPlaceholders(HelpOpenerFailed, _bstr_t::fromUtf8(target), _bstr_t::fromUtf8(message));
+        }
+        if (failure.length() != 0) {
+            // Told as the desktop tells a page it cannot open; the guard logs it.
+            container.ShowDialog(HelpDialogExclamation, _bstr_t(HelpDialogTitle), failure);
             throw CBaseException(DTM_LOCATION("CDTMCoreImpl::_OpenOnlineHelp"),
-                                 _bstr_t(HelpOpenFailed) + _bstr_t(": ") + _bstr_t::fromUtf8(target), _bstr_t());
+                                 _bstr_t(HelpOpenFailed) + _bstr_t(": ") + failure, _bstr_t());
+        }
         return S_OK;
     });
 }

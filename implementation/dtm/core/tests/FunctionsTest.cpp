@@ -74,9 +74,13 @@ public:
     RecordingOpener()
         : path_("PATH", (dir_.path() / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""))
     {
-        const auto script = dir_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$*\" >> \"" +
-                                                           (dir_.path() / "opened").string() + "\"\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        Write("");
+    }
+    // From now on the opener records the call and then fails as xdg-open does without a program for
+    // the target.
+    void FailWithoutAProgram()
+    {
+        Write("echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
     }
     std::vector<std::string> Opened() const
     {
@@ -97,6 +101,13 @@ public:
     }
 
 private:
+    void Write(const std::string& ending)
+    {
+        const auto script = dir_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$*\" >> \"" +
+                                                           (dir_.path() / "opened").string() + "\"\n" + ending);
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+
     testsupport::TempDir dir_;
     testsupport::ScopedEnv path_;
 };
@@ -188,6 +199,12 @@ protected:
     HRESULT Help(const std::u16string& topic) { return help->OpenOnlineHelp(_bstr_t(std::u16string_view(topic)).GetBSTR()); }
 
     std::string HelpFile() const { return (installation.folder() / "Help" / "1033" / "XWK_VozaDUD.chm").string(); }
+    // The help installed as one file, which its viewer opens at the start.
+    void InstallHelpFile() const
+    {
+        std::filesystem::create_directories(std::filesystem::path(HelpFile()).parent_path());
+        std::ofstream(HelpFile()) << "help";
+    }
 
     com::ApartmentScope apartment{COINIT_APARTMENTTHREADED};
     RecordingOpener opener;
@@ -252,6 +269,7 @@ TEST_F(FunctionsTest, AnObserverOnlineCannotSetAnAddressButSeesTheLiveList)
 TEST_F(FunctionsTest, WithoutPrivateDialogsTheDriverFormsAndTheHelpAreHidden)
 {
     ASSERT_NO_FATAL_FAILURE(Start(coretest::PlanningEngineer, false));
+    InstallHelpFile();
     const std::map<long, FunctionEntry> functions = Functions();
     for (long functionId : {3L, 4L, 9L})
         EXPECT_EQ(functions.at(functionId).hidden, "1") << functionId;
@@ -287,6 +305,7 @@ TEST_F(FunctionsTest, WithoutTheDriverPipeTheDriverFormsAreListedButDisabled)
 TEST_F(FunctionsTest, ACommandRunsAndItsEndReachesTheFrame)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
+    InstallHelpFile();
     driver->Script("Show \"QVM config\"", {"#Show ok"});
     driver->Script("Show \"Advanced diag\"", {"#Show error"});
     Functions(); // a function runs once the frame has read the menu
@@ -313,7 +332,10 @@ TEST_F(FunctionsTest, HelpTopicsThatLeaveTheHelpAreRefusedAndAGoodOneOpensItsPag
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     // The help installed as the folder of its pages.
-    std::filesystem::create_directories(HelpFile());
+    for (const char* page : {"DTM_set_station_address.htm", "general_features.htm", "pages/with space.htm"}) {
+        std::filesystem::create_directories((std::filesystem::path(HelpFile()) / page).parent_path());
+        std::ofstream(std::filesystem::path(HelpFile()) / page) << "page";
+    }
     const std::u16string refused[] = {
         u"/../../../etc/passwd", u"/sub/../../x.htm", u"..\\x.htm",   u"//server/share/x.htm",
         u"\\\\server\\x.htm",    u"http://example.org/x", u"file:///etc/passwd", u"C:\\help\\x.htm",
@@ -352,6 +374,51 @@ TEST_F(FunctionsTest, EveryHelpTopicOfTheDtmAndItsControlsOpensAShippedPage)
         ASSERT_EQ(line.rfind("1 ", 0), 0u) << line;
         EXPECT_TRUE(std::filesystem::is_regular_file(line.substr(2))) << line;
     }
+}
+
+// Only the English help pages ship: a DTM speaking another language shows the English page, and a
+// page no language's help holds is a failure the user is told of, never a success.
+TEST_F(FunctionsTest, HelpInALanguageWithoutPagesOpensTheEnglishPageAndAMissingPageFails)
+{
+    installation.InstallShippedFiles();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_FALSE(std::filesystem::exists(installation.folder() / "Help" / "1031"));
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(dtm->SetLanguage(1031, &result), S_OK);
+    ASSERT_EQ(result, VARIANT_TRUE);
+
+    EXPECT_EQ(Help(u"/DTM_show_livelist.htm"), S_OK);
+    EXPECT_EQ(opener.WaitForOpened(1), (std::vector<std::string>{"1 " + HelpFile() + "/DTM_show_livelist.htm"}));
+
+    EXPECT_EQ(Help(u"/no_such_page.htm"), E_FAIL);
+    const std::vector<fdtframe::FrameCall> dialogs = frame->log().callsOf("IFdtDialog::UserDialog");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_NE(dialogs[0].arguments[1].find("Die Hilfe hat keine Seite /no_such_page.htm."), std::string::npos)
+        << dialogs[0].arguments[1];
+    EXPECT_EQ(opener.Opened().size(), 1u) << "nothing more was opened";
+}
+
+// An opener that ends with an error ("no method available") is a failure, shown with its message.
+TEST_F(FunctionsTest, HelpWhoseOpenerFailsIsAFailureShownWithTheOpenersMessage)
+{
+    installation.InstallShippedFiles();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    opener.FailWithoutAProgram();
+    EXPECT_EQ(Help(u"/general_features.htm"), E_FAIL);
+    const std::vector<fdtframe::FrameCall> dialogs = frame->log().callsOf("IFdtDialog::UserDialog");
+    ASSERT_EQ(dialogs.size(), 1u);
+    const std::string page = HelpFile() + "/general_features.htm";
+    EXPECT_NE(dialogs[0].arguments[1].find("The help page " + page + " could not be opened: xdg-open: no method "
+                                           "available for opening '" + page + "'"),
+              std::string::npos)
+        << dialogs[0].arguments[1];
+
+    // The online-help function reports the failure to the frame as well.
+    Functions();
+    EXPECT_TRUE(Invoke(9, "inv-9"));
+    const std::vector<fdtframe::FrameCall> finished = frame->log().callsOf("IDtmEvents::OnInvokedFunctionFinished");
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].arguments, (std::vector<std::string>{"inv-9", "0"}));
 }
 
 TEST_F(FunctionsTest, HelpWithoutAnOpenerFails)
