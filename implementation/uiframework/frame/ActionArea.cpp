@@ -5,9 +5,12 @@
 #include "implementation/uiframework/core/SlotGuard.h"
 #include "implementation/uiframework/core/UIEvents.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
+
+#include <utility>
 
 namespace uiframework {
 
@@ -15,6 +18,8 @@ CActionArea::CActionArea(QWidget* parent, int height)
     : QWidget(parent), windowHeight_(height), logoHeightLimit_(height - 20)
 {
     resize(width(), height);
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, &CActionArea::FocusChanged);
 }
 
 QPushButton* CActionArea::FindButton(int id) const
@@ -27,14 +32,46 @@ QPushButton* CActionArea::FindButton(int id) const
 
 void CActionArea::EnableButton(int id, bool enable)
 {
-    if (QPushButton* b = FindButton(id))
-        b->setEnabled(enable);
+    for (const auto& b : buttons_)
+        if (b.id == id) {
+            SetButtonEnabled(b, enable);
+            return;
+        }
 }
 
 void CActionArea::EnableAllButtons(bool enable)
 {
     for (const auto& b : buttons_)
-        b.window->setEnabled(enable);
+        SetButtonEnabled(b, enable);
+}
+
+bool CActionArea::HoldsFocus(const QWidget* widget) const
+{
+    return widget != nullptr && window()->focusWidget() == widget;
+}
+
+void CActionArea::SetButtonEnabled(const Button& button, bool enable)
+{
+    QPushButton* window = button.window;
+    if (!enable) {
+        if (button.id == acting_ && window->isEnabled() && HoldsFocus(window))
+            focusOwed_ = window;
+        window->setEnabled(false);
+        return;
+    }
+    window->setEnabled(true);
+    if (focusOwed_ != window)
+        return;
+    focusOwed_ = nullptr;
+    window->setFocus(Qt::OtherFocusReason);
+}
+
+void CActionArea::FocusChanged(QWidget* old, QWidget* now)
+{
+    // Greying a widget moves the focus off it (the widget is disabled by then); a move away from an
+    // enabled widget of this window is the user's, and the focus stays where they put it.
+    if (focusOwed_ != nullptr && old != nullptr && now != nullptr && old->isEnabled() && old->window() == window())
+        focusOwed_ = nullptr;
 }
 
 bool CActionArea::AddButtonWithRect(int id, const std::u16string& text, bool leftAligned, const QRect* rect)
@@ -178,10 +215,12 @@ void CActionArea::Clicked(int id)
 {
     if (controller_ == nullptr)
         return;
+    const int outer = std::exchange(acting_, id);
     RunGuarded(controller_, "action button", [&] {
         CActionEvent event(id);
         controller_->FireEvent(event);
     });
+    acting_ = outer;
 }
 
 } // namespace uiframework

@@ -1,12 +1,16 @@
 #pragma once
 // The row of action buttons (OK, Cancel, Apply ...) with an optional logo; a click becomes an
-// action event for the controller.
+// action event for the controller. A button that its own action greys while it holds the focus gets
+// the focus back when it is enabled again (greying moved it on to the next widget), unless the user
+// has put the focus somewhere meanwhile: the next key press repeats the action rather than pressing
+// whatever button came next, Close included.
 #include "implementation/uiframework/core/IInternalUpdateUI.h"
 #include "implementation/uiframework/frame/AreaInterfaces.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -62,8 +66,16 @@ private:
         bool leftAligned;
     };
     void Clicked(int id);
+    // Enables or greys one button, keeping the focus rule above.
+    void SetButtonEnabled(const Button& button, bool enable);
+    bool HoldsFocus(const QWidget* widget) const;
+    void FocusChanged(QWidget* old, QWidget* now);
 
     std::vector<Button> buttons_;
+    // The button whose action runs (its click is being handled); 0 for none.
+    int acting_ = 0;
+    // The button its own action greyed while it held the focus; it is owed the focus.
+    QPointer<QPushButton> focusOwed_;
     IUIController* controller_ = nullptr;
     bool visible_ = true;
     int windowHeight_;

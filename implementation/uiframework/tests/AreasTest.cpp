@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -96,6 +97,56 @@ TEST(ActionAreaTest, ClickRaisesActionEvent)
     area.FindButton(3)->click();
     EXPECT_EQ(model.ids, std::vector<int>{3});
     EXPECT_EQ(model.check, 2);
+}
+
+// Greying a button that holds the focus moves the focus on (here to Close). A button greyed by its
+// own action gets it back when it is enabled again, unless the user has moved the focus meanwhile;
+// one greyed outside its action is owed nothing.
+TEST(ActionAreaTest, AButtonGreyedByItsOwnActionGetsTheFocusBackWhenEnabledAgain)
+{
+    struct Model : CEditModelBase {
+        void Setup() override {}
+        bool OnActionEvent(CActionEvent& e) override
+        {
+            area->EnableButton(e.GetActionId(), false);
+            return true;
+        }
+        CActionArea* area = nullptr;
+    } model;
+    CUIController controller;
+    controller.SetEditModel(&model);
+    QWidget window;
+    auto* area = new CActionArea(&window);
+    model.area = area;
+    area->SetController(&controller);
+    area->AddButton(2, u"Start", true);
+    area->AddButton(4, u"Close", false);
+    QPushButton* start = area->FindButton(2);
+    QPushButton* close = area->FindButton(4);
+    window.show();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+
+    start->setFocus();
+    start->click();
+    EXPECT_EQ(window.focusWidget(), close) << "greying moved the focus on";
+    area->EnableButton(2, true);
+    EXPECT_EQ(window.focusWidget(), start);
+
+    area->EnableButton(2, false);
+    area->EnableButton(2, true);
+    EXPECT_EQ(window.focusWidget(), close) << "greyed outside its action";
+
+    start->setFocus();
+    start->click();
+    ASSERT_EQ(window.focusWidget(), close);
+    if (!window.isActiveWindow())
+        GTEST_SKIP() << "the platform activates no window, so no user moves the focus";
+    QLineEdit elsewhere(&window);
+    elsewhere.show();
+    elsewhere.setFocus(Qt::MouseFocusReason);
+    area->EnableButton(2, true);
+    EXPECT_EQ(window.focusWidget(), &elsewhere) << "the user's focus stays";
 }
 
 TEST(StatusAreaTest, PanesFollowTheStatusDocument)

@@ -21,6 +21,7 @@
 #include "implementation/uiframework/controls/ChoiceControls.h"
 #include "implementation/uiframework/frame/ActionArea.h"
 #include "implementation/uiframework/frame/IQtControlWindow.h"
+#include "implementation/uiframework/frame/StatusArea.h"
 #include "tools/fdtframe/FakeChildDtm.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,17 @@ std::string Description(IBusParameterAdministration& administration, LONG id)
     BSTR text = nullptr;
     EXPECT_EQ(administration.GetBusParameterDescription(id, &text), S_OK);
     return _bstr_t(text, false).toUtf8();
+}
+
+// What holds the window's focus, for a failure's message: a button's text or the widget's class.
+std::string FocusName(QWidget* window)
+{
+    const QWidget* focus = window->focusWidget();
+    if (focus == nullptr)
+        return "no widget";
+    if (const auto* button = qobject_cast<const QAbstractButton*>(focus))
+        return "button " + button->text().toStdString();
+    return focus->metaObject()->className();
 }
 
 class ControlsOnDtmTest : public ::testing::Test {
@@ -447,6 +459,33 @@ TEST_F(DantrevoOnDtmTest, SetSendsTheChosenPairToTheDriverAndShowsItsAnswer)
     EXPECT_TRUE(ServeUntil([&] { return !view->GetOldBox().IsEnabled(); }));
 }
 
+// Set greys itself while the DTM sets the address; a user working from the keyboard finds the focus
+// on Set again afterwards, not on Close (where Enter would close the control).
+TEST_F(DantrevoOnDtmTest, AfterSetTheFocusIsOnSetAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ASSERT_EQ(dantrevo.Open(dtm.get(), u"invoke-3"), S_OK);
+    dantrevo::CSetAddressView* view = dantrevo->GetEditModel().GetView();
+    ASSERT_NE(view, nullptr);
+    QWidget* window = nullptr;
+    ASSERT_EQ(dantrevo->GetControlWindow(&window), S_OK);
+    window->show();
+    ASSERT_TRUE(dtm.SetCommunication());
+    ASSERT_TRUE(ServeUntil([&] { return view->GetOldBox().IsEnabled(); }));
+    QPushButton* set = dantrevo.Button(dantrevo::g_actionSet);
+    Choose(view->GetOldBox().GetComboBox(), "5");
+    Choose(view->GetNewBox().GetComboBox(), "7");
+    ASSERT_TRUE(set->isEnabled());
+    set->setFocus();
+    ASSERT_EQ(window->focusWidget(), set);
+    dtm.driver.Script("SetSlaveAddress 5,7,0", {"#SetSlaveAddress ok,5,7"});
+    set->click();
+    ASSERT_TRUE(ServeUntil([&] { return view->GetStateText() == u"ok" && set->isEnabled(); }));
+    EXPECT_EQ(window->focusWidget(), set) << FocusName(window);
+    ASSERT_NO_FATAL_FAILURE(dtm.ReleaseCommunication());
+    window->hide();
+}
+
 // ---- Corvisel: the live list
 
 class CorviselOnDtmTest : public ControlsOnDtmTest {
@@ -493,6 +532,58 @@ TEST_F(CorviselOnDtmTest, AScanFillsRowsAndColumnsFromTheDtmsGrid)
     EXPECT_TRUE(cells.contains("5")) << cells.join("|").toStdString();
     EXPECT_TRUE(cells.contains("Veldquarn")) << "the driver's text without its quotes: " << cells.join("|").toStdString();
     EXPECT_TRUE(Button(corvisel::g_actionStartScan)->isEnabled());
+}
+
+// The DTM refuses a scan while another runs (and a range outside the bus): it answers "not started",
+// and the view does not wait for an end that never comes.
+TEST_F(CorviselOnDtmTest, AScanTheDtmRefusesLeavesTheScanningStateWithTheReasonInTheStatusText)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOnline());
+    auto liveList = dtm.As<ILiveList>();
+    VARIANT_BOOL started = VARIANT_TRUE;
+    ASSERT_EQ(liveList->StartScan(130, 140, &started), S_OK);
+    EXPECT_EQ(started, VARIANT_FALSE) << "a range outside the bus";
+
+    dtm.driver.Script("ScanSlave 0,\"Advanced\"", {});  // the driver keeps this scan waiting
+    ASSERT_EQ(liveList->StartScan(0, 10, &started), S_OK);
+    ASSERT_EQ(started, VARIANT_TRUE);
+    ASSERT_TRUE(dtm.ServeUntilSent("ScanSlave 0,\"Advanced\""));
+    ASSERT_EQ(liveList->StartScan(0, 10, &started), S_OK);
+    EXPECT_EQ(started, VARIANT_FALSE) << "a second scan";
+
+    Button(corvisel::g_actionStartScan)->click();
+    EXPECT_FALSE(view->IsScanning());
+    EXPECT_TRUE(Button(corvisel::g_actionStartScan)->isEnabled());
+    EXPECT_TRUE(Button(corvisel::g_actionClose)->isEnabled());
+    EXPECT_EQ(corvisel->GetStatusAreaWindow()->PaneText(8),
+              "The DTM did not start the scan: a scan is already running, or the range lies outside the bus.");
+
+    VARIANT_BOOL stopped = VARIANT_FALSE;
+    EXPECT_EQ(liveList->StopScan(&stopped), S_OK);
+    EXPECT_EQ(stopped, VARIANT_TRUE);
+}
+
+// Start scan greys itself for the scan; at its end the focus is on Start scan again.
+TEST_F(CorviselOnDtmTest, AfterAScanTheFocusIsOnStartScanAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOnline());
+    QWidget* window = nullptr;
+    ASSERT_EQ(corvisel->GetControlWindow(&window), S_OK);
+    window->show();
+    for (const char* absent : {"4", "5"})
+        dtm.driver.Script(std::string("ScanSlave ") + absent + ",\"Advanced\"",
+                          {std::string("#ScanSlave Slave not present,") + absent});
+    Choose(view->GetStartBox().GetComboBox(), "4");
+    Choose(view->GetEndBox().GetComboBox(), "5");
+    QPushButton* start = Button(corvisel::g_actionStartScan);
+    start->setFocus();
+    ASSERT_EQ(window->focusWidget(), start);
+    start->click();
+    EXPECT_TRUE(view->IsScanning());
+    EXPECT_NE(window->focusWidget(), start) << "greyed for the scan";
+    ASSERT_TRUE(ServeUntil([&] { return !view->IsScanning(); }));
+    EXPECT_EQ(window->focusWidget(), start) << FocusName(window);
+    window->hide();
 }
 
 TEST_F(CorviselOnDtmTest, ReleasingTheControlDuringAScanStopsIt)
