@@ -1,4 +1,5 @@
 #include "implementation/uiframework/frame/FdtActiveXImpl.h"
+#include "implementation/uiframework/frame/ReadOnlyLook.h"
 
 #include "implementation/uiframework/core/EditModelBase.h"
 #include "implementation/uiframework/core/IApplicationView.h"
@@ -96,7 +97,9 @@ void CFdtActiveXImpl::CreateFrame()
 {
     LoadSharedIcons();
     CToolTipRelay::Instance().Install();
+    CReadOnlyLook::Instance().Install();
     auto* frame = new CControlFrame([this] { Layout(); }, [this](QWidget* source) { OnHelpRequest(source); });
+    CReadOnlyLook::MarkControlWindow(frame);
     window_ = frame;
     // The frame may destroy the window before it releases the control.
     QObject::connect(frame, &QObject::destroyed, [this] { TearDown(); });
@@ -150,6 +153,7 @@ void CFdtActiveXImpl::TearDown()
     identification_ = nullptr;
     action_ = nullptr;
     CToolTipRelay::Instance().Uninstall();
+    CReadOnlyLook::Instance().Uninstall();
     ReleaseSharedIcons();
 }
 

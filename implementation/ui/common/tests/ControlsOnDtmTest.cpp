@@ -34,10 +34,12 @@
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -160,6 +162,60 @@ TEST_F(ControlsOnDtmTest, EveryControlShowsTheShippedTextsNotTheirKeys)
     ExpectNoKeyShown<dantrevo::CUICtrl>(dtm, "Dantrevo");
 }
 
+// ---- Every control: read-only edit fields look read-only
+
+// The background colour an edit field is drawn on, and the one of the dialog around it.
+QColor FieldColour(const QWidget* edit) { return edit->palette().color(QPalette::Active, QPalette::Base); }
+QColor DialogColour(const QWidget* edit)
+{
+    return edit->parentWidget()->palette().color(QPalette::Active, QPalette::Window);
+}
+
+// Each edit field of the control's window: a read-only one on the dialog's background, a writable
+// one on its own (white) field colour. Counts the read-only fields seen.
+template <class Ctrl>
+void ExpectReadOnlyLook(ui::test::RealDtm& dtm, const char* name, int& readOnlyFields)
+{
+    Hosted<Ctrl> control;
+    ASSERT_EQ(control.Open(dtm.get(), u"invoke-look"), S_OK) << name;
+    QWidget* window = nullptr;
+    ASSERT_EQ(control->GetControlWindow(&window), S_OK) << name;
+    window->resize(996, 620);
+    window->show();
+    ServeUntil([] { return false; }, std::chrono::milliseconds(100));
+    QList<QWidget*> edits;
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>())
+        edits << edit;
+    for (QPlainTextEdit* edit : window->findChildren<QPlainTextEdit*>())
+        edits << edit;
+    for (QWidget* edit : edits) {
+        const auto* line = qobject_cast<QLineEdit*>(edit);
+        const bool readOnly = line != nullptr ? line->isReadOnly() : qobject_cast<QPlainTextEdit*>(edit)->isReadOnly();
+        const std::string what = std::string(name) + " " + edit->metaObject()->className() + " " +
+                                 edit->objectName().toStdString() + (readOnly ? " read-only" : " writable");
+        if (readOnly) {
+            ++readOnlyFields;
+            EXPECT_EQ(FieldColour(edit), DialogColour(edit)) << what;
+        } else {
+            EXPECT_NE(FieldColour(edit), DialogColour(edit)) << what;
+        }
+    }
+    window->hide();
+}
+
+TEST_F(ControlsOnDtmTest, EveryControlShowsItsReadOnlyFieldsOnTheDialogsBackground)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    int readOnlyFields = 0;
+    ExpectReadOnlyLook<ardelune::CUICtrl>(dtm, "Ardelune", readOnlyFields);
+    ExpectReadOnlyLook<bremiton::CUICtrl>(dtm, "Bremiton", readOnlyFields);
+    ExpectReadOnlyLook<elmquiss::CUICtrl>(dtm, "Elmquiss", readOnlyFields);
+    ASSERT_TRUE(dtm.SetCommunication());
+    ExpectReadOnlyLook<corvisel::CUICtrl>(dtm, "Corvisel", readOnlyFields);
+    ExpectReadOnlyLook<dantrevo::CUICtrl>(dtm, "Dantrevo", readOnlyFields);
+    EXPECT_GE(readOnlyFields, 2) << "at least the set-address state and the child's old address";
+}
+
 // ---- Elmquiss: the about page
 
 TEST_F(ControlsOnDtmTest, TheAboutControlShowsTheBuildsVersionAndTheProductPage)
@@ -274,6 +330,31 @@ TEST_F(ArdeluneOnDtmTest, StandardParametersKeepTheTimingValuesReadOnly)
     for (int item : {215, 218, 221, 224, 227, 230, 233, 236})
         EXPECT_TRUE(NumericWritable(item)) << item;
     EXPECT_TRUE(Combo(212)->isEnabled());
+}
+
+// Under "use standard" the eight timing fields take no typing, and they show it: they stand on the
+// dialog's background, not on the white of a field that takes typing.
+TEST_F(ArdeluneOnDtmTest, TheTimingFieldsLookReadOnlyUnderStandardParameters)
+{
+    ASSERT_NO_FATAL_FAILURE(dtm.Start());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto* standard = qobject_cast<QCheckBox*>(page->GetItem(ardelune::g_itemUseStandard));
+    if (standard->isChecked())
+        standard->click();
+    std::map<int, QColor> writable;
+    for (int item : {215, 218, 221, 224, 227, 230, 233, 236}) {
+        ASSERT_TRUE(NumericWritable(item)) << item;
+        writable[item] = FieldColour(page->GetItem(item));
+    }
+    standard->click();
+    for (int item : {215, 218, 221, 224, 227, 230, 233, 236}) {
+        ASSERT_FALSE(NumericWritable(item)) << item;
+        EXPECT_NE(FieldColour(page->GetItem(item)), writable[item]) << item;
+        EXPECT_EQ(FieldColour(page->GetItem(item)), DialogColour(page->GetItem(item))) << item;
+    }
+    standard->click();
+    for (int item : {215, 218, 221, 224, 227, 230, 233, 236})
+        EXPECT_EQ(FieldColour(page->GetItem(item)), writable[item]) << item;
 }
 
 TEST_F(ArdeluneOnDtmTest, AnObserverSeesTheValuesButCanEditNothing)
