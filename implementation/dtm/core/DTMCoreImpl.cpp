@@ -2,6 +2,8 @@
 // parameter-document hooks, its state observer and the channel callbacks.
 #include "implementation/dtm/core/DTMCoreImpl.h"
 
+#include "implementation/dtm/device/BusParametersTexts.h"
+
 #include "implementation/dtm/core/CoreTexts.h"
 #include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 #include "implementation/dtm/core/OsmarelIds.h"
@@ -120,6 +122,11 @@ void CDTMCoreImpl::OnInitialize(CDeviceType& deviceType)
     // A pipe that stays closed does not stop the start-up: communication and functions check it.
     GuardLogging(GetTag(), DTM_CALL_SITE("CDTMCoreImpl::OnInitialize"),
                  [&] { adapter.OpenPipe(settings.GetRetries(), settings.GetRetryTimeOut()); });
+    // A project saved in another language stores that language's text for "no interface chosen".
+    GuardLogging(GetTag(), DTM_CALL_SITE("CDTMCoreImpl::OnInitialize"), [&] {
+        configurationModel.GetBusParameters().SetUnchosenBoardNames(
+            settings.GetTextInEveryLanguage(_bstr_t(busparameters::kBoardNameNotInitialized)));
+    });
     configurationModel.Initialize(GetState() != DtmState::Up, &notifier);
     tag.SetValue(deviceType.GetVerInfo_Name());
     persistence.AddFrameworkPersistence(tag);

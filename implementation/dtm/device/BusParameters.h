@@ -66,6 +66,9 @@ public:
     CPersistentText& GetBoardNameObject() { return boardName; }
     _bstr_t GetSelectedBoardName() const;
     bool IsKnownBoardName(const _bstr_t& name) const;
+    // The texts a set built without the driver stores for "no interface chosen yet", in every
+    // language the DTM ships (a data set keeps the text of the language it was saved in).
+    void SetUnchosenBoardNames(std::vector<_bstr_t> names);
     bool IsSelectedBoardKnown() const;
 
     // ---- Apply, discard and the detection on the bus.
@@ -118,7 +121,7 @@ private:
     // changed) when the driver lists nothing.
     bool TakeInterfaceList(const _bstr_t& list, bool clearFirst);
     // True for a name that names no interface: empty, or the text a set built without the driver
-    // stores ("BOARD_NAME_NOT_YET_INITIALIZED" in some language).
+    // stores ("BOARD_NAME_NOT_YET_INITIALIZED" in the current or any shipped language, or the key).
     bool IsUnchosenBoardName(const _bstr_t& name) const;
     // A set whose interface was never chosen takes the driver's first listed one, selected in the
     // committed and the working values alike; false when the driver listed none.
@@ -149,6 +152,7 @@ private:
     bool loaded = false;
     std::uint8_t hsaUpperBound = 0;
     std::vector<_bstr_t> boardNames;
+    std::vector<_bstr_t> unchosenBoardNames;
     CPersistentText boardName;
     std::uint32_t masterAddressMinimum = 0xFFFFFFFF;
     std::uint32_t masterAddressMaximum = 0xFFFFFFFF;

@@ -91,10 +91,17 @@ void CBusParameters::DriverReached()
     SendCommittedToDriver();
 }
 
+void CBusParameters::SetUnchosenBoardNames(std::vector<_bstr_t> names)
+{
+    Lock guard(lock);
+    unchosenBoardNames = std::move(names);
+}
+
 bool CBusParameters::IsUnchosenBoardName(const _bstr_t& name) const
 {
     return name.length() == 0 || name == GetLanguageText(_bstr_t(kBoardNameNotInitialized)) ||
-           CStringUtilities::Contains(name, _bstr_t(kBoardNameNotInitialized));
+           CStringUtilities::Contains(name, _bstr_t(kBoardNameNotInitialized)) ||
+           std::find(unchosenBoardNames.begin(), unchosenBoardNames.end(), name) != unchosenBoardNames.end();
 }
 
 bool CBusParameters::TakeFirstListedInterface()

@@ -4,6 +4,7 @@
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/FileVersionReader.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
+#include "implementation/dtmbaselibrary/LanguageSupportImpl.h"
 #include "implementation/dtmbaselibrary/Logger.h"
 #include "implementation/dtmbaselibrary/LoggerTexts.h"
 #include "implementation/dtmbaselibrary/PathUtilities.h"
@@ -14,6 +15,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -120,6 +122,34 @@ _bstr_t CDTMSettings::GetLanguageFilePath(const _bstr_t& language) const
 {
     return CombinePath(GetNlsFolder(language),
                        GetDllBaseName() + kLanguageFileSeparator + language + kLanguageFileExtension);
+}
+
+std::vector<_bstr_t> CDTMSettings::GetTextInEveryLanguage(const _bstr_t& key) const
+{
+    std::vector<std::string> languages;
+    std::error_code error;
+    const std::filesystem::path root(CombinePath(GetDllFolder(), kNlsFolder).toUtf8());
+    for (std::filesystem::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
+            languages.push_back(name);
+    }
+    std::sort(languages.begin(), languages.end(),
+              [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+    std::vector<_bstr_t> texts;
+    for (const std::string& name : languages) {
+        // A table of its own: the process-wide one keeps the language of the day.
+        CLanguageSupportImpl table;
+        const _bstr_t language = _bstr_t::fromUtf8(name);
+        try {
+            table.SetLanguageFromFile(GetLanguageFilePath(language), language, false);
+        } catch (...) {
+            continue;
+        }
+        if (table.HasText(key))
+            texts.push_back(table.GetText(key));
+    }
+    return texts;
 }
 
 _bstr_t CDTMSettings::GetHelpFilePath(const _bstr_t& language) const

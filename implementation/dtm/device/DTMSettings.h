@@ -12,6 +12,7 @@
 #include "platform/msxml/XmlNode.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDTMSettings {
 public:
@@ -33,6 +34,9 @@ public:
     _bstr_t GetNlsFolder(const _bstr_t& language) const;
     // NLS/<language>/<base name>_<language>.xml
     _bstr_t GetLanguageFilePath(const _bstr_t& language) const;
+    // The key's text in every language whose file lies in the NLS folder (languages by their decimal
+    // id, in ascending order); a file that cannot be read, or lacks the key, adds nothing.
+    std::vector<_bstr_t> GetTextInEveryLanguage(const _bstr_t& key) const;
     // The help file in the language's help folder; with "QVMHelpFileNameWithNlsId" "1" the language
     // goes into its name before the last "." (XWK_VozaDUD.chm → XWK_VozaDUD_1033.chm).
     _bstr_t GetHelpFilePath(const _bstr_t& language) const;

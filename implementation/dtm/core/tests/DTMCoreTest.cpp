@@ -232,6 +232,67 @@ TEST_F(DTMCoreTest, ADtmStartedWithoutItsDriverOpensThePipeWhenItGoesOnline)
     coretest::ReleaseDtm(local.dtm.get(), *frame);
 }
 
+// A project planned while the DTM spoke German and opened while it speaks English: its interface was
+// never chosen, and the data set holds the German text for that. No interface is missing, so the DTM
+// takes the driver's first interface and goes online without a warning.
+TEST_F(DTMCoreTest, AnInterfaceNeverChosenInAnotherLanguageGoesOnlineWithTheDriversFirstInterface)
+{
+    installation.InstallShippedFiles();
+    com::ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()), S_OK);
+    {
+        LocalDtm german = Create();
+        ASSERT_EQ(As<IPersistStreamInit>(german)->InitNew(), S_OK);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(frame->environment(german.dtm.get(), u"Osmarel/1", &result), S_OK);
+        ASSERT_EQ(german.dtm->SetLanguage(1031, &result), S_OK);
+        ASSERT_EQ(result, VARIANT_TRUE);
+        ASSERT_EQ(german.dtm->InitNew(_bstr_t(coretest::SupportedDeviceType), &result), S_OK);
+        ASSERT_EQ(result, VARIANT_TRUE);
+        ASSERT_EQ(german.dtm->Config(_bstr_t(coretest::PlanningEngineer), &result), S_OK);
+        CBusParameters& bus = german.object->GetCore().GetConfigurationModel().GetBusParameters();
+        ASSERT_EQ(bus.GetBoardNameObject().GetValue(),
+                  _bstr_t::fromUtf8("(keine Schnittstelle gew\u00e4hlt)"));
+        ASSERT_EQ(As<IPersistStreamInit>(german)->Save(stream.get(), TRUE), S_OK);
+        coretest::ReleaseDtm(german.dtm.get(), *frame);
+    }
+
+    LocalDtm english = Create();
+    LARGE_INTEGER start{};
+    ASSERT_EQ(stream->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(As<IPersistStreamInit>(english)->Load(stream.get()), S_OK);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(frame->environment(english.dtm.get(), u"Osmarel/2", &result), S_OK);
+    ASSERT_EQ(english.dtm->SetLanguage(1033, &result), S_OK);
+    ASSERT_EQ(english.dtm->Config(_bstr_t(coretest::PlanningEngineer), &result), S_OK);
+    ASSERT_EQ(result, VARIANT_TRUE);
+
+    adaptertest::FakeDriverPeer driver;
+    ASSERT_TRUE(driver.serving());
+    driver.setFallback([](const std::string& command) -> std::vector<std::string> {
+        if (command == "Connect" || command == "Disconnect")
+            return {"#" + command + " ok"};
+        return BusParameterAnswers(command);
+    });
+    auto communication = com::makeObject<fdtframe::FakeCommunication>();
+    ASSERT_EQ(english.dtm->SetCommunication(communication.get(), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    const std::vector<std::string> commands = driver.commands();
+    const auto at = [&](const std::string& command) {
+        return std::find(commands.begin(), commands.end(), command) - commands.begin();
+    };
+    EXPECT_LT(at("SetInterface \"CP 5611\""), at("Connect")) << ::testing::PrintToString(commands);
+    EXPECT_LT(at("Connect"), static_cast<std::ptrdiff_t>(commands.size()));
+    EXPECT_TRUE(frame->log().callsOf("IFdtDialog::UserDialog").empty()) << "no warning of a missing interface";
+
+    if (result == VARIANT_TRUE) {
+        ASSERT_EQ(english.dtm->PrepareToReleaseCommunication(&result), S_OK);
+        ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToReleaseCommunication"));
+        ASSERT_EQ(english.dtm->ReleaseCommunication(&result), S_OK);
+    }
+    coretest::ReleaseDtm(english.dtm.get(), *frame);
+}
+
 // A driver for the communication: the bus parameters it does not know, one interface board, and
 // Connect and Disconnect answered (Disconnect only once the test lets it).
 class CommunicationTest : public DTMCoreTest {

@@ -1,5 +1,6 @@
 #include "implementation/dtm/device/DTMSettings.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
+#include "implementation/dtmbaselibrary/LanguageSupport.h"
 #include "implementation/dtmbaselibrary/tests/RecordingLogger.h"
 #include "platform/msxml/XmlDocument.h"
 #include "tools/testsupport/TempDir.h"
@@ -509,6 +510,35 @@ TEST(DTMSettingsShipped, TheShippedSettingsFileServesTheDefaults)
     EXPECT_TRUE(settings.IsDeviceTypeSupported(kDeviceType));
     EXPECT_EQ(text(settings.GetHelpFilePath("1033")), installation.libraryFolder() + "/Help/1033/XWK_VozaDUD.chm");
     EXPECT_NE(text(settings.GetImagePath("icon")), "");
+}
+
+// A text in every language installed: each language folder's file read on its own (the process-wide
+// table is not touched), in the order of the language ids; a file that does not load, a folder that is
+// no language id and a language without the text add nothing.
+TEST(DTMSettingsLanguages, ATextInEveryInstalledLanguage)
+{
+    Installation installation;
+    const auto file = [](const std::string& lcid, const std::string& code, const std::string& texts) {
+        return "<nls><languages><language lcid='" + lcid + "' code='" + code + "'/></languages>" + texts + "</nls>";
+    };
+    const auto text = [](const std::string& code, const std::string& value) {
+        return "<text key='NONE'><locale code='" + code + "'>" + value + "</locale></text>";
+    };
+    installation.dir.write("lib/NLS/1033/Osmarel_1033.xml", file("1033", "en", text("en", "(none)")));
+    installation.dir.write("lib/NLS/1031/Osmarel_1031.xml", file("1031", "de", text("de", "(keine)")));
+    installation.dir.write("lib/NLS/2052/Osmarel_2052.xml", file("2052", "zh", ""));
+    installation.dir.write("lib/NLS/3082/Osmarel_3082.xml", "<nls><languages>");
+    installation.dir.write("lib/NLS/1036/other.xml", file("1036", "fr", text("fr", "(aucune)")));
+    installation.dir.write("lib/NLS/old/Osmarel_old.xml", file("1040", "it", text("it", "(nessuna)")));
+    installation.dir.write("lib/NLS/12/Osmarel_12.xml", file("12", "xx", text("xx", "(xx)")));
+    const std::vector<_bstr_t> before{GetLanguageText("NONE")};
+
+    CDTMSettings settings(_bstr_t(installation.library.string().c_str()));
+    EXPECT_EQ(settings.GetTextInEveryLanguage("NONE"), (std::vector<_bstr_t>{"(xx)", "(keine)", "(none)"}));
+    EXPECT_EQ(std::vector<_bstr_t>{GetLanguageText("NONE")}, before);
+
+    CDTMSettings bare("/nonexistent/Osmarel.so");
+    EXPECT_TRUE(bare.GetTextInEveryLanguage("NONE").empty());
 }
 
 } // namespace
