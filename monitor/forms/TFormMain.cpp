@@ -13,7 +13,7 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
 #include "monitor/forms/PortText.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TAboutForm.h"
 #include "monitor/forms/TDebugForm.h"
 #include "monitor/forms/TFormActionResult.h"

@@ -4,7 +4,7 @@
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/FormTexts.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/translator/TranslateForm.h"
 #include "platform/ui/NamedWidgets.h"
 #include "platform/ui/Prompt.h"

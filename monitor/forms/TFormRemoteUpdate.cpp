@@ -4,7 +4,7 @@
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/Flexwarnings.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/UpdateTexts.h"
 #include "monitor/package/ZanDrolixPackage.h"

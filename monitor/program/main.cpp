@@ -12,7 +12,7 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/InstanceLock.h"
 #include "monitor/forms/LightIndex.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormMain.h"
 #include "platform/ui/StopRequest.h"
 

@@ -13,7 +13,7 @@
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/AlertSound.h"
 #include "monitor/forms/DeviceListModel.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TDebugForm.h"
 #include "monitor/forms/TFormActionResult.h"
 #include "monitor/forms/TFormDetails.h"

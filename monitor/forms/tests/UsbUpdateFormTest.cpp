@@ -1,7 +1,7 @@
 // The USB update window offscreen with Fenstrup's simulated head stations: apply after the
 // confirmation, the restart warning once, the state falling back when the head station restarts, and
 // closing refused while a download runs.
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/TFormRestartWarning.h"
 #include "monitor/forms/TFormUsbUpdate.h"
