@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
