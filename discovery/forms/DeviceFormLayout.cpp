@@ -1,7 +1,7 @@
 #include "discovery/forms/DeviceFormLayout.h"
 
 #include "discovery/forms/DiscoveryTexts.h"
-#include "discovery/forms/Prompt.h"
+#include "discovery/forms/DiscoveryTranslation.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 
 #include "discovery/core/ZanDrolixAddressInfo.h"
 #include "discovery/forms/DiscoveryTexts.h"
-#include "discovery/forms/Prompt.h"
+#include "discovery/forms/DiscoveryTranslation.h"
 
 #include <iterator>
 

@@ -2,7 +2,7 @@
 
 #include "discovery/forms/DeviceFormLayout.h"
 #include "discovery/forms/DiscoveryTexts.h"
-#include "discovery/forms/Prompt.h"
+#include "discovery/forms/DiscoveryTranslation.h"
 #include "platform/ui/Prompt.h"
 
 #include <QLabel>

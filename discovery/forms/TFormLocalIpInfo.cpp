@@ -3,7 +3,7 @@
 #include "discovery/core/LocalIpInfo.h"
 #include "discovery/forms/DeviceFormLayout.h"
 #include "discovery/forms/DiscoveryTexts.h"
-#include "discovery/forms/Prompt.h"
+#include "discovery/forms/DiscoveryTranslation.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

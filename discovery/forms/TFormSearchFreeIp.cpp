@@ -3,7 +3,7 @@
 #include "discovery/core/LocalIpInfo.h"
 #include "discovery/core/ScanThreadManager.h"
 #include "discovery/forms/DiscoveryTexts.h"
-#include "discovery/forms/Prompt.h"
+#include "discovery/forms/DiscoveryTranslation.h"
 #include "platform/net/Ipv4Text.h"
 #include "platform/ui/Prompt.h"
 

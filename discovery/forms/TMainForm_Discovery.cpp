@@ -3,7 +3,7 @@
 #include "discovery/core/Versioncontrol.h"
 #include "discovery/forms/DeviceTableModel.h"
 #include "discovery/forms/DiscoveryTexts.h"
-#include "discovery/forms/Prompt.h"
+#include "discovery/forms/DiscoveryTranslation.h"
 #include "discovery/forms/TAboutForm_Discovery.h"
 #include "discovery/forms/TChangeIpForm_Discovery.h"
 #include "discovery/forms/TChangeNameForm_Discovery.h"

@@ -4,6 +4,7 @@
 
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/TMainForm_Discovery.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -106,7 +107,8 @@ int select(int kind, ZanDrolixAddressInfo** out, bool several)
             window->adjustSize();
             window->move(area.center() - window->rect().center());
         }
-        if (window->exec() != QDialog::Accepted)
+        // Through the process's dialog hook, as every other dialog of the host program runs.
+        if (ui::Prompt(*window) != QDialog::Accepted)
             return 0;
         const auto& picked = window->SelectedDevices();
         if (picked.empty())

@@ -1,6 +1,6 @@
 #include "driver/forms/DriverForms.h"
 
-#include "driver/forms/Prompt.h"
+#include "driver/forms/DesktopServices.h"
 
 namespace quandrix {
 

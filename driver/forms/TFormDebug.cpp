@@ -3,7 +3,7 @@
 #include "driver/core/DriverTexts.h"
 #include "driver/core/HeadStationLink.h"
 #include "driver/forms/FormTexts.h"
-#include "driver/forms/Prompt.h"
+#include "driver/forms/DesktopServices.h"
 #include "driver/forms/TFormAddDebug.h"
 #include "platform/ui/NamedWidgets.h"
 #include "platform/ui/Prompt.h"

@@ -4,7 +4,7 @@
 #include "driver/core/HeadStationLink.h"
 #include "driver/forms/ConnectionStatus.h"
 #include "driver/forms/FormTexts.h"
-#include "driver/forms/Prompt.h"
+#include "driver/forms/DesktopServices.h"
 #include "driver/forms/RoundIndicator.h"
 #include "platform/ui/NamedWidgets.h"
 #include "platform/ui/Prompt.h"

@@ -3,7 +3,7 @@
 #include "driver/core/DiagnosticLog.h"
 #include "driver/core/QvmServer.h"
 #include "driver/forms/FormTexts.h"
-#include "driver/forms/Prompt.h"
+#include "driver/forms/DesktopServices.h"
 #include "driver/forms/TMainAppForm.h"
 #include "platform/ui/NamedWidgets.h"
 #include "platform/ui/Prompt.h"

@@ -1,9 +1,9 @@
 #include "hid/ulvaster/InstructionForm.h"
 
 #include "hid/ulvaster/MainForm.h"
-#include "hid/ulvaster/Prompts.h"
 #include "hid/ulvaster/RestartWarningForm.h"
 #include "hid/ulvaster/UlvasterTexts.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -105,7 +105,7 @@ void TInstructionForm::OkButtonClick()
         return;
     }
     hide();
-    prompts().runModal(restartWarning_);
+    ui::Prompt(restartWarning_);
     close();
 }
 

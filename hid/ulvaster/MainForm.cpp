@@ -1,9 +1,11 @@
 #include "hid/ulvaster/MainForm.h"
 
 #include "hid/ulvaster/ProgressForm.h"
-#include "hid/ulvaster/Prompts.h"
 #include "hid/ulvaster/UlvasterTexts.h"
+#include "platform/ui/Prompt.h"
 
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -26,14 +28,22 @@ void TMainForm::btnDoUpdateCbClick() { updater_.btnDoUpdateCbClick(true); }
 
 void TMainForm::setStatus(const std::string& text) { statusBar()->showMessage(QString::fromStdString(text)); }
 
-void TMainForm::showMessage(const std::string& text) { prompts().message(this, QString::fromStdString(text)); }
+void TMainForm::showMessage(const std::string& text)
+{
+    ui::ShowMessageBox(this, QMessageBox::Information, QString::fromUtf8(kApplicationTitle), QString::fromStdString(text),
+                       QMessageBox::Ok, QStringLiteral("MessageBox"));
+}
 
 std::optional<std::string> TMainForm::choosePackage(const std::string& title)
 {
-    const QString file = prompts().openFile(this, QString::fromStdString(title), QString::fromUtf8(kPackageFilter));
-    if (file.isEmpty())
+    QFileDialog dialog(this, QString::fromStdString(title), QCoreApplication::applicationDirPath(),
+                       QString::fromUtf8(kPackageFilter));
+    dialog.setObjectName(QStringLiteral("odPackFile"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("pkg"));
+    if (ui::Prompt(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return file.toStdString();
+    return dialog.selectedFiles().first().toStdString();
 }
 
 void TMainForm::setUpdateButtonEnabled(bool enabled) { btnDoUpdateCb->setEnabled(enabled); }

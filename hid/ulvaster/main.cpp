@@ -4,9 +4,9 @@
 #include "hid/ulvaster/MainForm.h"
 #include "hid/ulvaster/RestartWarningForm.h"
 #include "hid/ulvaster/UlvasterTexts.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstring>
 #include <exception>
@@ -27,7 +27,8 @@ int main(int argc, char** argv)
         instruction.show();
         return app.exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, ulvaster::kApplicationTitle, QString::fromLocal8Bit(e.what()));
+        ui::ShowMessageBox(nullptr, QMessageBox::Critical, QString::fromUtf8(ulvaster::kApplicationTitle),
+                           QString::fromLocal8Bit(e.what()));
         return 1;
     }
 }

@@ -127,4 +127,12 @@ std::vector<LogRun> ParseLogMarkup(std::string_view text, LogColour startColour)
     return writer.Finish();
 }
 
+std::string LogPlainText(std::string_view text)
+{
+    std::string plain;
+    for (const LogRun& run : ParseLogMarkup(text, 0))
+        plain += run.Text;
+    return plain;
+}
+
 } // namespace moduleupdater

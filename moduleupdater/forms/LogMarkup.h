@@ -33,4 +33,7 @@ std::optional<LogColour> LogColourByName(std::string_view name);
 // underline. A text without any "<" is one black run. Empty runs are left out.
 std::vector<LogRun> ParseLogMarkup(std::string_view text, LogColour startColour);
 
+// The text of a log line as the log shows it, without its tags.
+std::string LogPlainText(std::string_view text);
+
 } // namespace moduleupdater

@@ -396,9 +396,7 @@ bool TfrmMain::LoginAndPrepare()
         std::uint8_t result = 0;
         int login = client_->Login("", &result);
         if (login < 0) {
-            PrintLog(texts::LogLoginError, login);
-            client_->Disconnect();
-            CloseWait();
+            ReportLoginFailure(Formatted(texts::LogLoginError, login));
             return false;
         }
         if (result >= 2) {
@@ -411,15 +409,11 @@ bool TfrmMain::LoginAndPrepare()
             login = client_->Login(password.c_str(), &result);
             std::fill(password.begin(), password.end(), '\0');
             if (login < 0) {
-                PrintLog(texts::LogLoginError, login);
-                client_->Disconnect();
-                CloseWait();
+                ReportLoginFailure(Formatted(texts::LogLoginError, login));
                 return false;
             }
             if (result < 2) {
-                PrintLog(texts::LogWrongPassword);
-                client_->Disconnect();
-                CloseWait();
+                ReportLoginFailure(texts::LogWrongPassword);
                 return false;
             }
             loginLine = texts::LogLoginWithPassword;
@@ -444,6 +438,14 @@ bool TfrmMain::LoginAndPrepare()
         return false;
     }
     return true;
+}
+
+void TfrmMain::ReportLoginFailure(const std::string& logLine)
+{
+    AppendLogLine(logLine);
+    client_->Disconnect();
+    CloseWait();
+    Message(LogPlainText(logLine), texts::ErrorCaption, QMessageBox::Critical);
 }
 
 void TfrmMain::btnDisconnectClick()

@@ -116,6 +116,9 @@ private:
     void CloseWait();
     // The connect sequence after the connection is made; false when it failed (connection closed).
     bool LoginAndPrepare();
+    // A failed login: its log line, the connection closed, and the line's text in a message box (the
+    // log panel is hidden unless "TestComplete" showed it).
+    void ReportLoginFailure(const std::string& logLine);
     void ReportModuleList(int found);
     int SelectAndReadPackage(std::uint16_t vendorId, std::uint16_t moduleId);
     void AppendLogLine(const std::string& text);

@@ -1,8 +1,8 @@
 // Pellucar, the module firmware updater: "Pellucar [SpecificHost <address> | TestComplete]".
 #include "moduleupdater/program/PellucarStart.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <exception>
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
         const auto forms = moduleupdater::StartPellucar(arguments);
         return QApplication::exec();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Pellucar"), QString::fromLocal8Bit(error.what()));
+        ui::ShowMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Pellucar"), QString::fromLocal8Bit(error.what()));
         return 1;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DiscoveryClass.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TFormSelect.h"
 #include "monitor/forms/TFormSelectMore.h"

@@ -2,7 +2,7 @@
 
 #include "monitor/base/TextUtilities.h"
 #include "monitor/forms/FormTexts.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/translator/TranslateForm.h"
 #include "platform/ui/Prompt.h"
 

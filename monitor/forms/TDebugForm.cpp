@@ -11,12 +11,14 @@
 #include "monitor/forms/TSettingsForm.h"
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
+#include "platform/ui/ColumnWidths.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,6 +124,10 @@ TDebugForm::TDebugForm(TFormMain* mainWindow, ZDHandler& handler)
     resize(1100, 560);
 
     TranslateForm(this);
+    // The headings are in the language in use now; the cells widen their columns as they come.
+    ListView1->header()->setStretchLastSection(false);
+    ui::FitColumnsToHeadingsAndCells(*ListView1, *ListView1->header(), {});
+    ui::WidenForColumnsOnFirstShow(*this, *ListView1, *ListView1->header());
     if (main_ && main_->SettingsForm()) {
         const MonitorSettings& settings = main_->SettingsForm()->Settings();
         CheckBoxRefresh->setChecked(settings.RefreshEnabled());
@@ -186,6 +192,8 @@ void TDebugForm::Timer1Timer()
         for (int column = 0; column < DebugColumns; ++column)
             item->setText(column, cells[column]);
     }
+    if (isVisible())
+        ui::WidenColumnsToContents(*ListView1, *ListView1->header());
     ListView1->setUpdatesEnabled(true);
 
     std::string text;

@@ -4,8 +4,9 @@
 #include "monitor/base/TextUtilities.h"
 #include "monitor/forms/ActionResultMessage.h"
 #include "monitor/forms/FormTexts.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/ColumnWidths.h"
 #include "platform/ui/Prompt.h"
 
 #include <QHBoxLayout>
@@ -62,9 +63,7 @@ TFormActionResult::TFormActionResult(QWidget* owner, const ActionResponseList& l
     ListViewResponses->setRootIsDecorated(false);
     ListViewResponses->setHeaderLabels({QStringLiteral("Device name"), QStringLiteral("Serial #"),
                                         QStringLiteral("URL/Port"), QStringLiteral("Result/Reason")});
-    const int widths[] = {175, 60, 200, 250};
-    for (int column = 0; column < 4; ++column)
-        ListViewResponses->setColumnWidth(column, widths[column]);
+    ListViewResponses->header()->setStretchLastSection(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(LabelMessage);
@@ -83,6 +82,9 @@ TFormActionResult::TFormActionResult(QWidget* owner, const ActionResponseList& l
                             {QString::fromStdString(row.deviceName), QString::fromStdString(row.serialNumber),
                              QString::fromStdString(row.url), QString::fromStdString(row.result)});
     }
+    // Headings and rows are in the language in use now.
+    static constexpr int widths[] = {175, 60, 200, 250};
+    ui::FitColumnsToHeadingsAndCells(*ListViewResponses, *ListViewResponses->header(), widths);
     expandedHeight_ = DesignedHeight;
     resize(DesignedWidth, DesignedHeight);
     Fold(false);
@@ -95,6 +97,14 @@ void TFormActionResult::Fold(bool expand)
     ButtonDetails->setText(DetailsCaption(expand ? DetailsExpanded : DetailsFolded));
     if (expand) {
         resize(width(), expandedHeight_);
+        // The list shows for the first time: the window widens (once) until it shows every column.
+        if (!widenedForColumns_) {
+            widenedForColumns_ = true;
+            // The list spans the window between the margins (the layout places it so on its next pass).
+            const QMargins margins = layout()->contentsMargins();
+            ListViewResponses->resize(width() - margins.left() - margins.right(), ListViewResponses->height());
+            ui::WidenForColumns(*this, *ListViewResponses, *ListViewResponses->header());
+        }
         return;
     }
     // Folded: the message and the buttons with their margins, nothing of the list.

@@ -34,6 +34,7 @@ private:
     QWidget* buttonPanel_ = nullptr;
     int expandedHeight_ = 0;
     bool expanded_ = false;
+    bool widenedForColumns_ = false;
 };
 
 // -1 for a null title; 0, showing nothing, when `always` is false and no device failed; else the

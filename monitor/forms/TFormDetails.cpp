@@ -8,7 +8,7 @@
 #include "monitor/forms/DeviceLinks.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormActionResult.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TrafficLightPictures.h"

@@ -13,7 +13,7 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/LightIndex.h"
 #include "monitor/forms/PortText.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TAboutForm.h"
 #include "monitor/forms/TDebugForm.h"
 #include "monitor/forms/TFormActionResult.h"
@@ -125,6 +125,13 @@ TFormMain::TFormMain(const SettingsPaths* paths)
                                       });
     debugForm_ = new TDebugForm(this, *handler_);
     measurementStart_ = QDateTime::currentDateTime();
+
+    // The settings have chosen the language: the columns fit its headings (the model translates them).
+    std::vector<ui::ColumnTexts> columns;
+    for (const ListColumn& column : ListColumns)
+        columns.push_back({column.width, {QString::fromUtf8(column.sample)}});
+    ui::FitColumnsToTexts(*ListViewDevices, *ListViewDevices->horizontalHeader(), columns);
+    ui::WidenForColumnsOnFirstShow(*this, *ListViewDevices, *ListViewDevices->horizontalHeader());
 }
 
 TFormMain::~TFormMain()
@@ -155,10 +162,6 @@ void TFormMain::BuildControls()
     ListViewDevices->setItemDelegate(new DeviceListDelegate(ListViewDevices));
     ListViewDevices->verticalHeader()->hide();
     ListViewDevices->setContextMenuPolicy(Qt::ActionsContextMenu);
-    std::vector<ui::ColumnTexts> columns;
-    for (const ListColumn& column : ListColumns)
-        columns.push_back({column.width, {QString::fromUtf8(column.sample)}});
-    ui::FitColumnsToTexts(*ListViewDevices, *ListViewDevices->horizontalHeader(), columns);
     connect(ListViewDevices, &QTableView::doubleClicked, this, &TFormMain::Details1Click);
 
     ImageTrafficLight = ui::NewLabel(central, "ImageTrafficLight", "");
@@ -300,7 +303,6 @@ void TFormMain::StartUpdates()
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    ui::WidenForColumns(*this, *ListViewDevices, *ListViewDevices->horizontalHeader());
     StartUpdates();
 }
 

@@ -4,12 +4,14 @@
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/FormTexts.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/ColumnWidths.h"
 #include "platform/ui/NamedWidgets.h"
 #include "platform/ui/Prompt.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -48,9 +50,7 @@ TFormMaintenance::TFormMaintenance(QWidget* mainWindow, ZDHandler& handler) : QD
     ListViewDevices->setRootIsDecorated(false);
     ListViewDevices->setHeaderLabels({QStringLiteral("Device name"), QStringLiteral("Serial #"),
                                       QStringLiteral("URL/Port"), QStringLiteral("Maintenance mode state")});
-    const int widths[] = {175, 60, 200, 175};
-    for (int column = 0; column < 4; ++column)
-        ListViewDevices->setColumnWidth(column, widths[column]);
+    ListViewDevices->header()->setStretchLastSection(false);
     ButtonDisableMaintenanceMode = new QPushButton(QStringLiteral("Disable maintenance mode"), this);
     ButtonDisableMaintenanceMode->setObjectName(QStringLiteral("ButtonDisableMaintenanceMode"));
     ButtonEnableMaintenanceMode = new QPushButton(QStringLiteral("Enable maintenance mode"), this);
@@ -122,6 +122,10 @@ TFormMaintenance::TFormMaintenance(QWidget* mainWindow, ZDHandler& handler) : QD
     }
     connect(ListViewDevices, &QTreeWidget::itemChanged, this, &TFormMaintenance::ListViewDevicesChange);
     ListViewDevicesChange();
+    // Headings and rows are in the language in use now.
+    static constexpr int widths[] = {175, 60, 200, 175};
+    ui::FitColumnsToHeadingsAndCells(*ListViewDevices, *ListViewDevices->header(), widths);
+    ui::WidenForColumnsOnFirstShow(*this, *ListViewDevices, *ListViewDevices->header());
 }
 
 std::pair<int, std::string> TFormMaintenance::Run(ActionResponseList& list)

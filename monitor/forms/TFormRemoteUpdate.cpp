@@ -4,12 +4,13 @@
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/Flexwarnings.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/UpdateTexts.h"
 #include "monitor/package/ZanDrolixPackage.h"
 #include "monitor/remoteupdate/RemoteUpdateFormat.h"
 #include "monitor/translator/TranslateForm.h"
+#include "platform/ui/ColumnWidths.h"
 #include "platform/ui/NamedWidgets.h"
 #include "platform/ui/Prompt.h"
 
@@ -87,8 +88,7 @@ TFormRemoteUpdate::TFormRemoteUpdate(QWidget* owner, bool writeLogFiles, int sho
     ListViewDevices->setHeaderLabels({QString::fromUtf8(ColumnDeviceName), QString::fromUtf8(ColumnSerial),
                                       QString::fromUtf8(ColumnUrl), QString::fromUtf8(ColumnSwRevision),
                                       QString::fromUtf8(ColumnUpdateState)});
-    for (int column = 0; column < 5; ++column)
-        ListViewDevices->setColumnWidth(column, ColumnWidths[column]);
+    ListViewDevices->header()->setStretchLastSection(false);
     ButtonClose = ui::NewButton(this, "ButtonClose", CloseCaption);
     ButtonApplyUpdate = ui::NewButton(this, "ButtonApplyUpdate", ApplyToSelected);
     ButtonApplyUpdate->setEnabled(false);
@@ -173,6 +173,10 @@ TFormRemoteUpdate::TFormRemoteUpdate(QWidget* owner, bool writeLogFiles, int sho
                                                              : ShowAll1;
     shown->setChecked(true);
     UpdateShownDevices();
+    // Headings and rows are in the language in use now; the update states' texts widen their column
+    // as they come (TimerUpdateStateTimer).
+    ui::FitColumnsToHeadingsAndCells(*ListViewDevices, *ListViewDevices->header(), ColumnWidths);
+    ui::WidenForColumnsOnFirstShow(*this, *ListViewDevices, *ListViewDevices->header());
     TimerUpdateState->start();
 }
 
@@ -340,6 +344,7 @@ void TFormRemoteUpdate::TimerUpdateStateTimer()
     for (int row = 0; row < ListViewDevices->topLevelItemCount(); ++row)
         RefreshRow(ListViewDevices->topLevelItem(row), false);
     ComputeSummary();
+    ui::WidenColumnsToContents(*ListViewDevices, *ListViewDevices->header());
     ButtonApplyUpdate->setEnabled(summary_.Busy == 0 && summary_.Selected > 0);
     ButtonActions->setEnabled(summary_.Busy == 0);
     ListViewDevices->setEnabled(summary_.Busy == 0);

@@ -5,7 +5,7 @@
 #include "monitor/forms/DiscoveryClass.h"
 #include "monitor/forms/EntryForms.h"
 #include "monitor/forms/EntryTexts.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormSelectMoreSubform.h"
 #include "monitor/translator/TranslateForm.h"
 #include "platform/ui/NamedWidgets.h"

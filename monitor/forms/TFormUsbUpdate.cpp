@@ -3,7 +3,7 @@
 #include "monitor/forms/TFormRestartWarning.h"
 
 #include "monitor/base/TextTranslation.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/UpdateTexts.h"
 #include "monitor/package/ZanDrolixPackage.h"

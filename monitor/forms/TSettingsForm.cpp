@@ -3,7 +3,7 @@
 #include "monitor/base/TextTranslation.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/FormTexts.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
 #include "platform/vcl/IniFile.h"

@@ -1,6 +1,8 @@
 // Ferrovane, the network health monitor: one instance per user, "/tray" starts it without its window.
 // The program ends when its main window closes (Exit, the close box, or SIGTERM/SIGINT taken as a
-// close request, as at the end of a desktop session), after the window has saved config.ini.
+// close request, as at the end of a desktop session), after the window has saved config.ini. A close
+// request cancels the open dialogs first; an update window that refuses to close asks once and keeps
+// the program running, and the next request asks again.
 //
 // For the demonstration and for tests, ZANDROLIX_FERROVANE_REPORT=<seconds> makes the program print
 // what its device rows show after that many seconds ("row <n>: <name> | <serial> | <sw rev.> |
@@ -12,13 +14,12 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/InstanceLock.h"
 #include "monitor/forms/LightIndex.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormMain.h"
 #include "platform/ui/StopRequest.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -32,21 +33,6 @@
 namespace {
 
 using namespace monitor::forms;
-
-// A close request from a signal: open dialogs are cancelled first (one per check, so each unwinds its
-// own modal loop), then the main window closes as Exit closes it.
-void HandleCloseRequest(TFormMain& form)
-{
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-        return;
-    }
-    ui::ClearStopRequest();
-    form.close();
-}
 
 void PrintRows(TFormMain& form)
 {
@@ -85,7 +71,7 @@ int main(int argc, char** argv)
     try {
         TFormMain form;
         QObject::connect(&form, &TFormMain::Closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
-        ui::WatchStopRequest(&form, [&form] { HandleCloseRequest(form); });
+        ui::CloseOnStopRequest(&form, [&form] { form.close(); });
         bool tray = false;
         for (int i = 1; i < argc; ++i)
             tray = tray || std::strcmp(argv[i], TrayArgument) == 0;

@@ -1,8 +1,10 @@
 #include "platform/ui/ColumnWidths.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 
@@ -38,6 +40,15 @@ void WidenColumnsToContents(const QAbstractItemView& view, QHeaderView& header)
     }
 }
 
+void FitColumnsToHeadingsAndCells(const QAbstractItemView& view, QHeaderView& header, std::span<const int> designed)
+{
+    for (int column = 0; column < header.count(); ++column) {
+        const std::size_t entry = static_cast<std::size_t>(column);
+        const int minimum = entry < designed.size() ? designed[entry] : 0;
+        header.resizeSection(column, std::max({minimum, header.sectionSizeHint(column), view.sizeHintForColumn(column)}));
+    }
+}
+
 void WidenForColumns(QWidget& window, const QAbstractItemView& view, const QHeaderView& header)
 {
     const int scrollBar = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
@@ -59,6 +70,41 @@ void WidenForColumns(QWidget& window, const QAbstractItemView& view, const QHead
         if (outer.right() > desktop.right())
             window.move(std::max(desktop.left(), desktop.right() + 1 - outer.width()), window.pos().y());
     }
+}
+
+namespace {
+
+// Watches a window for its first show, widens it, and goes.
+class FirstShowWidening final : public QObject {
+public:
+    FirstShowWidening(QWidget& window, const QAbstractItemView& view, const QHeaderView& header)
+        : QObject(&window), view_(&view), header_(&header)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window's layout has placed its parts by the time its show event comes.
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched == parent()) {
+            if (view_ && header_)
+                WidenForColumns(*static_cast<QWidget*>(watched), *view_, *header_);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<const QAbstractItemView> view_;
+    QPointer<const QHeaderView> header_;
+};
+
+} // namespace
+
+void WidenForColumnsOnFirstShow(QWidget& window, const QAbstractItemView& view, const QHeaderView& header)
+{
+    new FirstShowWidening(window, view, header);
 }
 
 } // namespace ui

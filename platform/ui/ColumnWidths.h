@@ -28,8 +28,17 @@ void FitColumnsToTexts(const QAbstractItemView& view, QHeaderView& header, std::
 // Widens each column whose cells now hold a text wider than the column; none gets narrower.
 void WidenColumnsToContents(const QAbstractItemView& view, QHeaderView& header);
 
+// Sets each column to the width its heading and the texts its cells hold now need, and at least the
+// width it was designed with (designed[column]; a column without an entry has none). Called once the
+// list is filled and its headings are in the language in use.
+void FitColumnsToHeadingsAndCells(const QAbstractItemView& view, QHeaderView& header, std::span<const int> designed);
+
 // Widens the window, as far as its screen allows, until the view shows all its columns beside a
 // vertical scroll bar. Meant for the window's first show, when its layout has placed the view.
 void WidenForColumns(QWidget& window, const QAbstractItemView& view, const QHeaderView& header);
+
+// WidenForColumns when the window is first shown, and never again: a window the user has made
+// narrower keeps its width when it is hidden and shown again (from the tray, after another view).
+void WidenForColumnsOnFirstShow(QWidget& window, const QAbstractItemView& view, const QHeaderView& header);
 
 } // namespace ui

@@ -3,37 +3,76 @@
 #include "platform/win32/Shell.h"
 #include "platform/win32/Win32Error.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
+
+#include <memory>
 
 namespace ui {
 
 namespace {
 
-PromptFunction& currentPrompt()
+struct Hooks {
+    PromptFunction prompt;
+    UrlOpener opener;
+};
+
+// The hooks are one set for the whole process, also where this code is built into more than one module
+// (a program and the discovery library it loads each hold a copy): the set hangs on the application
+// object, which every module shares, so a hook set by the program answers the library's dialogs too.
+constexpr char HooksProperty[] = "zx_ui_prompt_hooks";
+
+Hooks* sharedHooks()
 {
-    static PromptFunction function;
-    return function;
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr)
+        return nullptr;
+    return static_cast<Hooks*>(application->property(HooksProperty).value<void*>());
 }
 
-UrlOpener& currentOpener()
+// The set to change: the application's, made by the first module that sets a hook (only programs and
+// tests set them, so the set never belongs to a library that may be unloaded); before there is an
+// application, one of this module's own.
+Hooks& hooksToSet()
 {
-    static UrlOpener opener;
-    return opener;
+    static Hooks beforeApplication;
+    // The set this module made, kept here for the life of the process.
+    static std::unique_ptr<Hooks> made;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr)
+        return beforeApplication;
+    if (Hooks* hooks = sharedHooks())
+        return *hooks;
+    made = std::make_unique<Hooks>();
+    application->setProperty(HooksProperty, QVariant::fromValue<void*>(made.get()));
+    return *made;
+}
+
+// The set in use: the application's, else the one set before there was an application.
+const Hooks* hooksInUse()
+{
+    if (const Hooks* hooks = sharedHooks())
+        return hooks;
+    if (QCoreApplication::instance() == nullptr)
+        return &hooksToSet();
+    return nullptr;
 }
 
 } // namespace
 
 int Prompt(QDialog& dialog)
 {
-    if (currentPrompt())
-        return currentPrompt()(dialog);
+    const Hooks* hooks = hooksInUse();
+    if (hooks != nullptr && hooks->prompt)
+        return hooks->prompt(dialog);
     return dialog.exec();
 }
 
-void SetPromptFunction(PromptFunction function) { currentPrompt() = std::move(function); }
+void SetPromptFunction(PromptFunction function) { hooksToSet().prompt = std::move(function); }
 
 int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                    QMessageBox::StandardButtons buttons, const QString& objectName)
@@ -53,8 +92,9 @@ bool AskYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
 
 bool OpenUrl(const QUrl& url, QString* message)
 {
-    if (currentOpener())
-        return currentOpener()(url);
+    const Hooks* hooks = hooksInUse();
+    if (hooks != nullptr && hooks->opener)
+        return hooks->opener(url);
     // The shell's opener, not QDesktopServices: that one counts an opener that started as a page
     // shown, even when the opener then finds no program for it.
     const std::string target =
@@ -67,6 +107,6 @@ bool OpenUrl(const QUrl& url, QString* message)
     return false;
 }
 
-void SetUrlOpener(UrlOpener opener) { currentOpener() = std::move(opener); }
+void SetUrlOpener(UrlOpener opener) { hooksToSet().opener = std::move(opener); }
 
 } // namespace ui

@@ -2,7 +2,9 @@
 // Every modal dialog of the programs' windows (message boxes, questions, file dialogs, settings dialogs)
 // runs through Prompt, and every web page they hand to the desktop through OpenUrl, so a test can answer
 // the dialogs and see the pages. One hook for the whole process: a program built from several folders'
-// windows is answered in one place.
+// windows is answered in one place, and so are the dialogs of a library it loads that holds its own
+// copy of this code (the discovery library): the hooks hang on the application object, which the
+// modules share.
 #include <QMessageBox>
 
 #include <functional>

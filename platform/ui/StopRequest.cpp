@@ -1,8 +1,13 @@
 #include "platform/ui/StopRequest.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <csignal>
+#include <memory>
 
 namespace ui {
 
@@ -38,6 +43,32 @@ void WatchStopRequest(QObject* owner, std::function<void()> onRequest)
             onRequest();
     });
     timer->start(StopCheckMs);
+}
+
+void CloseOnStopRequest(QObject* owner, std::function<void()> closeMainWindow)
+{
+    // True while a dialog answers the request: its question runs a modal loop of its own, in which
+    // the checks go on and must not cancel the question.
+    auto answering = std::make_shared<bool>(false);
+    WatchStopRequest(owner, [answering, closeMainWindow = std::move(closeMainWindow)] {
+        if (*answering)
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+            ClearStopRequest();
+            closeMainWindow();
+            return;
+        }
+        const QPointer<QWidget> dialog(modal);
+        *answering = true;
+        if (auto* asDialog = qobject_cast<QDialog*>(modal))
+            asDialog->reject();
+        else
+            modal->close();
+        *answering = false;
+        if (dialog && dialog->isVisible())
+            ClearStopRequest();
+    });
 }
 
 } // namespace ui

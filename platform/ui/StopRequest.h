@@ -21,4 +21,11 @@ void ClearStopRequest();
 // the request is cleared).
 void WatchStopRequest(QObject* owner, std::function<void()> onRequest);
 
+// Every 100 ms while the owner lives, a stop request is answered as the user's own closing would be:
+// the topmost modal dialog is cancelled first (one per check, so each unwinds its own modal loop),
+// and once none is left, closeMainWindow runs and the request is done. A dialog that refuses to close
+// (it asks the user, or tells them to wait for its work) ends the request there: it asks once, the
+// work goes on, and only the next request asks again.
+void CloseOnStopRequest(QObject* owner, std::function<void()> closeMainWindow);
+
 } // namespace ui

@@ -2,7 +2,7 @@
 // and without a network: the free-address search probes through a prober of the test's own.
 #include "discovery/core/AddressProber.h"
 #include "discovery/core/LocalIpInfo.h"
-#include "discovery/forms/Prompt.h"
+#include "discovery/forms/DiscoveryTranslation.h"
 #include "discovery/forms/TChangeIpForm_Discovery.h"
 #include "discovery/forms/TChangeNameForm_Discovery.h"
 #include "discovery/forms/TFormLocalIpInfo.h"

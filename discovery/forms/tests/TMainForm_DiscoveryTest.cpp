@@ -4,7 +4,7 @@
 #include "discovery/core/tests/SimulatedNetwork.h"
 #include "discovery/forms/DeviceTableModel.h"
 #include "tools/testsupport/QtApplication.h"
-#include "discovery/forms/Prompt.h"
+#include "discovery/forms/DiscoveryTranslation.h"
 #include "discovery/forms/TChangeIpForm_Discovery.h"
 #include "discovery/forms/TChangeNameForm_Discovery.h"
 #include "discovery/forms/TMainForm_Discovery.h"

@@ -1,12 +1,15 @@
 // libTamberon.so as a host program uses it: loaded with dlopen, its six exports bound by name. The
 // simulation modes need no window and no network; the real picker runs inside a private network
-// namespace against three simulated devices, answered through its own buttons.
+// namespace against three simulated devices, answered through the host's dialog hook.
 #include "discovery/core/ZanDrolixAddressInfo.h"
 #include "discovery/core/tests/SimulatedNetwork.h"
 #include "discovery/library/Tamberon.h"
+#include "platform/ui/Prompt.h"
+#include "tools/testsupport/QtApplication.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -141,9 +144,12 @@ TEST_F(Tamberon, SimulationModesAnswerWithoutAWindow)
     EXPECT_EQ(SelectOne(0, nullptr), -2);
 }
 
-// The real picker inside a private network: cancelled it returns 0; with the three devices found and
-// all picked it returns them in list order with the port asked for.
-TEST_F(Tamberon, PickerFindsTheSimulatedDevices)
+// The real picker inside a private network, answered through the host's dialog hook as the host's
+// own dialogs are: cancelled it returns 0; OK without a selection brings its message box to the same
+// hook and leaves the picker open; with the three devices found and all picked it returns them in
+// list order with the port asked for. A dialog that runs a modal loop past the hook is closed by a
+// watchdog and fails the test.
+TEST_F(Tamberon, PickerIsAnsweredThroughTheHostsDialogHook)
 {
     ZX_RUN_IN_PRIVATE_NETWORK();
     discoverytest::SimulatedNetwork network;
@@ -151,48 +157,57 @@ TEST_F(Tamberon, PickerFindsTheSimulatedDevices)
     ASSERT_TRUE(network.Start(3, &error)) << error;
     ASSERT_EQ(Initialize(nullptr, 0), 0);
 
-    // Acts on the picker once it is shown: step is called every 20 ms with it until it returns true.
-    auto whenShown = [](std::function<bool(QWidget*)> step) {
-        auto* timer = new QTimer(qApp);
-        QObject::connect(timer, &QTimer::timeout, [timer, step] {
-            QWidget* picker = QApplication::activeModalWidget();
-            if (picker && picker->isVisible() && step(picker)) {
-                timer->stop();
-                timer->deleteLater();
-            }
-        });
-        timer->start(20);
-    };
-
-    whenShown([](QWidget* picker) {
-        picker->findChild<QPushButton*>("ButtonCancel")->click();
-        return true;
+    QStringList escaped;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&escaped] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            escaped << modal->windowTitle();
+            modal->close();
+        }
     });
+    watchdog.start(200);
+    QStringList boxes;
+    std::function<int(QDialog&)> answerPicker;
+    ui::SetPromptFunction([&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            boxes << box->text();
+            return int(QMessageBox::Ok);
+        }
+        dialog.show();
+        return answerPicker(dialog);
+    });
+
+    answerPicker = [](QDialog& picker) {
+        picker.findChild<QPushButton*>("ButtonOk")->click();
+        EXPECT_TRUE(picker.isVisible());
+        picker.findChild<QPushButton*>("ButtonCancel")->click();
+        return picker.result();
+    };
     ZanDrolixAddressInfo* out = kUntouched;
     EXPECT_EQ(SelectOne(0, &out), 0);
     EXPECT_EQ(out, kUntouched);
+    EXPECT_EQ(boxes.join('|').toStdString(), "Please select a station.");
 
-    int ticks = 0;
-    whenShown([&ticks](QWidget* picker) {
-        auto* list = picker->findChild<QTreeView*>("ListViewDevices");
-        if (list->model()->rowCount() == 3) {
-            list->selectAll();
-            picker->findChild<QPushButton*>("ButtonOk")->click();
-            return true;
-        }
+    answerPicker = [](QDialog& picker) {
+        auto* list = picker.findChild<QTreeView*>("ListViewDevices");
         // Searches again every second while the veth link comes up, for at most 15 s.
-        if (ticks++ % 50 == 0 && ticks < 750)
-            QMetaObject::invokeMethod(picker, "Refresh1Click");
-        else if (ticks >= 750)
-            picker->findChild<QPushButton*>("ButtonCancel")->click();
-        return ticks >= 750;
-    });
+        for (int second = 0; second < 15 && list->model()->rowCount() < 3; ++second) {
+            QMetaObject::invokeMethod(&picker, "Refresh1Click");
+            testsupport::waitUntilProcessingEvents([list] { return list->model()->rowCount() == 3; },
+                                                   std::chrono::seconds(1));
+        }
+        list->selectAll();
+        picker.findChild<QPushButton*>("ButtonOk")->click();
+        return picker.result();
+    };
     ASSERT_EQ(SelectMore(1, &out), 3);
     EXPECT_STREQ(out[0].Address, "10.77.0.13");
     EXPECT_STREQ(out[1].Address, "10.77.0.12");
     EXPECT_STREQ(out[2].Address, "10.77.0.11");
     EXPECT_EQ(out[0].Port, 38890);
     DeleteBuffer(reinterpret_cast<void**>(&out), nullptr);
+    ui::SetPromptFunction({});
+    EXPECT_TRUE(escaped.isEmpty()) << "dialogs run past the hook: " << escaped.join("|").toStdString();
     EXPECT_EQ(Deinitialize(), 0);
     EXPECT_EQ(SelectOne(0, &out), -1);
 }

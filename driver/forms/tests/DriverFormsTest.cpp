@@ -5,7 +5,7 @@
 #include "driver/core/ZD_PB_Client.h"
 #include "driver/forms/DriverForms.h"
 #include "driver/forms/FormTexts.h"
-#include "driver/forms/Prompt.h"
+#include "driver/forms/DesktopServices.h"
 #include "driver/forms/RoundIndicator.h"
 #include "driver/forms/tests/ConnectionCases.h"
 #include "driver/forms/tests/FakeHeadStationLink.h"

@@ -5,11 +5,13 @@
 //   ulvaster-demo PACKAGE.pkg [/production]
 #include "hid/ulvaster/InstructionForm.h"
 #include "hid/ulvaster/MainForm.h"
-#include "hid/ulvaster/Prompts.h"
 #include "hid/ulvaster/RestartWarningForm.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -27,14 +29,19 @@ int main(int argc, char** argv)
     const QString package = QString::fromLocal8Bit(argv[1]);
     const bool production = argc > 2 && std::strcmp(argv[2], "/production") == 0;
 
-    ulvaster::prompts().openFile = [&](QWidget*, const QString& title, const QString&) {
-        std::printf("[dialog] %s -> %s\n", qPrintable(title), qPrintable(package));
-        return package;
-    };
-    ulvaster::prompts().message = [](QWidget*, const QString& text) { std::printf("[message] %s\n", qPrintable(text)); };
-    ulvaster::prompts().runModal = [](QDialog& dialog) {
+    ui::SetPromptFunction([&](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            std::printf("[dialog] %s -> %s\n", qPrintable(files->windowTitle()), qPrintable(package));
+            files->selectFile(package);
+            return int(QDialog::Accepted);
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            std::printf("[message] %s\n", qPrintable(box->text()));
+            return int(QMessageBox::Ok);
+        }
         std::printf("[window] %s: the head station is restarting\n", qPrintable(dialog.windowTitle()));
-    };
+        return int(QDialog::Accepted);
+    });
 
     ulvaster::TMainForm mainForm;
     ulvaster::TRestartWarningForm restartWarning;

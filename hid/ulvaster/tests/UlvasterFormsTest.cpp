@@ -1,17 +1,22 @@
-// The updater's windows on the offscreen platform, against simulated head stations.
+// The updater's windows on the offscreen platform, against simulated head stations. Every dialog
+// they run is answered through the programs' shared dialog hook (platform/ui/Prompt.h); a dialog
+// that escapes it and runs a modal loop of its own is closed by a watchdog and fails the test.
 #include "hid/fenstrup/BackendSelection.h"
 #include "hid/fenstrup/SimulatedHeadStation.h"
 #include "hid/fenstrup/SimulatedHidBus.h"
 #include "hid/ulvaster/InstructionForm.h"
 #include "hid/ulvaster/MainForm.h"
 #include "hid/ulvaster/ProgressForm.h"
-#include "hid/ulvaster/Prompts.h"
 #include "hid/ulvaster/RestartWarningForm.h"
 #include "monitor/package/PackageWriter.h"
+#include "platform/ui/Prompt.h"
 #include "tools/testsupport/FakeClock.h"
 #include "tools/testsupport/TempDir.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,23 +32,45 @@ class FormsTest : public testing::Test {
 protected:
     FormsTest()
     {
-        prompts().message = [this](QWidget*, const QString& text) { messages << text; };
-        prompts().openFile = [this](QWidget*, const QString&, const QString&) { return packagePath; };
-        prompts().runModal = [this](QDialog& dialog) {
-            ++warningsShown;
-            // The warning closes itself once four minutes have passed.
-            dialog.show();
-            auto& warning = static_cast<TRestartWarningForm&>(dialog);
-            for (int second = 0; second < 240; ++second)
-                warning.Timer1Timer();
-            warningOpenAfter240 = warning.isVisible();
-            warning.Timer1Timer();
-            warningClosedAfter241 = !warning.isVisible();
-        };
+        ui::SetPromptFunction([this](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                messages << box->text();
+                captions << box->windowTitle();
+                return int(QMessageBox::Ok);
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                fileDialogs << files->objectName() + ": " + files->windowTitle();
+                files->selectFile(packagePath);
+                return int(QDialog::Accepted);
+            }
+            if (auto* warning = qobject_cast<TRestartWarningForm*>(&dialog)) {
+                ++warningsShown;
+                // The warning closes itself once four minutes have passed.
+                warning->show();
+                for (int second = 0; second < 240; ++second)
+                    warning->Timer1Timer();
+                warningOpenAfter240 = warning->isVisible();
+                warning->Timer1Timer();
+                warningClosedAfter241 = !warning->isVisible();
+                return warning->result();
+            }
+            return int(QDialog::Rejected);
+        });
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                escaped << modal->windowTitle();
+                modal->close();
+            }
+        });
+        watchdog.start(200);
         const auto bytes = package::PackageWriter::package(package::PackageWriter::sample(0x8000 + 200, 2, 4));
         packagePath = QString::fromStdString(dir.write("fw.pkg", std::string(bytes.begin(), bytes.end())).string());
     }
-    ~FormsTest() override { resetPrompts(); }
+    ~FormsTest() override
+    {
+        ui::SetPromptFunction({});
+        EXPECT_TRUE(escaped.isEmpty()) << "dialogs run past the hook: " << escaped.join("|").toStdString();
+    }
 
     std::shared_ptr<SimulatedHeadStation> plugIn(int number)
     {
@@ -57,6 +84,10 @@ protected:
     std::shared_ptr<fenstrup::SimulatedHidBus> bus = std::make_shared<fenstrup::SimulatedHidBus>(clock);
     fenstrup::BackendOverride useBus{bus};
     QStringList messages;
+    QStringList captions;
+    QStringList fileDialogs;
+    QStringList escaped;
+    QTimer watchdog;
     QString packagePath;
     int warningsShown = 0;
     bool warningOpenAfter240 = false;
@@ -165,7 +196,9 @@ TEST_F(FormsTest, AFailedUpdateReportsAndWaitsAgain)
     form.Timer1Timer();
     form.OkButtonClick();
 
+    EXPECT_EQ(fileDialogs.join('|').toStdString(), "odPackFile: Select a Head Station package");
     EXPECT_EQ(messages, QStringList{"Application update error (-500)"});
+    EXPECT_EQ(captions.join('|').toStdString(), "Head Station update tool");
     EXPECT_EQ(mainForm.statusBar()->currentMessage(), "Unable to copy package to Head Station");
     EXPECT_EQ(warningsShown, 0);
     EXPECT_TRUE(form.isVisible());

@@ -41,6 +41,13 @@ TEST(LogMarkup, TagsColourAndStyleTheTextThatFollows)
         EXPECT_EQ(Describe(ParseLogMarkup(c.markup, kStart)), c.runs) << c.markup;
 }
 
+TEST(LogMarkup, PlainTextIsTheLineWithoutItsTags)
+{
+    EXPECT_EQ(LogPlainText("<cred>Login ERROR: -3"), "Login ERROR: -3");
+    EXPECT_EQ(LogPlainText("<cred>Wrong <fbold>password<f/bold> ERROR"), "Wrong password ERROR");
+    EXPECT_EQ(LogPlainText("1 << 2"), "1 < 2");
+}
+
 TEST(LogMarkup, ColourNamesHaveTheirWindowsValues)
 {
     EXPECT_EQ(LogColourByName("red"), kRed);

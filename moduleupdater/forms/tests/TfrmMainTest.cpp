@@ -193,6 +193,23 @@ TEST_F(TfrmMainTest, WrongPasswordClosesTheConnectionAndThePasswordIsNotKept)
     EXPECT_EQ(forms->frmPassWd.TakePassword(), "");
 }
 
+// A failed login ends the connection as a failure the user sees, also with the log panel hidden
+// (started without "TestComplete"): the log's text in a message box, and the log line kept.
+TEST_F(TfrmMainTest, AWrongPasswordIsShownInAMessageBoxWithTheLogsText)
+{
+    station.setLoginResult(1);
+    Start({"SpecificHost", "127.0.0.1"});
+    EXPECT_FALSE(forms->frmMain.Panel2->isVisible());
+    typedPassword = "guess";
+    forms->frmMain.btnConnectClick();
+    EXPECT_EQ(passwordAsked, 1);
+    ASSERT_EQ(messages, std::vector<std::string>{"Wrong password ERROR"});
+    EXPECT_EQ(captions[0], "Error");
+    EXPECT_NE(Log().find("Login required\nWrong password ERROR\n"), std::string::npos) << Log();
+    EXPECT_FALSE(forms->frmMain.Client().IsConnected());
+    EXPECT_TRUE(forms->frmMain.btnConnect->isEnabled());
+}
+
 TEST_F(TfrmMainTest, PasswordLoginWhenTheEmptyOneIsRefused)
 {
     station.setAdminPassword("secret");

@@ -10,7 +10,7 @@
 #include "monitor/forms/Drawfunctions.h"
 #include "monitor/forms/EntryForms.h"
 #include "monitor/forms/EntryTexts.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TFormSelect.h"
 #include "monitor/forms/TFormSelectMore.h"

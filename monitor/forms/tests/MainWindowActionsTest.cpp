@@ -4,7 +4,7 @@
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TSettingsForm.h"
 #include "platform/ui/Prompt.h"

@@ -13,7 +13,8 @@
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/AlertSound.h"
 #include "monitor/forms/DeviceListModel.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/FormTexts.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TDebugForm.h"
 #include "monitor/forms/TFormActionResult.h"
 #include "monitor/forms/TFormDetails.h"
@@ -211,6 +212,31 @@ TEST_F(MonitorWindows, ListShowsItsHeadingsAndRowsWholeWhenTheWindowOpens)
     QTableView* list = form->ListViewDevices;
     EXPECT_EQ(testsupport::ClippedColumnTexts(*list, *list->horizontalHeader()).join('\n').toStdString(), "");
     EXPECT_TRUE(screen.contains(form->frameGeometry()));
+}
+
+// Only the first show widens the window for its columns: a window the user has made narrower keeps
+// its width when it is hidden and shown again (the tray icon, the minimized view).
+TEST_F(MonitorWindows, ANarrowedWindowKeepsItsWidthAcrossHideAndShow)
+{
+    WriteConfig();
+    auto form = Open();
+    form->ListViewDevices->horizontalHeader()->resizeSection(0, 700); // a column made wide
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(form->width(), 1100) << "the first show widens the window for its columns";
+    const int narrowed = MainMinimumWidth + 40;
+    form->resize(narrowed, form->height());
+    QCoreApplication::processEvents();
+    form->hide();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->width(), narrowed);
+    form->TrayIconClick();
+    EXPECT_FALSE(form->isVisible());
+    form->TrayIconClick();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->width(), narrowed);
 }
 
 TEST_F(MonitorWindows, MaintenanceForAllSelectedDevicesSucceeds)

@@ -10,7 +10,7 @@
 
 #include "monitor/core/ZDHandler.h"
 #include "monitor/core/tests/StatusTestSupport.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/TFormRemoteUpdate.h"
 #include "monitor/forms/UpdateTexts.h"

@@ -1,11 +1,12 @@
 // The USB update window offscreen with Fenstrup's simulated head stations: apply after the
 // confirmation, the restart warning once, the state falling back when the head station restarts, and
 // closing refused while a download runs.
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/TFormRestartWarning.h"
 #include "monitor/forms/TFormUsbUpdate.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/StopRequest.h"
 
 #include "hid/fenstrup/BackendSelection.h"
 #include "hid/fenstrup/SimulatedHeadStation.h"
@@ -27,6 +28,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -39,12 +41,16 @@ using testsupport::waitUntilProcessingEvents;
 using fenstrup::SimulatedHeadStation;
 
 // Pauses below a second take a millisecond of real time, longer ones (the bus's reply time-out, the
-// service's pause after a run) 400 ms, so the window's 100 ms tick sees the states they hold.
+// service's pause after a run) 400 ms, so the window's 100 ms tick sees the states they hold. While
+// long pauses are held, they last until the test lets them go.
 class TestClock final : public win32::Clock {
 public:
     TimePoint now() const override { return std::chrono::steady_clock::now() + offset_.load(); }
+    void HoldLongPauses(bool hold) { hold_ = hold; }
     void sleepFor(std::chrono::milliseconds duration) override
     {
+        while (hold_.load() && duration.count() >= 1000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto real = std::min(duration, duration.count() >= 1000 ? std::chrono::milliseconds(400)
                                                                       : std::chrono::milliseconds(1));
         std::this_thread::sleep_for(real);
@@ -53,6 +59,7 @@ public:
 
 private:
     std::atomic<std::chrono::steady_clock::duration> offset_{std::chrono::steady_clock::duration::zero()};
+    std::atomic<bool> hold_{false};
 };
 
 class UsbUpdateForm : public testing::Test {
@@ -136,6 +143,59 @@ TEST_F(UsbUpdateForm, ClosingIsRefusedWhileADownloadRuns)
     EXPECT_EQ(form.LabelStatusValue->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_FALSE(form.Busy());
     EXPECT_EQ(restartWarnings, 0);
+}
+
+// The end of the desktop session (SIGTERM) while a download runs: the request cancels the window,
+// which refuses with its wait message once; the download goes on and the request is over, so only
+// the next signal asks again. Once the download has ended a request closes the window and then the
+// main window.
+TEST_F(UsbUpdateForm, ASessionEndDuringADownloadAsksOnceAndTheNextSignalAsksAgain)
+{
+    station->setReplyFault(0x42, SimulatedHeadStation::ReplyFault::Silent);
+    busClock.HoldLongPauses(true); // the download waits for the go command's reply until let go
+    QWidget mainWindow;
+    int mainWindowClosed = 0;
+    ui::InstallStopSignals({SIGTERM});
+    ui::CloseOnStopRequest(&mainWindow, [&] { ++mainWindowClosed; });
+    TFormUsbUpdate form(&mainWindow, false, pkg.get(), serviceClock);
+    // Lets the download go before the window (and with it the service) is destroyed, however the test ends.
+    const std::unique_ptr<TestClock, void (*)(TestClock*)> letGo(&busClock, [](TestClock* clock) { clock->HoldLongPauses(false); });
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form.ButtonApplyUpdate->isEnabled(); }));
+    form.ButtonApplyUpdateClick();
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return form.Busy(); }));
+    // Several checks of the request (every 100 ms) pass in each of these.
+    const auto checksPass = [] { waitUntilProcessingEvents([] { return false; }, std::chrono::milliseconds(600)); };
+    const std::string wait = "Please wait for the update to finish before closing the dialog.";
+    const auto shown = [this] {
+        std::vector<std::string> texts;
+        for (const QString& box : boxes)
+            texts.push_back(box.toStdString());
+        return texts;
+    };
+
+    std::raise(SIGTERM);
+    checksPass();
+    EXPECT_EQ(shown(), std::vector<std::string>{wait});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Busy());
+    EXPECT_FALSE(ui::StopRequested());
+    EXPECT_EQ(mainWindowClosed, 0);
+
+    std::raise(SIGTERM);
+    checksPass();
+    EXPECT_EQ(shown(), (std::vector<std::string>{wait, wait}));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(mainWindowClosed, 0);
+
+    busClock.HoldLongPauses(false);
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return !form.Busy(); }));
+    std::raise(SIGTERM);
+    ASSERT_TRUE(waitUntilProcessingEvents([&] { return mainWindowClosed == 1; }));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_FALSE(ui::StopRequested());
 }
 
 TEST_F(UsbUpdateForm, TwoHeadStationsAreRedAndCannotBeUpdated)

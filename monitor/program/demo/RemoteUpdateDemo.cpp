@@ -7,7 +7,7 @@
 // Exit code 0 when the update finished successfully and the station reports the new version.
 #include "monitor/core/HandlerSettings.h"
 #include "monitor/core/ZDHandler.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TFormFirmwareUpdateConfirm.h"
 #include "monitor/forms/TFormRemoteUpdate.h"
 #include "monitor/package/ZanDrolixPackage.h"

@@ -1,11 +1,20 @@
 // The monitor's shipped language file: it offers English and German, switching to German changes the
 // windows, and every text the windows and their messages pass to the translator has a row in it. The
 // texts are gathered from the windows themselves (every lookup while each one is built and translated)
-// and from the message texts of the text headers.
+// and from the message texts of the text headers. With German chosen, every list of the monitor shows
+// its headings and cells whole.
+//
+// The simulator's device state has a member named "slots", which Qt's keyword macro (already defined
+// by the precompiled header) would replace: the macro is lifted around its header.
+#undef slots
+#include "tools/headstation-sim/HttpDataServer.h"
+#define slots Q_SLOTS
+
+#include "monitor/base/PasswordEncoding.h"
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 #include "monitor/forms/TAboutForm.h"
 #include "monitor/forms/TDebugForm.h"
 #include "monitor/forms/TFormActionResult.h"
@@ -25,13 +34,18 @@
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
 #include "platform/ui/Prompt.h"
+#include "tools/testsupport/ColumnCheck.h"
+#include "tools/testsupport/QtApplication.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -294,6 +308,61 @@ TEST(FerrovaneLanguage, SwitchingTakesEffectAtTheNextStart)
         main.close();
     }
     ui::SetPromptFunction({});
+}
+
+// With German chosen, each list of the monitor fits its columns to the German headings and to what
+// its rows hold, by the column check the window tests use: the main list, the maintenance, result and
+// remote update windows, and the debug window.
+TEST(FerrovaneLanguage, GermanHeadingsAndRowsShowWholeInEveryList)
+{
+    headstation::HttpDataServer station;
+    ASSERT_TRUE(station.Start());
+    testsupport::TempDir dir;
+    dir.write("config.ini", "[Language]\r\nCurrentLanguage=Deutsch\r\n[RemoteHosts]\r\nHost0=127.0.0.1\r\nPort0=" +
+                                std::to_string(station.Port()) + "\r\nUser0=admin\r\nPass0=" +
+                                EncodeStoredPassword("secret", true).value() + "\r\n");
+    SettingsPaths paths{dir.path(), dir / "config.ini", dir / "config_20261217_080000.ini"};
+    TFormMain main(&paths);
+    ASSERT_EQ(main.Devices()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("SW-Version"));
+    ASSERT_TRUE(testsupport::waitUntilProcessingEvents([&] {
+        return main.Devices()->data(main.Devices()->index(0, 1), Qt::DisplayRole).toString() == "HS-0001234" &&
+               main.Handler()->HasUpdatePort(0);
+    }));
+    const auto clipped = [](const QAbstractItemView& view, const QHeaderView& header) {
+        QCoreApplication::processEvents();
+        return testsupport::ClippedColumnTexts(view, header).join('\n').toStdString();
+    };
+    main.show();
+    EXPECT_EQ(clipped(*main.ListViewDevices, *main.ListViewDevices->horizontalHeader()), "");
+
+    TFormMaintenance maintenance(&main, *main.Handler());
+    maintenance.show();
+    EXPECT_EQ(clipped(*maintenance.ListViewDevices, *maintenance.ListViewDevices->header()), "");
+
+    char url[256] = {};
+    main.Handler()->GetUrlText(0, url, sizeof url);
+    TFormActionResult result(&main, {{0, "Halle 7", "HS-0001234", url, 403}, {0, "Halle 8", "HS-0001235", url, 1010}},
+                             QStringLiteral("Alle Daten löschen"));
+    result.show();
+    result.ButtonDetailsClick();
+    EXPECT_EQ(clipped(*result.ListViewResponses, *result.ListViewResponses->header()), "");
+
+    const auto pkg = SamplePackage();
+    TFormRemoteUpdate remote(&main, false, 0, pkg.get(), *main.Handler());
+    remote.show();
+    EXPECT_EQ(clipped(*remote.ListViewDevices, *remote.ListViewDevices->header()), "");
+
+    TDebugForm* debug = main.DebugForm();
+    debug->show();
+    ASSERT_TRUE(testsupport::waitUntilProcessingEvents([&] { return debug->ListView1->topLevelItemCount() == 1; }));
+    testsupport::waitUntilProcessingEvents([] { return false; }, std::chrono::milliseconds(300)); // a tick with the row
+    // Its eleven columns are wider than the screen, so the list scrolls sideways; each heading and
+    // cell still shows whole.
+    QCoreApplication::processEvents();
+    QStringList debugClipped = testsupport::ClippedColumnTexts(*debug->ListView1, *debug->ListView1->header());
+    debugClipped.removeIf([](const QString& line) { return line.startsWith(QLatin1String("column ")); });
+    EXPECT_EQ(debugClipped.join('\n').toStdString(), "");
+    main.close();
 }
 
 } // namespace

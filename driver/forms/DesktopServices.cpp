@@ -1,4 +1,4 @@
-#include "driver/forms/Prompt.h"
+#include "driver/forms/DesktopServices.h"
 
 #include "platform/ui/Prompt.h"
 

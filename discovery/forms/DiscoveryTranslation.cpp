@@ -1,4 +1,4 @@
-#include "discovery/forms/Prompt.h"
+#include "discovery/forms/DiscoveryTranslation.h"
 
 #include "monitor/base/TextTranslation.h"
 #include "monitor/base/TextUtilities.h"

@@ -1,4 +1,4 @@
-#include "monitor/forms/Prompt.h"
+#include "monitor/forms/DesktopServices.h"
 
 #include "monitor/forms/AlertSound.h"
 #include "monitor/forms/FormTexts.h"
