@@ -198,6 +198,43 @@ TEST(WorkerQueue, RemoveIfPurgesOnlyMatchesAndKeepsTheOrder)
     EXPECT_EQ(owner.values(), (std::vector<int>{-1, 1, 3, 5}));
 }
 
+TEST(WorkerQueue, APushRacingStopIsOverWhenStopReturnsSoTheOwnerMayDeleteTheQueue)
+{
+    // Each round a producer pushes one item as the owner stops the queue. An item the thread
+    // handled was pushed before the stop, so the push must be over once Stop returns: the owner
+    // deletes the queue at once, before the producer is joined (a push still touching the queue
+    // then is a use after free, which AddressSanitizer reports when it happens and
+    // ThreadSanitizer reports as a race with the deletion in any case). Otherwise the push was
+    // refused or is yet to be: the producer is joined before the deletion.
+    std::atomic<int> destroyed{0};
+    int handled = 0;
+    for (int round = 0; round < 300; ++round) {
+        Owner owner;
+        auto queue = std::make_unique<Queue>(true, Queue::NoApartment);
+        queue->Start(&owner, &Owner::Handle);
+        std::atomic<bool> go{false};
+        std::thread producer([&, raw = queue.get()] {
+            while (!go.load())
+                std::this_thread::yield();
+            auto item = std::make_unique<Item>(round, &destroyed);
+            if (raw->PushBack(item.get()))
+                item.release();
+        });
+        go = true;
+        queue->Stop(false);
+        if (!owner.values().empty()) {
+            ++handled;
+            queue.reset();
+            producer.join();
+        } else {
+            producer.join();
+            queue.reset();
+        }
+    }
+    EXPECT_EQ(destroyed, 300) << "every item deleted once, by the queue or by its producer";
+    RecordProperty("roundsWithThePushBeforeStop", handled);
+}
+
 TEST(WorkerQueue, AStoppedQueueStartsAgain)
 {
     Owner owner;
