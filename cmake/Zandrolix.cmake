@@ -84,6 +84,16 @@ function(zx_test_options target)
   target_compile_options(${target} PRIVATE ${ZANDROLIX_TEST_OPTIMIZATION} ${ZANDROLIX_TEST_DEBUG_INFO})
 endfunction()
 
+# zx_build_time_program(<target>): a program the build itself runs that links Qt. It is built
+# without the sanitizers whatever CMAKE_CXX_FLAGS asks: Qt is not instrumented, and
+# ThreadSanitizer reports what Qt's own threads do; with every report ending the program, that
+# report would end the build step. The program links no library of the tree (those are
+# instrumented), only Qt.
+function(zx_build_time_program target)
+  target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  target_link_options(${target} PRIVATE -fno-sanitize=all)
+endfunction()
+
 # zx_add_test(<name> [QT] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
 # A GoogleTest program registered with ctest test by test. Each test runs with its own temporary
 # pipe directory and registry store (see tools/testsupport), so tests never meet each other's state.

@@ -53,7 +53,11 @@ _bstr_t UserLevelToString(LONG value)
 
 _bstr_t DataSetStateToString(LONG value)
 {
-    return textOf(value, {{1, "validModified"}, {2, "invalidModified"}, {3, "allDataLoaded"}}, "default");
+    return textOf(value,
+                  {{DataSetState::ValidModified, "validModified"},
+                   {DataSetState::InvalidModified, "invalidModified"},
+                   {DataSetState::AllDataLoaded, "allDataLoaded"}},
+                  "default");
 }
 
 _bstr_t FdtVersionToString(LONG value)
@@ -110,7 +114,12 @@ void StringToOperationPhase(const _bstr_t& text, LONG& value)
 
 void StringToDataSetState(const _bstr_t& text, LONG& value)
 {
-    value = valueOf(text, {{0, "default"}, {1, "validModified"}, {2, "invalidModified"}, {3, "allDataLoaded"}}, 0);
+    value = valueOf(text,
+                    {{DataSetState::Default, "default"},
+                     {DataSetState::ValidModified, "validModified"},
+                     {DataSetState::InvalidModified, "invalidModified"},
+                     {DataSetState::AllDataLoaded, "allDataLoaded"}},
+                    DataSetState::Default);
 }
 
 void StringToUserLevel(const _bstr_t& text, LONG& value)

@@ -4,6 +4,12 @@
 #include "platform/com/BstrT.h"
 #include "platform/com/WinTypes.h"
 
+// The FDT data-set states: the values of IDTMStatus::GetDataSetState and of the documents'
+// fdt:dataSetState, numbered from 0 in this order.
+namespace DataSetState {
+enum Id : long { Default, ValidModified, InvalidModified, AllDataLoaded };
+} // namespace DataSetState
+
 _bstr_t CommunicationErrorToString(LONG value);
 _bstr_t MessageTypeToString(LONG value);
 _bstr_t OperationPhaseToString(LONG value);

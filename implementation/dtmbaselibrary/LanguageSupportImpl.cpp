@@ -9,6 +9,7 @@
 #include "implementation/dtmbaselibrary/LanguageTexts.h"
 #include "implementation/dtmbaselibrary/Location.h"
 #include "implementation/dtmbaselibrary/XMLLoaderImpl.h"
+#include "platform/fdt/IDTMBaseServices.h"
 #include "implementation/dtmbaselibrary/XmlCall.h"
 #include "platform/win32/UniqueFd.h"
 #include "platform/win32/Win32Error.h"
@@ -75,7 +76,7 @@ std::vector<std::uint8_t> readBinaryFile(const _bstr_t& path)
 
 } // namespace
 
-CLanguageSupportImpl::CLanguageSupportImpl() : missingTextMarker(kMissingTextMarker) {}
+CLanguageSupportImpl::CLanguageSupportImpl() : missingTextMarker(fdt::kMissingTextMarker) {}
 
 CLanguageSupportImpl::~CLanguageSupportImpl()
 {

@@ -139,7 +139,8 @@ public:
     }
 
     // Refuses producers from now on, lets the thread work off the queued items and waits for it to
-    // end (dispatching the caller's messages meanwhile when asked).
+    // end (dispatching the caller's messages meanwhile when asked). A push that races it has
+    // either finished when it returns or is refused.
     void Stop(bool pumpMessages)
     {
         ThreadInfo thread;
@@ -187,16 +188,16 @@ private:
                 first = items_.size() == 1;
             }
             // The first item withdraws a suspension not yet taken and wakes a suspended thread.
+            // It is announced under the state lock too: Stop takes that lock, so a push it races
+            // has touched the queue for the last time before Stop returns and the owner may
+            // delete the queue. The thread may meet the item before the announcement; an
+            // announcement it finds no item for is passed over (Dequeue answers null).
             if (first) {
                 suspendEvent_.Reset();
                 resumeEvent_.Set();
+                itemEvent_.Set();
             }
         }
-        // Announced once the state lock is free, so the woken thread does not wait for it at once.
-        // The thread may meet the item before the announcement; an announcement it finds no item
-        // for is passed over (Dequeue answers null).
-        if (first)
-            itemEvent_.Set();
         return true;
     }
 

@@ -3,6 +3,14 @@
 // the status document, texts by key, named items, and a request to be closed.
 #include "platform/com/Proxy.h"
 
+#include <string_view>
+
+namespace fdt {
+// GetText's answer for a key the DTM has no text for is this marker followed by the key; a
+// control tells a missing text by it.
+inline constexpr std::u16string_view kMissingTextMarker = u"##";
+} // namespace fdt
+
 class IDTMBaseServices : public IDispatch {
 public:
     virtual HRESULT CloseRequest(BSTR invokeId) = 0;

@@ -269,15 +269,22 @@ void dropBlankText(xmlNode* node, bool preserve) {
 // Documents up to this size are parsed with the thread's kept context (see ThreadParserContext).
 constexpr std::size_t kSmallDocumentBytes = 2048;
 
+// What the kept context's dictionary may hold before the context is renewed: far below libxml2's
+// limit (XML_MAX_DICTIONARY_LIMIT, 10 MB), at which every parse that needs a new name would fail.
+constexpr std::size_t kKeptDictionaryBytes = 1024 * 1024;
+
 // The thread's parser context, reset by each parse: making a context (its dictionary above all)
 // costs more than parsing a small document. Larger documents, and a parse begun while the thread's
 // context is in use (a nested one), get a context of their own, whose dictionary the document keeps.
+// The kept dictionary takes every new element and attribute name the thread parses and keeps it
+// (a reset keeps the dictionary), so the context is renewed once it holds kKeptDictionaryBytes.
 class ThreadParserContext {
 public:
     explicit ThreadParserContext(bool reuse) {
         thread_local XmlParserCtxtHandle kept;
         thread_local bool inUse = false;
         if (reuse && !inUse) {
+            if (kept && kept->dict != nullptr && xmlDictGetUsage(kept->dict) > kKeptDictionaryBytes) kept.reset();
             if (!kept) kept.reset(xmlNewParserCtxt());
             if (kept) {
                 ctxt_ = kept.get();

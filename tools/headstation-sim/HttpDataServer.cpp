@@ -129,6 +129,7 @@ HttpDataServer::~HttpDataServer() { Stop(); }
 
 bool HttpDataServer::Start(const std::string& address, std::uint16_t port)
 {
+    std::lock_guard<std::mutex> run(runLock_);
     if (acceptThread_.joinable())
         return false; // already serving
     int error = 0;
@@ -144,6 +145,7 @@ bool HttpDataServer::Start(const std::string& address, std::uint16_t port)
 
 void HttpDataServer::Stop()
 {
+    std::lock_guard<std::mutex> run(runLock_);
     stopping_ = true;
     waker_.wake();
     if (acceptThread_.joinable())

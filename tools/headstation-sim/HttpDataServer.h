@@ -103,7 +103,9 @@ public:
     HttpDataServer(const HttpDataServer&) = delete;
     HttpDataServer& operator=(const HttpDataServer&) = delete;
 
-    // Listens on the address (port 0 picks a free one) and serves on a thread of its own.
+    // Listens on the address (port 0 picks a free one) and serves on a thread of its own. Start and
+    // Stop may be called from different threads (a station restarting while it is stopped): each
+    // runs wholly before or after the other.
     bool Start(const std::string& address = "127.0.0.1", std::uint16_t port = 0);
     void Stop();
     std::uint16_t Port() const { return port_; }
@@ -157,11 +159,13 @@ private:
     bool recordRequests_ = true;
     std::map<std::string, std::string> overrides_;
 
+    // Held by Start and Stop: the listener, the accept thread and the waker's reset are theirs.
+    std::mutex runLock_;
     net::TcpListener listener_;
     net::Waker waker_;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> accepted_{0};
-    std::uint16_t port_ = 0;
+    std::atomic<std::uint16_t> port_{0};
     std::thread acceptThread_;
     std::mutex connectionsLock_;
     struct Connection {

@@ -77,9 +77,11 @@ void UpdatableStation::Applied(const AppliedUpdate& update)
     const auto version = static_cast<std::uint16_t>(update.filePackage[kFilePackageVersionOffset] << 8 |
                                                     update.filePackage[kFilePackageVersionOffset + 1]);
     // The station restarts with the new firmware: its data server is gone until the restart is over.
-    http_.Stop();
+    // Stopped and scheduled under the lock the restart holds while it starts the server, so a
+    // restart that is due runs wholly before this stop or after it, never beside it.
     {
         std::lock_guard guard(lock_);
+        http_.Stop();
         nextVersion_ = FirmwareVersionText(version);
         restartAt_ = std::chrono::steady_clock::now() + options_.restartDelay;
     }
@@ -99,11 +101,8 @@ void UpdatableStation::RestartLoop()
         if (std::chrono::steady_clock::now() < *restartAt_)
             continue;
         restartAt_.reset();
-        const std::string version = nextVersion_;
-        guard.unlock();
-        http_.UpdateState([&](SimDeviceState& state) { state.softwareVersion = version; });
+        http_.UpdateState([&](SimDeviceState& state) { state.softwareVersion = nextVersion_; });
         const bool started = http_.Start(options_.address, httpPort_);
-        guard.lock();
         if (started)
             ++restarts_;
         else

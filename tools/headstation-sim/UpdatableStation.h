@@ -7,6 +7,7 @@
 #include "tools/headstation-sim/HttpDataServer.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -55,7 +56,7 @@ private:
     XwkipServer xwkip_;
     FirmwareUpdateSide update_;
     HttpDataServer http_;
-    std::uint16_t httpPort_ = 0;
+    std::atomic<std::uint16_t> httpPort_{0};
     mutable std::mutex lock_;
     std::condition_variable wake_;
     std::optional<std::chrono::steady_clock::time_point> restartAt_;

@@ -196,6 +196,22 @@ TEST_F(QuandrixProgram, PutsTheMasterOnlineAndReadsASlaveThroughTheHeadStation)
     EXPECT_TRUE(station.waitForConnections(0, std::chrono::milliseconds(10000)));
 }
 
+// The share of processor time the idle driver may use: 5 % in a normal build, more when the
+// sanitizers instrument it (known when this test is compiled, with the same flags as the driver).
+// Measured idle: about 0.5 % normal, 6 % under AddressSanitizer, 1.5 % under ThreadSanitizer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUANDRIX_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUANDRIX_TEST_SANITIZED 1
+#endif
+#endif
+#ifdef QUANDRIX_TEST_SANITIZED
+constexpr double IdleProcessorShare = 0.25;
+#else
+constexpr double IdleProcessorShare = 0.05;
+#endif
+
 TEST_F(QuandrixProgram, SleepsWhileItsClientAndTheHeadStationAreIdle)
 {
     headstation::XwkipServer station;
@@ -206,14 +222,17 @@ TEST_F(QuandrixProgram, SleepsWhileItsClientAndTheHeadStationAreIdle)
     EXPECT_EQ(Transact("Connect"), std::vector<std::string>{Nul("#Connect ok")});
 
     // Processor time, not wall time: a loaded machine gives the driver less of it, never more. A
-    // handler thread polling its pipe without sleeping takes all of the interval.
+    // handler thread polling its pipe without sleeping takes all of the interval; the driver's
+    // periodic wake-ups cost more when the build is instrumented, so its share holds for the build
+    // the driver and this test come from.
+    const double idleShare = IdleProcessorShare;
     const double before = testsupport::ProcessCpuSeconds(driver.id());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double used = testsupport::ProcessCpuSeconds(driver.id()) - before;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_GE(before, 0.0);
-    EXPECT_LT(used, 0.05 * elapsed) << "the idle driver used " << used << " s of processor time in " << elapsed << " s";
+    EXPECT_LT(used, idleShare * elapsed) << "the idle driver used " << used << " s of processor time in " << elapsed << " s";
 
     // Still awake: a command after the quiet time is answered at once.
     EXPECT_EQ(Transact("GetLiveList"), std::vector<std::string>{Nul("#GetLiveList ok")});

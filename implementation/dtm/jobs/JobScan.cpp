@@ -225,8 +225,10 @@ void CJobScan::Finish()
     for (auto& values : ident_)
         values.clear();
     Trace("CJobScan::ExecutionSuccessful", resultText_);
-    PostScanResult(resultText_);
+    // The final progress before the result: the result goes out on the send queue's thread, and a
+    // frame that has the result must already have the progress that ends the scan.
     ReportProgress(FdtJobTexts::ScanFinished, 100, false);
+    PostScanResult(resultText_);
     ReleaseChain();
 }
 

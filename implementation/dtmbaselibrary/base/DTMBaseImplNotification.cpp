@@ -3,6 +3,7 @@
 #include "implementation/dtmbaselibrary/base/DTMBaseImpl.h"
 
 #include "implementation/dtmbaselibrary/BaseException.h"
+#include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
 #include "implementation/dtmbaselibrary/XMLLoader.h"
@@ -178,7 +179,7 @@ void CDTMBaseImpl::SignalProgress(const _bstr_t& title, std::uint16_t percent, b
 void CDTMBaseImpl::PrepareLoadedDataSet()
 {
     SetIsModifiedInDevice(false);
-    SetDataSetState(3);
+    SetDataSetState(DataSetState::AllDataLoaded);
     persistenceManager.Publish(true, false);
 }
 

@@ -5,6 +5,7 @@
 #include "implementation/dtmbaselibrary/base/DTMBase.h"
 
 #include "implementation/dtmbaselibrary/BaseException.h"
+#include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
 #include "implementation/dtmbaselibrary/FrameworkErrors.h"
 #include "implementation/dtmbaselibrary/INamespaceManager.h"
 #include "implementation/dtmbaselibrary/Logger.h"
@@ -19,12 +20,6 @@
 #include "implementation/dtmbaselibrary/documents/FdtVersionExtender.h"
 #include "implementation/dtmbaselibrary/documents/UserInfo.h"
 #include "platform/fdt/IDtmChannel.h"
-
-namespace {
-
-constexpr long DataSetValidModified = 1;
-
-} // namespace
 
 bool CDTMBase::IsObserver()
 {
@@ -99,7 +94,7 @@ HRESULT CDTMBase::_SetParameters(BSTR /*parameterPath*/, BSTR document, VARIANT_
         const bool changed = Callback_SetParameterDocument(parameters);
         *accepted = VARIANT_TRUE;
         if (changed) {
-            SetDataSetState(DataSetValidModified);
+            SetDataSetState(DataSetState::ValidModified);
             manager->Publish(true, false);
         }
     });

@@ -17,13 +17,18 @@ public:
     long Release() override
     {
         const long left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0)
+        if (left == 0) {
+            LastReferenceGone();
             delete this;
+        }
         return left;
     }
 
 protected:
     IJobEnvironment* GetEnvironment() const { return environment_; }
+    // Called when the last reference goes, while the whole job still lives (its destructors run
+    // after it): a base withdraws here what other threads may still reach the job by.
+    virtual void LastReferenceGone() {}
 
 private:
     IJobEnvironment* environment_;

@@ -38,6 +38,11 @@ CJobScanBase::~CJobScanBase()
         activeScan = nullptr;
 }
 
+void CJobScanBase::LastReferenceGone()
+{
+    ClearActiveScan();
+}
+
 void CJobScanBase::InitializeBase(const _bstr_t& invokeId, const _bstr_t& scanRequest, bool cancellable)
 {
     if (invokeId.length() == 0) {

@@ -20,7 +20,9 @@ public:
     enum ScanMode : long { ScanModeNone = 0, ScanModeAllAddresses = 1, ScanModeOpenGui = 2 };
 
     CJobScanBase(IJobEnvironment* environment, IDTMNotification* notification);
-    // A scan that goes is no longer the active scan.
+    // A scan that goes is no longer the active scan: it leaves the slot when its last reference
+    // goes, before any of its destructors runs (a cancel meanwhile would call into a half-destroyed
+    // scan), and at the latest here.
     ~CJobScanBase() override;
 
     // 551 for an empty invoke id; parses the scan request (the loader's error for one that does
@@ -51,6 +53,7 @@ protected:
     // No longer the active scan, without a result (a scan that answers nobody through the frame).
     void ClearActiveScan();
     IDTMNotification* GetNotification() const { return notification_; }
+    void LastReferenceGone() override;
 
 private:
     void parseScanRequest(const _bstr_t& scanRequest);

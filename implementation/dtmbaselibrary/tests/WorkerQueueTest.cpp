@@ -2,7 +2,12 @@
 #include "tools/testsupport/FakeClock.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -196,6 +201,100 @@ TEST(WorkerQueue, RemoveIfPurgesOnlyMatchesAndKeepsTheOrder)
     owner.release();
     queue.Stop(false);
     EXPECT_EQ(owner.values(), (std::vector<int>{-1, 1, 3, 5}));
+}
+
+// Runs the calling thread, and the threads it starts from now on, on one processor only, until it
+// goes; a thread that lowers itself to SCHED_IDLE then yields that processor to every other one the
+// moment one of them wakes.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&kept_);
+        if (::sched_getaffinity(0, sizeof kept_, &kept_) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &kept_)) {
+                CPU_ZERO(&allowed);
+                CPU_SET(cpu, &allowed);
+                pinned_ = ::sched_setaffinity(0, sizeof allowed, &allowed) == 0;
+                return;
+            }
+        }
+    }
+    ~OneProcessor()
+    {
+        if (pinned_)
+            ::sched_setaffinity(0, sizeof kept_, &kept_);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+    static void yieldToEveryOtherThread()
+    {
+        sched_param none{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
+    }
+
+private:
+    cpu_set_t kept_;
+    bool pinned_ = false;
+};
+
+TEST(WorkerQueue, APushRacingStopIsOverWhenStopReturnsSoTheOwnerMayDeleteTheQueue)
+{
+    // A producer's push into the empty queue is held on the list while Stop waits for the state
+    // lock the push holds; once let go, the push finishes while the stopping thread is woken. On
+    // one processor, with the producer below every other thread, everything else runs first: Stop,
+    // the thread working off the item, and the owner deleting the queue before it joins the
+    // producer. A push that still touched the queue after releasing the state lock would then
+    // touch a deleted queue (AddressSanitizer and ThreadSanitizer report it).
+    OneProcessor oneProcessor;
+    std::atomic<int> destroyed{0};
+    Owner owner;
+    auto queue = std::make_unique<Queue>(true, Queue::NoApartment);
+    queue->Start(&owner, &Owner::Handle);
+    // The thread held in a callback, with one item behind it.
+    ASSERT_TRUE(queue->PushBack(new Item(-1, &destroyed)));
+    ASSERT_TRUE(owner.waitEntered());
+    ASSERT_TRUE(queue->PushBack(new Item(1, &destroyed)));
+
+    // A purge holds the list until let go, then takes that item out, so the producer's item is
+    // the first of an empty queue.
+    Threading::CEvent inPurge{true, false};
+    Threading::CEvent endPurge{true, false};
+    std::thread purger([&] {
+        queue->RemoveIf([&](Item*) {
+            inPurge.Set();
+            win32::waitForOne(*endPurge.GetHandle(), win32::INFINITE);
+            return true;
+        });
+    });
+    ASSERT_EQ(win32::waitForOne(*inPurge.GetHandle(), 10000), win32::WAIT_OBJECT_0);
+    std::thread producer([&, raw = queue.get()] {
+        OneProcessor::yieldToEveryOtherThread();
+        auto item = std::make_unique<Item>(2, &destroyed);
+        if (raw->PushBack(item.get()))
+            item.release();
+    });
+    // Time for the producer to take the state lock and wait for the list, and for Stop to wait
+    // for the state lock (without it the push merely comes first or is refused).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread stopper([&] { queue->Stop(false); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    owner.release();
+    endPurge.Set();
+    purger.join();
+    stopper.join();
+    const std::vector<int> handled = owner.values();
+    if (std::find(handled.begin(), handled.end(), 2) != handled.end()) {
+        queue.reset(); // the push came before Stop: it is over
+        producer.join();
+    } else {
+        producer.join(); // refused: the item is its producer's
+        queue.reset();
+    }
+    EXPECT_EQ(destroyed, 3) << "every item deleted once, by the queue, the purge or its producer";
 }
 
 TEST(WorkerQueue, AStoppedQueueStartsAgain)

@@ -2,6 +2,7 @@
 // Text keys shared by the view controls, and how a view finds the text of a key.
 #include "implementation/uiframework/core/ITextResource.h"
 #include "implementation/uiframework/core/UITexts.h"
+#include "platform/fdt/IDTMBaseServices.h"
 
 #include <string>
 
@@ -10,7 +11,7 @@ namespace ui {
 // The DTM's text of the key, or "##" and the key while the view has no text provider.
 inline std::u16string TextOfKey(uiframework::ITextResource* texts, const std::u16string& key)
 {
-    return texts != nullptr ? texts->GetTextOfKey(key) : std::u16string(uiframework::texts::kMissingPrefix) + key;
+    return texts != nullptr ? texts->GetTextOfKey(key) : std::u16string(fdt::kMissingTextMarker) + key;
 }
 
 inline constexpr char16_t g_keyInvalidAddress[] = u"INVALID_ADDRESS";

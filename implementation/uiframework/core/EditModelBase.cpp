@@ -44,7 +44,7 @@ com::ComPtr<IDTMBaseServices> CEditModelBase::GetDtm() const { return services_;
 
 std::u16string CEditModelBase::GetText(const std::u16string& key) const
 {
-    std::u16string text = std::u16string(texts::kMissingPrefix) + key;
+    std::u16string text = std::u16string(fdt::kMissingTextMarker) + key;
     _bstr_t keyText(key);
     BSTR answer = nullptr;
     if (services2_ ? SUCCEEDED(services2_->GetText(keyText.GetBSTR(), &answer))

@@ -19,7 +19,7 @@ std::map<int, std::u16string>& defaultTexts()
     return table;
 }
 
-std::u16string missing(const std::u16string& key) { return std::u16string(texts::kMissingPrefix) + key; }
+std::u16string missing(const std::u16string& key) { return std::u16string(fdt::kMissingTextMarker) + key; }
 
 } // namespace
 
@@ -83,7 +83,7 @@ std::u16string CTextProvider::Translate(const std::u16string& text)
     std::u16string answer;
     if (!Ask(text, answer))
         return text;
-    if (answer.size() > 1 && StartsWith(answer, texts::kMissingPrefix))
+    if (answer.size() > 1 && StartsWith(answer, fdt::kMissingTextMarker))
         return text;
     return answer;
 }

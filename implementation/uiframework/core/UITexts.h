@@ -5,7 +5,6 @@
 
 namespace uiframework::texts {
 
-inline constexpr std::u16string_view kMissingPrefix = u"##";
 inline constexpr std::u16string_view kNumberedKeyPrefix = u"UI_TEXT_";
 inline constexpr std::u16string_view kFunctionCallSchema = u"x-schema:DTMFunctionCallSchema.xml";
 

@@ -7,6 +7,8 @@
 #include <libxml/parserInternals.h>
 
 #include <atomic>
+#include <string>
+#include <thread>
 
 using namespace msxml;
 
@@ -175,4 +177,28 @@ TEST(XmlParserTest, ExternalEntitiesAndDtdsAreNeverRead) {
     doc.setResolveExternals(true);
     EXPECT_FALSE(doc.loadXml("<!DOCTYPE a [<!ENTITY x SYSTEM '" + uri + "'>]><a>&x;</a>"));
     EXPECT_EQ(externalLoads.load(), 0);
+}
+
+TEST(XmlParserTest, AThreadParsesOnAfterManyDistinctNames) {
+    // Small documents share the thread's parser context, whose dictionary takes every new name:
+    // these documents bring about 27 MB of names. libxml2 refuses a new name once its dictionary
+    // needs more room while holding more than its limit (10 MB), here after about 23 MB.
+    const std::string padding(80, 'x');
+    std::string firstFailure;
+    std::thread parser([&] {
+        for (int document = 0; document < 16000 && firstFailure.empty(); ++document) {
+            std::string text = "<r>";
+            for (int element = 0; element < 18; ++element) {
+                text += "<n" + std::to_string(document) + "_" + std::to_string(element) + padding + " a" +
+                        std::to_string(document) + "='1'/>";
+            }
+            text += "</r>";
+            ASSERT_LT(text.size(), 2048u) << "a document the thread's context parses";
+            XmlDocument doc;
+            if (!doc.loadXml(text) || !doc.selectSingleNode("/r/n" + std::to_string(document) + "_17" + padding))
+                firstFailure = "document " + std::to_string(document) + ": " + doc.parseError().reason;
+        }
+    });
+    parser.join();
+    EXPECT_EQ(firstFailure, "");
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -78,6 +80,30 @@ TEST_F(HttpDataServerTest, ActionsNeedTheDecodedCookie)
               "200\x1F" "OK\x1D" "15");
     EXPECT_TRUE(server.Requests().back().cookieValid);
     EXPECT_EQ(server.State().maintenanceMask, 15);
+}
+
+TEST_F(HttpDataServerTest, AStationRestartingWhileItIsStoppedTakesTurnsAndServesAgain)
+{
+    // A station's restart starts its server on one thread while an update stops it on another;
+    // each call runs wholly before or after the other (ThreadSanitizer checks the turns).
+    const std::uint16_t port = server.Port();
+    socket = net::TcpSocket();
+    std::atomic<bool> restarting{true};
+    std::thread updater([&] {
+        while (restarting.load()) {
+            server.Stop();
+            std::this_thread::yield();
+        }
+    });
+    for (int restart = 0; restart < 1000; ++restart) {
+        server.Start("127.0.0.1", port);
+        std::this_thread::yield();
+    }
+    restarting = false;
+    updater.join();
+    server.Stop();
+    SetUp();
+    EXPECT_EQ(get("/other.cgi"), "Not found");
 }
 
 TEST(HttpDataServerCookie, DecodesOnlyWellFormedBase64)

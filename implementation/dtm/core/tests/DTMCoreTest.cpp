@@ -13,6 +13,7 @@
 #include "platform/fdt/FdtIds.h"
 #include "tools/fdtframe/FakeCommunication.h"
 #include "tools/testsupport/WaitUntil.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 #include <algorithm>
 #include <atomic>
@@ -218,7 +219,7 @@ TEST_F(DTMCoreTest, ADtmStartedWithoutItsDriverOpensThePipeWhenItGoesOnline)
     ASSERT_EQ(local.dtm->SetCommunication(communication.get(), &result), S_OK);
     EXPECT_EQ(result, VARIANT_TRUE);
     EXPECT_TRUE(core.GetAdapter().IsPipeOpen());
-    EXPECT_EQ(core.GetState(), 7);
+    EXPECT_EQ(core.GetState(), DtmState::Online);
     const std::vector<std::string> commands = driver.commands();
     const auto at = [&](const std::string& command) {
         return std::find(commands.begin(), commands.end(), command) - commands.begin();
@@ -374,7 +375,7 @@ TEST_F(CommunicationTest, SetCommunicationConnectsAndGoesOnlineBetweenTheNotific
     // The functions' availability depends on the communication: Configured -> CommunicationSet says so.
     EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnFunctionChanged").size(), functionChanges + 1);
     EXPECT_TRUE(Sent("Connect"));
-    EXPECT_EQ(core.GetState(), 7);
+    EXPECT_EQ(core.GetState(), DtmState::Online);
 
     // Bremiton and Ardelune hear of the communication before the states 8 and 7, Corvisel and
     // Dantrevo after them.
@@ -426,14 +427,14 @@ TEST_F(CommunicationTest, PrepareToReleaseCommunicationReturnsAtOnceAndTheShutdo
     EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnPreparedToReleaseCommunication")[0].arguments,
               std::vector<std::string>{"Osmarel/1"});
     CDTMCoreImpl& core = local.object->GetCore();
-    EXPECT_EQ(core.GetState(), 10);
+    EXPECT_EQ(core.GetState(), DtmState::CommunicationSet);
     ASSERT_TRUE(coretest::ServeUntil([&] { return Numbered().size() == 4; }));
     EXPECT_EQ(Numbered(), (std::vector<std::string>{Line(Corvisel, Released), Line(Dantrevo, Released),
                                                     Line(Bremiton, Released), Line(Ardelune, Released)}));
 
     ASSERT_EQ(local.dtm->ReleaseCommunication(&result), S_OK);
     EXPECT_EQ(result, VARIANT_TRUE);
-    EXPECT_EQ(core.GetState(), 5);
+    EXPECT_EQ(core.GetState(), DtmState::Configured);
     coretest::ReleaseDtm(local.dtm.get(), *frame);
 }
 
@@ -443,7 +444,7 @@ TEST_F(CommunicationTest, AFailedConnectRefusesTheCommunicationWithoutStateChang
     LocalDtm local = Configured();
     EXPECT_FALSE(SetCommunication(local));
     EXPECT_TRUE(Sent("Connect"));
-    EXPECT_EQ(local.object->GetCore().GetState(), 5);
+    EXPECT_EQ(local.object->GetCore().GetState(), DtmState::Configured);
     coretest::ServeUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_TRUE(Numbered().empty());
     coretest::ReleaseDtm(local.dtm.get(), *frame);

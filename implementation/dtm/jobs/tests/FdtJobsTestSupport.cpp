@@ -4,6 +4,7 @@
 #include "platform/com/ComObject.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -25,13 +26,21 @@ std::string Utf8(const _bstr_t& text)
 
 void RecordingCore::SignalScanResponse(const _bstr_t& invokeId, const _bstr_t& scanResult)
 {
-    std::lock_guard lock(lock_);
-    scans_.push_back(Utf8(invokeId) + "|" + Utf8(scanResult));
+    {
+        std::lock_guard lock(lock_);
+        scans_.push_back(Utf8(invokeId) + "|" + Utf8(scanResult));
+        progressAtScans_.push_back(progress_.empty() ? std::string() : progress_.back());
+    }
+    scanArrived_.notify_all();
 }
 
 void RecordingCore::SignalProgress(const _bstr_t& title, std::uint16_t percent, bool show)
 {
-    std::lock_guard lock(lock_);
+    std::unique_lock lock(lock_);
+    if (hold_ && !show) {
+        const std::size_t answers = scans_.size();
+        scanArrived_.wait_for(lock, std::chrono::milliseconds(500), [&] { return scans_.size() != answers; });
+    }
     progress_.push_back(Utf8(title) + "|" + std::to_string(percent) + "|" + (show ? "1" : "0"));
 }
 
@@ -41,11 +50,24 @@ std::vector<std::string> RecordingCore::progress() const
     return progress_;
 }
 
+std::vector<std::string> RecordingCore::progressAtScans() const
+{
+    std::lock_guard lock(lock_);
+    return progressAtScans_;
+}
+
+void RecordingCore::holdHiddenProgress(bool hold)
+{
+    std::lock_guard lock(lock_);
+    hold_ = hold;
+}
+
 void RecordingCore::clear()
 {
     std::lock_guard lock(lock_);
     progress_.clear();
     scans_.clear();
+    progressAtScans_.clear();
 }
 
 std::vector<std::string> RecordingCore::scans() const

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,12 +34,21 @@ public:
     void SignalProgress(const _bstr_t& title, std::uint16_t percent, bool show) override;
     std::vector<std::string> progress() const;
     std::vector<std::string> scans() const;
+    // The last progress report recorded when each scan answer arrived (empty when none was).
+    std::vector<std::string> progressAtScans() const;
+    // With hold, a report that is not shown (a scan's last) is recorded only once a scan answer
+    // has arrived, or after half a second without one: an answer sent after that report cannot
+    // come first, one sent before it does.
+    void holdHiddenProgress(bool hold);
     void clear();
 
 private:
     mutable std::mutex lock_;
+    std::condition_variable scanArrived_;
+    bool hold_ = false;
     std::vector<std::string> progress_;
     std::vector<std::string> scans_;
+    std::vector<std::string> progressAtScans_;
 };
 
 // The user-interface manager: "<progId> <id in hex>|<text>" per notification.

@@ -283,6 +283,35 @@ TEST_F(FdtScanJobsTest, ScansThatCannotGoOnEndWithTheEmptyDocument)
                  CBaseException);
 }
 
+TEST_F(FdtScanJobsTest, TheFinalProgressReachesTheFrameNoLaterThanTheResult)
+{
+    // The core holds each hidden report until an answer arrives (or half a second passes): an
+    // answer the job sends before its last report arrives ahead of it.
+    struct Row {
+        const char* name;
+        std::uint32_t begin, end;
+        bool refuseTag;
+        const char* lastProgress;
+    };
+    const std::vector<Row> rows = {
+        {"an empty range", 5, 4, false, "Scan finished|100|0"},
+        {"a station found", 3, 3, false, "Scan finished|100|0"},
+        {"a station whose tag is refused", 3, 3, true, "Scanning failed!|100|0"},
+    };
+    core.holdHiddenProgress(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        core.clear();
+        bus = SimulatedBus();
+        SimulatedBus::Values station = DpStation();
+        if (row.refuseTag)
+            station.erase("Tag");
+        bus.add(3, station);
+        Scan("", row.begin, row.end);
+        EXPECT_EQ(core.progressAtScans(), Lines({row.lastProgress}));
+    }
+}
+
 namespace {
 
 const char* const Corvisel = "OsmarelCorvisel.UICtrl ";

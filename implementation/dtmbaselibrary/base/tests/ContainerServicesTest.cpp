@@ -6,6 +6,7 @@
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
 #include "implementation/dtmbaselibrary/tests/RaisedException.h"
 #include "tools/fdtframe/FakeChildDtm.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST_F(ContainerServicesTest, AnAsynchronousCloseRequestReachesTheFrameThroughTh
     auto self = com::makeObject<basetest::SelfDtm, IDtm>();
     ASSERT_TRUE(windowed.Initialize(TestModule(), self.get()));
     EXPECT_EQ(windowed.GetReleaseMode(), 1);
-    windowed.SetState(5, true, _bstr_t());
+    windowed.SetState(DtmState::Configured, true, _bstr_t());
     auto* frame = MakeFrame(windowed);
 
     std::thread worker([&] {

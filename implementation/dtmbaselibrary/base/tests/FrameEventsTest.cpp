@@ -4,6 +4,7 @@
 #include "implementation/dtmbaselibrary/base/tests/PersistenceTestSupport.h"
 
 #include "platform/fdt/IFdtEvents.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 #include <stdexcept>
 
@@ -57,7 +58,7 @@ protected:
         dtm.tag = "TAG";
         ASSERT_TRUE(dtm.Initialize(TestModule()));
         frame = MakeFrame(dtm); // system tag "System/Tag"
-        dtm.SetState(5, true, _bstr_t());
+        dtm.SetState(DtmState::Configured, true, _bstr_t());
         events = com::makeObject<EventsObject, IFdtEvents>(&dtm);
     }
     void TearDown() override { dtm.TerminateBase(); }

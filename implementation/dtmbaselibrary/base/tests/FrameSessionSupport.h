@@ -7,6 +7,7 @@
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
 #include "platform/fdt/IFdtCommunication.h"
 #include "tools/fdtframe/FakeCommunication.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 #include <stdexcept>
 #include <string>
@@ -125,7 +126,7 @@ protected:
         ASSERT_TRUE(Environment());
         ASSERT_TRUE(InitNew());
         ASSERT_TRUE(Config(userLevel));
-        ASSERT_EQ(dtm.GetState(), 5);
+        ASSERT_EQ(dtm.GetState(), DtmState::Configured);
     }
 
     // The logical thread of the test (the apartment the frame and the DTM live in).

@@ -6,6 +6,7 @@
 #include "implementation/dtmbaselibrary/base/FunctionActiveX.h"
 #include "implementation/dtmbaselibrary/base/FunctionManagerImpl.h"
 #include "implementation/dtmbaselibrary/tests/RaisedException.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(FunctionManagerTest, LabelsFollowTheLanguageButAStandardFunctionKeepsItsN
     Manager().AddActiveXFunction(8, _bstr_t(u"FUNCTION_ABOUT"), _bstr_t(u"OsmarelElmquiss.UICtrl"), 2, false);
     Manager().AddStandardFunction(2, 4, _bstr_t(u"OsmarelArdelune.UICtrl"), 1, true);
     Manager().AddStandardFunction(11, 42, _bstr_t(u"Other.UICtrl"), 2, false);
-    dtm.SetState(5, true, _bstr_t());
+    dtm.SetState(DtmState::Configured, true, _bstr_t());
 
     msxml::XmlDocument document = Parsed(Manager().GetXML(Phase("engineering")));
     EXPECT_EQ(Value(document, "//*[@functionId='8']/@label"), "About");
@@ -164,7 +165,7 @@ TEST_F(FunctionManagerTest, ALoadedTemplateIsTranslatedAndEveryElementOfAnIdRefr
         u"<StandardFunction fdt:name='c' printableStandardFunction='1' functionId='4'><Status enabled='0'/>"
         u"</StandardFunction></Functions></FDT>"));
     Manager().RegisterFunction(std::make_unique<CFunctionBase>(3));
-    dtm.SetState(5, true, _bstr_t());
+    dtm.SetState(DtmState::Configured, true, _bstr_t());
 
     const msxml::XmlDocument document = Parsed(Manager().GetXML(Phase("runtime")));
     EXPECT_EQ(Value(document, "//Functions/@label"), "Device functions");

@@ -7,6 +7,7 @@
 #include "implementation/dtmbaselibrary/base/FunctionManagerImpl.h"
 #include "implementation/dtmbaselibrary/base/UIManager.h"
 #include "platform/com/Registrar.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 #include <map>
 #include <stdexcept>
@@ -107,7 +108,7 @@ protected:
         StartFrame(fdtframe::FdtVersion::Fdt121);
         ASSERT_TRUE(Flag([&](VARIANT_BOOL* r) { return dtm._InitNew(_bstr_t(kDeviceType), r); }));
         ASSERT_TRUE(Flag([&](VARIANT_BOOL* r) { return dtm._Config(UserInformation(kPlanningEngineer), r); }));
-        ASSERT_EQ(dtm.GetState(), 5);
+        ASSERT_EQ(dtm.GetState(), DtmState::Configured);
     }
     void TearDown() override { dtm.TerminateBase(); }
 
@@ -191,7 +192,7 @@ TEST_F(FunctionsTest, TheFunctionsDocumentFollowsTheCommunicationState)
                                                      {6, "0"}, {7, "0"}, {8, "1"}, {9, "1"}};
     EXPECT_EQ(Enabled(Functions()), configured);
 
-    dtm.SetState(7, true, _bstr_t());
+    dtm.SetState(DtmState::Online, true, _bstr_t());
     const std::map<long, std::string> online = {{2, "0"}, {3, "1"}, {4, "1"}, {5, "1"},
                                                  {6, "1"}, {7, "1"}, {8, "1"}, {9, "1"}};
     EXPECT_EQ(Enabled(Functions()), online);
@@ -261,7 +262,7 @@ TEST_F(FunctionsTest, RefusedAndFailedCallsAnswerAnEmptyText)
     EXPECT_EQ(Functions(u"<FDT xmlns='x-schema:FDTUserInformationSchema.xml'/>"), "");
     EXPECT_TRUE(LoggedError("Invalid XML format", "x-schema:FDTOperationPhaseSchema.xml"));
     // NewCreated refuses GetFunctions.
-    dtm.SetState(1, true, _bstr_t());
+    dtm.SetState(DtmState::NewCreated, true, _bstr_t());
     EXPECT_EQ(Functions(), "");
     EXPECT_FALSE(logger.withText("Operation rejected by the state machine").empty());
 }
@@ -312,12 +313,12 @@ TEST_F(FunctionsTest, ACommandRunsOnTheDeviceAndItsEndReachesTheFrame)
 
 TEST_F(FunctionsTest, AUserInterfaceFunctionIsNotInvoked)
 {
-    dtm.SetState(7, true, _bstr_t());
+    dtm.SetState(DtmState::Online, true, _bstr_t());
     Functions();
     EXPECT_FALSE(Invoke(FunctionCall(6)));
     EXPECT_TRUE(LoggedError("Function not found", "6 (is user interface!)"));
     // Not enabled (Configured): refused for that.
-    dtm.SetState(5, true, _bstr_t());
+    dtm.SetState(DtmState::Configured, true, _bstr_t());
     Functions();
     logger.clear();
     EXPECT_FALSE(Invoke(FunctionCall(6)));

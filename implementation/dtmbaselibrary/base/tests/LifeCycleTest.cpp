@@ -5,6 +5,7 @@
 #include "implementation/dtmbaselibrary/base/UIManager.h"
 #include "implementation/dtmbaselibrary/documents/DeviceType.h"
 #include "platform/fdt/IFdtCommunication.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 namespace {
 
@@ -15,38 +16,38 @@ using LifeCycleTest = basetest::FrameSessionTest;
 
 TEST_F(LifeCycleTest, AFrameSessionWalksTheStatesAndStoresWhatItHandsOver)
 {
-    EXPECT_EQ(dtm.GetState(), 1);
+    EXPECT_EQ(dtm.GetState(), DtmState::NewCreated);
     ASSERT_TRUE(Environment());
-    EXPECT_EQ(dtm.GetState(), 2);
+    EXPECT_EQ(dtm.GetState(), DtmState::NewEnabled);
     EXPECT_EQ(dtm.GetSystemTag(), _bstr_t(u"System/Tag"));
     EXPECT_EQ(dtm.GetFdtContainer().get(), container.get());
     EXPECT_EQ(Calls("IFdtContainer::GetXMLSchemaPath"), 1u);
 
     ASSERT_TRUE(InitNew());
-    EXPECT_EQ(dtm.GetState(), 4);
+    EXPECT_EQ(dtm.GetState(), DtmState::Running);
     EXPECT_EQ(dtm.acceptedName, "Osmarel");
     EXPECT_EQ(dtm.initialized, 1);
     EXPECT_EQ(dtm.GetDeviceType().GetDtmDevTypeID(), _bstr_t("Osmarel"));
     EXPECT_EQ(Calls("IFdtContainer::SaveRequest"), 0u); // published to the cache only
 
     ASSERT_TRUE(Config());
-    EXPECT_EQ(dtm.GetState(), 5);
+    EXPECT_EQ(dtm.GetState(), DtmState::Configured);
     EXPECT_EQ(dtm.GetUserInfo().GetUserLevel(), 3);
 
     ASSERT_TRUE(SetCommunication());
-    EXPECT_EQ(dtm.GetState(), 10);
+    EXPECT_EQ(dtm.GetState(), DtmState::CommunicationSet);
     EXPECT_TRUE(dtm.GetFdtCommunication());
 
     ASSERT_TRUE(PrepareToReleaseCommunication());
-    EXPECT_EQ(dtm.GetState(), 10);
+    EXPECT_EQ(dtm.GetState(), DtmState::CommunicationSet);
     EXPECT_EQ(Calls("IDtmEvents::OnPreparedToReleaseCommunication"), 1u);
 
     ASSERT_TRUE(ReleaseCommunication());
-    EXPECT_EQ(dtm.GetState(), 5);
+    EXPECT_EQ(dtm.GetState(), DtmState::Configured);
     EXPECT_FALSE(dtm.GetFdtCommunication());
 
     ASSERT_TRUE(PrepareToDelete());
-    EXPECT_EQ(dtm.GetState(), 9);
+    EXPECT_EQ(dtm.GetState(), DtmState::Destroyed);
 
     // Deleted, not configured: nothing is published; the frame hears of the release once.
     ASSERT_TRUE(PrepareToRelease());
@@ -60,20 +61,20 @@ TEST_F(LifeCycleTest, AFrameSessionWalksTheStatesAndStoresWhatItHandsOver)
 TEST_F(LifeCycleTest, EnvironmentInALaterStateSetsRunning)
 {
     // The other state Environment is allowed in (a loaded data set).
-    dtm.SetState(3, true, _bstr_t());
+    dtm.SetState(DtmState::ExistingCreated, true, _bstr_t());
     ASSERT_TRUE(Environment());
-    EXPECT_EQ(dtm.GetState(), 4);
+    EXPECT_EQ(dtm.GetState(), DtmState::Running);
 }
 
 TEST_F(LifeCycleTest, ADeviceThatRefusesCommunicationLeavesTheDtmConfiguredWithoutIt)
 {
     for (const bool throws : {false, true}) {
         SCOPED_TRACE(throws);
-        dtm.SetState(5, true, _bstr_t());
+        dtm.SetState(DtmState::Configured, true, _bstr_t());
         dtm.prepareCommunication = false;
         dtm.prepareThrows = throws;
         EXPECT_FALSE(SetCommunication());
-        EXPECT_EQ(dtm.GetState(), 5);
+        EXPECT_EQ(dtm.GetState(), DtmState::Configured);
         EXPECT_FALSE(dtm.GetFdtCommunication());
     }
 }
@@ -83,7 +84,7 @@ TEST_F(LifeCycleTest, ARejectedDeviceTypeIsReportedToTheFrameAndLogged)
     ASSERT_TRUE(Environment());
     dtm.acceptDeviceType = false;
     EXPECT_FALSE(InitNew());
-    EXPECT_EQ(dtm.GetState(), 2);
+    EXPECT_EQ(dtm.GetState(), DtmState::NewEnabled);
     EXPECT_EQ(dtm.initialized, 0);
     const auto errors = frame->log().callsOf("IDtmEvents::OnErrorMessage");
     ASSERT_EQ(errors.size(), 1u);
@@ -99,7 +100,7 @@ TEST_F(LifeCycleTest, ARefusedCallConditionChangesNothing)
 {
     // Config in NewCreated is not allowed.
     EXPECT_FALSE(Config());
-    EXPECT_EQ(dtm.GetState(), 1);
+    EXPECT_EQ(dtm.GetState(), DtmState::NewCreated);
     EXPECT_TRUE(LoggedError("Operation rejected by the state machine"));
 }
 
@@ -120,7 +121,7 @@ TEST_F(LifeCycleTest, BusyOrOpenViewsStopTheReleaseOfCommunicationAndDeletion)
     logger.clear();
     EXPECT_FALSE(PrepareToDelete());
     EXPECT_TRUE(LoggedError("DTM has open view(s)"));
-    EXPECT_EQ(dtm.GetState(), 5);
+    EXPECT_EQ(dtm.GetState(), DtmState::Configured);
     dtm.GetUIManager().CloseAll();
 }
 
@@ -138,7 +139,7 @@ TEST_F(LifeCycleTest, DeviceRefusalsAndALaterSignalAreHonoured)
     dtm.prepareToDelete = false;
     ASSERT_TRUE(ReleaseCommunication());
     EXPECT_FALSE(PrepareToDelete());
-    EXPECT_EQ(dtm.GetState(), 5);
+    EXPECT_EQ(dtm.GetState(), DtmState::Configured);
 }
 
 TEST_F(LifeCycleTest, ALanguageIsLoadedOnlyWhenItChanges)
@@ -161,7 +162,7 @@ TEST_F(LifeCycleTest, ANullOutFlagIsEPointer)
     EXPECT_EQ(dtm._Environment(_bstr_t(u"x"), container.get(), nullptr), E_POINTER);
     EXPECT_EQ(dtm._Config(basetest::UserInformation("planningEngineer"), nullptr), E_POINTER);
     EXPECT_EQ(dtm._SetLanguage(1033, nullptr), E_POINTER);
-    EXPECT_EQ(dtm.GetState(), 1);
+    EXPECT_EQ(dtm.GetState(), DtmState::NewCreated);
 }
 
 TEST_F(LifeCycleTest, ABusyDtmOrARefusingDeviceIsNotReleased)
@@ -173,7 +174,7 @@ TEST_F(LifeCycleTest, ABusyDtmOrARefusingDeviceIsNotReleased)
     dtm.SetBusy(false);
     dtm.terminate = false;
     EXPECT_FALSE(PrepareToRelease());
-    EXPECT_EQ(dtm.GetState(), 5);
+    EXPECT_EQ(dtm.GetState(), DtmState::Configured);
     EXPECT_TRUE(dtm.GetImplementation());
     EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u);
 }
@@ -196,7 +197,7 @@ TEST_F(DirectReleaseTest, AConfiguredDtmIsPublishedTurnedZombieAndAnnouncedOnce)
     ASSERT_EQ(dtm.GetReleaseMode(), 0);
     Configure();
     ASSERT_TRUE(PrepareToRelease());
-    EXPECT_EQ(dtm.GetState(), 11);
+    EXPECT_EQ(dtm.GetState(), DtmState::Zombie);
     EXPECT_TRUE(logger.has("DTM is in zombie state"));
     // Configured: locked once, published with a save request, unlocked.
     EXPECT_EQ(Calls("IFdtContainer::LockDataSet"), 1u);
@@ -213,13 +214,13 @@ TEST_F(DirectReleaseTest, ADtmWithoutADataSetIsReleasedButANewOneWaitsForItsEnvi
     // NewCreated: the frame owes the environment first.
     EXPECT_FALSE(PrepareToRelease());
     EXPECT_TRUE(LoggedError("Operation rejected by the state machine"));
-    EXPECT_EQ(dtm.GetState(), 1);
+    EXPECT_EQ(dtm.GetState(), DtmState::NewCreated);
 
     // Up, where a failed first load leaves a DTM: released and zombie, nothing published. Without
     // an environment there is no frame to announce it to.
-    dtm.SetState(0, true, _bstr_t());
+    dtm.SetState(DtmState::Up, true, _bstr_t());
     ASSERT_TRUE(PrepareToRelease());
-    EXPECT_EQ(dtm.GetState(), 11);
+    EXPECT_EQ(dtm.GetState(), DtmState::Zombie);
     EXPECT_TRUE(logger.has("DTM is in zombie state"));
     EXPECT_EQ(Calls("IFdtContainer::LockDataSet"), 0u);
     EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u);
@@ -272,7 +273,7 @@ TEST_F(WindowReleaseTest, TheFrameHearsOfTheReleaseOnceTheApartmentServesItsWind
     ASSERT_EQ(dtm.GetReleaseMode(), 1);
     Configure();
     ASSERT_TRUE(PrepareToRelease());
-    EXPECT_EQ(dtm.GetState(), 11);
+    EXPECT_EQ(dtm.GetState(), DtmState::Zombie);
     // Not within the call: the hidden window's end completes the release.
     EXPECT_EQ(Calls("IDtmEvents::OnPreparedToRelease"), 0u);
     ASSERT_TRUE(frame->log().serveUntil("IDtmEvents::OnPreparedToRelease"));

@@ -7,6 +7,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/fdt/ILinkedDTMList.h"
 #include "tools/fdtframe/FakeChildDtm.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 #include <string>
 
@@ -87,7 +88,7 @@ protected:
     void SetUp() override
     {
         InitializedDtmTest::SetUp();
-        dtm.SetState(5, true, _bstr_t());
+        dtm.SetState(DtmState::Configured, true, _bstr_t());
         frame = MakeFrame(dtm);
         list = com::makeObject<LinkedListObject, ILinkedDTMList>(&dtm);
     }

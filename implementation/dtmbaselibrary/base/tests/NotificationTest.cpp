@@ -4,6 +4,7 @@
 #include "implementation/dtmbaselibrary/IPersistence.h"
 #include "implementation/dtmbaselibrary/base/DTMBaseTexts.h"
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(NotificationTest, AFinishedUploadMarksTheDataSetLoadedAndPublishesIt)
     auto* frame = Frame({});
     // The data set is published under a lock (a publish that asks to save needs one), which an
     // FDT 1.2.1 frame grants a configured DTM.
-    dtm.SetState(5, true, _bstr_t());
+    dtm.SetState(DtmState::Configured, true, _bstr_t());
     ASSERT_TRUE(dtm.GetPersistenceManager().LockDataSet());
     auto* control = AddControl(dtm, u"Ctl.Prog", u"inv1");
     dtm.SetIsModifiedInDevice(true);
@@ -187,7 +188,7 @@ TEST_F(NotificationTest, ADataSetThatCannotBePublishedIsLoggedAndTheFrameHearsOf
     UnwritableObject unwritable;
     dtm.GetPersistenceManager().AddPersistence(&unwritable);
     auto* frame = Frame({});
-    dtm.SetState(5, true, _bstr_t());
+    dtm.SetState(DtmState::Configured, true, _bstr_t());
     ASSERT_TRUE(dtm.GetPersistenceManager().LockDataSet());
     dtm.SignalDownloadFinished(_bstr_t(u"down1"), true);
     EXPECT_EQ(frame->log().callsOf("IDtmEvents::OnDownloadFinished")[0].arguments,

@@ -3,6 +3,7 @@
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
 
 #include "implementation/dtmbaselibrary/base/OnlineStateObserver.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 namespace basetest {
 namespace {
@@ -16,10 +17,10 @@ protected:
     // Configured, then 10 -> 8 -> 7 -> 6 -> 10 (the last with an error), forced past the table.
     void Walk()
     {
-        dtm.SetState(5, true, _bstr_t());
+        dtm.SetState(DtmState::Configured, true, _bstr_t());
         for (long state : {10L, 8L, 7L, 6L})
             dtm.SetState(state, true, _bstr_t());
-        dtm.SetState(10, true, _bstr_t(kCommunicationError));
+        dtm.SetState(DtmState::CommunicationSet, true, _bstr_t(kCommunicationError));
     }
     const std::vector<std::string> fragments = {
         "<DTMInfo state='Configured' />", "<DTMInfo state='CommunicationSet' />", "<DTMInfo state='GoingOnline' />",
@@ -78,9 +79,9 @@ TEST_F(OnlineStateObserverTest, AFrameWithoutTheEventsInterfaceIsLoggedAndTheCon
     MakeFrame(dtm, script);
     dtm.SetFdtVersion(1);
     FakeControl* control = AddControl(dtm, u"A.UICtrl", u"1");
-    dtm.SetState(5, true, _bstr_t());
-    dtm.SetState(10, true, _bstr_t());
-    dtm.SetState(8, true, _bstr_t());
+    dtm.SetState(DtmState::Configured, true, _bstr_t());
+    dtm.SetState(DtmState::CommunicationSet, true, _bstr_t());
+    dtm.SetState(DtmState::GoingOnline, true, _bstr_t());
     const auto failures = logger_.withText("Failed!");
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].details, "-2147467259");

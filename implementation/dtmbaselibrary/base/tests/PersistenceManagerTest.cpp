@@ -3,6 +3,7 @@
 #include "implementation/dtmbaselibrary/base/tests/PersistenceTestSupport.h"
 
 #include "implementation/dtmbaselibrary/IDTMStatus.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 #include <algorithm>
 #include <future>
@@ -33,7 +34,7 @@ TEST_P(GoldenDataSetTest, LoadsIntoAFreshDtmAndSavesTheSameBytes)
     EXPECT_EQ(dtm.busParameters.GetValue(), _bstr_t("<BusParameters baud='12'/>"));
     EXPECT_EQ(dtm.GetDataSetState(), golden.dataSetState);
     EXPECT_EQ(dtm.GetIsModifiedInDevice(), golden.modifiedInDevice);
-    EXPECT_EQ(dtm.GetState(), 3); // ExistingCreated
+    EXPECT_EQ(dtm.GetState(), DtmState::ExistingCreated); // ExistingCreated
     EXPECT_EQ(dtm.GetDeviceType().GetVerInfo_Name(), _bstr_t("Stub"));
     if (golden.hasRepositoryItem) {
         const _variant_t item = manager().GetRepository().GetItem(_bstr_t("Channel1.protected"));
@@ -136,7 +137,7 @@ TEST_P(DamagedDataSetTest, FailsWithAStreamErrorAndCanBeLoadedAfterwards)
         bad[damage.offset] = static_cast<std::uint8_t>(damage.value);
 
     EXPECT_EQ(persist->Load(com::streamOf(bad).get()), E_FAIL);
-    EXPECT_EQ(dtm.GetState(), 0); // unchanged
+    EXPECT_EQ(dtm.GetState(), DtmState::Up); // unchanged
     EXPECT_TRUE(logger_.has("Stream error"));
     // The end of the import is announced also for a failed load.
     ASSERT_FALSE(dtm.events.empty());
@@ -167,7 +168,7 @@ TEST_F(PersistenceTest, ARefusedDeviceTypeFailsWithoutInitialisingTheDevice)
     EXPECT_EQ(persist->Load(com::streamOf(ReadFixture("dataset-v2.bin")).get()), E_FAIL);
     EXPECT_EQ(dtm.initializations.load(), 0);
     EXPECT_EQ(dtm.events, (std::vector<long>{3}));
-    EXPECT_EQ(dtm.GetState(), 0);
+    EXPECT_EQ(dtm.GetState(), DtmState::Up);
 }
 
 TEST_F(PersistenceTest, AFailedWriteFailsTheSaveAndKeepsTheDataSetDirty)
@@ -184,7 +185,7 @@ TEST_F(PersistenceTest, AFailedWriteFailsTheSaveAndKeepsTheDataSetDirty)
 TEST_F(PersistenceTest, BeforeAnyPublishOrLoadNothingIsWritten)
 {
     ASSERT_EQ(persist->InitNew(), S_OK);
-    EXPECT_EQ(dtm.GetState(), 1);
+    EXPECT_EQ(dtm.GetState(), DtmState::NewCreated);
     ULARGE_INTEGER size{};
     ASSERT_EQ(persist->GetSizeMax(&size), S_OK);
     EXPECT_EQ(size.QuadPart, 0u);

@@ -7,6 +7,7 @@
 #include "implementation/dtmbaselibrary/base/tests/BaseTestSupport.h"
 #include "platform/com/Persist.h"
 #include "platform/com/StreamBytes.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
 
 #include <atomic>
 #include <cstdint>
@@ -126,7 +127,7 @@ protected:
 
     CPersistenceManager& manager() { return dtm.GetPersistenceManager(); }
     // The frame saves only a configured (or communicating) DTM.
-    void Configure() { dtm.SetState(5, true, _bstr_t()); }
+    void Configure() { dtm.SetState(DtmState::Configured, true, _bstr_t()); }
 
     PersistDevice dtm;
     fdtframe::Frame* frame = nullptr;

@@ -7,6 +7,9 @@
 #include "implementation/dtmbaselibrary/communication/IStateObserver.h"
 #include "implementation/dtmbaselibrary/communication/StateTracker.h"
 #include "tools/testsupport/FakeClock.h"
+#include "implementation/dtmbaselibrary/communication/StateMachineTables.h"
+#include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
+#include "implementation/dtmbaselibrary/documents/FdtVersionExtender.h"
 
 namespace {
 
@@ -24,29 +27,29 @@ struct CountingObserver : IStateObserver {
 TEST_F(StatusTest, AnEqualStateIsNoChangeARefusedOne518AndAForcedOneReachesTheObservers)
 {
     CountingObserver observer;
-    for (long state : {5L, 7L})
+    for (long state : {DtmState::Configured, DtmState::Online})
         dtm.GetStateMachine().GetStateTracker().AddTrigger(state, &observer);
-    dtm.SetState(5, true, _bstr_t());
+    dtm.SetState(DtmState::Configured, true, _bstr_t());
     // Configured to Configured would be refused by the table: an equal state is not checked.
-    dtm.SetState(5, false, _bstr_t());
+    dtm.SetState(DtmState::Configured, false, _bstr_t());
     ASSERT_EQ(observer.changes.size(), 1u);
 
-    const CBaseException refused = Raised([&] { dtm.SetState(7, false, _bstr_t()); });
+    const CBaseException refused = Raised([&] { dtm.SetState(DtmState::Online, false, _bstr_t()); });
     EXPECT_EQ(refused.GetErrorId(), FrameworkError::InvalidStateTransition);
     EXPECT_EQ(refused.GetMessage(), _bstr_t("Configured -> Online"));
     EXPECT_NE(refused.GetLocation().toUtf8().find("CDTMBaseImpl::SetState (DTMBaseImpl:"), std::string::npos);
-    EXPECT_EQ(dtm.GetState(), 5);
+    EXPECT_EQ(dtm.GetState(), DtmState::Configured);
     EXPECT_EQ(observer.changes.size(), 1u);
 
-    dtm.SetState(7, true, _bstr_t());
-    EXPECT_EQ(dtm.GetState(), 7);
-    EXPECT_EQ(observer.changes.back(), std::make_pair(5L, 7L));
+    dtm.SetState(DtmState::Online, true, _bstr_t());
+    EXPECT_EQ(dtm.GetState(), DtmState::Online);
+    EXPECT_EQ(observer.changes.back(), std::make_pair(long{DtmState::Configured}, long{DtmState::Online}));
 }
 
 TEST_F(StatusTest, ARefusedIncomingCallNamesTheConditionAndTheState)
 {
-    dtm.SetState(5, true, _bstr_t());
-    const CBaseException refused = Raised([&] { dtm.VerifyCondition(4); });
+    dtm.SetState(DtmState::Configured, true, _bstr_t());
+    const CBaseException refused = Raised([&] { dtm.VerifyCondition(DtmCondition::InitNew); });
     EXPECT_EQ(refused.GetErrorId(), FrameworkError::RejectedByStateMachine);
     EXPECT_EQ(refused.GetMessage(), _bstr_t("IDtm::InitNew [State:Configured]"));
     EXPECT_NE(refused.GetLocation().toUtf8().find("CDTMBaseImpl::VerifyCondition (DTMBaseImpl:"), std::string::npos);
@@ -55,15 +58,15 @@ TEST_F(StatusTest, ARefusedIncomingCallNamesTheConditionAndTheState)
 TEST_F(StatusTest, OutgoingCallsPassUnderFdt12AndFollowTheTableUnderFdt121)
 {
     // Up: the topology callback is refused only by the FDT 1.2.1 table.
-    EXPECT_TRUE(dtm.VerifyOutgoingCondition(24));
+    EXPECT_TRUE(dtm.VerifyOutgoingCondition(FrameCallback::Topology));
     dtm.SetFdtVersion(1);
-    const CBaseException refused = Raised([&] { dtm.VerifyOutgoingCondition(24); });
+    const CBaseException refused = Raised([&] { dtm.VerifyOutgoingCondition(FrameCallback::Topology); });
     EXPECT_EQ(refused.GetErrorId(), FrameworkError::RejectedByStateMachine);
     EXPECT_EQ(refused.GetMessage(), _bstr_t("IFdtTopology [State:Up]"));
     EXPECT_NE(refused.GetLocation().toUtf8().find("CDTMBaseImpl::VerifyCondition (outgoing) (DTMBaseImpl:"),
               std::string::npos);
-    dtm.SetState(5, true, _bstr_t());
-    EXPECT_TRUE(dtm.VerifyOutgoingCondition(24));
+    dtm.SetState(DtmState::Configured, true, _bstr_t());
+    EXPECT_TRUE(dtm.VerifyOutgoingCondition(FrameCallback::Topology));
 }
 
 TEST_F(StatusTest, ChangedValuesReachTheControlsAsFragmentsAndMakeTheDataSetDirty)
@@ -73,12 +76,12 @@ TEST_F(StatusTest, ChangedValuesReachTheControlsAsFragmentsAndMakeTheDataSetDirt
     IInternalPersistenceAdapter& adapter = dtm.GetImplementation()->GetPersistenceAdapter();
     adapter.ResetModified();
 
-    dtm.SetDataSetState(1);
+    dtm.SetDataSetState(DataSetState::ValidModified);
     EXPECT_TRUE(adapter.IsModified());
     adapter.ResetModified();
-    dtm.SetDataSetState(1);
+    dtm.SetDataSetState(DataSetState::ValidModified);
     EXPECT_FALSE(adapter.IsModified());
-    dtm.SetDataSetState(3);
+    dtm.SetDataSetState(DataSetState::AllDataLoaded);
     dtm.SetIsModifiedInDevice(true);
     dtm.SetIsModifiedInDevice(true);
     dtm.CanOpenPrivateDialog(true);

@@ -14,8 +14,7 @@
 
 namespace {
 
-enum : long { Up, NewCreated, NewEnabled, ExistingCreated, Running, Configured, GoingOffline, Online, GoingOnline,
-              Destroyed, CommunicationSet, Zombie };
+using enum DtmState::Id;
 
 struct Call {
     int observer;
@@ -180,15 +179,16 @@ TEST(DTMStateMachineTest, ConditionsByState)
     CDTMStateMachine machine;
     for (long state : {Configured, Online, GoingOnline, CommunicationSet}) {
         machine.SetState(state, true, _bstr_t());
-        EXPECT_EQ(machine.IsConditionAllowed(49), state != Configured) << state;
+        EXPECT_EQ(machine.IsConditionAllowed(DtmCondition::ChannelScanRequest), state != Configured) << state;
     }
     for (long state = -1; state < 13; ++state)
-        EXPECT_EQ(CDTMStateMachine::IsCommunicationSetState(state), state == 6 || state == 7 || state == 8 || state == 10);
-    EXPECT_EQ(CDTMStateMachine::GetStateName(12), _bstr_t("?Unknown State?"));
-    EXPECT_EQ(CDTMStateMachine::GetStateName(10), _bstr_t("CommunicationSet"));
-    EXPECT_EQ(CDTMStateMachine::GetConditionName(58), _bstr_t("? Unknown Condition ?"));
-    EXPECT_EQ(CDTMStateMachine::GetConditionName(49), _bstr_t("IFdtChannelScan::ScanRequest"));
-    EXPECT_EQ(CDTMStateMachine::GetConditionName(57), _bstr_t("IDtmSingleDeviceDataAccess::WriteRequest"));
+        EXPECT_EQ(CDTMStateMachine::IsCommunicationSetState(state), state == GoingOffline || state == Online || state == GoingOnline ||
+                                                                       state == CommunicationSet);
+    EXPECT_EQ(CDTMStateMachine::GetStateName(DtmState::Count), _bstr_t("?Unknown State?"));
+    EXPECT_EQ(CDTMStateMachine::GetStateName(DtmState::CommunicationSet), _bstr_t("CommunicationSet"));
+    EXPECT_EQ(CDTMStateMachine::GetConditionName(DtmCondition::Count), _bstr_t("? Unknown Condition ?"));
+    EXPECT_EQ(CDTMStateMachine::GetConditionName(DtmCondition::ChannelScanRequest), _bstr_t("IFdtChannelScan::ScanRequest"));
+    EXPECT_EQ(CDTMStateMachine::GetConditionName(DtmCondition::DeviceDataWriteRequest), _bstr_t("IDtmSingleDeviceDataAccess::WriteRequest"));
 }
 
 TEST(DTMStateMachineTest, StateAndConditionIdsNameTheirTableEntries)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -290,6 +291,55 @@ TEST(JobScanBaseTest, ACancelledScanAnswersNothing)
     // The scans are gone, and so is the active scan.
     EXPECT_FALSE(CJobScanBase::CancelActiveScan(u("s2")));
     EXPECT_EQ(dtmtest::liveEchoJobs, 0);
+}
+
+// A scan whose Cancel uses a part of its own that its destructor frees first, and whose destructor
+// then cancels by its own invoke id, as another thread may at that moment.
+class ScanWithOwnState : public CJobScanBase {
+public:
+    ScanWithOwnState(IDTMNotification* notification, bool& cancelTakenWhileDestroyed, bool& cancelReachedFreedState)
+        : CJobScanBase(nullptr, notification), cancelTakenWhileDestroyed_(cancelTakenWhileDestroyed),
+          cancelReachedFreedState_(cancelReachedFreedState)
+    {
+    }
+    ~ScanWithOwnState() override
+    {
+        cancels_.reset();
+        cancelTakenWhileDestroyed_ = CJobScanBase::CancelActiveScan(u("held"));
+    }
+    void Cancel() override
+    {
+        if (cancels_)
+            ++*cancels_;
+        else
+            cancelReachedFreedState_ = true;
+        CJobScanBase::Cancel();
+    }
+
+protected:
+    void DoExecute() override {}
+
+private:
+    std::unique_ptr<int> cancels_ = std::make_unique<int>(0);
+    bool& cancelTakenWhileDestroyed_;
+    bool& cancelReachedFreedState_;
+};
+
+TEST(JobScanBaseTest, ACancelledScanLeavesTheActiveSlotBeforeItsDestructorsRun)
+{
+    dtmtest::EchoNotification notification;
+    bool cancelTakenWhileDestroyed = false;
+    bool cancelReachedFreedState = false;
+    auto* scan = new ScanWithOwnState(&notification, cancelTakenWhileDestroyed, cancelReachedFreedState);
+    scan->InitializeBase(u("held"), _bstr_t(), true);
+    scan->Execute();
+    // Cancelled, it stays the active scan until it goes.
+    ASSERT_TRUE(CJobScanBase::CancelActiveScan(u("held")));
+    EXPECT_TRUE(CJobScanBase::CancelActiveScan(u("held")));
+    EXPECT_EQ(scan->Release(), 0);
+    EXPECT_FALSE(cancelTakenWhileDestroyed);
+    EXPECT_FALSE(cancelReachedFreedState);
+    EXPECT_FALSE(CJobScanBase::CancelActiveScan(u("held")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/msxml/XmlNodeList.h"
 #include "platform/msxml/XmlNodeType.h"
 #include "tools/testsupport/TempDir.h"
+#include "implementation/dtmbaselibrary/FdtEnumerationTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST_F(ParameterDocument, SingleValueAccessors)
         EXPECT_FALSE(document.HasExportedVariables());
     }
     document.Initialize(nullptr, _bstr_t());
-    document.SetDataSetState(2);
+    document.SetDataSetState(DataSetState::InvalidModified);
     EXPECT_EQ(valueAt(document.GetXML(), "/FDT/@fdt:dataSetState"), "invalidModified");
     document.SetModifiedInDevice(true);
     EXPECT_TRUE(document.GetModifiedInDevice());
@@ -191,7 +192,7 @@ TEST_F(ParameterDocument, WithoutDocument)
 {
     EXPECT_EQ(document.GetXML(), _bstr_t());
     document.SetTag(_bstr_t("x"));
-    document.SetDataSetState(1);
+    document.SetDataSetState(DataSetState::ValidModified);
     EXPECT_EQ(Raised([&] { document.GetTag(); }).GetErrorId(), FrameworkError::InvalidFunctionArgument);
     EXPECT_EQ(Raised([&] { document.SetModifiedInDevice(true); }).GetErrorId(),
               FrameworkError::InvalidFunctionArgument);
