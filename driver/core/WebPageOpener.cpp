@@ -21,16 +21,19 @@ bool IsValidHeadStationHost(std::string_view host)
     return net::isHostNameOrIpv4(host);
 }
 
-int OpenWithDesktop(const std::string& url)
+int OpenWithDesktop(const std::string& url, std::string& message)
 {
-    return win32::Shell::open(url) == win32::ERROR_SUCCESS ? 0 : -1;
+    return win32::Shell::open(url, message) == win32::ERROR_SUCCESS ? 0 : -1;
 }
 
-int OpenHeadStationPage(std::string_view host, const PageOpener& opener)
+int OpenHeadStationPage(std::string_view host, std::string& message, const PageOpener& opener)
 {
-    if (!IsValidHeadStationHost(host))
+    message.clear();
+    if (!IsValidHeadStationHost(host)) {
+        message = "not a host name or IPv4 address: \"" + std::string(host) + "\"";
         return -1;
-    return opener("http://" + std::string(host));
+    }
+    return opener("http://" + std::string(host), message);
 }
 
 void RequestWebPage()
@@ -38,13 +41,17 @@ void RequestWebPage()
     webPageRequested = true;
 }
 
-bool ServeWebPageRequest(const PageOpener& opener)
+bool ServeWebPageRequest(const PageOpener& opener, const PageFailure& failed)
 {
     if (!webPageRequested.exchange(false))
         return false;
-    if (std::shared_ptr<HeadStationLink> link = CurrentHeadStation();
-        link && link->GetTcpState() == HeadStationLink::TcpConnected)
-        OpenHeadStationPage(link->GetHostText(), opener);
+    const std::shared_ptr<HeadStationLink> link = CurrentHeadStation();
+    if (!link || link->GetTcpState() != HeadStationLink::TcpConnected)
+        return true;
+    const std::string host = link->GetHostText();
+    std::string message;
+    if (OpenHeadStationPage(host, message, opener) != 0 && failed)
+        failed("http://" + host, message);
     return true;
 }
 

@@ -15,19 +15,26 @@ namespace quandrix {
 // an IPv4 address in dotted decimal; nothing else (no blanks, "/", "@", ":" or scheme).
 bool IsValidHeadStationHost(std::string_view host);
 
-// Hands an address to the desktop's browser; 0 when it was handed on.
-using PageOpener = std::function<int(const std::string& url)>;
+// Hands an address to the desktop's browser; 0 when it was handed on, else -1 with the reason in
+// `message`.
+using PageOpener = std::function<int(const std::string& url, std::string& message)>;
 
-// The desktop's opener: xdg-open with the address as its one argument.
-int OpenWithDesktop(const std::string& url);
+// The desktop's opener: xdg-open with the address as its one argument (win32::Shell::open: an opener
+// that ends with an error at once is a failure, with what it wrote as the message).
+int OpenWithDesktop(const std::string& url, std::string& message);
 
-// Opens "http://<host>". -1 without opening anything when the host is not valid.
-int OpenHeadStationPage(std::string_view host, const PageOpener& opener = OpenWithDesktop);
+// Opens "http://<host>". -1 without opening anything when the host is not valid; the opener's result
+// otherwise, with its message in `message`.
+int OpenHeadStationPage(std::string_view host, std::string& message, const PageOpener& opener = OpenWithDesktop);
 
 // Asks the user-interface thread to open the current head station's page.
 void RequestWebPage();
+// A page that could not be opened: its address and the reason.
+using PageFailure = std::function<void(const std::string& url, const std::string& message)>;
+
 // Serves a pending request once: opens the page of the current head-station client while its TCP
-// connection stands, nothing otherwise. True when a request was pending.
-bool ServeWebPageRequest(const PageOpener& opener = OpenWithDesktop);
+// connection stands, nothing otherwise; a page that could not be opened goes to `failed`. True when
+// a request was pending.
+bool ServeWebPageRequest(const PageOpener& opener = OpenWithDesktop, const PageFailure& failed = {});
 
 } // namespace quandrix

@@ -33,6 +33,8 @@ inline constexpr std::string_view MenuShutdown = "Shutdown";
 inline constexpr std::string_view MenuHide = "Hide";
 inline constexpr std::string_view MenuShow = "Show";
 inline constexpr std::string_view ConfirmShutdown = "Are you sure you want shutdown the ZANdrolix QVM driver?";
+// A head station's page the desktop could not open: the address, then the opener's reason.
+inline constexpr std::string_view PageNotOpened = "The web page %1 could not be opened: %2";
 inline constexpr int StatusPeriodMs = 200;
 inline constexpr int ExecutePeriodMs = 100;
 } // namespace mainform

@@ -1,5 +1,6 @@
 #include "driver/forms/TMainAppForm.h"
 
+#include "driver/core/DiagnosticLog.h"
 #include "driver/core/DriverTexts.h"
 #include "driver/core/HeadStationLink.h"
 #include "driver/forms/ConnectionStatus.h"
@@ -245,6 +246,14 @@ void TMainAppForm::Timer1Timer()
 
 void TMainAppForm::Button1Click() { RequestWebPage(); }
 
-void TMainAppForm::TimerExecuteTimer() { ServeWebPageRequest(pageOpener_); }
+void TMainAppForm::TimerExecuteTimer()
+{
+    ServeWebPageRequest(pageOpener_, [this](const std::string& url, const std::string& message) {
+        const QString text = Q(forms::mainform::PageNotOpened).arg(QString::fromStdString(url), QString::fromStdString(message));
+        DiagnosticLog().AddLine(text.toStdString());
+        ui::ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::Ok,
+                           QStringLiteral("WebPageError"));
+    });
+}
 
 } // namespace quandrix

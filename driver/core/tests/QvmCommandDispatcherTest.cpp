@@ -74,8 +74,8 @@ TEST_F(DispatcherTest, AnswersVersionRoleUnknownAndMalformedCommands)
         {"Show \"QVM config\"", {"#Show unknown form"}},
     });
     // "Show" asked the user-interface thread for the web page (nothing opens without a head station).
-    EXPECT_TRUE(ServeWebPageRequest([](const std::string&) { return 0; }));
-    EXPECT_FALSE(ServeWebPageRequest([](const std::string&) { return 0; }));
+    EXPECT_TRUE(ServeWebPageRequest([](const std::string&, std::string&) { return 0; }));
+    EXPECT_FALSE(ServeWebPageRequest([](const std::string&, std::string&) { return 0; }));
 }
 
 TEST_F(DispatcherTest, GetPrmResolvesNamesWithoutCaseAndPositions)

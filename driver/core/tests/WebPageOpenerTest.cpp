@@ -19,9 +19,14 @@ TEST(WebPageOpener, OpensOnlyHostNamesAndIpv4Addresses)
     };
     for (const Case& c : cases) {
         std::vector<std::string> opened;
-        const int result = OpenHeadStationPage(c.host, [&](const std::string& url) { opened.push_back(url); return 0; });
+        std::string message;
+        const int result = OpenHeadStationPage(c.host, message, [&](const std::string& url, std::string&) {
+            opened.push_back(url);
+            return 0;
+        });
         EXPECT_EQ(IsValidHeadStationHost(c.host), c.valid) << c.host;
         EXPECT_EQ(result, c.valid ? 0 : -1) << c.host;
+        EXPECT_EQ(message.empty(), c.valid) << c.host;
         EXPECT_EQ(opened, c.valid ? std::vector<std::string>{std::string("http://") + c.host} : std::vector<std::string>{})
             << c.host;
     }
@@ -42,7 +47,7 @@ TEST(WebPageOpener, ARequestOpensThePageOnlyWhileTheHeadStationIsConnected)
     auto link = std::make_shared<FakeLink>();
     SetCurrentHeadStation(link);
     std::vector<std::string> opened;
-    const auto opener = [&](const std::string& url) { opened.push_back(url); return 0; };
+    const auto opener = [&](const std::string& url, std::string&) { opened.push_back(url); return 0; };
 
     EXPECT_FALSE(ServeWebPageRequest(opener));
     RequestWebPage();

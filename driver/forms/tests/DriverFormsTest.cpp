@@ -108,9 +108,10 @@ protected:
             opened << url.toLocalFile();
             return true;
         });
-        forms.MainAppForm.SetPageOpener([this](const std::string& url) {
+        forms.MainAppForm.SetPageOpener([this](const std::string& url, std::string& message) {
             pages.push_back(url);
-            return 0;
+            message = pageFailure;
+            return pageFailure.empty() ? 0 : -1;
         });
     }
     ~DriverFormsTest() override
@@ -134,6 +135,8 @@ protected:
     QStringList proposed;
     QStringList opened;
     std::vector<std::string> pages;
+    // What the desktop's opener answers; empty: the page opened.
+    std::string pageFailure;
 };
 
 } // namespace
@@ -320,6 +323,27 @@ TEST_F(DriverFormsTest, AltF11ShowsTheTrafficViewerAndBrowseOpensTheHeadStationP
     forms.MainAppForm.Button1->click();
     forms.MainAppForm.TimerExecuteTimer();
     EXPECT_EQ(pages, std::vector<std::string>{"http://192.168.1.17"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// An opener that fails (no browser for the address) is not a page shown: the user is told why, and
+// the driver's diagnostic log keeps the same line.
+TEST_F(DriverFormsTest, APageTheDesktopCannotOpenIsShownAndLoggedWithTheOpenersMessage)
+{
+    std::string line;
+    while (DiagnosticLog().GetLine(line) >= 0) {
+    }
+    UseLink();
+    link->tcpState = 3;
+    pageFailure = "xdg-open: no method available for opening 'http://192.168.1.17'";
+    forms.MainAppForm.Button1->click();
+    forms.MainAppForm.TimerExecuteTimer();
+    const QString expected = QStringLiteral(
+        "The web page http://192.168.1.17 could not be opened: xdg-open: no method available for opening "
+        "'http://192.168.1.17'");
+    EXPECT_EQ(messages, QStringList{expected});
+    ASSERT_GE(DiagnosticLog().GetLine(line), 0);
+    EXPECT_NE(line.find(expected.toStdString()), std::string::npos) << line;
 }
 
 TEST_F(DriverFormsTest, PipeTestFormRunsATransactionAgainstARunningDriver)
