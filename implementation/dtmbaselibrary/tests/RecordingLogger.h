@@ -3,6 +3,7 @@
 // place of the process-wide one for the life of the object.
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
 #include "implementation/dtmbaselibrary/Logger.h"
+#include "platform/fdt/IDTMBaseServices.h"
 
 #include <map>
 #include <string>
@@ -60,7 +61,7 @@ public:
     _bstr_t GetText(const _bstr_t& key) const override
     {
         const auto found = texts_.find(key);
-        return found == texts_.end() ? _bstr_t("##") + key : found->second;
+        return found == texts_.end() ? _bstr_t(fdt::kMissingTextMarker) + key : found->second;
     }
     _bstr_t GetErrorTextKey(std::uint16_t errorId) const override { return MakeErrorTextKey(errorId); }
     _bstr_t GetLanguage() const override { return _bstr_t("1033"); }

@@ -40,7 +40,7 @@ public:
             return E_POINTER;
         const std::u16string k = _bstr_t(key, true).str();
         const auto it = texts.find(k);
-        const std::u16string answer = it != texts.end() ? it->second : u"##" + k;
+        const std::u16string answer = it != texts.end() ? it->second : std::u16string(fdt::kMissingTextMarker) + k;
         *text = _bstr_t(answer).Detach();
         return S_OK;
     }
