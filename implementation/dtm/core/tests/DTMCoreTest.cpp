@@ -46,6 +46,14 @@ std::vector<std::string> BusParameterAnswers(const std::string& command)
     return {};
 }
 
+// A driver that connects and disconnects at once, with the bus-parameter answers above.
+std::vector<std::string> ConnectAndBusParameterAnswers(const std::string& command)
+{
+    if (command == "Connect" || command == "Disconnect")
+        return {"#" + command + " ok"};
+    return BusParameterAnswers(command);
+}
+
 // The DTM object of this process; the test keeps the object itself for a look at its device core.
 struct LocalDtm {
     com::ComPtr<IDtm> dtm;
@@ -209,11 +217,7 @@ TEST_F(DTMCoreTest, ADtmStartedWithoutItsDriverOpensThePipeWhenItGoesOnline)
 
     adaptertest::FakeDriverPeer driver;
     ASSERT_TRUE(driver.serving());
-    driver.setFallback([](const std::string& command) -> std::vector<std::string> {
-        if (command == "Connect" || command == "Disconnect")
-            return {"#" + command + " ok"};
-        return BusParameterAnswers(command);
-    });
+    driver.setFallback(ConnectAndBusParameterAnswers);
     auto communication = com::makeObject<fdtframe::FakeCommunication>();
     VARIANT_BOOL result = VARIANT_FALSE;
     ASSERT_EQ(local.dtm->SetCommunication(communication.get(), &result), S_OK);
@@ -270,11 +274,7 @@ TEST_F(DTMCoreTest, AnInterfaceNeverChosenInAnotherLanguageGoesOnlineWithTheDriv
 
     adaptertest::FakeDriverPeer driver;
     ASSERT_TRUE(driver.serving());
-    driver.setFallback([](const std::string& command) -> std::vector<std::string> {
-        if (command == "Connect" || command == "Disconnect")
-            return {"#" + command + " ok"};
-        return BusParameterAnswers(command);
-    });
+    driver.setFallback(ConnectAndBusParameterAnswers);
     auto communication = com::makeObject<fdtframe::FakeCommunication>();
     ASSERT_EQ(english.dtm->SetCommunication(communication.get(), &result), S_OK);
     EXPECT_EQ(result, VARIANT_TRUE);
