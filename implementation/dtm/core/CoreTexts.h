@@ -93,8 +93,6 @@ inline constexpr const char* HelpOpenFailed = "The help could not be opened";
 // help holds, and the page ({0}) the desktop's opener failed to open with its message ({1}).
 inline constexpr const char* HelpPageMissing = "HELP_PAGE_MISSING";
 inline constexpr const char* HelpOpenerFailed = "HELP_OPEN_FAILED";
-inline constexpr const char* HelpPlaceholderPage = "{0}";
-inline constexpr const char* HelpPlaceholderMessage = "{1}";
 inline constexpr const char* HelpDialogTitle = "DTM";
 inline constexpr long HelpDialogExclamation = 0;
 

@@ -3,13 +3,13 @@
 // the online help), the body of IHelpSupport and the print document.
 #include "implementation/dtm/core/DTMCoreImpl.h"
 
+#include "implementation/dtm/adapter/QVMAdapterLog.h"
 #include "implementation/dtm/adapter/UIConstants.h"
 #include "implementation/dtm/core/CoreTexts.h"
 #include "implementation/dtm/core/DeviceInterfaceGuard.h"
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
 #include "implementation/dtmbaselibrary/Logger.h"
-#include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "implementation/dtmbaselibrary/base/DTMBaseTexts.h"
 #include "implementation/dtmbaselibrary/base/Documentation.h"
 #include "implementation/dtmbaselibrary/base/FunctionManagerImpl.h"
@@ -91,12 +91,6 @@ std::string HelpTarget(const _bstr_t& helpPath, std::u16string_view topic)
     return std::filesystem::is_regular_file(target, error) ? target : std::string();
 }
 
-_bstr_t WithPlaceholders(const char* key, const _bstr_t& page, const _bstr_t& message = _bstr_t())
-{
-    const _bstr_t text = CStringUtilities::ReplaceFirst(GetLanguageText(_bstr_t(key)), _bstr_t(HelpPlaceholderPage), page);
-    return CStringUtilities::ReplaceFirst(text, _bstr_t(HelpPlaceholderMessage), message);
-}
-
 } // namespace
 
 void CDTMCoreImpl::RegisterFunctions()
@@ -174,12 +168,13 @@ HRESULT CDTMCoreImpl::_OpenOnlineHelp(BSTR topic)
             target = HelpTarget(settings.GetHelpFilePath(_bstr_t(DTMBaseTexts::DefaultLanguage)), page);
         _bstr_t failure;
         if (target.empty()) {
-            failure = WithPlaceholders(HelpPageMissing, _bstr_t(page));
+            failure = qvm_adapter::Placeholders(GetLanguageText(_bstr_t(HelpPageMissing)), _bstr_t(page));
         } else {
             // The desktop's opener gets the target as its one argument; no shell sees it.
             std::string message;
             if (win32::Shell::open(target, message) != win32::ERROR_SUCCESS)
-                failure = WithPlaceholders(HelpOpenerFailed, _bstr_t::fromUtf8(target), _bstr_t::fromUtf8(message));
+                failure = qvm_adapter::Placeholders(GetLanguageText(_bstr_t(HelpOpenerFailed)), _bstr_t::fromUtf8(target),
+                                                   _bstr_t::fromUtf8(message));
         }
         if (failure.length() != 0) {
             // Told as the desktop tells a page it cannot open; the guard logs it.
