@@ -4,9 +4,18 @@
 #include "platform/com/Messages.h"
 #include "platform/win32/Win32Error.h"
 
+#include <algorithm>
+
 namespace Threading {
 
 namespace {
+
+constexpr std::uint32_t OtherClockLookMs = 5;
+
+bool isSingleThreadedApartment()
+{
+    return com::currentApartment() == com::ApartmentKind::SingleThreaded;
+}
 
 bool isInput(UINT message)
 {
@@ -51,6 +60,9 @@ std::uint32_t WaitForHandlesWithMessagePump(std::uint32_t count, win32::Waitable
         if (timeoutMs != win32::INFINITE) {
             const unsigned int elapsed = clock.tickCount() - start;
             wait = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
+            // A clock other than the system's (a test's) moves on its own: look at it often.
+            if (&clock != &win32::Clock::system())
+                wait = std::min(wait, OtherClockLookMs);
         }
         const DWORD result = listening ? MsgWaitForMultipleObjects(count, handles, FALSE, wait, QS_ALLINPUT)
                                        : win32::waitForAny(std::span(handles, count), wait);
@@ -71,6 +83,26 @@ bool WaitWithMessagePump(win32::Waitable* handle, std::uint32_t timeoutMs, win32
         return false;
     win32::Waitable* handles[] = {handle};
     return WaitForHandlesWithMessagePump(1, handles, false, timeoutMs, clock) == win32::WAIT_OBJECT_0;
+}
+
+std::uint32_t WaitForOtherThread(std::span<win32::Waitable* const> handles, std::uint32_t timeoutMs, win32::Clock& clock)
+{
+    if (timeoutMs == 0 || !isSingleThreadedApartment())
+        return win32::waitForAny(handles, timeoutMs, clock);
+    return WaitForHandlesWithMessagePump(static_cast<std::uint32_t>(handles.size()), handles.data(), false, timeoutMs,
+                                         clock);
+}
+
+std::uint32_t WaitForOtherThread(std::initializer_list<win32::Waitable*> handles, std::uint32_t timeoutMs,
+                                 win32::Clock& clock)
+{
+    return WaitForOtherThread(std::span<win32::Waitable* const>(handles.begin(), handles.size()), timeoutMs, clock);
+}
+
+void ServeApartment()
+{
+    if (isSingleThreadedApartment())
+        pumpWithoutInput();
 }
 
 } // namespace Threading

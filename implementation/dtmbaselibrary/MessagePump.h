@@ -5,6 +5,8 @@
 #include "platform/win32/Waitable.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 namespace Threading {
 
@@ -20,5 +22,19 @@ std::uint32_t WaitForHandlesWithMessagePump(std::uint32_t count, win32::Waitable
 
 // True when the handle was signalled within the time-out.
 bool WaitWithMessagePump(win32::Waitable* handle, std::uint32_t timeoutMs, win32::Clock& clock = win32::Clock::system());
+
+// The one wait for another thread (its end, an event it sets), with the results of win32::waitForAny.
+// A thread of a single-threaded apartment (the frame's, a control's, a worker's) serves its
+// apartment meanwhile, as WaitForHandlesWithMessagePump does: the thread waited for may first call
+// into this apartment (a notification to the frame, an update of a control), and that call only runs
+// here. Any other thread waits plainly, since no call is ever sent to it. A time-out of 0 only looks.
+std::uint32_t WaitForOtherThread(std::span<win32::Waitable* const> handles, std::uint32_t timeoutMs,
+                                 win32::Clock& clock = win32::Clock::system());
+std::uint32_t WaitForOtherThread(std::initializer_list<win32::Waitable*> handles, std::uint32_t timeoutMs,
+                                 win32::Clock& clock = win32::Clock::system());
+
+// For a loop that polls another thread's state: on a single-threaded apartment thread, dispatches the
+// messages queued for it (PumpMessagesWithoutInput); elsewhere nothing.
+void ServeApartment();
 
 } // namespace Threading

@@ -142,8 +142,11 @@ CProgressTicker::State CProgressTickerImpl::WaitUntilStopped(bool pumpMessages)
         const State state = GetState();
         if (state == Idle || state == Stopped)
             return state;
+        // The ticker's last progress may be on its way to this apartment.
         if (pumpMessages)
             Threading::PumpMessagesWithoutInput();
+        else
+            Threading::ServeApartment();
         std::this_thread::yield();
     }
 }

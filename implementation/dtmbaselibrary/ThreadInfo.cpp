@@ -1,5 +1,7 @@
 #include "implementation/dtmbaselibrary/ThreadInfo.h"
 
+#include "implementation/dtmbaselibrary/MessagePump.h"
+
 #include "platform/win32/Thread.h"
 #include "platform/win32/Win32Error.h"
 
@@ -159,7 +161,7 @@ win32::Waitable* ThreadInfo::GetWaitHandle() const
 
 std::uint32_t ThreadInfo::Wait(std::uint32_t timeoutMs) const
 {
-    return handle ? handle->thread.wait(timeoutMs) : win32::WAIT_FAILED;
+    return handle ? WaitForOtherThread({&handle->thread.finished()}, timeoutMs) : win32::WAIT_FAILED;
 }
 
 std::uint32_t ThreadInfo::GetExitCode() const

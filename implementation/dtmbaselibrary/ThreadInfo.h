@@ -29,7 +29,9 @@ public:
 
     // Set when the thread has ended; null for an invalid record.
     win32::Waitable* GetWaitHandle() const;
-    // WAIT_OBJECT_0 when the thread has ended, WAIT_TIMEOUT, WAIT_FAILED without a thread.
+    // WAIT_OBJECT_0 when the thread has ended, WAIT_TIMEOUT, WAIT_FAILED without a thread. A
+    // single-threaded apartment serves the calls sent to it meanwhile (WaitForOtherThread): the
+    // thread may be calling into it on its way to the end.
     std::uint32_t Wait(std::uint32_t timeoutMs) const;
     // The thread's exit code once it has ended.
     std::uint32_t GetExitCode() const;

@@ -139,8 +139,9 @@ public:
     }
 
     // Refuses producers from now on, lets the thread work off the queued items and waits for it to
-    // end (dispatching the caller's messages meanwhile when asked). A push that races it has
-    // either finished when it returns or is refused.
+    // end, dispatching the caller's messages meanwhile when asked; a single-threaded apartment
+    // serves the calls sent to it in any case, since an item may be calling into it (ThreadInfo::Wait).
+    // A push that races it has either finished when it returns or is refused.
     void Stop(bool pumpMessages)
     {
         ThreadInfo thread;

@@ -209,6 +209,8 @@ void CQVMAdapter::StopListening()
     if (!readerThread_.IsValid())
         return;
     listenToPipeShutdown_.wake();
+    // The reader may be telling the owner of a broken pipe or of a changed interface list on its
+    // way out, a call that runs in this thread's apartment: the wait serves it.
     readerThread_.Wait(win32::INFINITE);
     readerThread_.Close();
     readerRunning_ = false;

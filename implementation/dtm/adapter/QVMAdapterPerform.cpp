@@ -8,6 +8,7 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/Conversions.h"
 #include "implementation/dtmbaselibrary/LanguageSupport.h"
+#include "implementation/dtmbaselibrary/MessagePump.h"
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "platform/win32/Win32Error.h"
 
@@ -83,7 +84,8 @@ void CQVMAdapter::AwaitAnswer(Answer slot, std::uint32_t limitMs, const _bstr_t&
     event.Reset();
     request();
     // The answer is taken before the reader's end, so one dispatched as the pipe closed still counts.
-    const std::uint32_t waited = win32::waitForAny({event.GetHandle(), &readerEnded_}, limitMs, clock_);
+    // The reader may be telling this apartment of a broken pipe before it ends: served meanwhile.
+    const std::uint32_t waited = Threading::WaitForOtherThread({event.GetHandle(), &readerEnded_}, limitMs, clock_);
     if (waited == win32::WAIT_TIMEOUT)
         HandleOperationTimeOutWhileWaitingForResponse();
     if (waited == win32::WAIT_OBJECT_0 + 1)

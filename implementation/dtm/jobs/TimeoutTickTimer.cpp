@@ -3,6 +3,7 @@
 #include "implementation/dtm/jobs/JobsLog.h"
 #include "implementation/dtm/jobs/JobsTexts.h"
 #include "implementation/dtmbaselibrary/AutoLock.h"
+#include "implementation/dtmbaselibrary/MessagePump.h"
 #include "platform/com/Apartment.h"
 #include "platform/win32/Win32Error.h"
 
@@ -60,7 +61,7 @@ void CTimeoutTickTimer::Start()
             return; // not running: the next Start tries again
         // Once per timer: a Start returns with its thread ticking, as it always has.
         win32::Waitable* const ready[] = {entered_.GetHandle(), thread_.GetWaitHandle()};
-        win32::waitForAny(ready, win32::INFINITE);
+        Threading::WaitForOtherThread(ready, win32::INFINITE);
     }
     intervalStart_ = clock_.now();
     running_ = true;

@@ -141,11 +141,18 @@ void CDTMBaseImpl::SignalScanResponse(const _bstr_t& invokeId, const _bstr_t& re
 
 void CDTMBaseImpl::SignalError(const _bstr_t& message)
 {
+    bool told = false;
     GuardLogging(GetTag(), DTM_IMPL_SITE(""), [&] {
-        if (const auto events = GetDtmEvents())
-            DTM_NOTIFY_FAILED(events->OnErrorMessage(systemTag, message), "CDTMBaseImpl::SignalError",
-                              "OnErrorMessage failed!");
+        if (const auto events = GetDtmEvents()) {
+            const HRESULT hr = events->OnErrorMessage(systemTag, message);
+            DTM_NOTIFY_FAILED(hr, "CDTMBaseImpl::SignalError", "OnErrorMessage failed!");
+            told = SUCCEEDED(hr);
+        }
     });
+    // A text the frame could not be told (no frame yet, or one gone) is kept in the log at least.
+    if (!told)
+        GuardLogging(GetTag(), DTM_IMPL_SITE(""),
+                     [&] { Trace(LOG_LEVEL_ERROR, DTM_IMPL_SITE("CDTMBaseImpl::SignalError"), message); });
 }
 
 void CDTMBaseImpl::SignalOnlineStateChanged(bool online)

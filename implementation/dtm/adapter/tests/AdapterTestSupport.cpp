@@ -400,6 +400,8 @@ void FakeDriverPeer::serve()
             {
                 std::lock_guard guard(lock_);
                 commands_.push_back(message);
+                if (closeOn_.count(message) != 0)
+                    break;
                 if (const auto found = script_.find(message); found != script_.end())
                     replies = found->second;
                 else if (fallback_)
@@ -437,6 +439,12 @@ void FakeDriverPeer::closeClient()
 {
     std::lock_guard guard(lock_);
     closeRequested_ = true;
+}
+
+void FakeDriverPeer::closeOn(const std::string& command)
+{
+    std::lock_guard guard(lock_);
+    closeOn_.insert(command);
 }
 
 void FakeDriverPeer::setFallback(std::function<std::vector<std::string>(const std::string&)> fallback)

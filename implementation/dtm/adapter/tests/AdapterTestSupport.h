@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,8 @@ public:
     void sendRaw(const std::string& bytes);
     // Closes the DTM's pipe end from the driver's side.
     void closeClient();
+    // Closes it instead of answering when `command` comes (the command is still recorded).
+    void closeOn(const std::string& command);
     void setScript(const std::string& command, std::vector<std::string> replies);
     // Answers the commands the script does not name (called on the driver's thread, under its lock).
     void setFallback(std::function<std::vector<std::string>(const std::string&)> fallback);
@@ -205,6 +208,7 @@ private:
     std::function<std::vector<std::string>(const std::string&)> fallback_;
     std::deque<std::string> outbox_;
     bool closeRequested_ = false;
+    std::set<std::string> closeOn_;
     std::unique_ptr<win32::Thread> thread_;
 };
 

@@ -9,6 +9,7 @@
 #include "implementation/dtmbaselibrary/BaseException.h"
 #include "implementation/dtmbaselibrary/documents/DTMParameterDocumentImpl.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/Messages.h"
 #include "platform/com/StreamBytes.h"
 #include "platform/fdt/FdtIds.h"
 #include "tools/fdtframe/FakeCommunication.h"
@@ -17,7 +18,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -467,6 +473,60 @@ TEST_F(CommunicationTest, TerminateWaitsForTheShutdownThreadToEnd)
 
     ASSERT_EQ(local.dtm->ReleaseCommunication(&result), S_OK);
     coretest::ReleaseDtm(local.dtm.get(), *frame);
+}
+
+// A release that does not return ends the test program with a message instead of holding it until
+// the test runner's time-out.
+class ReleaseWatchdog {
+public:
+    explicit ReleaseWatchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock guard(lock_);
+              if (!returned_.wait_for(guard, limit, [this] { return done_; })) {
+                  std::fputs("The DTM's release did not return.\n", stderr);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          })
+    {
+    }
+    ~ReleaseWatchdog()
+    {
+        {
+            std::lock_guard guard(lock_);
+            done_ = true;
+        }
+        returned_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable returned_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// The pipe breaks while the frame's thread serves nothing, and the frame's next act is to release the
+// DTM: the reader's report of the break waits for the frame's thread, which waits for the reader's
+// end. The release serves the report and returns, and the frame has the message.
+TEST_F(CommunicationTest, AReleaseRightAfterThePipeBrokeWhileTheFrameWasBusyReturnsAndTheFrameHasTheMessage)
+{
+    LocalDtm local = Configured();
+    ASSERT_TRUE(local.object->GetCore().GetAdapter().IsPipeOpen());
+    ASSERT_TRUE(coretest::ServeUntil([] { return !com::hasPendingInput(); }));
+    const std::size_t errors = frame->log().callsOf("IDtmEvents::OnErrorMessage").size();
+
+    driver.closeClient();
+    // Busy: the reader meets the break meanwhile and sends its report to this thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        ReleaseWatchdog watchdog(std::chrono::seconds(30));
+        coretest::ReleaseDtm(local.dtm.get(), *frame);
+    }
+    const std::vector<fdtframe::FrameCall> told = frame->log().callsOf("IDtmEvents::OnErrorMessage");
+    ASSERT_EQ(told.size(), errors + 1);
+    EXPECT_EQ(told.back().arguments.at(0), "Osmarel/1");
+    EXPECT_FALSE(told.back().arguments.at(1).empty());
 }
 
 } // namespace

@@ -240,6 +240,28 @@ TEST_F(DeviceInterfacesTest, ReleasingTheDtmEndsARunningDetection)
     }
 }
 
+// The driver goes away while the frame's thread waits for its answer. The DTM's report of the broken
+// pipe runs on the frame's thread, so that wait serves it: the waiting call hears of the closed pipe at
+// once, and the frame has the message when the call returns (a wait that served nothing would run
+// into its time-out with the report still queued for the frame).
+TEST_F(DeviceInterfacesTest, APipeBrokenDuringACallOnTheFramesThreadIsToldToTheFrameWithinTheCall)
+{
+    Config(coretest::PlanningEngineer);
+    Open(Ardelune);
+    ASSERT_EQ(SetValue(2, "9600"), S_OK);
+    driver.CloseOn("SetPrm BusPrm.Baudrate.Val,9600");
+    const std::size_t errors = frame->log().callsOf("IDtmEvents::OnErrorMessage").size();
+
+    // The edit is committed whatever the driver does; its sending fails with the pipe.
+    administration->ApplyBusParameters();
+    const std::vector<fdtframe::FrameCall> told = frame->log().callsOf("IDtmEvents::OnErrorMessage");
+    ASSERT_EQ(told.size(), errors + 1) << "the broken pipe was told to the frame during the call";
+    EXPECT_EQ(told.back().arguments.at(0), "Osmarel/1");
+    EXPECT_FALSE(told.back().arguments.at(1).empty());
+    // Should it have stayed queued, it is delivered now, so the release below finds the reader ended.
+    frame->log().serveUntil("IDtmEvents::OnErrorMessage", errors + 1);
+}
+
 TEST_F(DeviceInterfacesTest, AnOfflineAddressAppliedIsWrittenIntoTheChildsDocument)
 {
     // A DTM whose data set knows one child at address 5, which the frame holds below the DTM's

@@ -89,6 +89,8 @@ public:
     void SetInterfaces(const std::string& list);
     void Refuse(const std::string& name);
     void SetCheckOk(bool ok);
+    // The pipe closes from the driver's side when `command` comes.
+    void CloseOn(const std::string& command) { driver.closeOn(command); }
     // Fixed replies to one command, before the table is asked.
     void Script(const std::string& command, std::vector<std::string> replies)
     {

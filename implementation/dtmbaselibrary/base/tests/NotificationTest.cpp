@@ -86,9 +86,13 @@ TEST_F(NotificationTest, WithoutAFrameNothingIsSentAndTheRequestsAnswerNo)
     EXPECT_FALSE(dtm.SignalSaveRequest());
     EXPECT_FALSE(dtm.SignalAuditTrailTransaction(true));
     dtm.SignalScanResponse(_bstr_t(u"scan1"), _bstr_t(kScanIdentification));
-    dtm.SignalError(_bstr_t(u"text"));
     for (const basetest::Entry& entry : logger_.entries())
         EXPECT_NE(entry.level, 1) << entry.text;
+    // An error text nobody could be told is kept in the log.
+    dtm.SignalError(_bstr_t(u"text"));
+    const auto kept = logger_.withText("text");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].level, 1);
 }
 
 TEST_F(NotificationTest, TheSaveAndAuditRequestsCountOnlyVariantTrue)
