@@ -13,6 +13,8 @@
 // --discovery PORT adds the UDP discovery side: one simulated device per station, answering on that
 // port (26986 is the devices' own) and replying by broadcast:
 //   headstation 1 discovery udp:26986 mac 00:1A:2B:00:00:01
+// Stations 1, 2, ... report the serial numbers 1000, 1001, ... on their data servers ("serial" and
+// "SerialNoPad") and update sides.
 // --sides chooses the protocol sides each station runs (default xwkip); the HTTP data server of every
 // station listens on a free port of its own and prints e.g. "headstation 1 http 127.0.0.1:40313".
 // With "update" among the sides every station also serves its firmware update side (XWKIP, the port
@@ -70,6 +72,12 @@ int usage(const char* problem)
                          "                       [--version V1.302] [--restart-delay SECONDS]\n",
         problem);
     return 2;
+}
+
+// The serial number station n (from 0) reports on its data server and update side.
+std::uint32_t stationSerial(unsigned long n)
+{
+    return static_cast<std::uint32_t>(1000 + n);
 }
 
 bool parseNumber(const char* text, unsigned long max, unsigned long* value)
@@ -204,7 +212,7 @@ int main(int argc, char** argv)
     for (unsigned long n = 0; update && n < count; ++n) {
         headstation::UpdatableStation::Options stationOptions;
         stationOptions.address = options.address;
-        stationOptions.serialNumber = static_cast<std::uint32_t>(1000 + n);
+        stationOptions.serialNumber = stationSerial(n);
         stationOptions.softwareVersion = version;
         stationOptions.user = options.user;
         stationOptions.password = options.password;
@@ -234,7 +242,8 @@ int main(int argc, char** argv)
                 s.user = options.user;
                 if (options.loginRequired)
                     s.password = options.password;
-                s.serialNumber = static_cast<std::uint32_t>(1000 + n);
+                s.serialNumber = stationSerial(n);
+                s.serialText = std::to_string(s.serialNumber);
             });
             std::printf("headstation %zu http %s:%u\n", n + 1, options.address.c_str(), farm.Port(n));
         }
