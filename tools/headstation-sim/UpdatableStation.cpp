@@ -50,6 +50,7 @@ bool UpdatableStation::Start(std::string* error)
         return false;
     http_.UpdateState([this](SimDeviceState& state) {
         state.serialNumber = options_.serialNumber;
+        state.serialText = std::to_string(options_.serialNumber);
         state.softwareVersion = options_.softwareVersion;
         state.updatePort = xwkip_.port();
         state.user = options_.user;

@@ -13,6 +13,9 @@
 // --discovery PORT adds the UDP discovery side: one simulated device per station, answering on that
 // port (26986 is the devices' own) and replying by broadcast:
 //   headstation 1 discovery udp:26986 mac 00:1A:2B:00:00:01
+// Its IP and name changes take "admin:" and the --password (without one, the devices' own "admin").
+// Stations 1, 2, ... report the serial numbers 1000, 1001, ... on their data servers ("serial" and
+// "SerialNoPad"), update sides and discovery sides.
 // --sides chooses the protocol sides each station runs (default xwkip); the HTTP data server of every
 // station listens on a free port of its own and prints e.g. "headstation 1 http 127.0.0.1:40313".
 // With "update" among the sides every station also serves its firmware update side (XWKIP, the port
@@ -70,6 +73,12 @@ int usage(const char* problem)
                          "                       [--version V1.302] [--restart-delay SECONDS]\n",
         problem);
     return 2;
+}
+
+// The serial number station n (from 0) reports on its data server, update side and discovery side.
+std::uint32_t stationSerial(unsigned long n)
+{
+    return static_cast<std::uint32_t>(1000 + n);
 }
 
 bool parseNumber(const char* text, unsigned long max, unsigned long* value)
@@ -186,25 +195,30 @@ int main(int argc, char** argv)
             char mac[18];
             std::snprintf(mac, sizeof mac, "00:1A:2B:00:%02lX:%02lX", ((n + 1) >> 8) & 0xFF, (n + 1) & 0xFF);
             device.mac = mac;
-            device.serial = std::to_string(1000 + n + 1);
+            device.serial = std::to_string(stationSerial(n));
             device.ipAddress = options.address;
             if (n < stations.size())
                 device.xwkipPort = stations[n]->port();
+            if (options.loginRequired)
+                device.adminPassword = options.password;
             discovery->addDevice(device);
-            std::printf("headstation %lu discovery udp:%lu mac %s\n", n + 1, discoveryPort, mac);
         }
         std::string error;
         if (!discovery->start(&error)) {
             std::fprintf(stderr, "headstation-sim: discovery: %s\n", error.c_str());
             return 1;
         }
+        // Printed once the devices answer, as the other sides print once they listen.
+        const std::vector<headstation::SimulatedDevice> devices = discovery->devices();
+        for (std::size_t n = 0; n < devices.size(); ++n)
+            std::printf("headstation %zu discovery udp:%lu mac %s\n", n + 1, discoveryPort, devices[n].mac.c_str());
     }
     // Stations with an update side run a data server each, which goes down and comes back on its own.
     std::vector<std::unique_ptr<headstation::UpdatableStation>> updatable;
     for (unsigned long n = 0; update && n < count; ++n) {
         headstation::UpdatableStation::Options stationOptions;
         stationOptions.address = options.address;
-        stationOptions.serialNumber = static_cast<std::uint32_t>(1000 + n);
+        stationOptions.serialNumber = stationSerial(n);
         stationOptions.softwareVersion = version;
         stationOptions.user = options.user;
         stationOptions.password = options.password;
@@ -234,7 +248,8 @@ int main(int argc, char** argv)
                 s.user = options.user;
                 if (options.loginRequired)
                     s.password = options.password;
-                s.serialNumber = static_cast<std::uint32_t>(1000 + n);
+                s.serialNumber = stationSerial(n);
+                s.serialText = std::to_string(s.serialNumber);
             });
             std::printf("headstation %zu http %s:%u\n", n + 1, options.address.c_str(), farm.Port(n));
         }

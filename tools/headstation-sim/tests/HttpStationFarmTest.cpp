@@ -96,4 +96,34 @@ TEST(HeadstationSimProgram, RunsTheHttpSideOfEveryStation)
     EXPECT_TRUE(program.terminate()) << "the program did not end cleanly on SIGTERM";
 }
 
+// Both kinds of data server the program runs: the stations' own serial numbers from 1000, as the text
+// the monitor shows ("serial") and as the number it encodes the cookie with ("SerialNoPad").
+TEST(HeadstationSimProgram, EveryDataServerReportsItsStationsSerialNumber)
+{
+    for (const char* sides : {"http", "update"}) {
+        SCOPED_TRACE(sides);
+        simtest::SimProgram program({"--count", "2", "--sides", sides});
+        ASSERT_TRUE(program.started());
+        std::vector<unsigned> ports;
+        std::string line;
+        while (ports.size() < 2 && !(line = program.readLine()).empty()) {
+            unsigned number = 0, port = 0;
+            if (std::sscanf(line.c_str(), "headstation %u http 127.0.0.1:%u", &number, &port) == 2)
+                ports.push_back(port);
+        }
+        ASSERT_EQ(ports.size(), 2u);
+
+        std::vector<std::string> answers;
+        for (unsigned port : ports) {
+            net::TcpSocket socket = connectTo(static_cast<std::uint16_t>(port));
+            const std::string request = "GET /data_srv.cgi?property=serial+SerialNoPad HTTP/1.1\r\nHost: x\r\n\r\n";
+            socket.writeAll(request.data(), request.size(), 2000ms);
+            for (const std::string& body : bodies(socket, 1))
+                answers.push_back(body);
+        }
+        EXPECT_EQ(answers, (std::vector<std::string>{"1000\x1D" "1000", "1001\x1D" "1001"}));
+        EXPECT_TRUE(program.terminate());
+    }
+}
+
 } // namespace
