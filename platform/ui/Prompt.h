@@ -34,8 +34,9 @@ bool AskYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
 
 // Hands the address to the desktop's program for it (win32::Shell::open); false when that failed,
 // with the opener's message in `message` when one is asked for. A window opens what the user asked
-// for through OpenUrlOrShowError, which tells of a failure.
-bool OpenUrl(const QUrl& url, QString* message = nullptr);
+// for through OpenUrlOrShowError, which tells of a failure; a caller that reports it another way must
+// look at the answer.
+[[nodiscard]] bool OpenUrl(const QUrl& url, QString* message = nullptr);
 
 // Stand-ins for the desktop's opener: true when the address was opened. The second kind can fail as
 // the desktop's opener does, with its message. An empty opener brings the default back.
