@@ -81,6 +81,8 @@ inline constexpr char kNotInRange[] = "The IP address of this device is not in t
 // A device that reports no dotted IPv4 address has no web page that can be opened safely.
 inline constexpr char kNoValidAddress[] = "The device did not report a valid IP address.";
 inline constexpr char kWebPageFormat[] = "http://%s:%u/";
+// A page the desktop could not open: the page, then the opener's message.
+inline constexpr char kPageNotOpened[] = "The web page %s could not be opened: %s";
 
 // The search progress bar: a sign of activity for about 1.3 s.
 inline constexpr int kSearchDurationMs = 1275;

@@ -1,11 +1,14 @@
 #include "discovery/forms/DiscoveryTranslation.h"
 
+#include "discovery/forms/DiscoveryTexts.h"
 #include "monitor/base/TextTranslation.h"
 #include "monitor/base/TextUtilities.h"
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
+#include "platform/ui/Prompt.h"
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdarg>
@@ -44,6 +47,13 @@ QString TrFormat(const char* format, ...)
     const std::string text = monitor::FormatTextV(translated.c_str(), args);
     va_end(args);
     return QString::fromStdString(text);
+}
+
+void OpenWebPage(QWidget* parent, const QUrl& page)
+{
+    ui::OpenUrlOrShowError(parent, page, Tr(texts::kTitleError), [](const QString& address, const QString& message) {
+        return TrFormat(texts::kPageNotOpened, address.toUtf8().constData(), message.toUtf8().constData());
+    });
 }
 
 } // namespace discovery

@@ -2,6 +2,7 @@
 // The translation of the discovery window's texts. Its dialogs, message boxes and web pages go through
 // the process-wide hooks of platform/ui/Prompt.h, so a test can answer the dialogs and see the pages.
 class QString;
+class QUrl;
 class QWidget;
 
 namespace monitor {
@@ -22,5 +23,9 @@ void TranslateDiscoveryForm(QWidget* form);
 QString Tr(const char* text);
 // A translated printf format filled in.
 QString TrFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Opens the page in the desktop's browser; a page it cannot open is told in an "Error" box over the
+// parent with the opener's message, both texts translated.
+void OpenWebPage(QWidget* parent, const QUrl& page);
 
 } // namespace discovery

@@ -3,7 +3,6 @@
 #include "discovery/forms/DeviceFormLayout.h"
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/DiscoveryTranslation.h"
-#include "platform/ui/Prompt.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +20,7 @@ QLabel* linkLabel(QDialog* dialog, const char* objectName, const char* text, con
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromLatin1(site), Tr(text).toHtmlEscaped()));
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    QObject::connect(label, &QLabel::linkActivated, dialog, [](const QString& link) { ui::OpenUrl(QUrl(link)); });
+    QObject::connect(label, &QLabel::linkActivated, dialog, [dialog](const QString& link) { OpenWebPage(dialog, QUrl(link)); });
     return label;
 }
 

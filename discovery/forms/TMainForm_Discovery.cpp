@@ -476,7 +476,7 @@ void TMainForm_Discovery::Browsetodeviceiwthwebbrowser1Click()
     url.setHost(QString::fromStdString(net::formatDottedQuad(*address)));
     url.setPort(port);
     url.setPath(QStringLiteral("/"));
-    ui::OpenUrl(url);
+    OpenWebPage(this, url);
 }
 
 void TMainForm_Discovery::LocalIPinformation1Click()

@@ -1,5 +1,7 @@
 #include "driver/forms/DesktopServices.h"
 
+#include "driver/forms/FormTexts.h"
+#include "platform/ui/NamedWidgets.h"
 #include "platform/ui/Prompt.h"
 
 #include <QMessageBox>
@@ -25,7 +27,13 @@ void ShowFileError(QWidget* parent, const QString& path, const QString& reason)
                        QMessageBox::Ok, QStringLiteral("FileError"));
 }
 
-void OpenDocument(const QString& path) { ui::OpenUrl(QUrl::fromLocalFile(path)); }
+void OpenDocument(QWidget* parent, const QString& path)
+{
+    ui::OpenUrlOrShowError(parent, QUrl::fromLocalFile(path), QStringLiteral("Error"),
+                           [](const QString& file, const QString& message) {
+                               return ui::Q(forms::debugform::DocumentNotOpened).arg(file, message);
+                           });
+}
 
 bool SystemTrayAvailable()
 {

@@ -33,8 +33,6 @@ inline constexpr std::string_view MenuShutdown = "Shutdown";
 inline constexpr std::string_view MenuHide = "Hide";
 inline constexpr std::string_view MenuShow = "Show";
 inline constexpr std::string_view ConfirmShutdown = "Are you sure you want shutdown the ZANdrolix QVM driver?";
-// A head station's page the desktop could not open: the address, then the opener's reason.
-inline constexpr std::string_view PageNotOpened = "The web page %1 could not be opened: %2";
 inline constexpr int StatusPeriodMs = 200;
 inline constexpr int ExecutePeriodMs = 100;
 } // namespace mainform
@@ -125,6 +123,8 @@ inline constexpr std::string_view LogCleared = "Log cleared by user.";
 inline constexpr std::string_view LineCounts = "Total/Displayed lines: %1/%2";
 inline constexpr std::string_view SaveFilter = "Log files (*.log)";
 inline constexpr std::string_view LoadFilter = "Log files (*.log);;All files (*)";
+// A saved log the desktop could not open: its path, then the opener's reason.
+inline constexpr std::string_view DocumentNotOpened = "The file %1 could not be opened: %2";
 inline constexpr std::string_view LogExtension = "log";
 inline constexpr std::string_view Complete = "complete";
 inline constexpr std::string_view Filtered = "filtered";

@@ -249,7 +249,7 @@ void TFormDebug::SaveLines(std::string_view kind, const std::vector<std::string>
         ShowFileError(this, path, QStringLiteral("The file could not be written."));
         return;
     }
-    OpenDocument(path);
+    OpenDocument(this, path);
 }
 
 void TFormDebug::ButtonSaveLogClick()

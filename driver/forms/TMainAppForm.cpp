@@ -249,10 +249,9 @@ void TMainAppForm::Button1Click() { RequestWebPage(); }
 void TMainAppForm::TimerExecuteTimer()
 {
     ServeWebPageRequest(pageOpener_, [this](const std::string& url, const std::string& message) {
-        const QString text = Q(forms::mainform::PageNotOpened).arg(QString::fromStdString(url), QString::fromStdString(message));
+        const QString text = ui::PageNotOpened(QString::fromStdString(url), QString::fromStdString(message));
         DiagnosticLog().AddLine(text.toStdString());
-        ui::ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::Ok,
-                           QStringLiteral("WebPageError"));
+        ui::ShowOpenFailure(this, QStringLiteral("Error"), text);
     });
 }
 

@@ -2,9 +2,11 @@
 
 #include "moduleupdater/discoveryforms/DiscoveryFormTexts.h"
 #include "platform/ui/NamedWidgets.h"
+#include "platform/ui/Prompt.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace moduleupdater {
@@ -19,7 +21,11 @@ TAboutForm_Discovery::TAboutForm_Discovery(QWidget* parent)
     for (std::string_view link : discoverytexts::AboutLinks) {
         const QString url = ui::Q(link);
         auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toHtmlEscaped()), this);
-        label->setOpenExternalLinks(true);
+        // Through the desktop's opener, which tells of a page it cannot open.
+        label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        connect(label, &QLabel::linkActivated, this, [this](const QString& address) {
+            ui::OpenUrlOrShowError(this, QUrl(address), ui::Q(discoverytexts::ErrorCaption));
+        });
         layout->addWidget(label);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

@@ -329,7 +329,7 @@ void TMainForm_Discovery::Startwebbrowser1Click()
     QUrl url;
     url.setScheme(Q(WebScheme));
     url.setHost(QString::fromStdString(net::formatDottedQuad(*address)));
-    ui::OpenUrl(url);
+    ui::OpenUrlOrShowError(this, url, Q(ErrorCaption));
 }
 
 void TMainForm_Discovery::About1Click()

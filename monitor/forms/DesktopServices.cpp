@@ -1,5 +1,6 @@
 #include "monitor/forms/DesktopServices.h"
 
+#include "monitor/base/TextTranslation.h"
 #include "monitor/forms/AlertSound.h"
 #include "monitor/forms/FormTexts.h"
 #include "platform/ui/Prompt.h"
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -46,6 +48,14 @@ bool AskYesNo(QWidget* parent, const std::string& text)
 {
     return Box(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, "QuestionBox") ==
            QMessageBox::Yes;
+}
+
+void OpenWebPage(QWidget* parent, const QUrl& page)
+{
+    ui::OpenUrlOrShowError(parent, page, QString::fromUtf8(ProgramName), [](const QString& address, const QString& message) {
+        return QString::fromStdString(
+            TranslatedFormat(PageNotOpened, address.toStdString().c_str(), message.toStdString().c_str()));
+    });
 }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments)

@@ -1,12 +1,13 @@
 #pragma once
 // The monitor's message boxes (through the process-wide dialog hook, platform/ui/Prompt.h, like every
-// other dialog and every address handed to the desktop); every program it starts runs through
-// StartProgram and the alert sound through PlayAlertSound, so a test can answer, watch or silence each
-// of them.
+// other dialog and every address handed to the desktop); the web pages it opens go through
+// OpenWebPage, every program it starts through StartProgram and the alert sound through
+// PlayAlertSound, so a test can answer, watch or silence each of them.
 #include <functional>
 #include <string>
 #include <vector>
 
+class QUrl;
 class QWidget;
 
 namespace monitor::forms {
@@ -16,6 +17,10 @@ namespace monitor::forms {
 void ShowError(QWidget* parent, const std::string& text);
 void ShowInformation(QWidget* parent, const std::string& text);
 bool AskYesNo(QWidget* parent, const std::string& text);
+
+// Opens the page in the desktop's browser; a page it cannot open is told in a box over the parent,
+// with the program's name as its title and the opener's message in the translated text.
+void OpenWebPage(QWidget* parent, const QUrl& page);
 
 // Starts a program with an argument vector, not waiting for it; false when it could not be started.
 using ProgramStarter = std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;

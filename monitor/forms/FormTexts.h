@@ -72,6 +72,8 @@ inline constexpr const char* ModuleUpdaterFailed = "Unable to start the ZanDroli
 inline constexpr const char* ModuleUpdaterHostWord = "SpecificHost";
 inline constexpr const char* InvalidHost = "Error: The address '%s' is no host name or IPv4 address.";
 inline constexpr const char* WebPageFormat = "http://%s:%u/";
+// A page the desktop could not open: the page, then the opener's message.
+inline constexpr const char* PageNotOpened = "Error: The web page '%s' could not be opened: %s";
 inline constexpr const char* UpdatePackageTitle = "Please select the update package to apply";
 inline constexpr const char* UpdatePackageFilter = "Head station packages (*.pkg)";
 inline constexpr const char* NotAvailable = "This function is not available in this version.";

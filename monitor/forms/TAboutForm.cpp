@@ -4,7 +4,6 @@
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/DesktopServices.h"
 #include "monitor/translator/TranslateForm.h"
-#include "platform/ui/Prompt.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +19,8 @@ QLabel* Link(QWidget* parent, const char* name, const char* url)
     auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromUtf8(url)), parent);
     label->setObjectName(QString::fromUtf8(name));
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { ui::OpenUrl(QUrl(link, QUrl::StrictMode)); });
+    QObject::connect(label, &QLabel::linkActivated, label,
+                     [label](const QString& link) { OpenWebPage(label->window(), QUrl(link, QUrl::StrictMode)); });
     return label;
 }
 

@@ -14,7 +14,6 @@
 #include "monitor/forms/TrafficLightPictures.h"
 #include "monitor/translator/TranslateForm.h"
 #include "platform/ui/NamedWidgets.h"
-#include "platform/ui/Prompt.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -205,7 +204,7 @@ void TFormDetails::ButtonBrowseClick()
     if (handler_.GetAddressAndPort(device_, address, sizeof address, &port) != 0)
         return;
     if (const std::optional<std::string> url = WebPageUrl(address, port))
-        ui::OpenUrl(QUrl(QString::fromStdString(*url), QUrl::StrictMode));
+        OpenWebPage(this, QUrl(QString::fromStdString(*url), QUrl::StrictMode));
 }
 
 void TFormDetails::CheckBoxIgnoreSystemWarningsClick()

@@ -503,7 +503,7 @@ void TFormMain::Browse1Click()
     if (handler_->GetAddressAndPort(device, address, sizeof address, &port) != 0)
         return;
     if (const std::optional<std::string> url = WebPageUrl(address, port))
-        ui::OpenUrl(QUrl(QString::fromStdString(*url), QUrl::StrictMode));
+        OpenWebPage(this, QUrl(QString::fromStdString(*url), QUrl::StrictMode));
     else
         ShowError(this, TranslatedFormat(InvalidHost, address));
 }

@@ -18,7 +18,7 @@ namespace {
 
 struct Hooks {
     PromptFunction prompt;
-    UrlOpener opener;
+    ReportingUrlOpener opener;
 };
 
 // The hooks are one set for the whole process, also where this code is built into more than one module
@@ -93,20 +93,53 @@ bool AskYesNo(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
 bool OpenUrl(const QUrl& url, QString* message)
 {
     const Hooks* hooks = hooksInUse();
-    if (hooks != nullptr && hooks->opener)
-        return hooks->opener(url);
-    // The shell's opener, not QDesktopServices: that one counts an opener that started as a page
-    // shown, even when the opener then finds no program for it.
-    const std::string target =
-        url.isLocalFile() ? QFile::encodeName(url.toLocalFile()).toStdString() : url.toString(QUrl::FullyEncoded).toStdString();
-    std::string text;
-    if (win32::Shell::open(target, text) == win32::ERROR_SUCCESS)
-        return true;
-    if (message != nullptr)
-        *message = QString::fromStdString(text);
-    return false;
+    QString text;
+    bool opened = false;
+    if (hooks != nullptr && hooks->opener) {
+        opened = hooks->opener(url, text);
+    } else {
+        // The shell's opener, not QDesktopServices: that one counts an opener that started as a page
+        // shown, even when the opener then finds no program for it.
+        const std::string target = url.isLocalFile() ? QFile::encodeName(url.toLocalFile()).toStdString()
+                                                     : url.toString(QUrl::FullyEncoded).toStdString();
+        std::string shellText;
+        opened = win32::Shell::open(target, shellText) == win32::ERROR_SUCCESS;
+        text = QString::fromStdString(shellText);
+    }
+    if (!opened && message != nullptr)
+        *message = text;
+    return opened;
 }
 
-void SetUrlOpener(UrlOpener opener) { hooksToSet().opener = std::move(opener); }
+void SetUrlOpener(UrlOpener opener)
+{
+    if (!opener) {
+        SetReportingUrlOpener({});
+        return;
+    }
+    SetReportingUrlOpener([opener = std::move(opener)](const QUrl& url, QString&) { return opener(url); });
+}
+
+void SetReportingUrlOpener(ReportingUrlOpener opener) { hooksToSet().opener = std::move(opener); }
+
+QString PageNotOpened(const QString& address, const QString& message)
+{
+    return QStringLiteral("The web page %1 could not be opened: %2").arg(address, message);
+}
+
+void ShowOpenFailure(QWidget* parent, const QString& title, const QString& text)
+{
+    ShowMessageBox(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QStringLiteral("UrlNotOpened"));
+}
+
+bool OpenUrlOrShowError(QWidget* parent, const QUrl& url, const QString& title, const OpenFailureText& text)
+{
+    QString message;
+    if (OpenUrl(url, &message))
+        return true;
+    const QString address = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    ShowOpenFailure(parent, title, text ? text(address, message) : PageNotOpened(address, message));
+    return false;
+}
 
 } // namespace ui

@@ -238,6 +238,43 @@ TEST_F(LoopbackWindow, WebPageOpensOnlyForADottedAddress)
     EXPECT_EQ(prompts.urls.size(), 2);
 }
 
+// The device's page and the about box's links: a page the desktop cannot open is told in a box with
+// the opener's message.
+TEST_F(LoopbackWindow, APageTheDesktopCannotOpenIsShownWithTheOpenersMessage)
+{
+    ui::SetReportingUrlOpener([this](const QUrl& url, QString& message) {
+        prompts.urls << url.toString();
+        message = QStringLiteral("xdg-open: no method available");
+        return false;
+    });
+    window.HandleReply(Reply("2", "00:00:00:00:00:02", "127.0.0.2", "V1.300", "255.0.0.0"));
+    window.SelectRows({ 0 });
+    prompts.onDialog = [](QDialog& dialog) {
+        for (const char* name : { "LinkMaker", "LinkFamily" })
+            if (auto* link = dialog.findChild<QLabel*>(name))
+                emit link->linkActivated(QStringLiteral("https://%1.example/").arg(QString::fromLatin1(name).toLower()));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    const struct {
+        const char* caller;
+        std::function<void()> open;
+        QStringList pages;
+    } cases[] = {
+        { "Browse", [this] { window.Browsetodeviceiwthwebbrowser1Click(); }, { "http://127.0.0.2:8080/" } },
+        { "About", [this] { window.About1Click(); }, { "https://linkmaker.example/", "https://linkfamily.example/" } },
+    };
+    for (const auto& row : cases) {
+        prompts.urls.clear();
+        prompts.messages.clear();
+        row.open();
+        EXPECT_EQ(prompts.urls, row.pages) << row.caller;
+        QStringList boxes;
+        for (const QString& page : row.pages)
+            boxes << "Error: The web page " + page + " could not be opened: xdg-open: no method available";
+        EXPECT_EQ(prompts.messages, boxes) << row.caller;
+    }
+}
+
 TEST_F(LoopbackWindow, SelectionModeHandsOutThePickedRowsInListOrder)
 {
     window.ShowSelectionPanel(true);

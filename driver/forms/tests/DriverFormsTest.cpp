@@ -346,6 +346,21 @@ TEST_F(DriverFormsTest, APageTheDesktopCannotOpenIsShownAndLoggedWithTheOpenersM
     EXPECT_NE(line.find(expected.toStdString()), std::string::npos) << line;
 }
 
+// A saved log the desktop cannot open is told in a box with the opener's message.
+TEST_F(DriverFormsTest, ASavedLogTheDesktopCannotOpenIsShownWithTheOpenersMessage)
+{
+    ui::SetReportingUrlOpener([this](const QUrl& url, QString& message) {
+        opened << url.toLocalFile();
+        message = QStringLiteral("xdg-open: no method available");
+        return false;
+    });
+    const QString path = QString::fromStdString((dir / "complete.log").string());
+    fileAnswers = {path};
+    forms.FormDebug.ButtonSaveLog->click();
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_EQ(messages, QStringList{"The file " + path + " could not be opened: xdg-open: no method available"});
+}
+
 TEST_F(DriverFormsTest, PipeTestFormRunsATransactionAgainstARunningDriver)
 {
     win32::Process driver;

@@ -19,12 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace moduleupdater {
 namespace {
 
-// Answers every dialog: message boxes are recorded; the IP dialog gets the prepared values.
+// Answers every dialog: message boxes are recorded; the IP dialog gets the prepared values; any other
+// dialog goes to onDialog when one is set.
 struct Answers {
     Answers()
     {
@@ -39,7 +41,7 @@ struct Answers {
                 change->EditPassword->setText(QString::fromStdString(password));
                 return int(QDialog::Accepted);
             }
-            return int(QDialog::Rejected);
+            return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
         });
     }
     ~Answers()
@@ -48,6 +50,7 @@ struct Answers {
         ui::SetUrlOpener({});
     }
     std::vector<std::string> messages;
+    std::function<int(QDialog&)> onDialog;
     std::string ipAddress = "10.0.0.60", gateway = "10.0.0.1", password = "admin";
 };
 
@@ -120,6 +123,46 @@ TEST(TMainForm_Discovery, RowsFromRepliesAndTheChecksBeforeSending)
     form.Button1Click();
     EXPECT_EQ(form.SelectedAddress(), "10.0.0.100");
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// The device's page and the about box's links: a page the desktop cannot open is told in a box with
+// the opener's message.
+TEST(TMainForm_Discovery, APageTheDesktopCannotOpenIsShownWithTheOpenersMessage)
+{
+    Answers answers;
+    std::vector<std::string> opened;
+    ui::SetReportingUrlOpener([&](const QUrl& url, QString& message) {
+        opened.push_back(url.toString().toStdString());
+        message = QStringLiteral("xdg-open: no method available");
+        return false;
+    });
+    answers.onDialog = [](QDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().startsWith(QLatin1String("<a href=")))
+                emit label->linkActivated(label->text().section(QLatin1Char('"'), 1, 1));
+        return int(QDialog::Accepted);
+    };
+    TMainForm_Discovery form;
+    form.TakeReply(kOldStation);
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+    const struct {
+        const char* caller;
+        std::function<void()> open;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"Browse", [&] { form.Startwebbrowser1Click(); }, {"http://10.0.0.100"}},
+        {"About", [&] { form.About1Click(); }, {"https://www.zandrolix.example/", "https://www.veldquarn.example/"}},
+    };
+    for (const auto& row : cases) {
+        opened.clear();
+        answers.messages.clear();
+        row.open();
+        EXPECT_EQ(opened, row.pages) << row.caller;
+        std::vector<std::string> boxes;
+        for (const std::string& page : row.pages)
+            boxes.push_back("Error: The web page " + page + " could not be opened: xdg-open: no method available");
+        EXPECT_EQ(answers.messages, boxes) << row.caller;
+    }
 }
 
 TEST(TMainForm_DiscoveryInPrivateNetwork, SearchFindsTheSimulatedHeadStationAndChangesItsAddress)

@@ -1,10 +1,13 @@
 // The main window's actions offscreen, with the entry forms and the dialogs answered by the test:
 // Edit's port and duplicate checks, Add at the device limit, Remove and Clear, Browse, the module
-// updater's start, the tray start, and the settings window's Restore defaults with Cancel.
+// updater's start, the tray start, the settings window's Restore defaults with Cancel, and the pages
+// the windows hand to the desktop when the desktop cannot open them.
 #include "monitor/core/ZDHandler.h"
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/DesktopServices.h"
+#include "monitor/forms/TAboutForm.h"
+#include "monitor/forms/TFormDetails.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TSettingsForm.h"
 #include "platform/ui/Prompt.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -23,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +208,44 @@ TEST_F(MainWindowActions, BrowseAndTheModuleUpdaterGetTheSelectedStationsAddress
     form->SubmoduleUpdate1Click();
     std::filesystem::remove(updater);
     EXPECT_EQ(started, (std::vector<std::string>{updater.string(), "SpecificHost", "127.0.0.1"}));
+}
+
+// Browse, the details window's Browse and the about box's links: a page the desktop cannot open is
+// told in a box with the opener's message.
+TEST_F(MainWindowActions, APageTheDesktopCannotOpenIsShownWithTheOpenersMessage)
+{
+    AddDevices({"8080"});
+    form->ListViewDevices->selectRow(0);
+    const QString failure = QStringLiteral("xdg-open: no method available for opening the page");
+    ui::SetReportingUrlOpener([&](const QUrl& url, QString& message) {
+        urls.push_back(url.toString().toStdString());
+        message = failure;
+        return false;
+    });
+    TFormDetails details(form.get(), 0, *form->Handler());
+    TAboutForm about(form.get());
+    const auto follow = [](QLabel* label, const char* site) {
+        return [label, site] { emit label->linkActivated(QString::fromUtf8(site)); };
+    };
+    const struct {
+        const char* caller;
+        std::function<void()> open;
+        std::string page;
+    } cases[] = {
+        {"Browse", [&] { form->Browse1Click(); }, "http://127.0.0.1:8080/"},
+        {"details", [&] { details.ButtonBrowseClick(); }, "http://127.0.0.1:8080/"},
+        {"about, maker", follow(about.LabelMakerSite, MakerSite), MakerSite},
+        {"about, product", follow(about.LabelProductSite, ProductSite), ProductSite},
+    };
+    for (const auto& row : cases) {
+        urls.clear();
+        boxes.clear();
+        row.open();
+        EXPECT_EQ(urls, std::vector<std::string>{row.page}) << row.caller;
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error: The web page '" + row.page +
+                                                  "' could not be opened: " + failure.toStdString()})
+            << row.caller;
+    }
 }
 
 TEST_F(MainWindowActions, TrayStartShowsTheTrayIconWithinATickAndAClickShowsTheWindow)
