@@ -41,6 +41,7 @@ TChangeIpForm_Discovery::TChangeIpForm_Discovery(QWidget* owner, LocalIpInfo& in
     auto* addressRow = new QHBoxLayout;
     EditIp = new QLineEdit(QString::fromStdString(device.IpAddress), this);
     EditIp->setObjectName(QStringLiteral("EditIp"));
+    FitEditToText(EditIp);
     ButtonScanIp = new QPushButton(Tr(texts::kFindFreeIp), this);
     ButtonScanIp->setObjectName(QStringLiteral("ButtonScanIp"));
     ButtonScanIp->setAutoDefault(false);

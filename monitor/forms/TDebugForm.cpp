@@ -1,6 +1,7 @@
 #include "monitor/forms/TDebugForm.h"
 
 #include "monitor/base/TextUtilities.h"
+#include "monitor/base/TimeCounter.h"
 #include "monitor/core/OleDateClock.h"
 #include "monitor/core/PollingProtocol.h"
 #include "monitor/core/TrafficLightTexts.h"
@@ -23,9 +24,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace monitor::forms {
 
@@ -46,6 +52,46 @@ QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name)
     edit->setObjectName(QString::fromUtf8(name));
     edit->setReadOnly(true);
     return edit;
+}
+
+// Widens the edit, when it is narrower, until the widest of the texts shows whole.
+void FitEditToTexts(QLineEdit* edit, const QStringList& texts)
+{
+    // An edit keeps two pixels beside its text on either side and one more for the cursor.
+    constexpr int textSpacing = 2 * 2 + 1;
+    edit->ensurePolished();
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, edit->fontMetrics().horizontalAdvance(text));
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins() + edit->contentsMargins();
+    const QSize contents(widest + textSpacing + margins.left() + margins.right(), edit->sizeHint().height());
+    const int width = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), width));
+}
+
+// Every light text: each colour, and a code without one, with each of the three states.
+QStringList AllLightTexts()
+{
+    QStringList texts;
+    for (int colour = LightGrey; colour <= LightRed + 1; ++colour)
+        for (int states = 0; states < 8; ++states)
+            texts << QString::fromStdString(
+                LightText({colour, (states & 1) != 0, (states & 2) != 0, (states & 4) != 0}));
+    return texts;
+}
+
+// The widest counted times, in the language in use: one day and the most days shown, each with
+// 23:59:59, and the text for more.
+QStringList WidestCounterTimes()
+{
+    constexpr std::uint64_t day = 24ull * 60 * 60 * 1000;
+    QStringList texts;
+    for (std::uint64_t time : {2 * day - 1000, 100 * day - 1000, 100 * day})
+        texts << QString::fromStdString(TimeCounter::FormatDuration(time));
+    return texts;
 }
 
 QTimer* NewTimer(QObject* parent, const char* name, int interval)
@@ -124,6 +170,12 @@ TDebugForm::TDebugForm(TFormMain* mainWindow, ZDHandler& handler)
     resize(1100, 560);
 
     TranslateForm(this);
+    // The fields the timers fill are as wide as the widest text each may show.
+    for (QLineEdit* edit : {EditRed, EditOrange, EditGreen})
+        FitEditToTexts(edit, WidestCounterTimes());
+    FitEditToTexts(EditGlobalTrafficIndex, AllLightTexts());
+    for (QLineEdit* edit : {EditTotalTranslations, EditTranslationsSec})
+        FitEditToTexts(edit, {QString::number(std::numeric_limits<int>::max())});
     // The headings are in the language in use now; the cells widen their columns as they come.
     ListView1->header()->setStretchLastSection(false);
     ui::FitColumnsToHeadingsAndCells(*ListView1, *ListView1->header(), {});

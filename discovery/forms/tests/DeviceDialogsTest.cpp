@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,25 @@ QStringList Rows(const QTreeWidget* list)
     return rows;
 }
 
+// The edits of a window whose text is wider than the room the edit gives it: the style's contents
+// rectangle less the text margins, the two pixels the edit keeps beside its text on either side and
+// the one of the cursor. Masked edits are left out.
+QStringList CutEditTexts(const QWidget& window)
+{
+    QStringList cut;
+    for (const QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+        if (edit->echoMode() != QLineEdit::Normal)
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins()).width();
+        if (edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * 2 + 1 > room)
+            cut << QStringLiteral("%1 \"%2\" (%3 px)").arg(edit->objectName(), edit->text()).arg(room);
+    }
+    return cut;
+}
+
 class DialogTest : public testing::Test {
 protected:
     ~DialogTest() override { ui::SetPromptFunction({}); }
@@ -126,6 +147,22 @@ TEST_F(DialogTest, IpDialogShowsTheDeviceAndDhcpDisablesTheAddresses)
     EXPECT_TRUE(name.EditVendor->isReadOnly());
     EXPECT_EQ(name.EditPassword->echoMode(), QLineEdit::Password);
     EXPECT_NE(name.findChild<QLabel*>("LabelPasswordNotice"), nullptr);
+}
+
+// Both dialogs open at their own size with every field the device fills showing its whole text.
+TEST_F(DialogTest, DeviceDialogsOpenWithEveryFieldWhole)
+{
+    DiscoveredDevice device = Device();
+    device.DeviceName = "Press hall 7, east line, cell 12";
+    TChangeIpForm_Discovery ip(nullptr, info, device);
+    TChangeNameForm_Discovery name(nullptr, device);
+    for (QDialog* dialog : std::initializer_list<QDialog*> { &ip, &name }) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_EQ(CutEditTexts(*dialog).join('\n').toStdString(), "");
+        dialog->hide();
+    }
 }
 
 TEST_F(DialogTest, FreeAddressSearchListsTheSilentAddressesInAddressOrder)

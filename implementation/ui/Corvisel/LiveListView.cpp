@@ -16,12 +16,15 @@
 #include "platform/com/ComError.h"
 #include "platform/msxml/XmlDocument.h"
 #include "platform/msxml/XmlNodeList.h"
+#include "platform/ui/ColumnWidths.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace uiframework;
 
@@ -81,6 +84,7 @@ void CLiveListView::OnInitDialog()
     for (int column = 0; column < 4; ++column)
         list_->horizontalHeaderItem(column)->setText(ToQString(ui::TextOfKey(texts, g_columnKeys[column])));
     qobject_cast<QLabel*>(GetItem(g_itemFound))->setText(ToQString(ui::TextOfKey(texts, g_keyNoScan)));
+    FitTextsOfLanguage();
 
     SetContentSize({ui::DialogX(332), ui::DialogY(111)});
     CaptureLayout(QRect(QPoint(0, 0), page->size()), [this](int item) { return GetItem(item); });
@@ -92,6 +96,27 @@ void CLiveListView::OnInitDialog()
     }
     startBox_.SelectIndex(0);
     endBox_.SelectIndex(highestListedAddress_);
+}
+
+std::u16string CLiveListView::FoundText(const std::u16string& count) const
+{
+    ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
+    const std::u16string pattern = texts != nullptr ? texts->GetTextOfKey(g_keyFound) : std::u16string(u"{0}");
+    return ReplaceFirstOccurrence(pattern, u"{0}", count);
+}
+
+void CLiveListView::FitTextsOfLanguage()
+{
+    ui::FitColumnsToHeadingsAndCells(*list_, *list_->horizontalHeader(), g_columnWidths);
+    // The count label reaches to the right as far as its longest text: no scan yet, or every listed
+    // address found. Nothing stands to its right.
+    auto* found = qobject_cast<QLabel*>(GetItem(g_itemFound));
+    const QFontMetrics metrics(found->font());
+    const QString most = ToQString(FoundText(WidenBytes(std::to_string(highestListedAddress_ + 1))));
+    const QMargins margins = found->contentsMargins();
+    const int wanted = std::max(metrics.horizontalAdvance(found->text()), metrics.horizontalAdvance(most)) +
+                       2 * found->margin() + margins.left() + margins.right();
+    found->resize(std::max(found->width(), wanted), found->height());
 }
 
 void CLiveListView::OnSize()
@@ -257,6 +282,9 @@ void CLiveListView::ReadGridDocument(const std::u16string& text)
         if (width != -1)
             list_->setColumnWidth(at, std::max(width, 0));
     }
+    std::vector<int> designed;
+    for (int column = 0; column < list_->columnCount(); ++column)
+        designed.push_back(list_->columnWidth(column));
     const msxml::XmlNodeList rows = root.selectNodes("//GridData");
     list_->setRowCount(static_cast<int>(rows.length()));
     list_->clearSelection();
@@ -271,6 +299,8 @@ void CLiveListView::ReadGridDocument(const std::u16string& text)
         for (size_t c = 0; c < cells.length() && static_cast<int>(c) < list_->columnCount(); ++c)
             list_->setItem(row, static_cast<int>(c), new QTableWidgetItem(ToQString(ReadXPathValue(cells.item(c), "./@value", u""))));
     }
+    // The document's widths are least widths: the DTM counts characters, the list measures them.
+    ui::FitColumnsToHeadingsAndCells(*list_, *list_->horizontalHeader(), designed);
 }
 
 void CLiveListView::OnNotify(int32_t id, const std::u16string& text)
@@ -278,9 +308,7 @@ void CLiveListView::OnNotify(int32_t id, const std::u16string& text)
     switch (id) {
     case osmarel::g_notifyStationsFound: {
         CConversions::to_unsigned_long(text, 10);
-        ITextResource* texts = GetController() != nullptr ? GetController()->GetTextProvider() : nullptr;
-        const std::u16string pattern = texts != nullptr ? texts->GetTextOfKey(g_keyFound) : std::u16string(u"{0}");
-        qobject_cast<QLabel*>(GetItem(g_itemFound))->setText(ToQString(ReplaceFirstOccurrence(pattern, u"{0}", text)));
+        qobject_cast<QLabel*>(GetItem(g_itemFound))->setText(ToQString(FoundText(text)));
         break;
     }
     case osmarel::g_notifyScanProgress: {

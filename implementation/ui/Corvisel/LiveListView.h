@@ -61,6 +61,11 @@ private:
     void LeaveScanning();
     // The status area's free text.
     void ShowStatusText(const std::u16string& text);
+    // The count label's text for a count of stations found.
+    std::u16string FoundText(const std::u16string& count) const;
+    // Once the texts of the language are in: the initial columns as wide as their headings, never
+    // narrower than designed, and the count label as wide as its longest text.
+    void FitTextsOfLanguage();
 
     com::ComPtr<ILiveList> liveList_;
     QPointer<QTableWidget> list_;

@@ -37,11 +37,14 @@
 #include <QTableView>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -75,6 +78,23 @@ QString Cell(TFormMain& form, int row, int column)
 {
     DeviceListModel* model = form.Devices();
     return model->data(model->index(row, column), Qt::DisplayRole).toString();
+}
+
+// The edits of a window whose text is wider than the room the edit gives it: the style's contents
+// rectangle less the text margins, the two pixels the edit keeps beside its text on either side and
+// the one of the cursor.
+QStringList CutEditTexts(const QWidget& window)
+{
+    QStringList cut;
+    for (const QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins()).width();
+        if (edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * 2 + 1 > room)
+            cut << QStringLiteral("%1 \"%2\" (%3 px)").arg(edit->objectName(), edit->text()).arg(room);
+    }
+    return cut;
 }
 
 // The texts of every dialog the windows run, in order; a handler per dialog class answers it.
@@ -344,6 +364,23 @@ TEST_F(MonitorWindows, DebugWindowTweaksReachTheEngineAndTheSummary)
     EXPECT_EQ(debug->ListView1->topLevelItem(0)->text(7), QStringLiteral("Yes"));
     form->close();
     EXPECT_EQ(vcl::IniFile(dir / "config.ini").ReadInteger("Options", "ResponseTimeout", 0), 7000);
+}
+
+// The fields the debug window's timers fill show their whole texts at the window's own size: the
+// light of a connected station, the counted times and the translator's counts.
+TEST_F(MonitorWindows, DebugWindowShowsItsFieldsWhole)
+{
+    Station("Station A");
+    WriteConfig();
+    auto form = Open();
+    TDebugForm* debug = form->DebugForm();
+    debug->show();
+    ASSERT_TRUE(waitUntilProcessingEvents([&] {
+        return debug->EditGlobalTrafficIndex->text() == QStringLiteral("Green/No warnings/Active/Maintenance off") &&
+               !debug->EditGreen->text().isEmpty() && !debug->EditTotalTranslations->text().isEmpty();
+    }));
+    EXPECT_EQ(CutEditTexts(*debug).join('\n').toStdString(), "");
+    form->close();
 }
 
 TEST_F(MonitorWindows, MinimizedViewKeepsStayOnTopAndResetsWithTheMainWindowHidden)

@@ -6,9 +6,11 @@
 #include "implementation/ui/Corvisel/UICtrl.h"
 #include "implementation/ui/common/tests/ControlTest.h"
 #include "implementation/uiframework/frame/StatusArea.h"
+#include "tools/testsupport/ColumnCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 
@@ -105,6 +107,35 @@ TEST_F(CorviselTest, AScanShowsProgressCountAndTheGridAndEndsWithTheFinalGrid)
     EXPECT_EQ(list->item(0, 0)->text(), "item 0");
     EXPECT_TRUE(Button(g_actionStartScan)->isEnabled());
     EXPECT_TRUE(Button(g_actionClose)->isEnabled());
+}
+
+// With the German texts, at the size of the frame program's tab: the count label shows each of its
+// texts whole, and the list its initial headings.
+TEST_F(CorviselTest, TheGermanTextsShowWhole)
+{
+    const std::pair<const char16_t*, const char16_t*> german[] = {
+        {g_keyNoScan, u"Noch keine Lebendliste ermittelt."}, {g_keyFound, u"Gefundene Stationen: {0}"},
+        {g_columnKeys[0], u"Adresse"}, {g_columnKeys[1], u"Identnummer"}, {g_columnKeys[2], u"Gerät"},
+        {g_columnKeys[3], u"Hersteller"}};
+    for (const auto& [key, text] : german)
+        dtm->texts[key] = text;
+    Open();
+    QWidget* window = nullptr;
+    ASSERT_EQ(control->GetControlWindow(&window), S_OK);
+    window->resize(996, 620);
+    window->show();
+    QApplication::processEvents();
+    auto* found = qobject_cast<QLabel*>(view->GetItem(g_itemFound));
+    const auto cutFound = [&] {
+        return found->fontMetrics().horizontalAdvance(found->text()) > found->contentsRect().width()
+                   ? found->text().toStdString() : std::string();
+    };
+    EXPECT_EQ(cutFound(), "");
+    Notify(osmarel::g_notifyStationsFound, u"127");
+    EXPECT_EQ(cutFound(), "");
+    QTableWidget* list = view->GetList();
+    EXPECT_EQ(testsupport::ClippedColumnTexts(*list, *list->horizontalHeader()).join('\n').toStdString(), "");
+    window->hide();
 }
 
 TEST_F(CorviselTest, BadNotificationsLeaveWhatIsShownAndAreReported)

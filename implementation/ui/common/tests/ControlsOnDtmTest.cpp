@@ -23,6 +23,7 @@
 #include "implementation/uiframework/frame/IQtControlWindow.h"
 #include "implementation/uiframework/frame/StatusArea.h"
 #include "tools/fdtframe/FakeChildDtm.h"
+#include "tools/testsupport/ColumnCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -594,7 +595,8 @@ TEST_F(CorviselOnDtmTest, AScanFillsRowsAndColumnsFromTheDtmsGrid)
                           {std::string("#ScanSlave Slave not present,") + absent});
     dtm.driver.Script("ScanSlave 5,\"Advanced\"", {"#ScanSlave ok,5"});
     dtm.driver.Script("GetPrm ScanResults.5.[0]", {"#GetPrm ok,ScanResults.5.Manufacturer,\"Veldquarn\""});
-    dtm.driver.Script("GetPrm ScanResults.5.[1]", {"#GetPrm unknownprm,ScanResults.5.[1]"});
+    dtm.driver.Script("GetPrm ScanResults.5.[1]", {"#GetPrm ok,ScanResults.5.Tag,\"PT-101      \""});
+    dtm.driver.Script("GetPrm ScanResults.5.[2]", {"#GetPrm unknownprm,ScanResults.5.[2]"});
     Choose(view->GetStartBox().GetComboBox(), "4");
     Choose(view->GetEndBox().GetComboBox(), "6");
     Button(corvisel::g_actionStartScan)->click();
@@ -612,6 +614,10 @@ TEST_F(CorviselOnDtmTest, AScanFillsRowsAndColumnsFromTheDtmsGrid)
     EXPECT_TRUE(headers.contains("Manufacturer")) << headers.join("|").toStdString();
     EXPECT_TRUE(cells.contains("5")) << cells.join("|").toStdString();
     EXPECT_TRUE(cells.contains("Veldquarn")) << "the driver's text without its quotes: " << cells.join("|").toStdString();
+    // Every heading and cell shows whole, however few pixels a character the DTM counted.
+    QStringList clipped = testsupport::ClippedColumnTexts(*list, *list->horizontalHeader());
+    clipped.removeIf([](const QString& line) { return line.startsWith(QLatin1String("column ")); });
+    EXPECT_EQ(clipped.join('\n').toStdString(), "") << cells.join("|").toStdString();
     EXPECT_TRUE(Button(corvisel::g_actionStartScan)->isEnabled());
 }
 
