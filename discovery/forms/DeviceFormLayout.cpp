@@ -2,6 +2,7 @@
 
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/DiscoveryTranslation.h"
+#include "platform/ui/EditWidths.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,27 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace discovery {
 
 void FitEditToText(QLineEdit* edit)
 {
-    // An edit keeps two pixels beside its text on either side and one more for the cursor.
-    constexpr int textSpacing = 2 * 2 + 1;
-    edit->ensurePolished();
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    const QMargins margins = edit->textMargins() + edit->contentsMargins();
-    const QSize contents(edit->fontMetrics().horizontalAdvance(edit->text()) + textSpacing + margins.left() + margins.right(),
-        edit->sizeHint().height());
-    const int width = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
-    edit->setMinimumWidth(std::max(edit->minimumWidth(), width));
+    ui::FitEditToTexts(*edit, {edit->text()});
 }
 
 QLineEdit* AddEditRow(QDialog* dialog, QFormLayout* form, const char* objectName, const char* label, const std::string& text)

@@ -13,6 +13,7 @@
 #include "monitor/translator/TranslateForm.h"
 #include "monitor/translator/Translator.h"
 #include "platform/ui/ColumnWidths.h"
+#include "platform/ui/EditWidths.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -24,13 +25,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <limits>
 
 namespace monitor::forms {
@@ -52,24 +50,6 @@ QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name)
     edit->setObjectName(QString::fromUtf8(name));
     edit->setReadOnly(true);
     return edit;
-}
-
-// Widens the edit, when it is narrower, until the widest of the texts shows whole.
-void FitEditToTexts(QLineEdit* edit, const QStringList& texts)
-{
-    // An edit keeps two pixels beside its text on either side and one more for the cursor.
-    constexpr int textSpacing = 2 * 2 + 1;
-    edit->ensurePolished();
-    int widest = 0;
-    for (const QString& text : texts)
-        widest = std::max(widest, edit->fontMetrics().horizontalAdvance(text));
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    const QMargins margins = edit->textMargins() + edit->contentsMargins();
-    const QSize contents(widest + textSpacing + margins.left() + margins.right(), edit->sizeHint().height());
-    const int width = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
-    edit->setMinimumWidth(std::max(edit->minimumWidth(), width));
 }
 
 // Every light text: each colour, and a code without one, with each of the three states.
@@ -172,10 +152,10 @@ TDebugForm::TDebugForm(TFormMain* mainWindow, ZDHandler& handler)
     TranslateForm(this);
     // The fields the timers fill are as wide as the widest text each may show.
     for (QLineEdit* edit : {EditRed, EditOrange, EditGreen})
-        FitEditToTexts(edit, WidestCounterTimes());
-    FitEditToTexts(EditGlobalTrafficIndex, AllLightTexts());
+        ui::FitEditToTexts(*edit, WidestCounterTimes());
+    ui::FitEditToTexts(*EditGlobalTrafficIndex, AllLightTexts());
     for (QLineEdit* edit : {EditTotalTranslations, EditTranslationsSec})
-        FitEditToTexts(edit, {QString::number(std::numeric_limits<int>::max())});
+        ui::FitEditToTexts(*edit, {QString::number(std::numeric_limits<int>::max())});
     // The headings are in the language in use now; the cells widen their columns as they come.
     ListView1->header()->setStretchLastSection(false);
     ui::FitColumnsToHeadingsAndCells(*ListView1, *ListView1->header(), {});

@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace testsupport {
 
@@ -33,6 +35,23 @@ QStringList ClippedColumnTexts(const QAbstractItemView& view, const QHeaderView&
             clipped << QStringLiteral("column \"%1\" beyond the visible %2 px").arg(heading).arg(view.viewport()->width());
     }
     return clipped;
+}
+
+QStringList CutEditTexts(const QWidget& window)
+{
+    QStringList cut;
+    for (const QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+        if (edit->echoMode() != QLineEdit::Normal)
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const int room =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins()).width();
+        if (edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * 2 + 1 > room)
+            cut << QStringLiteral("%1 \"%2\" (%3 px)").arg(edit->objectName(), edit->text()).arg(room);
+    }
+    return cut;
 }
 
 } // namespace testsupport

@@ -11,6 +11,7 @@
 #include "platform/net/Ipv4Text.h"
 #include "platform/ui/Prompt.h"
 #include "tools/testsupport/FakeClock.h"
+#include "tools/testsupport/ColumnCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,8 +22,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -89,25 +88,6 @@ QStringList Rows(const QTreeWidget* list)
     return rows;
 }
 
-// The edits of a window whose text is wider than the room the edit gives it: the style's contents
-// rectangle less the text margins, the two pixels the edit keeps beside its text on either side and
-// the one of the cursor. Masked edits are left out.
-QStringList CutEditTexts(const QWidget& window)
-{
-    QStringList cut;
-    for (const QLineEdit* edit : window.findChildren<QLineEdit*>()) {
-        if (edit->echoMode() != QLineEdit::Normal)
-            continue;
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins()).width();
-        if (edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * 2 + 1 > room)
-            cut << QStringLiteral("%1 \"%2\" (%3 px)").arg(edit->objectName(), edit->text()).arg(room);
-    }
-    return cut;
-}
-
 class DialogTest : public testing::Test {
 protected:
     ~DialogTest() override { ui::SetPromptFunction({}); }
@@ -160,7 +140,7 @@ TEST_F(DialogTest, DeviceDialogsOpenWithEveryFieldWhole)
         SCOPED_TRACE(dialog->windowTitle().toStdString());
         dialog->show();
         QApplication::processEvents();
-        EXPECT_EQ(CutEditTexts(*dialog).join('\n').toStdString(), "");
+        EXPECT_EQ(testsupport::CutEditTexts(*dialog).join('\n').toStdString(), "");
         dialog->hide();
     }
 }

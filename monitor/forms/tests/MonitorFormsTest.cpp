@@ -43,8 +43,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -78,23 +76,6 @@ QString Cell(TFormMain& form, int row, int column)
 {
     DeviceListModel* model = form.Devices();
     return model->data(model->index(row, column), Qt::DisplayRole).toString();
-}
-
-// The edits of a window whose text is wider than the room the edit gives it: the style's contents
-// rectangle less the text margins, the two pixels the edit keeps beside its text on either side and
-// the one of the cursor.
-QStringList CutEditTexts(const QWidget& window)
-{
-    QStringList cut;
-    for (const QLineEdit* edit : window.findChildren<QLineEdit*>()) {
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins()).width();
-        if (edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * 2 + 1 > room)
-            cut << QStringLiteral("%1 \"%2\" (%3 px)").arg(edit->objectName(), edit->text()).arg(room);
-    }
-    return cut;
 }
 
 // The texts of every dialog the windows run, in order; a handler per dialog class answers it.
@@ -379,7 +360,7 @@ TEST_F(MonitorWindows, DebugWindowShowsItsFieldsWhole)
         return debug->EditGlobalTrafficIndex->text() == QStringLiteral("Green/No warnings/Active/Maintenance off") &&
                !debug->EditGreen->text().isEmpty() && !debug->EditTotalTranslations->text().isEmpty();
     }));
-    EXPECT_EQ(CutEditTexts(*debug).join('\n').toStdString(), "");
+    EXPECT_EQ(testsupport::CutEditTexts(*debug).join('\n').toStdString(), "");
     form->close();
 }
 

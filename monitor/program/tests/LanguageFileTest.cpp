@@ -362,6 +362,8 @@ TEST(FerrovaneLanguage, GermanHeadingsAndRowsShowWholeInEveryList)
     QStringList debugClipped = testsupport::ClippedColumnTexts(*debug->ListView1, *debug->ListView1->header());
     debugClipped.removeIf([](const QString& line) { return line.startsWith(QLatin1String("column ")); });
     EXPECT_EQ(debugClipped.join('\n').toStdString(), "");
+    // So do the fields its timers fill: the global light index, the times and the counts.
+    EXPECT_EQ(testsupport::CutEditTexts(*debug).join('\n').toStdString(), "");
     main.close();
 }
 
