@@ -31,6 +31,20 @@ struct ShownBox {
     bool functionEnded = false;
 };
 
+// An entry of the window's menus by its text.
+QAction* MenuEntry(const fdtframe::app::FrameWindow& window, const QString& name)
+{
+    const QList<QAction*> actions = window.findChildren<QAction*>();
+    const auto found = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == name; });
+    return found == actions.end() ? nullptr : *found;
+}
+
+std::string Path()
+{
+    const char* path = std::getenv("PATH");
+    return path != nullptr ? path : "";
+}
+
 class FrameWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,15 +64,8 @@ protected:
 
     void TearDown() override { ui::SetPromptFunction({}); }
 
-    QAction* menuEntry(const fdtframe::app::FrameWindow& window, const QString& name)
-    {
-        const QList<QAction*> actions = window.findChildren<QAction*>();
-        const auto found = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == name; });
-        return found == actions.end() ? nullptr : *found;
-    }
-
     testsupport::TempDir dir;
-    testsupport::ScopedEnv path{"PATH", (dir.path() / "bin").string() + ":" + std::getenv("PATH")};
+    testsupport::ScopedEnv path{"PATH", (dir.path() / "bin").string() + ":" + Path()};
     // The DTM's log.
     testsupport::ScopedEnv data{"XDG_DATA_HOME", (dir.path() / "data").string()};
     com::QtApartment apartment;
@@ -86,7 +93,7 @@ TEST_F(FrameWindowTest, TheDtmsMessageOpensInABoxAndItsErrorIsInTheStatusBar)
         window.setFunctions(fdtframe::app::FunctionEntries(core.functions()));
         EXPECT_EQ(window.statusText(), "The driver host program is not installed or its registry entry is missing.");
 
-        QAction* help = menuEntry(window, "Online help");
+        QAction* help = MenuEntry(window, "Online help");
         ASSERT_NE(help, nullptr);
         help->trigger();
         ASSERT_TRUE(testsupport::waitUntilProcessingEvents([&] { return !shown.empty(); }));
