@@ -263,7 +263,10 @@ HRESULT Frame::OnParameterChanged(BSTR systemTag, BSTR parameterPath)
 
 HRESULT Frame::OnErrorMessage(BSTR systemTag, BSTR message)
 {
-    return note("IDtmEvents::OnErrorMessage", {text(systemTag), text(message)});
+    const HRESULT hr = note("IDtmEvents::OnErrorMessage", {text(systemTag), text(message)});
+    if (const auto hook = script().onErrorMessage; hook && SUCCEEDED(hr))
+        hook(utf16(message));
+    return hr;
 }
 
 HRESULT Frame::OnProgress(BSTR systemTag, BSTR title, SHORT percent, VARIANT_BOOL show)
@@ -449,7 +452,12 @@ HRESULT Frame::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* accepted)
 
 HRESULT Frame::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer)
 {
-    return answerText("IFdtDialog::UserDialog", {text(systemTag), text(userMessage)}, script().dialogAnswer, answer);
+    const FrameScript current = script();
+    const HRESULT hr =
+        answerText("IFdtDialog::UserDialog", {text(systemTag), text(userMessage)}, current.dialogAnswer, answer);
+    if (current.onUserDialog && SUCCEEDED(hr))
+        current.onUserDialog(utf16(userMessage));
+    return hr;
 }
 
 HRESULT Frame::OnExtensionEvent1(BSTR first, BSTR second)

@@ -43,6 +43,12 @@ struct FrameScript {
     // Runs on the frame's thread inside LockDataSet, before it answers: a frame that calls back into
     // the DTM while it grants a lock.
     std::function<void()> onLockDataSet;
+
+    // Run on the frame's thread inside UserDialog (with the user-message document) and OnErrorMessage
+    // (with the error text) once the call is recorded and accepted: a frame that shows the DTM's
+    // messages to its user. The answer stays the scripted one.
+    std::function<void(const std::u16string& userMessage)> onUserDialog;
+    std::function<void(const std::u16string& errorText)> onErrorMessage;
 };
 
 } // namespace fdtframe

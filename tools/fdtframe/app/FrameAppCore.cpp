@@ -10,6 +10,7 @@
 #include "platform/fdt/FdtIds.h"
 #include "platform/fdt/IDtmDocuments.h"
 #include "platform/win32/RegistryKey.h"
+#include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/fdt/IDtmChannel.h"
 #include "platform/fdt/IFdtChannelTopology.h"
@@ -17,10 +18,12 @@
 #include "tools/fdtframe/FakeCommunication.h"
 #include "tools/fdtframe/app/FrameAppTexts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace fdtframe::app {
 
@@ -88,6 +91,13 @@ std::string number(int value)
     return std::to_string(value);
 }
 
+// A text of the DTM's as part of one step's line.
+std::string oneLine(std::string text)
+{
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
 } // namespace
 
 FrameAppCore::FrameAppCore(std::u16string schemaPath, StepLog log)
@@ -99,6 +109,13 @@ FrameAppCore::~FrameAppCore()
 {
     if (dtm_)
         release();
+    // A DTM that still holds the frame tells this core nothing more.
+    if (frame_ != nullptr) {
+        FrameScript script = frame_->script();
+        script.onUserDialog = nullptr;
+        script.onErrorMessage = nullptr;
+        frame_->setScript(std::move(script));
+    }
 }
 
 bool FrameAppCore::report(const std::string& step, bool ok, const std::string& reason)
@@ -113,6 +130,38 @@ bool FrameAppCore::report(const std::string& step, long hr, VARIANT_BOOL answer)
     if (FAILED(hr))
         return report(step, false, hex(hr));
     return report(step, answer == VARIANT_TRUE, answer == VARIANT_TRUE ? std::string() : "refused");
+}
+
+void FrameAppCore::userMessage(const std::u16string& document)
+{
+    UserMessage message = ReadUserMessage(document);
+    report("DTM message \"" + oneLine(message.title.empty() ? message.text : message.title + ": " + message.text) + "\"",
+           true);
+    if (view_.message)
+        view_.message(message);
+    else
+        earlierMessages_.push_back(std::move(message));
+}
+
+void FrameAppCore::errorMessage(const std::u16string& text)
+{
+    std::string error = win32::utf16ToUtf8(text);
+    report("DTM error \"" + oneLine(error) + "\"", true);
+    if (view_.error)
+        view_.error(error);
+    else
+        earlierErrors_.push_back(std::move(error));
+}
+
+void FrameAppCore::setMessageView(MessageView view)
+{
+    view_ = std::move(view);
+    if (view_.message)
+        for (const UserMessage& message : std::exchange(earlierMessages_, {}))
+            view_.message(message);
+    if (view_.error)
+        for (const std::string& error : std::exchange(earlierErrors_, {}))
+            view_.error(error);
 }
 
 bool FrameAppCore::install(const Installation& installation)
@@ -159,6 +208,9 @@ bool FrameAppCore::start(const fs::path& project)
 {
     FrameScript script;
     script.schemaPath = schemaPath_;
+    // The frame's calls arrive on this thread, the core's and its window's.
+    script.onUserDialog = [this](const std::u16string& document) { userMessage(document); };
+    script.onErrorMessage = [this](const std::u16string& text) { errorMessage(text); };
     Frame::Made made = Frame::create(std::move(script));
     container_ = made.container;
     frame_ = made.frame;

@@ -97,6 +97,16 @@ public:
     // A step of the frame's own (the window's work on a control) into the step log.
     bool step(const std::string& step, bool ok, const std::string& reason = {}) { return report(step, ok, reason); }
 
+    // What the DTM tells the frame's user: its messages (IFdtDialog::UserDialog, the document read)
+    // and its error texts (IDtmEvents::OnErrorMessage). Each is a step of the log ("DTM message
+    // \"<title>: <text>\"", "DTM error \"<text>\"") and goes to the view, which shows it; those that
+    // came before there was a view (while the DTM started) are handed to the next view set.
+    struct MessageView {
+        std::function<void(const UserMessage&)> message;
+        std::function<void(const std::string&)> error;
+    };
+    void setMessageView(MessageView view);
+
     IDtm* dtm() const { return dtm_.get(); }
     Frame* frame() const { return frame_; }
 
@@ -105,6 +115,8 @@ private:
     bool releaseUnannounced();
     bool report(const std::string& step, bool ok, const std::string& reason = {});
     bool report(const std::string& step, long hr, VARIANT_BOOL answer);
+    void userMessage(const std::u16string& document);
+    void errorMessage(const std::u16string& text);
     // Sends a request through the channel and waits for its answer; the answer's text, or empty
     // (reported) when the request is refused, fails or is not answered in time.
     std::string transact(const std::string& step, const char* answer, const std::function<HRESULT(BSTR, VARIANT_BOOL*)>& send,
@@ -125,6 +137,9 @@ private:
     std::vector<FakeChildDtm::Made> children_;
     bool environment_ = false;
     bool communicating_ = false;
+    MessageView view_;
+    std::vector<UserMessage> earlierMessages_;
+    std::vector<std::string> earlierErrors_;
 };
 
 } // namespace fdtframe::app

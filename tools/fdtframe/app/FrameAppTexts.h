@@ -68,6 +68,9 @@ inline constexpr const char* DeviceListStart =
     "xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><DeviceList>";
 inline constexpr const char* DeviceListEnd = "</DeviceList></FDT>";
 
+// The object name of the box that shows a message of the DTM.
+inline constexpr const char* MessageBoxName = "dtmMessage";
+
 // The live list runs in the DTM's live-list control; the frame waits this long for its end.
 inline constexpr const char* LiveListControl = "OsmarelCorvisel.UICtrl";
 inline constexpr int LiveListSeconds = 60;

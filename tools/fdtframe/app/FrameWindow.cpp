@@ -1,6 +1,7 @@
 #include "tools/fdtframe/app/FrameWindow.h"
 
 #include "implementation/uiframework/frame/IQtControlWindow.h"
+#include "platform/ui/Prompt.h"
 #include "tools/fdtframe/app/FrameAppCore.h"
 #include "tools/fdtframe/app/FrameAppTexts.h"
 
@@ -20,8 +21,24 @@
 
 namespace fdtframe::app {
 
-FrameWindow::FrameWindow(FrameAppCore& core, std::filesystem::path project)
-    : core_(core), project_(std::move(project))
+namespace {
+
+// The icon of a user message's type; an unknown type is an information.
+QMessageBox::Icon messageIcon(const std::string& type)
+{
+    if (type == "messageExclamation")
+        return QMessageBox::Warning;
+    if (type == "messageQuestion")
+        return QMessageBox::Question;
+    if (type == "messageStop")
+        return QMessageBox::Critical;
+    return QMessageBox::Information;
+}
+
+} // namespace
+
+FrameWindow::FrameWindow(FrameAppCore& core, std::filesystem::path project, bool messageBoxes)
+    : core_(core), project_(std::move(project)), messageBoxes_(messageBoxes)
 {
     setWindowTitle(QStringLiteral("Frame application - Osmarel"));
     QMenu* projectMenu = menuBar()->addMenu(QStringLiteral("&Project"));
@@ -34,10 +51,13 @@ FrameWindow::FrameWindow(FrameAppCore& core, std::filesystem::path project)
     setCentralWidget(tabs_);
     statusBar()->showMessage(QStringLiteral("Ready"));
     resize(1000, 700);
+    core_.setMessageView({[this](const UserMessage& message) { showMessage(message); },
+                          [this](const std::string& text) { showError(text); }});
 }
 
 FrameWindow::~FrameWindow()
 {
+    core_.setMessageView({});
     closeControls();
 }
 
@@ -214,9 +234,43 @@ void FrameWindow::showStep(const std::string& line)
     const std::size_t failed = line.find(": failed");
     if (failed == std::string::npos)
         return;
+    showInStatusBar(QStringLiteral("Failed: ") + QString::fromStdString(line.substr(0, failed)) +
+                    QString::fromStdString(line.substr(failed + 8)));
+}
+
+void FrameWindow::showError(const std::string& text)
+{
+    showInStatusBar(QString::fromStdString(text));
+}
+
+void FrameWindow::showInStatusBar(const QString& text)
+{
     statusBar()->setStyleSheet(QStringLiteral("color: #b00000;"));
-    statusBar()->showMessage(QStringLiteral("Failed: ") + QString::fromStdString(line.substr(0, failed)) +
-                             QString::fromStdString(line.substr(failed + 8)));
+    statusBar()->showMessage(text);
+}
+
+void FrameWindow::showMessage(const UserMessage& message)
+{
+    if (!messageBoxes_)
+        return;
+    waitingMessages_.push_back(message);
+    QMetaObject::invokeMethod(this, &FrameWindow::showWaitingMessages, Qt::QueuedConnection);
+}
+
+void FrameWindow::showWaitingMessages()
+{
+    // The open box's event loop runs the calls queued meanwhile: they leave their messages to this
+    // loop, so one box is open at a time.
+    if (showingMessages_)
+        return;
+    showingMessages_ = true;
+    while (!waitingMessages_.empty()) {
+        const UserMessage message = waitingMessages_.front();
+        waitingMessages_.pop_front();
+        ui::ShowMessageBox(this, messageIcon(message.type), QString::fromStdString(message.title),
+                           QString::fromStdString(message.text), QMessageBox::Ok, QString::fromUtf8(MessageBoxName));
+    }
+    showingMessages_ = false;
 }
 
 QString FrameWindow::statusText() const { return statusBar()->currentMessage(); }

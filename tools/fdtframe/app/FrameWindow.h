@@ -1,7 +1,8 @@
 #pragma once
 // The frame program's window: a "Functions" menu with the DTM's functions and the controls it opens,
 // a "Project" menu (save, quit), the opened controls as tabs named by their functions' labels (a tab
-// can be closed), and a status bar that shows the last step that failed.
+// can be closed), a status bar that shows the last step that failed or the DTM's last error text,
+// and the DTM's messages to the user in message boxes.
 #include "platform/com/ComPtr.h"
 #include "platform/fdt/IDtmActiveXControl.h"
 #include "tools/fdtframe/app/FunctionList.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,7 +25,10 @@ class FrameAppCore;
 class FrameWindow : public QMainWindow {
     Q_OBJECT
 public:
-    FrameWindow(FrameAppCore& core, std::filesystem::path project);
+    // The window shows the DTM's messages and error texts the core reports (those of the DTM's start
+    // too) for as long as it exists; `messageBoxes` false leaves the messages to the step log (a run
+    // that no user answers).
+    FrameWindow(FrameAppCore& core, std::filesystem::path project, bool messageBoxes = true);
     ~FrameWindow() override;
 
     // Fills the menu from the DTM's functions document: every function not hidden, disabled as the
@@ -42,6 +47,12 @@ public:
     // A step of the program ("<step>: ok" or "<step>: failed (<reason>)"); a failed one is shown in
     // the status bar until the next one fails.
     void showStep(const std::string& line);
+    // A message of the DTM in a box with an OK button, the icon by its type. The box opens once the
+    // DTM's call has returned, never inside it: the DTM gets its answer at once and is not called
+    // again from the box's event loop while it waits. Messages that come meanwhile wait their turn.
+    void showMessage(const UserMessage& message);
+    // An error text of the DTM in the status bar, until the next error or failed step.
+    void showError(const std::string& text);
     // The text the status bar shows.
     QString statusText() const;
     // The titles of the open tabs, in order.
@@ -61,6 +72,8 @@ private:
     Opened* find(const std::string& progId);
     bool openControl(const std::string& progId, long functionId, const std::string& title);
     void releaseControl(Opened& opened);
+    void showWaitingMessages();
+    void showInStatusBar(const QString& text);
 
     FrameAppCore& core_;
     std::filesystem::path project_;
@@ -68,6 +81,9 @@ private:
     QTabWidget* tabs_ = nullptr;
     std::vector<Opened> opened_;
     std::vector<FunctionEntry> functionEntries_;
+    bool messageBoxes_ = true;
+    std::deque<UserMessage> waitingMessages_;
+    bool showingMessages_ = false;
 };
 
 } // namespace fdtframe::app

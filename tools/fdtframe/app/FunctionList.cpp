@@ -179,4 +179,24 @@ std::vector<TopologyChild> TopologyChildren(const std::u16string& document)
     return children;
 }
 
+UserMessage ReadUserMessage(const std::u16string& document)
+{
+    UserMessage message;
+    bool found = false;
+    const Document doc = parse(document);
+    if (doc)
+        walk(xmlDocGetRootElement(doc.get()), [&](xmlNode* node) {
+            if (named(node, "FDTUserMessage")) {
+                found = true;
+                message.title = attribute(node, "title");
+                message.type = attribute(node, "messageType");
+            } else if (named(node, "TextLine")) {
+                message.text += (message.text.empty() ? "" : "\n") + attribute(node, "string");
+            }
+        });
+    if (!found)
+        return {{}, {}, win32::utf16ToUtf8(document)};
+    return message;
+}
+
 } // namespace fdtframe::app

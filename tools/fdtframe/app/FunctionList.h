@@ -1,6 +1,6 @@
 #pragma once
-// What a frame reads from a DTM's functions document and from its scan answers. A document that is
-// not well-formed gives nothing.
+// What a frame reads from a DTM's functions document, its scan answers, its topology and its user
+// messages. A document that is not well-formed gives nothing (a user message: itself as the text).
 #include <string>
 #include <vector>
 
@@ -42,5 +42,17 @@ struct TopologyChild {
     bool operator==(const TopologyChild&) const = default;
 };
 std::vector<TopologyChild> TopologyChildren(const std::u16string& document);
+
+// A message the DTM shows its user through the frame (an FDTUserMessage document): the
+// "FDTUserMessage" element's "title" and "messageType" ("messageExclamation", ...), and the text of
+// its "TextLine" elements ("string"), one line each. A text that is no such document is the text
+// itself, so the user still reads what the DTM sent.
+struct UserMessage {
+    std::string title;
+    std::string type;
+    std::string text;
+    bool operator==(const UserMessage&) const = default;
+};
+UserMessage ReadUserMessage(const std::u16string& document);
 
 } // namespace fdtframe::app

@@ -257,7 +257,8 @@ int main(int argc, char** argv)
         for (const auto& [id, value] : options.busParameters)
             step("bus parameter " + std::to_string(id) + " is " + core.busParameter(id) + ": ok");
 
-        fdtframe::app::FrameWindow window(core, options.project);
+        // A run that no user answers prints the DTM's messages only.
+        fdtframe::app::FrameWindow window(core, options.project, !options.run);
         shownIn = &window;
         std::vector<fdtframe::app::FunctionEntry> functions;
         // The menu from the DTM's functions, asked again whenever the DTM's state changed.

@@ -1,7 +1,8 @@
 // The frame program as a process against the simulated head station, with the driver host and the
 // driver it starts on loopback: a new project online with its five controls, a scan into child DTMs
 // and the live list, the project loaded again, a bus without slaves, a damaged project refused and
-// left as it was; and what the frame reads from the DTM's documents.
+// left as it was, the DTM's error and message printed for a project opened without the driver host;
+// and what the frame reads from the DTM's documents.
 #include "platform/win32/PipeDirectory.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
@@ -93,8 +94,9 @@ protected:
     }
 
     // Runs the program once with the station and the project; its exit code, the steps in `steps`.
-    // Without the station (online = false) the program plans the project offline.
-    std::uint32_t Run(std::vector<std::string> extra = {}, bool online = true)
+    // Without the station (online = false) the program plans the project offline. `environment`: more
+    // variables of the program's.
+    std::uint32_t Run(std::vector<std::string> extra = {}, bool online = true, std::vector<std::string> environment = {})
     {
         std::error_code error;
         fs::remove(log(), error);
@@ -112,11 +114,10 @@ protected:
         if (!online)
             arguments.erase(arguments.begin() + 3, arguments.begin() + 5);
         arguments.insert(arguments.end(), extra.begin(), extra.end());
+        environment.push_back("XDG_STATE_HOME=" + (dir.path() / "state").string());
+        environment.push_back("XDG_DATA_HOME=" + (dir.path() / "data").string());
         win32::Process app;
-        EXPECT_EQ(win32::Process::start(arguments, app,
-                                        {{}, {"XDG_STATE_HOME=" + (dir.path() / "state").string(),
-                                              "XDG_DATA_HOME=" + (dir.path() / "data").string()}}),
-                  win32::ERROR_SUCCESS);
+        EXPECT_EQ(win32::Process::start(arguments, app, {{}, environment}), win32::ERROR_SUCCESS);
         if (app.wait(90000) != win32::WAIT_OBJECT_0) {
             app.terminate();
             app.wait(5000);
@@ -256,6 +257,25 @@ TEST_F(FrameAppWithoutSlavesTest, AStepThatFailsIsShownInTheWindowsStatusBar)
     })) << ::testing::PrintToString(steps);
 }
 
+// The project taken to a computer without the driver host (a registry store of its own): the DTM
+// tells its user that the host is missing (an error text) and that the project's interface is not
+// offered (a message); the run prints both, and the error is the status bar's text.
+TEST_F(FrameAppTest, AProjectOpenedWithoutTheDriverHostPrintsTheDtmsErrorAndMessage)
+{
+    EXPECT_EQ(Run({"--new"}), 0u) << ::testing::PrintToString(steps);
+    EXPECT_TRUE(testsupport::waitUntil([] { return NoPipeServed(); }, std::chrono::seconds(30)));
+
+    EXPECT_EQ(Run({}, false, {"ZANDROLIX_REGISTRY_DIR=" + (dir.path() / "elsewhere").string()}), 0u)
+        << ::testing::PrintToString(steps);
+    const std::string error = "The driver host program is not installed or its registry entry is missing.";
+    for (const std::string& step :
+         {"step DTM error \"" + error + "\": ok",
+          std::string("step DTM message \"DTM: The interface \"fdtframe\" stored in the project is not offered by the "
+                      "driver. Please select another interface.\": ok"),
+          "step status bar \"" + error + "\": ok"})
+        EXPECT_TRUE(Has(steps, step)) << step << "\n" << ::testing::PrintToString(steps);
+}
+
 TEST_F(FrameAppTest, ADamagedProjectIsRefusedAndKeptAsItWas)
 {
     const std::string damaged("\x10\x00\x00\x00<Tag", 8);
@@ -380,6 +400,32 @@ TEST(FunctionList, ChildrenOfATopologyDocument)
               (std::vector<TopologyChild>{{"Slave 5", "5"}, {"<T>", "7"}}));
     EXPECT_TRUE(fdtframe::app::TopologyChildren(u"<Topology/>").empty());
     EXPECT_TRUE(fdtframe::app::TopologyChildren(u"<Topology><Dev b='x'>").empty());
+}
+
+TEST(FunctionList, TheTitleTypeAndTextOfAUserMessage)
+{
+    using fdtframe::app::UserMessage;
+    struct Case {
+        const char* name;
+        std::u16string document;
+        UserMessage message;
+    };
+    const Case cases[] = {
+        {"one line", u"<?xml version='1.0'?><FDT xmlns='x-schema:FDTUserMessageSchema.xml' "
+                     u"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'><FDTUserMessage messageType='messageStop' "
+                     u"messageButtons='buttonsOk' messageDefault='buttonOk' title='DTM'>"
+                     u"<TextLine fdt:string='Page &lt;a&gt; &amp; more'/></FDTUserMessage></FDT>",
+         {"DTM", "messageStop", "Page <a> & more"}},
+        {"lines in order", u"<FDT><FDTUserMessage title=''><TextLine string='first'/><TextLine string='second'/>"
+                           u"</FDTUserMessage></FDT>",
+         {"", "", "first\nsecond"}},
+        // What is no user message is shown as it came.
+        {"not XML", u"<FDT><FDTUserMessage title='x'>", {"", "", "<FDT><FDTUserMessage title='x'>"}},
+        {"plain text", u"The help could not be opened", {"", "", "The help could not be opened"}},
+        {"nothing", u"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fdtframe::app::ReadUserMessage(c.document), c.message) << c.name;
 }
 
 } // namespace
