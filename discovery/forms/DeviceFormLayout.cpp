@@ -15,16 +15,11 @@
 
 namespace discovery {
 
-void FitEditToText(QLineEdit* edit)
-{
-    ui::FitEditToTexts(*edit, {edit->text()});
-}
-
 QLineEdit* AddEditRow(QDialog* dialog, QFormLayout* form, const char* objectName, const char* label, const std::string& text)
 {
     auto* edit = new QLineEdit(QString::fromStdString(text), dialog);
     edit->setObjectName(QString::fromLatin1(objectName));
-    FitEditToText(edit);
+    ui::FitEditToTexts(*edit, {edit->text()});
     form->addRow(Tr(label), edit);
     return edit;
 }

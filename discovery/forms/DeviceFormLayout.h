@@ -29,9 +29,6 @@ struct DeviceFormParts {
 DeviceFormParts BeginDeviceForm(QDialog* dialog, const char* objectName, const char* caption, const DiscoveredDevice& device);
 // A labelled edit in the form, named objectName, holding text, at least as wide as the text.
 QLineEdit* AddEditRow(QDialog* dialog, QFormLayout* form, const char* objectName, const char* label, const std::string& text);
-// Widens the edit, when it is narrower, until the text it holds shows whole: the fields are filled
-// from what the device reports, however long.
-void FitEditToText(QLineEdit* edit);
 DeviceIdentityFields AddIdentityRows(QDialog* dialog, QFormLayout* form, const DiscoveredDevice& device);
 // The masked password edit and the notice below it.
 QLineEdit* AddPasswordRow(QDialog* dialog, QFormLayout* form);

@@ -4,6 +4,7 @@
 #include "discovery/forms/DiscoveryTexts.h"
 #include "discovery/forms/DiscoveryTranslation.h"
 #include "discovery/forms/TFormSearchFreeIp.h"
+#include "platform/ui/EditWidths.h"
 #include "platform/ui/Prompt.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ TChangeIpForm_Discovery::TChangeIpForm_Discovery(QWidget* owner, LocalIpInfo& in
     auto* addressRow = new QHBoxLayout;
     EditIp = new QLineEdit(QString::fromStdString(device.IpAddress), this);
     EditIp->setObjectName(QStringLiteral("EditIp"));
-    FitEditToText(EditIp);
+    ui::FitEditToTexts(*EditIp, {EditIp->text()});
     ButtonScanIp = new QPushButton(Tr(texts::kFindFreeIp), this);
     ButtonScanIp->setObjectName(QStringLiteral("ButtonScanIp"));
     ButtonScanIp->setAutoDefault(false);

@@ -517,21 +517,35 @@ TEST_F(BremitonOnDtmTest, TheMasterAddressOfTheConfigurationFollowsItsApplyAndDi
 
 class DantrevoOnDtmTest : public ControlsOnDtmTest {
 protected:
+    // The DTM started and the control open on it; its view comes back in `view`.
+    void Open(dantrevo::CSetAddressView*& view)
+    {
+        ASSERT_NO_FATAL_FAILURE(dtm.Start());
+        ASSERT_EQ(dantrevo.Open(dtm.get(), u"invoke-3"), S_OK);
+        view = dantrevo->GetEditModel().GetView();
+        ASSERT_NE(view, nullptr);
+    }
+
+    // Online, with the pair 5 -> 7 chosen in the view; Set, enabled by it, comes back in `set`.
+    void GoOnlineAndChooseFiveToSeven(dantrevo::CSetAddressView& view, QPushButton*& set)
+    {
+        ASSERT_TRUE(dtm.SetCommunication());
+        ASSERT_TRUE(ServeUntil([&] { return view.GetOldBox().IsEnabled(); }));
+        set = dantrevo.Button(dantrevo::g_actionSet);
+        Choose(view.GetOldBox().GetComboBox(), "5");
+        Choose(view.GetNewBox().GetComboBox(), "7");
+        ASSERT_TRUE(set->isEnabled());
+    }
+
     Hosted<dantrevo::CUICtrl> dantrevo;
 };
 
 TEST_F(DantrevoOnDtmTest, SetSendsTheChosenPairToTheDriverAndShowsItsAnswer)
 {
-    ASSERT_NO_FATAL_FAILURE(dtm.Start());
-    ASSERT_EQ(dantrevo.Open(dtm.get(), u"invoke-3"), S_OK);
-    dantrevo::CSetAddressView* view = dantrevo->GetEditModel().GetView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(dtm.SetCommunication());
-    ASSERT_TRUE(ServeUntil([&] { return view->GetOldBox().IsEnabled(); }));
-    QPushButton* set = dantrevo.Button(dantrevo::g_actionSet);
-    Choose(view->GetOldBox().GetComboBox(), "5");
-    Choose(view->GetNewBox().GetComboBox(), "7");
-    ASSERT_TRUE(set->isEnabled());
+    dantrevo::CSetAddressView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(view));
+    QPushButton* set = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GoOnlineAndChooseFiveToSeven(*view, set));
     dtm.driver.Script("SetSlaveAddress 5,7,0", {"#SetSlaveAddress ok,5,7"});
     set->click();
     EXPECT_TRUE(dtm.Sent("SetSlaveAddress 5,7,0")) << ::testing::PrintToString(dtm.driver.commands());
@@ -545,19 +559,13 @@ TEST_F(DantrevoOnDtmTest, SetSendsTheChosenPairToTheDriverAndShowsItsAnswer)
 // on Set again afterwards, not on Close (where Enter would close the control).
 TEST_F(DantrevoOnDtmTest, AfterSetTheFocusIsOnSetAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(dtm.Start());
-    ASSERT_EQ(dantrevo.Open(dtm.get(), u"invoke-3"), S_OK);
-    dantrevo::CSetAddressView* view = dantrevo->GetEditModel().GetView();
-    ASSERT_NE(view, nullptr);
+    dantrevo::CSetAddressView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(view));
     QWidget* window = nullptr;
     ASSERT_EQ(dantrevo->GetControlWindow(&window), S_OK);
     window->show();
-    ASSERT_TRUE(dtm.SetCommunication());
-    ASSERT_TRUE(ServeUntil([&] { return view->GetOldBox().IsEnabled(); }));
-    QPushButton* set = dantrevo.Button(dantrevo::g_actionSet);
-    Choose(view->GetOldBox().GetComboBox(), "5");
-    Choose(view->GetNewBox().GetComboBox(), "7");
-    ASSERT_TRUE(set->isEnabled());
+    QPushButton* set = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GoOnlineAndChooseFiveToSeven(*view, set));
     set->setFocus();
     ASSERT_EQ(window->focusWidget(), set);
     dtm.driver.Script("SetSlaveAddress 5,7,0", {"#SetSlaveAddress ok,5,7"});
