@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -220,8 +221,8 @@ TEST(TZD_IntfForm, AFileThatCannotBeReadWholeIsToldAtStart)
     manyChildren[14] = 100; // the root's child count, 4 bytes from byte 14
     const struct {
         const char* what;
-        std::string bytes;
-        std::string reason; // empty: no box
+        std::optional<std::string> bytes; // none: no file
+        std::string reason;               // empty: no box
     } cases[] = {
         {"cut short", full.substr(0, full.size() - 3),
          "the file ends at byte " + std::to_string(full.size() - 3) + ", in the middle of a record"},
@@ -231,14 +232,14 @@ TEST(TZD_IntfForm, AFileThatCannotBeReadWholeIsToldAtStart)
         {"child count beyond the file", manyChildren,
          "the record at byte 0 announces 100 children, more than the file holds"},
         {"empty", "", ""},
-        {"missing", "", ""},
+        {"missing", std::nullopt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto path = dir / "cfg.bin";
         std::filesystem::remove(path);
-        if (std::string_view(c.what) != "missing")
-            WriteBytes(path, c.bytes);
+        if (c.bytes)
+            WriteBytes(path, *c.bytes);
         const std::vector<std::string> box =
             c.reason.empty() ? std::vector<std::string> {}
                              : std::vector<std::string> {"Warning: The configuration file \"" + path.string() +
@@ -256,9 +257,9 @@ TEST(TZD_IntfForm, AFileThatCannotBeReadWholeIsToldAtStart)
             EXPECT_EQ(form.MasterTimeoutUpDown->value(), 240);
             if (!ok) {
                 form.CloseButton->click();
-                EXPECT_EQ(std::filesystem::exists(path), std::string_view(c.what) != "missing");
-                if (std::string_view(c.what) != "missing") {
-                    EXPECT_EQ(Bytes(path), c.bytes);
+                EXPECT_EQ(std::filesystem::exists(path), c.bytes.has_value());
+                if (c.bytes) {
+                    EXPECT_EQ(Bytes(path), *c.bytes);
                 }
                 continue;
             }
