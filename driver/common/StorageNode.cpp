@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 
 namespace quandrix {
 
@@ -17,6 +18,46 @@ char Lower(char c)
 // The smallest record a child can have: kind, name (tag, length, NUL), data length, attribute,
 // child count. A child count above the bytes left divided by this cannot be true.
 constexpr std::size_t MinRecordSize = 1 + (1 + 2 + 1) + (1 + 4) + (1 + 2) + (1 + 4);
+
+// Keeps the first reason given (the innermost record's, as the reading unwinds); -1.
+int Damaged(std::string* reason, std::string text)
+{
+    if (reason != nullptr && reason->empty())
+        *reason = std::move(text);
+    return -1;
+}
+
+std::string EndsAt(const storage::StorageInput& in)
+{
+    return "the file ends at byte " + std::to_string(in.Position() + in.Remaining()) +
+           ", in the middle of a record";
+}
+
+// Why the field that `at` stood before could not be read: the file ends inside it, or the field is
+// not what the format has there. A text or blob field's size includes the length it announces.
+std::string FieldDamage(storage::StorageInput at, std::uint8_t tag, std::string_view field)
+{
+    const std::size_t offset = at.Position();
+    std::uint8_t got = 0;
+    bool complete = at.ReadU8(got);
+    if (complete && got == tag) {
+        std::size_t need = tag == storage::kTagInt16 ? 2 : 4;
+        bool lengthValid = true;
+        if (tag == storage::kTagString) {
+            std::uint16_t length = 0;
+            need = at.ReadU16le(length) ? length : 2;
+            lengthValid = length <= storage::kMaxStringField;
+        } else if (tag == storage::kTagBlob) {
+            std::uint32_t length = 0;
+            need = at.ReadU32le(length) ? length : 4;
+            lengthValid = length <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+        }
+        complete = !lengthValid || at.Remaining() >= need;
+    }
+    if (!complete)
+        return EndsAt(at);
+    return "the " + std::string(field) + " at byte " + std::to_string(offset) + " is not valid";
+}
 
 } // namespace
 
@@ -302,34 +343,57 @@ int StorageNode::WriteNode(storage::StorageOutput& out) const
     return 0;
 }
 
-int StorageNode::ReadNode(storage::StorageInput& in)
+int StorageNode::ReadNode(storage::StorageInput& in, std::string* reason)
 {
     storage::RecordDepth depth(in);
     if (!depth.Allowed())
-        return -1;
+        return Damaged(reason, "the tree is nested more than " + std::to_string(storage::kMaxTreeDepth) +
+                                   " levels deep");
+    const std::size_t record = in.Position() - 1; // its kind byte was read by the caller
+    const storage::StorageInput atName = in;
     const std::optional<std::string> name = storage::StorageReadString(in);
+    if (!name)
+        return Damaged(reason, FieldDamage(atName, storage::kTagString, "name"));
     std::int32_t dataLength = 0, childCount = 0;
     std::uint16_t attribute = 0;
-    if (!name || storage::StorageReadInt32(in, dataLength) != 0 || dataLength < 0 ||
-        storage::StorageReadInt16(in, attribute) != 0)
-        return -1;
+    const storage::StorageInput atLength = in;
+    if (storage::StorageReadInt32(in, dataLength) != 0 || dataLength < 0)
+        return Damaged(reason, FieldDamage(atLength, storage::kTagInt32, "value length"));
+    const storage::StorageInput atAttribute = in;
+    if (storage::StorageReadInt16(in, attribute) != 0)
+        return Damaged(reason, FieldDamage(atAttribute, storage::kTagInt16, "attribute"));
     std::vector<std::uint8_t> data;
     if (dataLength > 0) {
+        const storage::StorageInput atValue = in;
         std::optional<std::vector<std::uint8_t>> blob = storage::StorageReadBlob(in);
         if (!blob || blob->size() != static_cast<std::size_t>(dataLength))
-            return -1;
+            return Damaged(reason, FieldDamage(atValue, storage::kTagBlob, "value"));
         data = std::move(*blob);
     }
-    if (storage::StorageReadInt32(in, childCount) != 0 || childCount < 0 ||
-        static_cast<std::size_t>(childCount) > in.Remaining() / MinRecordSize)
-        return -1;
+    const storage::StorageInput atCount = in;
+    if (storage::StorageReadInt32(in, childCount) != 0 || childCount < 0)
+        return Damaged(reason, FieldDamage(atCount, storage::kTagInt32, "child count"));
+    if (static_cast<std::size_t>(childCount) > in.Remaining() / MinRecordSize) {
+        // Not even one child fits: the file was cut short; else the count is more than it can hold.
+        if (in.Remaining() < MinRecordSize)
+            return Damaged(reason, EndsAt(in));
+        return Damaged(reason, "the record at byte " + std::to_string(record) + " announces " +
+                                   std::to_string(childCount) + " children, more than the file holds");
+    }
 
     name_ = *name;
     data_ = std::move(data);
     attribute_ = attribute;
     for (std::int32_t i = 0; i < childCount; ++i) {
-        std::unique_ptr<StorageNode> child = CreateChild(storage::StorageReadTag(in));
-        if (!child || child->ReadNode(in) != 0)
+        if (in.Remaining() == 0)
+            return Damaged(reason, EndsAt(in));
+        const std::size_t at = in.Position();
+        const std::uint8_t kind = storage::StorageReadTag(in);
+        std::unique_ptr<StorageNode> child = CreateChild(kind);
+        if (!child)
+            return Damaged(reason, "the record at byte " + std::to_string(at) + " is of an unknown kind (" +
+                                       std::to_string(kind) + ")");
+        if (child->ReadNode(in, reason) != 0)
             return -1;
         // Children are kept as the file has them, whatever limits this node sets for new ones.
         child->parent_ = this;
@@ -348,20 +412,32 @@ int StorageNode::SaveToFile(const std::filesystem::path& path) const
     return storage::WriteStorageFile(path, out.Bytes()) ? 0 : -1;
 }
 
-int StorageNode::LoadFromFile(const std::filesystem::path& path)
+int StorageNode::LoadFromFile(const std::filesystem::path& path, std::string* reason)
 {
+    if (reason != nullptr)
+        reason->clear();
     if (path.empty())
-        return -1;
+        return Damaged(reason, "no file is named");
     const std::optional<std::vector<std::uint8_t>> bytes = storage::ReadStorageFile(path);
-    if (!bytes)
-        return -1;
+    if (!bytes) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec) && !ec)
+            return Damaged(reason, "the file does not exist");
+        if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > storage::kMaxFileSize)
+            return Damaged(reason, "the file is larger than " + std::to_string(storage::kMaxFileSize) + " bytes");
+        return Damaged(reason, "the file cannot be opened or read");
+    }
     DeleteChildren();
     storage::StorageInput in(*bytes);
-    if (bytes->empty() || storage::StorageReadTag(in) != Kind()) {
+    if (bytes->empty())
+        return Damaged(reason, "the file is empty");
+    const std::uint8_t first = storage::StorageReadTag(in);
+    if (first != Kind()) {
         DeleteChildren();
-        return -1;
+        return Damaged(reason, "the file does not begin with a tree record (its first byte is " +
+                                   std::to_string(first) + ", not " + std::to_string(Kind()) + ")");
     }
-    return ReadNode(in);
+    return ReadNode(in, reason);
 }
 
 void StorageNode::WriteTextDumpLines(std::string& out) const

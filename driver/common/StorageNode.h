@@ -111,8 +111,9 @@ public:
     int SaveToFile(const std::filesystem::path& path) const;
     // Replaces the children by the file's tree. -1 for an empty path, a file that cannot be read, a
     // foreign file (first byte not this node's kind; the node is then left without children) and a
-    // damaged file (the part read before the damage stays).
-    int LoadFromFile(const std::filesystem::path& path);
+    // damaged file (the part read before the damage stays). On -1, `reason` (when given) receives
+    // what is wrong, in words for the user ("the file ends at byte 57, in the middle of a record").
+    int LoadFromFile(const std::filesystem::path& path, std::string* reason = nullptr);
     // Writes "<3 blanks per ancestor><name>\n" for this node and its following siblings, each followed
     // by its subtree. -1 when the file cannot be written.
     int WriteTextDump(const std::filesystem::path& path) const;
@@ -121,8 +122,9 @@ public:
     // a tree nested too deeply.
     virtual int WriteNode(storage::StorageOutput& out) const;
     // Reads the rest of a record (after its kind byte) into this node. On a failure before the
-    // children the node stays unchanged; children read before a failing one stay.
-    virtual int ReadNode(storage::StorageInput& in);
+    // children the node stays unchanged; children read before a failing one stay. `reason` (when
+    // given and still empty) receives what is wrong with the first record that failed.
+    virtual int ReadNode(storage::StorageInput& in, std::string* reason = nullptr);
 
 private:
     std::size_t IndexOf(const StorageNode* child) const;

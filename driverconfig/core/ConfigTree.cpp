@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace rostavel {
@@ -44,13 +45,22 @@ int GetIntValue(const StorageNode& node, std::string_view key, int* error)
     return static_cast<int>(value);
 }
 
-int LoadConfigTree(StorageNode& root, const std::filesystem::path& path)
+int LoadConfigTree(StorageNode& root, const std::filesystem::path& path, std::string* damage)
 {
-    if (root.LoadFromFile(path) != 0) {
-        root.DeleteChildren();
-        return -1;
-    }
-    return 0;
+    if (damage != nullptr)
+        damage->clear();
+    std::string reason;
+    if (root.LoadFromFile(path, &reason) == 0)
+        return 0;
+    root.DeleteChildren();
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    const bool nothingToLose = path.empty() || status.type() == std::filesystem::file_type::not_found ||
+                               (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, ec) == 0 &&
+                                !ec);
+    if (damage != nullptr && !nothingToLose)
+        *damage = std::move(reason);
+    return -1;
 }
 
 int SaveConfigTree(const StorageNode& root, const std::filesystem::path& path)

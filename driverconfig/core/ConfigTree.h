@@ -6,6 +6,7 @@
 #include "driver/common/StorageNode.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace rostavel {
@@ -29,8 +30,10 @@ StorageNode* SetIntValue(StorageNode& node, std::string_view key, long long valu
 int GetIntValue(const StorageNode& node, std::string_view key, int* error = nullptr);
 
 // Replaces the tree's children by the file's; a file that does not load (missing, foreign, damaged)
-// leaves the tree without children. 0, or -1 with the tree emptied.
-int LoadConfigTree(StorageNode& root, const std::filesystem::path& path);
+// leaves the tree without children. 0, or -1 with the tree emptied. On -1, `damage` (when given)
+// receives what is wrong with a file that exists and holds bytes but cannot be read whole; it stays
+// empty when there is nothing to lose (no path, no file, an empty file).
+int LoadConfigTree(StorageNode& root, const std::filesystem::path& path, std::string* damage = nullptr);
 
 // Writes the tree to `path` with mode 0600, replacing the file only once the new one is complete;
 // 0, or -1 for an empty path, an empty tree or a failed write.

@@ -67,9 +67,9 @@ ConnectionSettings ReadSettings(const quandrix::StorageNode& root)
 }
 
 ConnectionSettings LoadSettings(quandrix::StorageNode& root, const std::filesystem::path& path,
-                                quandrix::SyntaxParser& parser)
+                                quandrix::SyntaxParser& parser, std::string* damage)
 {
-    LoadConfigTree(root, path);
+    LoadConfigTree(root, path, damage);
     if (root.ChildCount() == 0)
         CheckAndStore(ConnectionSettings {}, root, parser);
     return ReadSettings(root);

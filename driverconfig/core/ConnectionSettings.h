@@ -51,8 +51,10 @@ StoreResult CheckAndStore(const ConnectionSettings& settings, quandrix::StorageN
 ConnectionSettings ReadSettings(const quandrix::StorageNode& root);
 
 // Loads the file into the tree; when nothing usable was read, stores the design values into the tree
-// (the file is not written). The values to show.
+// (the file is not written). The values to show. `damage` (when given) receives what is wrong with a
+// file that exists but cannot be read whole, whose content saving would replace; it is left empty for
+// a file that loaded and for no path, no file or an empty file.
 ConnectionSettings LoadSettings(quandrix::StorageNode& root, const std::filesystem::path& path,
-                                quandrix::SyntaxParser& parser);
+                                quandrix::SyntaxParser& parser, std::string* damage = nullptr);
 
 } // namespace rostavel

@@ -22,6 +22,11 @@ inline constexpr std::string_view NoIpNr = "No IP-Nr./DNS name specified";
 inline constexpr std::string_view InvalidPassword = "Invalid password.";
 inline constexpr std::string_view InvalidPort = "Invalid Port-Nr.";
 inline constexpr std::string_view SaveFailed = "Error saving settings";
+// At start, for a configuration file that exists but cannot be read whole: its path and what is wrong.
+inline constexpr std::string_view WarningCaption = "Warning";
+inline constexpr std::string_view UnreadableFile =
+    "The configuration file \"%s\" cannot be read: %s.\n\n"
+    "The form shows the default settings; Ok will replace the file with them, Cancel leaves the file as it is.";
 
 // Design values of the form.
 inline constexpr std::string_view DesignIpNr = "192.168.1.1";

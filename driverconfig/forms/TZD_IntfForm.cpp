@@ -129,7 +129,13 @@ void TZD_IntfForm::showEvent(QShowEvent* event)
 
 void TZD_IntfForm::FormShow()
 {
-    ShowSettings(LoadSettings(*tree_, configPath_, *parser_));
+    std::string damage;
+    ShowSettings(LoadSettings(*tree_, configPath_, *parser_, &damage));
+    if (!damage.empty())
+        ui::ShowMessageBox(this, QMessageBox::Warning, Q(texts::WarningCaption),
+                           Q(monitor::FormatText(texts::UnreadableFile.data(), configPath_.string().c_str(),
+                                                 damage.c_str())),
+                           QMessageBox::Ok, QStringLiteral("UnreadableFile"));
 }
 
 ConnectionSettings TZD_IntfForm::CurrentSettings() const

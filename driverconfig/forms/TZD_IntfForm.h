@@ -1,7 +1,8 @@
 #pragma once
 // Rostavel's window: the driver's connection settings (head station address and port, network,
 // master time-out, login), loaded from the configuration file when the window is first shown and
-// written back on "Ok". "Cancel" is the default button and closes without saving.
+// written back on "Ok". A file that exists but cannot be read whole is told then in a warning box; the
+// form shows the default settings. "Cancel" is the default button and closes without saving.
 #include "driverconfig/core/ConnectionSettings.h"
 
 #include <QDialog>

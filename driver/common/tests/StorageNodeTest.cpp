@@ -128,7 +128,12 @@ TEST(StorageNode, TruncatedFilesKeepOnlyWholeChildren)
         WriteBytes(dir / "cut.bin", Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
         StorageNode loaded;
         loaded.SetValue("Old", "child");
-        EXPECT_EQ(loaded.LoadFromFile(dir / "cut.bin"), -1) << cut;
+        std::string reason;
+        EXPECT_EQ(loaded.LoadFromFile(dir / "cut.bin", &reason), -1) << cut;
+        // A record whose child count was read whole may announce more children than the rest can hold.
+        EXPECT_TRUE(reason == "the file ends at byte " + std::to_string(cut) + ", in the middle of a record" ||
+                    reason.ends_with(" children, more than the file holds"))
+            << cut << ": " << reason;
         const std::vector<std::string> shape = Shape(loaded);
         ASSERT_LE(shape.size(), fullShape.size()) << cut;
         EXPECT_EQ(shape, std::vector<std::string>(fullShape.begin(),
@@ -143,6 +148,7 @@ struct DamageCase {
     Bytes bytes;
     int result;
     std::size_t children;
+    const char* reason;
 };
 
 Bytes Record(const std::function<void(StorageRecordWriter&)>& build)
@@ -164,21 +170,36 @@ void RootHead(StorageRecordWriter& w)
 TEST(StorageNode, DamagedAndForeignFiles)
 {
     const DamageCase cases[] = {
-        {"empty file", {}, -1, 0},
-        {"foreign first byte", {'<', '?', 'x', 'm', 'l'}, -1, 0},
-        {"wrong tag for the name", Record([](auto& w) { w.WriteTag(16); w.WriteInt32(1); }), -1, 0},
-        {"child count beyond the file", Record([](auto& w) { RootHead(w); w.WriteInt32(0x7FFFFFFF); }), -1, 0},
-        {"negative child count", Record([](auto& w) { RootHead(w); w.WriteInt32(-1); }), -1, 0},
+        {"empty file", {}, -1, 0, "the file is empty"},
+        {"foreign first byte", {'<', '?', 'x', 'm', 'l'}, -1, 0,
+         "the file does not begin with a tree record (its first byte is 60, not 16)"},
+        {"wrong tag for the name", Record([](auto& w) { w.WriteTag(16); w.WriteInt32(1); }), -1, 0,
+         "the name at byte 1 is not valid"},
+        {"child count beyond the file",
+         Record([](auto& w) {
+             RootHead(w);
+             w.WriteInt32(0x7FFFFFFF);
+             w.WriteTag(16); w.WriteString("good"); w.WriteInt32(0); w.WriteInt16(0); w.WriteInt32(0);
+         }),
+         -1, 0,
+         "the record at byte 0 announces 2147483647 children, more than the file holds"},
+        {"child count with no child after it", Record([](auto& w) { RootHead(w); w.WriteInt32(3); }), -1, 0,
+         "the file ends at byte 18, in the middle of a record"},
+        {"negative child count", Record([](auto& w) { RootHead(w); w.WriteInt32(-1); }), -1, 0,
+         "the child count at byte 13 is not valid"},
         {"data length and blob length differ",
          Record([](auto& w) { w.WriteTag(16); w.WriteString(""); w.WriteInt32(2); w.WriteInt16(0);
                               w.WriteTag(0x40); for (int b : {1, 0, 0, 0, 0xAA}) w.WriteTag(static_cast<std::uint8_t>(b));
-                              w.WriteInt32(0); }), -1, 0},
+                              w.WriteInt32(0); }), -1, 0,
+         "the value at byte 13 is not valid"},
         {"blob length beyond the file",
          Record([](auto& w) { w.WriteTag(16); w.WriteString(""); w.WriteInt32(0x7FFFFFF0); w.WriteInt16(0);
                               w.WriteTag(0x40); w.WriteTag(0xF0); w.WriteTag(0xFF); w.WriteTag(0xFF); w.WriteTag(0x7F); }),
-         -1, 0},
-        {"name without NUL", Bytes{16, 0x25, 3, 0, 'a', 'b', 'c', 0x23, 0, 0, 0, 0, 0x22, 0, 0, 0x23, 0, 0, 0, 0}, -1, 0},
-        {"negative name length", Bytes{16, 0x25, 0xFF, 0xFF, 0, 0x23, 0, 0, 0, 0, 0x22, 0, 0, 0x23, 0, 0, 0, 0}, -1, 0},
+         -1, 0, "the file ends at byte 18, in the middle of a record"},
+        {"name without NUL", Bytes{16, 0x25, 3, 0, 'a', 'b', 'c', 0x23, 0, 0, 0, 0, 0x22, 0, 0, 0x23, 0, 0, 0, 0}, -1, 0,
+         "the name at byte 1 is not valid"},
+        {"negative name length", Bytes{16, 0x25, 0xFF, 0xFF, 0, 0x23, 0, 0, 0, 0, 0x22, 0, 0, 0x23, 0, 0, 0, 0}, -1, 0,
+         "the name at byte 1 is not valid"},
         {"child of an unknown kind after a good one",
          Record([](auto& w) {
              RootHead(w);
@@ -186,19 +207,24 @@ TEST(StorageNode, DamagedAndForeignFiles)
              w.WriteTag(16); w.WriteString("good"); w.WriteInt32(0); w.WriteInt16(0); w.WriteInt32(0);
              w.WriteTag(21); w.WriteString("translated"); w.WriteInt32(0); w.WriteInt16(0); w.WriteInt32(0);
          }),
-         -1, 1},
+         -1, 1, "the record at byte 40 is of an unknown kind (21)"},
     };
     testsupport::TempDir dir;
     for (const DamageCase& c : cases) {
         WriteBytes(dir / "d.bin", c.bytes);
         StorageNode loaded;
         loaded.SetValue("Old", "child");
-        EXPECT_EQ(loaded.LoadFromFile(dir / "d.bin"), c.result) << c.what;
+        std::string reason;
+        EXPECT_EQ(loaded.LoadFromFile(dir / "d.bin", &reason), c.result) << c.what;
         EXPECT_EQ(loaded.ChildCount(), c.children) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
     }
     StorageNode node;
-    EXPECT_EQ(node.LoadFromFile(dir / "absent.bin"), -1);
-    EXPECT_EQ(node.LoadFromFile(dir.path()), -1);
+    std::string reason;
+    EXPECT_EQ(node.LoadFromFile(dir / "absent.bin", &reason), -1);
+    EXPECT_EQ(reason, "the file does not exist");
+    EXPECT_EQ(node.LoadFromFile(dir.path(), &reason), -1);
+    EXPECT_EQ(reason, "the file cannot be opened or read");
 }
 
 TEST(StorageNode, DeepFilesAreRefused)

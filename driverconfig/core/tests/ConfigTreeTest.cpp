@@ -72,12 +72,19 @@ TEST(ConfigTree, LoadAndSave)
     ASSERT_EQ(LoadConfigTree(loaded, dir.path() / "cfg.bin"), 0);
     EXPECT_EQ(Keys(loaded), std::vector<std::string> {"IpNr"});
 
-    EXPECT_EQ(LoadConfigTree(loaded, dir.path() / "missing.bin"), -1);
+    // Nothing to lose: no damage told. A file with bytes that do not load: what is wrong with it.
+    std::string damage = "stale";
+    EXPECT_EQ(LoadConfigTree(loaded, dir.path() / "missing.bin", &damage), -1);
     EXPECT_EQ(loaded.ChildCount(), 0u);
+    EXPECT_EQ(damage, "");
+    dir.write("empty.bin", "");
+    EXPECT_EQ(LoadConfigTree(loaded, dir.path() / "empty.bin", &damage), -1);
+    EXPECT_EQ(damage, "");
     dir.write("foreign.bin", "not a tree");
     SetTextValue(loaded, "Old", "gone");
-    EXPECT_EQ(LoadConfigTree(loaded, dir.path() / "foreign.bin"), -1);
+    EXPECT_EQ(LoadConfigTree(loaded, dir.path() / "foreign.bin", &damage), -1);
     EXPECT_EQ(loaded.ChildCount(), 0u);
+    EXPECT_EQ(damage, "the file does not begin with a tree record (its first byte is 110, not 16)");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Rostavel's window offscreen: started with a configuration file, edited and saved, the driver's own
 // reading of the file giving back what was entered; the checks with their boxes and focus; Enter
-// closing without saving; the discovery window filling in the address.
+// closing without saving; the discovery window filling in the address; a damaged file told at start.
 #include "driverconfig/core/ConfigTree.h"
 #include "driverconfig/forms/RostavelForms.h"
 #include "driverconfig/forms/TZD_IntfForm.h"
@@ -21,6 +21,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -183,6 +186,94 @@ TEST(TZD_IntfForm, ChecksShowTheirBoxAndFocusTheField)
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(answers.messages.empty());
+}
+
+std::string Bytes(const std::filesystem::path& path)
+{
+    return testsupport::readFile(path);
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A configuration file that exists but cannot be read whole is told at start, with its path and what is
+// wrong; "Cancel" leaves it byte for byte, "Ok" replaces it with a whole file of the settings shown. A
+// missing or empty file shows the design values without a box.
+TEST(TZD_IntfForm, AFileThatCannotBeReadWholeIsToldAtStart)
+{
+    testsupport::TempDir dir;
+    const auto good = dir / "good.bin";
+    {
+        quandrix::StorageNode root;
+        SetTextValue(root, "OtherProgram", "kept");
+        SetTextValue(root, key::IpNr, "10.20.30.40");
+        SetTextValue(root, key::PortNr, "4711");
+        SetTextValue(root, key::ConnectTimeout, "17");
+        ASSERT_EQ(SaveConfigTree(root, good), 0);
+    }
+    const std::string full = Bytes(good);
+    ASSERT_EQ(full[18], 16); // the kind of the root's first child
+    std::string unknownKind = full;
+    unknownKind[18] = 21;
+    std::string manyChildren = full;
+    manyChildren[14] = 100; // the root's child count, 4 bytes from byte 14
+    const struct {
+        const char* what;
+        std::optional<std::string> bytes; // none: no file
+        std::string reason;               // empty: no box
+    } cases[] = {
+        {"cut short", full.substr(0, full.size() - 3),
+         "the file ends at byte " + std::to_string(full.size() - 3) + ", in the middle of a record"},
+        {"text", "IpNr=10.20.30.40\nPortNr=4711\n",
+         "the file does not begin with a tree record (its first byte is 73, not 16)"},
+        {"child of an unknown kind", unknownKind, "the record at byte 18 is of an unknown kind (21)"},
+        {"child count beyond the file", manyChildren,
+         "the record at byte 0 announces 100 children, more than the file holds"},
+        {"empty", "", ""},
+        {"missing", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir / "cfg.bin";
+        std::filesystem::remove(path);
+        if (c.bytes)
+            WriteBytes(path, *c.bytes);
+        const std::vector<std::string> box =
+            c.reason.empty() ? std::vector<std::string> {}
+                             : std::vector<std::string> {"Warning: The configuration file \"" + path.string() +
+                                                         "\" cannot be read: " + c.reason +
+                                                         ".\n\nThe form shows the default settings; Ok will replace "
+                                                         "the file with them, Cancel leaves the file as it is."};
+        for (const bool ok : {false, true}) {
+            Answers answers;
+            RostavelForms forms = CreateRostavelForms(Arguments(path));
+            TZD_IntfForm& form = *forms.form;
+            form.show();
+            EXPECT_EQ(answers.messages, box);
+            EXPECT_EQ(form.IPNrEdit->text(), "192.168.1.1");
+            EXPECT_EQ(form.PortNrEdit->text(), "38890");
+            EXPECT_EQ(form.MasterTimeoutUpDown->value(), 240);
+            if (!ok) {
+                form.CloseButton->click();
+                EXPECT_EQ(std::filesystem::exists(path), c.bytes.has_value());
+                if (c.bytes) {
+                    EXPECT_EQ(Bytes(path), *c.bytes);
+                }
+                continue;
+            }
+            form.UpdateButton->click();
+            EXPECT_EQ(answers.messages, box);
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            quandrix::StorageNode written;
+            EXPECT_EQ(LoadConfigTree(written, path), 0);
+            const quandrix::DriverConfig driver(quandrix::LoadDriverConfig(path));
+            EXPECT_EQ(driver.GetIpNr(), "192.168.1.1");
+            EXPECT_EQ(driver.GetPortNr(), 38890);
+            EXPECT_EQ(driver.GetConnectTimeout(), 240);
+        }
+    }
 }
 
 TEST(TZD_IntfForm, WithoutAPathSavingFailsAndTheWindowStays)
