@@ -219,7 +219,7 @@ TEST_F(FormsTest, TheHiddenFormsButtonAddsTheClosingMessage)
 
 TEST_F(FormsTest, ABadFilePackageIsRefusedBeforeTheProgressWindowOrAnyRecord)
 {
-    // The last file's check value no longer matches its data.
+    // A byte of the last file changed: the file package's data check value no longer matches.
     auto bytes = package::PackageWriter::package(package::PackageWriter::sample(0x8000 + 200, 2, 4));
     bytes[bytes.size() - 20] ^= 0x01;
     packagePath = QString::fromStdString(dir.write("damaged.pkg", std::string(bytes.begin(), bytes.end())).string());
