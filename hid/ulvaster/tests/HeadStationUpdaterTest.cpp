@@ -178,21 +178,22 @@ TEST_F(UpdaterTest, RefusesABadPackageBeforeTheFirstRecord)
         std::optional<int> filePackage; // of CheckFilePackage, once the image passed
     };
     const std::string packageError = "Package update error (-100)";
+    const std::string structureError = "File Structure ERROR";
     const Case cases[] = {
-        {"image one byte too long", [](Bytes& f, auto, auto) { putU32(f, 0, 0x80001); }, "File Structure ERROR", -300, {}},
-        {"image without room for the sum", [](Bytes& f, auto, auto) { putU32(f, 0, 0x8003); }, "File Structure ERROR", -300,
+        {"image one byte too long", [](Bytes& f, auto, auto) { putU32(f, 0, 0x80001); }, structureError, -300, {}},
+        {"image without room for the sum", [](Bytes& f, auto, auto) { putU32(f, 0, 0x8003); }, structureError, -300,
             {}},
-        {"image damaged", [](Bytes& f, auto, auto) { f.at(6 + 0x8100) ^= 1; }, "File Structure ERROR", -600, {}},
-        {"file ends inside the image", [](Bytes& f, std::size_t files, auto) { f.resize(files - 10); },
-            "File Structure ERROR", -500, {}},
+        {"image damaged", [](Bytes& f, auto, auto) { f.at(6 + 0x8100) ^= 1; }, structureError, -600, {}},
+        {"file ends inside the image", [](Bytes& f, std::size_t files, auto) { f.resize(files - 10); }, structureError,
+            -500, {}},
         {"file package cut inside its header", [](Bytes& f, std::size_t files, auto) { f.resize(files + 40); },
             packageError, -800, -100},
-        {"file ends right after the image", [](Bytes& f, std::size_t files, auto) { f.resize(files); }, packageError, -800,
-            -100},
+        {"file ends right after the image", [](Bytes& f, std::size_t files, auto) { f.resize(files); }, packageError,
+            -800, -100},
         {"file package cut inside an entry", [](Bytes& f, std::size_t files, auto) { f.resize(files + 64 + 50); },
             packageError, -800, -100},
-        {"data length past the bytes read", [](Bytes& f, std::size_t files, auto) { putU32(f, files + 56, 0x7FFFFFFF); },
-            packageError, -800, -100},
+        {"data length past the bytes read",
+            [](Bytes& f, std::size_t files, auto) { putU32(f, files + 56, 0x7FFFFFFF); }, packageError, -800, -100},
         {"file count past the bytes read", [](Bytes& f, std::size_t files, auto) { putU32(f, files + 52, 4); },
             packageError, -800, -301},
         {"entry size past the bytes read",
