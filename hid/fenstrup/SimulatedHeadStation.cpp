@@ -65,6 +65,7 @@ void SimulatedHeadStation::setReceivedFolder(std::string folder)
 void SimulatedHeadStation::receiveReport(std::span<const std::uint8_t> report)
 {
     std::lock_guard lock(mutex_);
+    ++reportsReceived_;
     if (report.size() != kReportLength || report[0] != 0) {
         fault("output report of " + std::to_string(report.size()) + " bytes or with an unknown report id");
         return;
@@ -247,6 +248,12 @@ std::vector<std::string> SimulatedHeadStation::protocolErrors() const
 {
     std::lock_guard lock(mutex_);
     return errors_;
+}
+
+std::size_t SimulatedHeadStation::reportsReceived() const
+{
+    std::lock_guard lock(mutex_);
+    return reportsReceived_;
 }
 
 } // namespace fenstrup

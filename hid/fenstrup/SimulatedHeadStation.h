@@ -53,6 +53,8 @@ public:
     std::vector<std::uint8_t> acknowledged() const;
     // What the station found wrong in the records it got.
     std::vector<std::string> protocolErrors() const;
+    // Every output report that reached the station, good or not.
+    std::size_t reportsReceived() const;
 
 private:
     struct Transfer {
@@ -82,6 +84,7 @@ private:
     std::optional<std::uint32_t> imageAddress_;
     std::vector<std::uint8_t> acknowledged_;
     std::vector<std::string> errors_;
+    std::size_t reportsReceived_ = 0;
     bool started_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "hid/download/DownloadRecord.h"
 #include "hid/ulvaster/UlvasterTexts.h"
+#include "monitor/package/FilePackageCheck.h"
 #include "monitor/package/PackageCodec.h"
 #include "monitor/package/PackageFormat.h"
 #include "platform/win32/ByteReader.h"
@@ -21,6 +22,9 @@ constexpr std::size_t kMaxFilePackage = 0x1000000;
 
 // Result of LoadAndDownload when the file package does not fit the flash.
 constexpr int kPackageTooLong = -900;
+
+// DownloadPackage's result (and so the package error shown) for a file package that fails its checks.
+constexpr int kFilePackageRefused = -100;
 
 std::string format(const char* pattern, int value)
 {
@@ -112,6 +116,7 @@ void HeadStationUpdater::btnDoUpdateCbClick(bool withSender)
 int HeadStationUpdater::LoadAndDownload(const std::string& fileName)
 {
     filePackage_.clear();
+    filePackageChecked_ = false;
     std::ifstream in(fileName, std::ios::binary);
     if (!in.is_open()) {
         view_.showMessage(kFileNotFound);
@@ -145,6 +150,13 @@ int HeadStationUpdater::LoadAndDownload(const std::string& fileName)
     if (filePackage_.size() == kMaxFilePackage && in.peek() != std::char_traits<char>::eof())
         return structureError(kPackageTooLong);
     in.close();
+    // The whole file package is checked before the first record goes out, so a package refused
+    // here leaves the head station untouched.
+    if (CheckFilePackage() != 0) {
+        view_.showMessage(format(kPackageError, kFilePackageRefused));
+        return -800;
+    }
+    filePackageChecked_ = true;
 
     const int application = DownloadApplication();
     if (application < 0) {
@@ -198,7 +210,8 @@ int HeadStationUpdater::DownloadApplication()
 int HeadStationUpdater::DownloadPackage()
 {
     view_.progressShow(kUpdatingPackage);
-    int result = CheckFilePackage() == 0 ? 0 : -100;
+    // Only a file package that passed its checks when the file was read is sent.
+    int result = filePackageChecked_ ? 0 : kFilePackageRefused;
     if (result == 0 && hid_.HidSendRecord(DownloadRecord::setImageAddress().bytes()) != 0)
         result = -200;
     if (result == 0)
@@ -219,26 +232,19 @@ int HeadStationUpdater::DownloadPackage()
 int HeadStationUpdater::CheckFilePackage()
 {
     namespace pkg = package;
-    const std::span<const std::uint8_t> bytes(filePackage_);
-    if (!win32::fits(bytes, 0, pkg::kHeaderLength)
-        || !win32::matches(bytes, pkg::kHeaderMagicOffset, pkg::kHeaderMagic))
-        return -100;
-    // Every sum stays inside the bytes read: a length from the file that reaches past them fails
-    // the check it belongs to.
-    const auto data = win32::readBytes(bytes, pkg::kHeaderLength, *win32::readU32le(bytes, pkg::kDataLengthOffset));
-    if (!data || pkg::byteSum32(*data) != *win32::readU32le(bytes, pkg::kDataCheckOffset))
+    switch (pkg::checkFilePackage(filePackage_, pkg::FilePackageRules::Loose)) {
+    case pkg::kNoError:
+        break;
+    case pkg::kInvalidPackageChecksum:
         return -200;
-    const std::uint32_t fileCount = *win32::readU32le(bytes, pkg::kFileCountOffset);
-    std::size_t offset = pkg::kHeaderLength;
-    for (std::uint32_t i = 0; i < fileCount; ++i) {
-        if (!win32::fits(bytes, offset, pkg::kEntryHeaderLength)
-            || !win32::matches(bytes, offset + pkg::kEntryMagicOffset, pkg::kEntryMagic))
-            return -301;
-        const std::uint32_t size = *win32::readU32le(bytes, offset + pkg::kEntrySizeOffset);
-        const auto content = win32::readBytes(bytes, offset + pkg::kEntryHeaderLength, size);
-        if (!content || pkg::byteSum32(*content) != *win32::readU32le(bytes, offset + pkg::kEntryCheckOffset))
-            return -302;
-        offset += pkg::kEntryHeaderLength + size;
+    case pkg::kInvalidFileCount:
+    case pkg::kInvalidFileHeader:
+        return -301;
+    case pkg::kInvalidFileSize:
+    case pkg::kInvalidFileChecksum:
+        return -302;
+    default: // no whole header, its magic, or a data length past the bytes read
+        return -100;
     }
     std::copy_n(filePackage_.begin(), pkg::kHeaderLength, header_);
     return 0;

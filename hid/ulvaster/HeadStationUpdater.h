@@ -43,6 +43,8 @@ private:
     std::vector<std::uint8_t> image_;
     std::uint32_t imageLength_ = 0;
     std::vector<std::uint8_t> filePackage_;
+    // Set by LoadAndDownload once the file package read passed CheckFilePackage.
+    bool filePackageChecked_ = false;
     bool updateFinished_ = false;
     std::uint8_t header_[64] = {};
 };

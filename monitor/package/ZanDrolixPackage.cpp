@@ -4,6 +4,7 @@
 #include "monitor/base/TextTranslation.h"
 #include "platform/win32/ByteReader.h"
 
+#include "monitor/package/FilePackageCheck.h"
 #include "monitor/package/PackageCodec.h"
 #include "monitor/package/PackageFormat.h"
 
@@ -67,42 +68,16 @@ int ZanDrolixPackage::Read(std::istream& in)
     // A file package beyond the largest one a head station takes would otherwise be cut silently.
     const bool moreBytes = packageLength == kMaxFilePackageLength && in.peek() != std::char_traits<char>::eof();
     FilePackageLength = static_cast<std::uint32_t>(packageLength);
-    if (packageLength <= kHeaderLength || moreBytes)
+    if (moreBytes)
         return kInvalidPackageSize;
-
     const std::span<const std::uint8_t> package(FilePackage.data(), packageLength);
-    const std::uint8_t versionHigh = *win32::readU8(package, kVersionHighOffset);
-    const std::uint8_t versionLow = *win32::readU8(package, kVersionLowOffset);
-    if (*win32::readU8(package, kHeaderLengthOffset) != kHeaderLength
-        || *win32::readU8(package, kHeaderFormatOffset) != kHeaderFormat
-        || !win32::matches(package, kHeaderMagicOffset, kHeaderMagic) || versionHigh == 0 || versionLow == 0)
-        return kInvalidPackageHeader;
-    Version = static_cast<std::uint16_t>(versionHigh << 8 | versionLow);
+    if (const PackageError check = checkFilePackage(package, FilePackageRules::Strict); check != kNoError)
+        return check;
+
+    Version = static_cast<std::uint16_t>(package[kVersionHighOffset] << 8 | package[kVersionLowOffset]);
     char text[32];
     std::snprintf(text, sizeof text, "V%u.%u", static_cast<unsigned>(Version >> 12), static_cast<unsigned>(Version & 0xFFF));
     VersionText = text;
-    const std::uint32_t fileCount = *win32::readU32le(package, kFileCountOffset);
-    const std::uint64_t dataLength = *win32::readU32le(package, kDataLengthOffset);
-    if (fileCount == 0 || dataLength + kHeaderLength != packageLength)
-        return kInvalidPackageHeader;
-    const auto data = win32::readBytes(package, kHeaderLength, dataLength);
-    if (byteSum32(*data) != *win32::readU32le(package, kDataCheckOffset))
-        return kInvalidPackageChecksum;
-
-    std::uint64_t offset = kHeaderLength;
-    for (std::uint32_t i = 0; i < fileCount; ++i) {
-        if (offset >= packageLength)
-            return kInvalidFileCount;
-        const auto size = win32::readU32le(package, offset + kEntrySizeOffset);
-        if (!size || offset + kEntryHeaderLength + *size > packageLength)
-            return kInvalidFileSize;
-        if (!win32::matches(package, offset + kEntryMagicOffset, kEntryMagic))
-            return kInvalidFileHeader;
-        const auto content = win32::readBytes(package, offset + kEntryHeaderLength, *size);
-        if (byteSum32(*content) != *win32::readU32le(package, offset + kEntryCheckOffset))
-            return kInvalidFileChecksum;
-        offset += kEntryHeaderLength + *size;
-    }
     ApplicationLength = static_cast<std::uint32_t>(Application.size());
     return kNoError;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace ulvaster;
 using fenstrup::SimulatedHeadStation;
@@ -167,60 +168,124 @@ TEST_F(UpdaterTest, EveryFailedReplyEndsTheUpdateAtItsStep)
     }
 }
 
-TEST_F(UpdaterTest, RefusesBadPackagesAtTheirCheck)
+TEST_F(UpdaterTest, RefusesABadPackageBeforeTheFirstRecord)
 {
     struct Case {
         const char* name;
-        std::function<void(Bytes&, std::size_t files)> damage;
-        std::vector<std::string> messages;
-        Bytes acknowledged;
+        std::function<void(Bytes&, std::size_t files, std::size_t entry)> damage;
+        std::string message;
+        int result;                     // of LoadAndDownload
+        std::optional<int> filePackage; // of CheckFilePackage, once the image passed
     };
+    const std::string packageError = "Package update error (-100)";
+    const std::string structureError = "File Structure ERROR";
     const Case cases[] = {
-        {"image one byte too long", [](Bytes& f, std::size_t) { putU32(f, 0, 0x80001); }, {"File Structure ERROR"}, {}},
-        {"image without room for the sum", [](Bytes& f, std::size_t) { putU32(f, 0, 0x8003); }, {"File Structure ERROR"}, {}},
-        {"image damaged", [](Bytes& f, std::size_t) { f.at(6 + 0x8100) ^= 1; }, {"File Structure ERROR"}, {}},
-        {"file ends inside the image", [](Bytes& f, std::size_t files) { f.resize(files - 10); }, {"File Structure ERROR"}, {}},
-        // The file package is looked at only once the application is programmed.
-        {"file package header damaged", [](Bytes& f, std::size_t files) { f[files + 3] = 'X'; },
-            {"Package update error (-100)"}, {0x40, 0x41}},
-        {"data length past the end", [](Bytes& f, std::size_t files) { putU32(f, files + 56, 0x7FFFFFFF); },
-            {"Package update error (-100)"}, {0x40, 0x41}},
-        {"data sum", [](Bytes& f, std::size_t files) { f[files + 100] ^= 1; }, {"Package update error (-100)"},
-            {0x40, 0x41}},
-        {"entry size past the end",
-            [](Bytes& f, std::size_t files) {
-                putU32(f, files + 64 + 16, 0xFFFFFFF0u);
+        {"image one byte too long", [](Bytes& f, auto, auto) { putU32(f, 0, 0x80001); }, structureError, -300, {}},
+        {"image without room for the sum", [](Bytes& f, auto, auto) { putU32(f, 0, 0x8003); }, structureError, -300,
+            {}},
+        {"image damaged", [](Bytes& f, auto, auto) { f.at(6 + 0x8100) ^= 1; }, structureError, -600, {}},
+        {"file ends inside the image", [](Bytes& f, std::size_t files, auto) { f.resize(files - 10); }, structureError,
+            -500, {}},
+        {"file package cut inside its header", [](Bytes& f, std::size_t files, auto) { f.resize(files + 40); },
+            packageError, -800, -100},
+        {"file ends right after the image", [](Bytes& f, std::size_t files, auto) { f.resize(files); }, packageError,
+            -800, -100},
+        {"file package cut inside an entry", [](Bytes& f, std::size_t files, auto) { f.resize(files + 64 + 50); },
+            packageError, -800, -100},
+        {"data length past the bytes read",
+            [](Bytes& f, std::size_t files, auto) { putU32(f, files + 56, 0x7FFFFFFF); }, packageError, -800, -100},
+        {"file count past the bytes read", [](Bytes& f, std::size_t files, auto) { putU32(f, files + 52, 4); },
+            packageError, -800, -301},
+        {"entry size past the bytes read",
+            [](Bytes& f, std::size_t files, std::size_t entry) {
+                putU32(f, entry + 16, 0xFFFFFFF0u);
                 fixDataSum(f, files);
             },
-            {"Package update error (-100)"}, {0x40, 0x41}},
+            packageError, -800, -302},
+        {"header magic", [](Bytes& f, std::size_t files, auto) { f[files + 3] = 'X'; }, packageError, -800, -100},
+        {"data check value", [](Bytes& f, std::size_t files, auto) { f[files + 100] ^= 1; }, packageError, -800, -200},
         {"entry magic",
-            [](Bytes& f, std::size_t files) {
-                f[files + 64] = 'Q';
+            [](Bytes& f, std::size_t files, std::size_t entry) {
+                f[entry] = 'Q';
                 fixDataSum(f, files);
             },
-            {"Package update error (-100)"}, {0x40, 0x41}},
-        {"entry sum",
-            [](Bytes& f, std::size_t files) {
-                f[files + 64 + 24] ^= 1;
+            packageError, -800, -301},
+        {"entry check value",
+            [](Bytes& f, std::size_t files, std::size_t entry) {
+                f[entry + 24] ^= 1;
                 fixDataSum(f, files);
             },
-            {"Package update error (-100)"}, {0x40, 0x41}},
+            packageError, -800, -302},
     };
     for (const auto& c : cases) {
         file = package::PackageWriter::package(content);
-        c.damage(file, filePackageAt());
-        writePackage();
+        c.damage(file, filePackageAt(), filePackageAt() + 64);
+        const std::string path = writePackage();
         auto fresh = std::make_shared<SimulatedHeadStation>(3);
         bus->detach(station);
         bus->attach(fresh);
         station = fresh;
         view.messages.clear();
+        view.phases.clear();
+
         HeadStationUpdater updater(view);
         updater.btnDoUpdateCbClick(true);
-        EXPECT_EQ(view.messages, c.messages) << c.name;
-        EXPECT_EQ(fresh->acknowledged(), c.acknowledged) << c.name;
-        EXPECT_TRUE(fresh->flashedFilePackage().empty()) << c.name;
+        EXPECT_EQ(view.messages, std::vector<std::string>{c.message}) << c.name;
         EXPECT_EQ(view.statuses.back(), "Unable to copy package to Head Station") << c.name;
+        // Not a record went out, and no download phase began.
+        EXPECT_EQ(fresh->reportsReceived(), 0u) << c.name;
+        EXPECT_TRUE(view.phases.empty()) << c.name;
+        EXPECT_TRUE(fresh->inUpdateMode()) << c.name;
+
+        ASSERT_EQ(updater.Hid().HidOpenDevice(0), 0) << c.name;
+        EXPECT_EQ(updater.LoadAndDownload(path), c.result) << c.name;
+        if (c.filePackage) {
+            EXPECT_EQ(updater.CheckFilePackage(), *c.filePackage) << c.name;
+        }
+        EXPECT_EQ(fresh->reportsReceived(), 0u) << c.name;
+    }
+}
+
+TEST_F(UpdaterTest, TakesTheFilePackagesItsLooserChecksAllow)
+{
+    // Header length, format and version bytes are not looked at, a header without files is a whole
+    // file package, and bytes after the data length go along unchecked.
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&, std::size_t files)> change;
+    };
+    const Case cases[] = {
+        {"unchecked header bytes and trailing bytes",
+            [](Bytes& f, std::size_t files) {
+                f[files + 0] = 0;
+                f[files + 1] = 9;
+                f[files + 18] = 0;
+                f[files + 19] = 0;
+                f.insert(f.end(), {1, 2, 3});
+            }},
+        {"header without files",
+            [](Bytes& f, std::size_t files) {
+                f.resize(files + 64);
+                putU32(f, files + 52, 0);
+                putU32(f, files + 56, 0);
+                putU32(f, files + 60, 0);
+            }},
+    };
+    for (const auto& c : cases) {
+        file = package::PackageWriter::package(content);
+        c.change(file, filePackageAt());
+        writePackage();
+        auto fresh = std::make_shared<SimulatedHeadStation>(4);
+        bus->detach(station);
+        bus->attach(fresh);
+        station = fresh;
+        view.messages.clear();
+        HeadStationUpdater updater(view);
+        updater.btnDoUpdateCbClick(false);
+        EXPECT_TRUE(updater.UpdateFinished()) << c.name;
+        EXPECT_TRUE(view.messages.empty()) << c.name;
+        EXPECT_EQ(fresh->acknowledged(), (Bytes{0x40, 0x41, 0x43, 0x42})) << c.name;
+        EXPECT_EQ(fresh->flashedFilePackage(), slice(file, filePackageAt())) << c.name;
     }
 }
 

@@ -216,3 +216,27 @@ TEST_F(FormsTest, TheHiddenFormsButtonAddsTheClosingMessage)
     EXPECT_TRUE(mainForm.btnDoUpdateCb->isEnabled());
     EXPECT_GE(mainForm.frmProgress->Value(), 94.0);
 }
+
+TEST_F(FormsTest, ABadFilePackageIsRefusedBeforeTheProgressWindowOrAnyRecord)
+{
+    // A byte of the last file changed: the file package's data check value no longer matches.
+    auto bytes = package::PackageWriter::package(package::PackageWriter::sample(0x8000 + 200, 2, 4));
+    bytes[bytes.size() - 20] ^= 0x01;
+    packagePath = QString::fromStdString(dir.write("damaged.pkg", std::string(bytes.begin(), bytes.end())).string());
+    auto station = plugIn(1);
+    TMainForm mainForm;
+    TRestartWarningForm warning;
+    TInstructionForm form(mainForm, warning, false);
+    form.show();
+    form.Timer1Timer();
+    form.OkButtonClick();
+
+    EXPECT_EQ(messages, QStringList{"Package update error (-100)"});
+    EXPECT_EQ(mainForm.statusBar()->currentMessage(), "Unable to copy package to Head Station");
+    EXPECT_EQ(station->reportsReceived(), 0u);
+    // The progress window takes its phase's caption when it is shown.
+    EXPECT_TRUE(mainForm.frmProgress->windowTitle().isEmpty()) << mainForm.frmProgress->windowTitle().toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_TRUE(station->inUpdateMode());
+}

@@ -10,6 +10,7 @@
 #include "monitor/forms/TFormDetails.h"
 #include "monitor/forms/TFormMain.h"
 #include "monitor/forms/TSettingsForm.h"
+#include "monitor/package/PackageWriter.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vcl/IniFile.h"
 #include "tools/testsupport/TempDir.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -49,6 +51,11 @@ protected:
             }
             if (dialog.objectName() == QLatin1String("SettingsForm") && settingsAction)
                 return settingsAction(static_cast<TSettingsForm&>(dialog));
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog); files && !packageFile.empty()) {
+                files->selectFile(QString::fromStdString(packageFile));
+                return int(QDialog::Accepted);
+            }
+            dialogs.push_back(dialog.objectName().toStdString());
             return int(QDialog::Rejected);
         });
         ui::SetUrlOpener([this](const QUrl& url) {
@@ -108,6 +115,9 @@ protected:
     SettingsPaths paths;
     std::unique_ptr<TFormMain> form;
     std::vector<std::string> boxes;
+    // The windows opened other than boxes, the settings and the file dialog answered with packageFile.
+    std::vector<std::string> dialogs;
+    std::string packageFile;
     std::vector<std::string> urls;
     std::vector<std::string> started;
     std::vector<DeviceEntryInput> toAdd;
@@ -281,3 +291,16 @@ TEST_F(MainWindowActions, RestoreDefaultsStaysWhenTheSettingsWindowIsCancelled)
 }
 
 } // namespace
+
+TEST_F(MainWindowActions, APackageWithABadFilePackageOpensNeitherUpdateWindow)
+{
+    // A byte of the last file changed: the file package's data check value no longer matches.
+    auto bytes = package::PackageWriter::package(package::PackageWriter::sample(0x8000 + 300, 2, 5));
+    bytes[bytes.size() - 10] ^= 0x01;
+    packageFile = dir.write("damaged.pkg", std::string(bytes.begin(), bytes.end())).string();
+    form->UsbUpdate1Click();
+    form->RemoteUpdate1Click();
+    const std::string refused = "Unable to use update package: Invalid package checksum";
+    EXPECT_EQ(boxes, (std::vector<std::string>{refused, refused}));
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+}

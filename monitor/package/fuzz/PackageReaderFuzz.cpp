@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to the package reader as a ".pkg" file: it must end with a result code
-// and never read outside what it was given.
+// Feeds arbitrary bytes to the package reader as a ".pkg" file, and to the file package checks
+// under both rules as a file package: they must end with a result code and never read outside what
+// they were given.
+#include "monitor/package/FilePackageCheck.h"
 #include "monitor/package/ZanDrolixPackage.h"
 
 #include <cstddef>
@@ -16,5 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         volatile std::uint8_t first = reader.GetApplication()[0];
         (void)first;
     }
+    const std::span<const std::uint8_t> bytes(data, size);
+    package::checkFilePackage(bytes, package::FilePackageRules::Strict);
+    package::checkFilePackage(bytes, package::FilePackageRules::Loose);
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -374,6 +375,42 @@ TEST_F(RemoteUpdate, BadSettingsEndTheThreadBeforeAnyRun)
     monitor::RemoteUpdateServiceThread thread(device, &badPackage, false, clock);
     ASSERT_TRUE(waitFor(thread, ru::StateError, ru::ErrorPackage));
     EXPECT_EQ(thread.GetStateText().rfind("Error in package: ", 0), 0u);
+}
+
+TEST_F(RemoteUpdate, APackageWithABadFilePackageIsRefusedBeforeAnythingIsSent)
+{
+    const std::size_t files = 6 + content.plainImage.size();
+    const std::size_t entry = files + 64;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        int code; // the package reader's
+    };
+    const Case cases[] = {
+        {"file ends right after the image", [&](auto& f) { f.resize(files); }, 5},
+        {"file package cut inside an entry", [&](auto& f) { f.resize(entry + 50); }, 6},
+        {"header magic", [&](auto& f) { f[files + 3] = 'X'; }, 6},
+        {"data check value", [&](auto& f) { f[entry + 30] ^= 1; }, 7},
+        {"one file counted too many", [&](auto& f) { f[files + 52] = 4; }, 8},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = package::PackageWriter::package(content);
+        c.damage(bytes);
+        std::istringstream broken(std::string(bytes.begin(), bytes.end()));
+        int code = 0;
+        package::ZanDrolixPackage badPackage(broken, "bad.pkg", &code, nullptr);
+        ASSERT_EQ(code, c.code) << c.name;
+        FakeDevice device(clock, address());
+        {
+            monitor::RemoteUpdateServiceThread thread(device, &badPackage, false, clock);
+            ASSERT_TRUE(waitFor(thread, ru::StateError, ru::ErrorPackage)) << c.name;
+            thread.RequestStart();
+            EXPECT_EQ(thread.GetError(), ru::ErrorPackage) << c.name;
+        }
+        EXPECT_TRUE(station.received().empty()) << c.name;
+        EXPECT_EQ(station.connectionCount(), 0u) << c.name;
+        EXPECT_TRUE(update.blocks().empty()) << c.name;
+    }
 }
 
 TEST_F(RemoteUpdate, DestroyingTheThreadWhileItWaitsCancelsIt)

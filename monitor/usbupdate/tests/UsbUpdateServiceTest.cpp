@@ -243,16 +243,48 @@ TEST_F(UsbUpdate, ADeviceWhoseReportsExceedARecordIsNotOpened)
     EXPECT_EQ(wide->writes, 0);
 }
 
-TEST_F(UsbUpdate, AnUnusablePackageIsReportedAtOnce)
+TEST_F(UsbUpdate, AnUnusablePackageIsReportedAtOnceAndNothingIsSent)
 {
-    std::istringstream broken("not a package");
-    int code = 0;
-    pkg = std::make_unique<package::ZanDrolixPackage>(broken, "broken.pkg", &code, nullptr);
-    ASSERT_NE(code, 0);
-    auto service = Start();
-    ASSERT_TRUE(waitUntil([&] { return service->GetState() == 9; }));
-    EXPECT_EQ(service->GetError(), 2);
-    EXPECT_EQ(service->GetStateText().rfind("Error in package: ", 0), 0u);
+    const std::size_t files = 6 + content.plainImage.size();
+    const std::size_t entry = files + 64;
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        int code; // the package reader's
+    };
+    const Case cases[] = {
+        {"not a package", [](Bytes& f) { f.assign({'n', 'o', 't'}); }, 2},
+        {"file ends right after the image", [&](Bytes& f) { f.resize(files); }, 5},
+        {"file package cut inside an entry", [&](Bytes& f) { f.resize(entry + 50); }, 6},
+        {"header magic", [&](Bytes& f) { f[files + 3] = 'X'; }, 6},
+        {"data check value", [&](Bytes& f) { f[entry + 30] ^= 1; }, 7},
+        {"entry check value", [&](Bytes& f) {
+             // The entry's data changes and the file package's data check value follows it.
+             f[entry + 24] ^= 1;
+             std::uint32_t sum = 0;
+             for (std::size_t i = entry; i < f.size(); ++i)
+                 sum += f[i];
+             for (int i = 0; i < 4; ++i)
+                 f[files + 60 + i] = static_cast<std::uint8_t>(sum >> (8 * i));
+         }, 11},
+    };
+    auto station = std::make_shared<SimulatedHeadStation>(1);
+    bus->attach(station);
+    for (const auto& c : cases) {
+        Bytes bytes = package::PackageWriter::package(content);
+        c.damage(bytes);
+        std::istringstream broken(std::string(bytes.begin(), bytes.end()));
+        int code = 0;
+        pkg = std::make_unique<package::ZanDrolixPackage>(broken, "broken.pkg", &code, nullptr);
+        ASSERT_EQ(code, c.code) << c.name;
+        auto service = Start();
+        ASSERT_TRUE(waitUntil([&] { return service->GetState() == 9; })) << c.name;
+        service->RequestStart();
+        EXPECT_EQ(service->GetError(), 2) << c.name;
+        EXPECT_EQ(service->GetStateText().rfind("Error in package: ", 0), 0u) << c.name;
+        service.reset();
+        EXPECT_EQ(station->reportsReceived(), 0u) << c.name;
+    }
 }
 
 } // namespace
