@@ -65,7 +65,7 @@ void TFormMinimized::TimerDisplayUpdateTimer()
         return;
     const int imageIndex = TrafficLightImageIndex(main_->Handler()->GetGlobalSnapshot());
     if (imageIndex != shownImageIndex_) {
-        ImageTrafficLight->setPixmap(TrafficLightPicture(imageIndex).scaled(96, 144, Qt::KeepAspectRatio));
+        ImageTrafficLight->setPixmap(TrafficLightPicture(imageIndex));
         shownImageIndex_ = imageIndex;
     }
 }

@@ -3,9 +3,13 @@
 #include "monitor/forms/LightIndex.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+
+#include <array>
+#include <memory>
 
 namespace monitor::forms {
 
@@ -19,12 +23,8 @@ QColor Dimmed(const QColor& colour)
     return QColor((colour.red() + grey * 2) / 3, (colour.green() + grey * 2) / 3, (colour.blue() + grey * 2) / 3);
 }
 
-} // namespace
-
-QPixmap TrafficLightPicture(int imageIndex)
+QPixmap DrawTrafficLight(int imageIndex)
 {
-    if (imageIndex < 0 || imageIndex >= TrafficLightImageCount)
-        imageIndex = 0;
     const int colour = imageIndex % 4;
     const bool greyed = imageIndex >= 4;
     QPixmap picture(96, 144);
@@ -46,10 +46,8 @@ QPixmap TrafficLightPicture(int imageIndex)
     return picture;
 }
 
-QIcon TrafficIcon(int iconIndex)
+QIcon DrawTrafficIcon(int iconIndex)
 {
-    if (iconIndex < 0 || iconIndex >= TrafficIconCount)
-        iconIndex = 0;
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -70,6 +68,50 @@ QIcon TrafficIcon(int iconIndex)
         painter.fillRect(QRectF(7, 11, 2, 2), Qt::black);
     }
     return QIcon(picture);
+}
+
+struct LightPictures {
+    std::array<QPixmap, TrafficLightImageCount> lights;
+    std::array<QIcon, TrafficIconCount> icons;
+};
+
+std::unique_ptr<LightPictures>& LightPictureTable()
+{
+    static std::unique_ptr<LightPictures> table;
+    return table;
+}
+
+// Called from the application object's destructor, while the toolkit still runs.
+void ReleaseLightPictures() { LightPictureTable().reset(); }
+
+const LightPictures& Pictures()
+{
+    std::unique_ptr<LightPictures>& table = LightPictureTable();
+    if (!table) {
+        table = std::make_unique<LightPictures>();
+        for (int i = 0; i < TrafficLightImageCount; ++i)
+            table->lights[static_cast<std::size_t>(i)] = DrawTrafficLight(i);
+        for (int i = 0; i < TrafficIconCount; ++i)
+            table->icons[static_cast<std::size_t>(i)] = DrawTrafficIcon(i);
+        qAddPostRoutine(ReleaseLightPictures);
+    }
+    return *table;
+}
+
+} // namespace
+
+QPixmap TrafficLightPicture(int imageIndex)
+{
+    if (imageIndex < 0 || imageIndex >= TrafficLightImageCount)
+        imageIndex = 0;
+    return Pictures().lights[static_cast<std::size_t>(imageIndex)];
+}
+
+QIcon TrafficIcon(int iconIndex)
+{
+    if (iconIndex < 0 || iconIndex >= TrafficIconCount)
+        iconIndex = 0;
+    return Pictures().icons[static_cast<std::size_t>(iconIndex)];
 }
 
 } // namespace monitor::forms

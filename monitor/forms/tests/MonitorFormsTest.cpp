@@ -15,6 +15,7 @@
 #include "monitor/forms/DeviceListModel.h"
 #include "monitor/forms/FormTexts.h"
 #include "monitor/forms/DesktopServices.h"
+#include "monitor/forms/LightIndex.h"
 #include "monitor/forms/TDebugForm.h"
 #include "monitor/forms/TFormActionResult.h"
 #include "monitor/forms/TFormDetails.h"
@@ -22,6 +23,7 @@
 #include "monitor/forms/TFormMaintenance.h"
 #include "monitor/forms/TFormMinimized.h"
 #include "monitor/forms/TSettingsForm.h"
+#include "monitor/forms/TrafficLightPictures.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vcl/IniFile.h"
 #include "tools/testsupport/ColumnCheck.h"
@@ -39,7 +41,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -50,6 +54,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -398,6 +403,126 @@ TEST_F(MonitorWindows, MinimizedViewKeepsStayOnTopAndResetsWithTheMainWindowHidd
     EXPECT_TRUE(onTop);
     form->close();
     EXPECT_TRUE(vcl::IniFile(dir / "config.ini").ReadBool("Options", "MinimizedStayOnTop", false));
+}
+
+// Every state's picture is drawn once: each call hands out the same picture, the states each their own.
+TEST(LightPictures, EachStateHasOnePictureHandedOutAtEveryCall)
+{
+    std::set<qint64> icons;
+    for (int index = 0; index < TrafficIconCount; ++index) {
+        EXPECT_EQ(TrafficIcon(index).cacheKey(), TrafficIcon(index).cacheKey()) << "icon " << index;
+        icons.insert(TrafficIcon(index).cacheKey());
+    }
+    EXPECT_EQ(icons.size(), static_cast<std::size_t>(TrafficIconCount));
+    std::set<qint64> lights;
+    for (int index = 0; index < TrafficLightImageCount; ++index) {
+        EXPECT_EQ(TrafficLightPicture(index).cacheKey(), TrafficLightPicture(index).cacheKey()) << "light " << index;
+        lights.insert(TrafficLightPicture(index).cacheKey());
+    }
+    EXPECT_EQ(lights.size(), static_cast<std::size_t>(TrafficLightImageCount));
+    // An index out of range is picture 0.
+    EXPECT_EQ(TrafficIcon(TrafficIconCount).cacheKey(), TrafficIcon(0).cacheKey());
+    EXPECT_EQ(TrafficLightPicture(-1).cacheKey(), TrafficLightPicture(0).cacheKey());
+}
+
+// Three stations in three states: green, red (slaves lost), in maintenance.
+class StatePictures : public MonitorWindows {
+protected:
+    std::unique_ptr<TFormMain> OpenThreeStates()
+    {
+        Station("Green");
+        Station("Red").UpdateState([](SimDeviceState& s) { s.statistics[0][0][3] = 1; });
+        Station("Maintenance").UpdateState([](SimDeviceState& s) { s.maintenanceMask = 15; });
+        WriteConfig();
+        auto form = Open();
+        form->show();
+        // Every station connected (no grey icon) and the light red.
+        EXPECT_TRUE(waitUntilProcessingEvents([&] {
+            return RowIconIndex(*form, 0) != 0 && RowIconIndex(*form, 1) != 0 && RowIconIndex(*form, 2) == 8 &&
+                   form->ShownImageIndex() == LightRed;
+        }));
+        return form;
+    }
+
+    static int RowIconIndex(TFormMain& form, int row)
+    {
+        return TrafficIconIndex(form.Handler()->GetDeviceSnapshot(form.Devices()->DeviceIndex(row), nullptr));
+    }
+
+    static qint64 RowIcon(TFormMain& form, int row)
+    {
+        DeviceListModel* model = form.Devices();
+        return model->data(model->index(row, DeviceListModel::ColumnName), Qt::DecorationRole).value<QIcon>().cacheKey();
+    }
+};
+
+// The rows, the tray, the traffic lights and the warning lists show the one picture of their state,
+// the same one from tick to tick.
+TEST_F(StatePictures, TheWindowsShowTheOnePictureOfEachState)
+{
+    auto form = OpenThreeStates();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(RowIcon(*form, row), TrafficIcon(RowIconIndex(*form, row)).cacheKey()) << "row " << row;
+    EXPECT_EQ(form->TrayIcon->icon().cacheKey(), TrafficIcon(form->TrayIconIndex()).cacheKey());
+    EXPECT_EQ(form->ImageTrafficLight->pixmap().cacheKey(), TrafficLightPicture(LightRed).cacheKey());
+
+    auto* details = new TFormDetails(form.get(), 1, *form->Handler());
+    QPointer<TFormDetails> guard(details);
+    details->show();
+    ASSERT_TRUE(waitUntilProcessingEvents([&] {
+        return details->ListViewProfibus->topLevelItemCount() >= 1 && details->ShownImageIndex() == LightRed;
+    }));
+    EXPECT_EQ(details->ImageTrafficLight->pixmap().cacheKey(), TrafficLightPicture(LightRed).cacheKey());
+    const auto warningIcons = [&] {
+        std::vector<qint64> keys;
+        for (int row = 0; row < details->ListViewProfibus->topLevelItemCount(); ++row)
+            keys.push_back(details->ListViewProfibus->topLevelItem(row)->icon(0).cacheKey());
+        return keys;
+    };
+    std::set<qint64> table;
+    for (int index = 0; index < TrafficIconCount; ++index)
+        table.insert(TrafficIcon(index).cacheKey());
+    const std::vector<qint64> before = warningIcons();
+    for (qint64 key : before)
+        EXPECT_TRUE(table.count(key)) << "a warning's icon is one of the state icons";
+    const qint64 redRow = RowIcon(*form, 1);
+    // A few of the windows' ticks later every row and warning still shows the same icon.
+    waitUntilProcessingEvents([] { return false; }, std::chrono::milliseconds(700));
+    EXPECT_EQ(warningIcons(), before);
+    EXPECT_EQ(RowIcon(*form, 1), redRow);
+    details->close();
+
+    Dialogs dialogs;
+    qint64 minimized = 0;
+    dialogs.On("FormMinimized", [&](QDialog& dialog) {
+        minimized = static_cast<TFormMinimized&>(dialog).ImageTrafficLight->pixmap().cacheKey();
+        return 0;
+    });
+    form->Minimizedview1Click();
+    EXPECT_EQ(minimized, TrafficLightPicture(LightRed).cacheKey());
+    form->close();
+}
+
+// Painting the rows adds nothing to Qt's pixmap cache once each state's icon is in it: a picture put
+// into the cache before stays there however often the rows are painted again, where a new icon per
+// paint would push it out (the cache drops its least recently used entries first).
+TEST_F(StatePictures, PaintingTheRowsOverAndOverAddsNothingToThePixmapCache)
+{
+    auto form = OpenThreeStates();
+    QWidget* rows = form->ListViewDevices->viewport();
+    rows->repaint();
+    const int limit = QPixmapCache::cacheLimit();
+    QPixmapCache::setCacheLimit(256); // KiB: room for the probe and a few hundred 16 x 16 icons
+    QPixmap probe(64, 64);
+    probe.fill(Qt::red);
+    const QPixmapCache::Key key = QPixmapCache::insert(probe);
+    for (int paint = 0; paint < 400; ++paint)
+        rows->repaint();
+    QPixmap found;
+    EXPECT_TRUE(QPixmapCache::find(key, &found));
+    QPixmapCache::remove(key);
+    QPixmapCache::setCacheLimit(limit);
+    form->close();
 }
 
 // The event-sound service plays the alert when it can; a refusing service or a missing library is
