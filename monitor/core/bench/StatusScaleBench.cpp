@@ -17,27 +17,23 @@
 #include "FloorPoller.h"
 #include "monitor/core/DataServerProtocol.h"
 #include "monitor/core/ZDHandler.h"
+#include "tools/testsupport/ProcessCpu.h"
+#include "tools/testsupport/StationFarmProcess.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -69,38 +65,6 @@ ProcessUsage processUsage()
     return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
-// utime + stime of another process, from /proc.
-double childCpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::vector<std::string> fields;
-    std::size_t at = close + 2;
-    while (at < line.size()) {
-        const std::size_t space = line.find(' ', at);
-        fields.push_back(line.substr(at, space - at));
-        if (space == std::string::npos)
-            break;
-        at = space + 1;
-    }
-    if (fields.size() < 13)
-        return 0;
-    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
-
 double percentile(std::vector<double>& values, double p)
 {
     if (values.empty())
@@ -108,52 +72,6 @@ double percentile(std::vector<double>& values, double p)
     const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
     return values[at];
-}
-
-struct Simulator {
-    pid_t pid = -1;
-    std::vector<std::uint16_t> ports;
-};
-
-bool startSimulator(const std::string& path, unsigned stations, Simulator& sim)
-{
-    int out[2];
-    if (pipe(out) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string count = std::to_string(stations);
-    const char* argv[] = {path.c_str(), "--count", count.c_str(), "--sides", "http", nullptr};
-    const int spawned = posix_spawn(&sim.pid, path.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return false;
-    }
-    FILE* lines = fdopen(out[0], "r");
-    char line[256];
-    while (sim.ports.size() < stations && std::fgets(line, sizeof line, lines)) {
-        unsigned number = 0;
-        char address[64];
-        unsigned port = 0;
-        if (std::sscanf(line, "headstation %u http %63[^:]:%u", &number, address, &port) == 3)
-            sim.ports.push_back(static_cast<std::uint16_t>(port));
-    }
-    std::fclose(lines);
-    return sim.ports.size() == stations;
-}
-
-void stopSimulator(Simulator& sim)
-{
-    if (sim.pid <= 0)
-        return;
-    kill(sim.pid, SIGTERM);
-    int status = 0;
-    waitpid(sim.pid, &status, 0);
-    sim.pid = -1;
 }
 
 int usage()
@@ -192,11 +110,10 @@ int main(int argc, char** argv)
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
 
-    std::printf("load average at start: %s\n", loadAverage().c_str());
-    Simulator sim;
-    if (!startSimulator(simPath, stations, sim)) {
+    std::printf("load average at start: %s\n", testsupport::LoadAverage().c_str());
+    testsupport::StationFarmProcess sim;
+    if (!sim.Start(simPath, stations)) {
         std::fprintf(stderr, "monitor_status_bench: the simulator did not start (%s)\n", simPath.c_str());
-        stopSimulator(sim);
         return 1;
     }
 
@@ -213,7 +130,7 @@ int main(int argc, char** argv)
     // One cycle's requests, as the engine sends them once it knows the station (its second cycle).
     std::vector<std::string> cycleRequests;
     {
-        floorpoll::Relay relay(sim.ports[0]);
+        floorpoll::Relay relay(sim.Ports()[0]);
         auto recorder = std::make_unique<monitor::ZDHandler>(&settings, monitor::HttpClientName);
         recorder->AddDevice(stationConfig(relay.port()), false);
         const auto waitCycles = [&](std::uint32_t cycles) {
@@ -232,14 +149,13 @@ int main(int argc, char** argv)
     }
     if (cycleRequests.empty()) {
         std::fprintf(stderr, "monitor_status_bench: no polling cycle could be recorded for the floor\n");
-        stopSimulator(sim);
         return 1;
     }
     std::printf("one polling cycle: %zu HTTP exchanges\n", cycleRequests.size());
 
     auto handler = std::make_unique<monitor::ZDHandler>(&settings, monitor::HttpClientName);
     for (unsigned i = 0; i < stations; ++i)
-        handler->AddDevice(stationConfig(sim.ports[i]), false);
+        handler->AddDevice(stationConfig(sim.Ports()[i]), false);
     const auto connectStart = Clock::now();
     for (;;) {
         unsigned cycled = 0;
@@ -250,8 +166,7 @@ int main(int argc, char** argv)
         if (Clock::now() - connectStart > 120s) {
             std::fprintf(stderr, "monitor_status_bench: only %u of %u stations completed a cycle\n", cycled, stations);
             handler.reset();
-            stopSimulator(sim);
-            return 1;
+                return 1;
         }
         std::this_thread::sleep_for(100ms);
     }
@@ -282,7 +197,7 @@ int main(int argc, char** argv)
     std::vector<bool> cycleSeen(stations, false); // a cycle ended since the measurement began
     double samplerCpu = 0;
     const ProcessUsage processStart = processUsage();
-    const double simStart = childCpuSeconds(sim.pid);
+    const double simStart = testsupport::ProcessCpuSeconds(sim.Pid());
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
     auto nextRead = start + 250ms;
@@ -326,7 +241,7 @@ int main(int argc, char** argv)
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const ProcessUsage processEnd = processUsage();
     const double engineCpu = processEnd.total() - processStart.total() - samplerCpu;
-    const double simCpu = childCpuSeconds(sim.pid) - simStart;
+    const double simCpu = testsupport::ProcessCpuSeconds(sim.Pid()) - simStart;
 
     std::uint64_t stepsAfter = 0, cyclesAfter = 0;
     unsigned connected = 0;
@@ -366,7 +281,7 @@ int main(int argc, char** argv)
                 percentile(cycleAges, 0.99));
     std::printf("time a station takes for one cycle: median %.0f ms, p99 %.0f ms (%zu cycles)\n",
                 percentile(cycleTimes, 0.5), percentile(cycleTimes, 0.99), cycleTimes.size());
-    std::printf("load average at the end: %s\n", loadAverage().c_str());
+    std::printf("load average at the end: %s\n", testsupport::LoadAverage().c_str());
 
     const auto stopStart = Clock::now();
     handler.reset();
@@ -378,7 +293,7 @@ int main(int argc, char** argv)
     if (cyclesPerSecond > 0) {
         const double exchangesPerSecond = cyclesPerSecond * static_cast<double>(cycleRequests.size());
         const auto period = std::chrono::microseconds(static_cast<long long>(1e6 * stations / exchangesPerSecond));
-        const floorpoll::FloorResult floor = floorpoll::RunFloor(sim.ports, cycleRequests, period, seconds);
+        const floorpoll::FloorResult floor = floorpoll::RunFloor(sim.Ports(), cycleRequests, period, seconds);
         const double floorPercent = 100.0 * floor.cpuSeconds / floor.elapsed;
         const double enginePercent = 100.0 * engineCpu / elapsed;
         std::printf("floor poller: %.0f exchanges per second (the engine: about %.0f), failures: %llu\n",
@@ -386,8 +301,8 @@ int main(int argc, char** argv)
                     static_cast<unsigned long long>(floor.failures));
         std::printf("CPU of the floor poller: %.1f %% of one core\n", floorPercent);
         std::printf("status engine / floor: %.2f\n", floorPercent > 0 ? enginePercent / floorPercent : 0.0);
-        std::printf("load average after the floor: %s\n", loadAverage().c_str());
+        std::printf("load average after the floor: %s\n", testsupport::LoadAverage().c_str());
     }
-    stopSimulator(sim);
+    sim.Stop();
     return 0;
 }

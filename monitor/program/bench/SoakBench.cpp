@@ -14,6 +14,8 @@
 #include "monitor/base/PasswordEncoding.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
+#include "tools/testsupport/ProcessCpu.h"
+#include "tools/testsupport/StationFarmProcess.h"
 
 #include <chrono>
 #include <csignal>
@@ -21,69 +23,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-struct Simulator {
-    pid_t pid = -1;
-    std::vector<std::uint16_t> ports;
-};
-
-// The simulator prints one line per station ("headstation 1 http 127.0.0.1:40313") once it listens.
-bool StartSimulator(const std::string& path, unsigned stations, Simulator& sim)
-{
-    int out[2];
-    if (pipe(out) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string count = std::to_string(stations);
-    const char* argv[] = {path.c_str(), "--count", count.c_str(), "--sides", "http", nullptr};
-    const int spawned = posix_spawn(&sim.pid, path.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        sim.pid = -1;
-        return false;
-    }
-    FILE* lines = fdopen(out[0], "r");
-    char line[256];
-    while (sim.ports.size() < stations && std::fgets(line, sizeof line, lines)) {
-        unsigned number = 0;
-        char address[64];
-        unsigned port = 0;
-        if (std::sscanf(line, "headstation %u http %63[^:]:%u", &number, address, &port) == 3)
-            sim.ports.push_back(static_cast<std::uint16_t>(port));
-    }
-    std::fclose(lines);
-    return sim.ports.size() == stations;
-}
-
-void StopSimulator(Simulator& sim)
-{
-    if (sim.pid <= 0)
-        return;
-    kill(sim.pid, SIGTERM);
-    int status = 0;
-    waitpid(sim.pid, &status, 0);
-    sim.pid = -1;
-}
 
 // config.ini with one entry per station: the simulator's user "admin" and password "secret".
 bool WriteConfig(const fs::path& file, const std::vector<std::uint16_t>& ports)
@@ -105,14 +56,6 @@ double ResidentMiB(pid_t pid)
         if (line.rfind("VmRSS:", 0) == 0)
             return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
     return -1;
-}
-
-std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string text;
-    std::getline(in, text);
-    return text;
 }
 
 struct Sample {
@@ -212,16 +155,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("load average at start: %s\n", LoadAverage().c_str());
-    Simulator sim;
-    if (!StartSimulator(simPath, stations, sim)) {
+    std::printf("load average at start: %s\n", testsupport::LoadAverage().c_str());
+    testsupport::StationFarmProcess sim;
+    if (!sim.Start(simPath, stations)) {
         std::fprintf(stderr, "ferrovane_soak_bench: the simulator did not start (%s)\n", simPath.c_str());
-        StopSimulator(sim);
         return 1;
     }
-    if (!WriteConfig(settings / "config.ini", sim.ports)) {
+    if (!WriteConfig(settings / "config.ini", sim.Ports())) {
         std::fprintf(stderr, "ferrovane_soak_bench: config.ini could not be written\n");
-        StopSimulator(sim);
         return 1;
     }
 
@@ -232,7 +173,6 @@ int main(int argc, char** argv)
                            "XDG_STATE_HOME=" + (work.path / "state").string()};
     if (win32::Process::start({program}, monitor, options) != 0) {
         std::fprintf(stderr, "ferrovane_soak_bench: %s did not start\n", program.c_str());
-        StopSimulator(sim);
         return 1;
     }
     std::printf("%s watching %u simulated head stations for %.1f minutes (warm-up %.1f), RSS every %u s\n",
@@ -280,7 +220,7 @@ int main(int argc, char** argv)
             std::printf("too few samples after the warm-up for a growth figure\n");
         }
     }
-    std::printf("load average at end: %s\n", LoadAverage().c_str());
+    std::printf("load average at end: %s\n", testsupport::LoadAverage().c_str());
 
     // The program takes SIGTERM as a close request: it saves its settings and ends.
     if (monitor.wait(0) != win32::WAIT_OBJECT_0) {
@@ -289,6 +229,6 @@ int main(int argc, char** argv)
             monitor.terminate();
         monitor.wait(5000);
     }
-    StopSimulator(sim);
+    sim.Stop();
     return ended ? 1 : 0;
 }
