@@ -65,6 +65,11 @@ std::vector<std::uint8_t> PackageWriter::filePackage(const PackageContent& conte
     return out;
 }
 
+void PackageWriter::fixDataCheck(std::vector<std::uint8_t>& file, std::size_t filePackageAt)
+{
+    putU32le(file, filePackageAt + kDataCheckOffset, byteSum32(std::span(file).subspan(filePackageAt + kHeaderLength)));
+}
+
 std::vector<std::uint8_t> PackageWriter::package(const PackageContent& content)
 {
     std::vector<std::uint8_t> out(kImageOffset, 0);

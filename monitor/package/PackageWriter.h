@@ -21,6 +21,10 @@ public:
     static std::vector<std::uint8_t> filePackage(const PackageContent& content);
     // The whole ".pkg" file.
     static std::vector<std::uint8_t> package(const PackageContent& content);
+    // Writes the data check value of the file package that starts at `filePackageAt` of `file` anew,
+    // over the bytes after its header to the end of `file`: after a change to an entry, the entry's own
+    // checks are the ones that fail.
+    static void fixDataCheck(std::vector<std::uint8_t>& file, std::size_t filePackageAt);
 };
 
 } // namespace package

@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 
 #include <sys/stat.h>
@@ -188,16 +187,6 @@ TEST(TZD_IntfForm, ChecksShowTheirBoxAndFocusTheField)
     EXPECT_TRUE(answers.messages.empty());
 }
 
-std::string Bytes(const std::filesystem::path& path)
-{
-    return testsupport::readFile(path);
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // A configuration file that exists but cannot be read whole is told at start, with its path and what is
 // wrong; "Cancel" leaves it byte for byte, "Ok" replaces it with a whole file of the settings shown. A
 // missing or empty file shows the design values without a box.
@@ -213,7 +202,7 @@ TEST(TZD_IntfForm, AFileThatCannotBeReadWholeIsToldAtStart)
         SetTextValue(root, key::ConnectTimeout, "17");
         ASSERT_EQ(SaveConfigTree(root, good), 0);
     }
-    const std::string full = Bytes(good);
+    const std::string full = testsupport::readFile(good);
     ASSERT_EQ(full[18], 16); // the kind of the root's first child
     std::string unknownKind = full;
     unknownKind[18] = 21;
@@ -239,7 +228,7 @@ TEST(TZD_IntfForm, AFileThatCannotBeReadWholeIsToldAtStart)
         const auto path = dir / "cfg.bin";
         std::filesystem::remove(path);
         if (c.bytes)
-            WriteBytes(path, *c.bytes);
+            dir.write("cfg.bin", *c.bytes);
         const std::vector<std::string> box =
             c.reason.empty() ? std::vector<std::string> {}
                              : std::vector<std::string> {"Warning: The configuration file \"" + path.string() +
@@ -259,7 +248,7 @@ TEST(TZD_IntfForm, AFileThatCannotBeReadWholeIsToldAtStart)
                 form.CloseButton->click();
                 EXPECT_EQ(std::filesystem::exists(path), c.bytes.has_value());
                 if (c.bytes) {
-                    EXPECT_EQ(Bytes(path), *c.bytes);
+                    EXPECT_EQ(testsupport::readFile(path), *c.bytes);
                 }
                 continue;
             }

@@ -49,15 +49,6 @@ void putU32(Bytes& b, std::size_t at, std::uint32_t v)
         b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// Keeps the file package's data sum right, so the checks after it are reached.
-void fixDataSum(Bytes& f, std::size_t files)
-{
-    std::uint32_t sum = 0;
-    for (std::size_t i = files + 64; i < f.size(); ++i)
-        sum += f[i];
-    putU32(f, files + 60, sum);
-}
-
 class UpdaterTest : public testing::Test {
 protected:
     UpdaterTest()
@@ -73,6 +64,14 @@ protected:
         return path.string();
     }
     std::size_t filePackageAt() const { return 6 + content.plainImage.size(); }
+    // Plugs `next` in place of the head station attached now, and forgets the messages shown so far.
+    void replaceStation(std::shared_ptr<SimulatedHeadStation> next)
+    {
+        bus->detach(station);
+        bus->attach(next);
+        station = std::move(next);
+        view.messages.clear();
+    }
 
     testsupport::FakeClock clock;
     testsupport::TempDir dir;
@@ -143,10 +142,7 @@ TEST_F(UpdaterTest, EveryFailedReplyEndsTheUpdateAtItsStep)
         const std::string name = std::to_string(c.command) + "/" + std::to_string(static_cast<int>(c.fault));
         auto faulty = std::make_shared<SimulatedHeadStation>(2);
         faulty->setReplyFault(c.command, c.fault);
-        bus->detach(station);
-        bus->attach(faulty);
-        station = faulty;
-        view.messages.clear();
+        replaceStation(faulty);
         const auto before = clock.now();
         HeadStationUpdater updater(view);
         updater.btnDoUpdateCbClick(true);
@@ -199,7 +195,7 @@ TEST_F(UpdaterTest, RefusesABadPackageBeforeTheFirstRecord)
         {"entry size past the bytes read",
             [](Bytes& f, std::size_t files, std::size_t entry) {
                 putU32(f, entry + 16, 0xFFFFFFF0u);
-                fixDataSum(f, files);
+                package::PackageWriter::fixDataCheck(f, files); // so the entry's check is reached
             },
             packageError, -800, -302},
         {"header magic", [](Bytes& f, std::size_t files, auto) { f[files + 3] = 'X'; }, packageError, -800, -100},
@@ -207,13 +203,13 @@ TEST_F(UpdaterTest, RefusesABadPackageBeforeTheFirstRecord)
         {"entry magic",
             [](Bytes& f, std::size_t files, std::size_t entry) {
                 f[entry] = 'Q';
-                fixDataSum(f, files);
+                package::PackageWriter::fixDataCheck(f, files); // so the entry's check is reached
             },
             packageError, -800, -301},
         {"entry check value",
             [](Bytes& f, std::size_t files, std::size_t entry) {
                 f[entry + 24] ^= 1;
-                fixDataSum(f, files);
+                package::PackageWriter::fixDataCheck(f, files); // so the entry's check is reached
             },
             packageError, -800, -302},
     };
@@ -222,10 +218,7 @@ TEST_F(UpdaterTest, RefusesABadPackageBeforeTheFirstRecord)
         c.damage(file, filePackageAt(), filePackageAt() + 64);
         const std::string path = writePackage();
         auto fresh = std::make_shared<SimulatedHeadStation>(3);
-        bus->detach(station);
-        bus->attach(fresh);
-        station = fresh;
-        view.messages.clear();
+        replaceStation(fresh);
         view.phases.clear();
 
         HeadStationUpdater updater(view);
@@ -276,10 +269,7 @@ TEST_F(UpdaterTest, TakesTheFilePackagesItsLooserChecksAllow)
         c.change(file, filePackageAt());
         writePackage();
         auto fresh = std::make_shared<SimulatedHeadStation>(4);
-        bus->detach(station);
-        bus->attach(fresh);
-        station = fresh;
-        view.messages.clear();
+        replaceStation(fresh);
         HeadStationUpdater updater(view);
         updater.btnDoUpdateCbClick(false);
         EXPECT_TRUE(updater.UpdateFinished()) << c.name;

@@ -290,8 +290,6 @@ TEST_F(MainWindowActions, RestoreDefaultsStaysWhenTheSettingsWindowIsCancelled)
     EXPECT_TRUE(boxes.empty()); // no language notice
 }
 
-} // namespace
-
 TEST_F(MainWindowActions, APackageWithABadFilePackageOpensNeitherUpdateWindow)
 {
     // A byte of the last file changed: the file package's data check value no longer matches.
@@ -304,3 +302,5 @@ TEST_F(MainWindowActions, APackageWithABadFilePackageOpensNeitherUpdateWindow)
     EXPECT_EQ(boxes, (std::vector<std::string>{refused, refused}));
     EXPECT_TRUE(dialogs.empty()) << dialogs.front();
 }
+
+} // namespace

@@ -55,13 +55,7 @@ struct Fixture {
         return at;
     }
     // Recomputes the file package's data check value, so a later check is the one that fails.
-    void fixDataCheck()
-    {
-        std::uint32_t sum = 0;
-        for (std::size_t i = files() + kHeaderLength; i < file.size(); ++i)
-            sum += file[i];
-        putU32(file, files() + kDataCheckOffset, sum);
-    }
+    void fixDataCheck() { PackageWriter::fixDataCheck(file, files()); }
 };
 
 } // namespace

@@ -261,11 +261,7 @@ TEST_F(UsbUpdate, AnUnusablePackageIsReportedAtOnceAndNothingIsSent)
         {"entry check value", [&](Bytes& f) {
              // The entry's data changes and the file package's data check value follows it.
              f[entry + 24] ^= 1;
-             std::uint32_t sum = 0;
-             for (std::size_t i = entry; i < f.size(); ++i)
-                 sum += f[i];
-             for (int i = 0; i < 4; ++i)
-                 f[files + 60 + i] = static_cast<std::uint8_t>(sum >> (8 * i));
+             package::PackageWriter::fixDataCheck(f, files);
          }, 11},
     };
     auto station = std::make_shared<SimulatedHeadStation>(1);
