@@ -79,6 +79,20 @@ protected:
         return station;
     }
 
+    // The program's windows, outside production mode.
+    struct Windows {
+        TMainForm mainForm;
+        TRestartWarningForm warning;
+        TInstructionForm form {mainForm, warning, false};
+    };
+    // The user's way to an update: the instruction window shown, the head station seen, "Start update".
+    static void startUpdate(Windows& windows)
+    {
+        windows.form.show();
+        windows.form.Timer1Timer();
+        windows.form.OkButtonClick();
+    }
+
     testsupport::FakeClock clock;
     testsupport::TempDir dir;
     std::shared_ptr<fenstrup::SimulatedHidBus> bus = std::make_shared<fenstrup::SimulatedHidBus>(clock);
@@ -189,12 +203,10 @@ TEST_F(FormsTest, AFailedUpdateReportsAndWaitsAgain)
 {
     auto station = plugIn(1);
     station->setReplyFault(0x41, SimulatedHeadStation::ReplyFault::Negative);
-    TMainForm mainForm;
-    TRestartWarningForm warning;
-    TInstructionForm form(mainForm, warning, false);
-    form.show();
-    form.Timer1Timer();
-    form.OkButtonClick();
+    Windows windows;
+    startUpdate(windows);
+    TMainForm& mainForm = windows.mainForm;
+    TInstructionForm& form = windows.form;
 
     EXPECT_EQ(fileDialogs.join('|').toStdString(), "odPackFile: Select a Head Station package");
     EXPECT_EQ(messages, QStringList{"Application update error (-500)"});
@@ -224,12 +236,10 @@ TEST_F(FormsTest, ABadFilePackageIsRefusedBeforeTheProgressWindowOrAnyRecord)
     bytes[bytes.size() - 20] ^= 0x01;
     packagePath = QString::fromStdString(dir.write("damaged.pkg", std::string(bytes.begin(), bytes.end())).string());
     auto station = plugIn(1);
-    TMainForm mainForm;
-    TRestartWarningForm warning;
-    TInstructionForm form(mainForm, warning, false);
-    form.show();
-    form.Timer1Timer();
-    form.OkButtonClick();
+    Windows windows;
+    startUpdate(windows);
+    TMainForm& mainForm = windows.mainForm;
+    TInstructionForm& form = windows.form;
 
     EXPECT_EQ(messages, QStringList{"Package update error (-100)"});
     EXPECT_EQ(mainForm.statusBar()->currentMessage(), "Unable to copy package to Head Station");
