@@ -1,15 +1,24 @@
 #pragma once
 // Replaces a file's content all at once: the bytes go to a temporary file beside it, which is flushed
-// to disk and then renamed over the file, so a reader (or a crash) sees the old content or the new one,
-// never half of it. The file keeps its permissions; a new one is created readable by its owner only.
+// to disk and then renamed over the file, so a reader (or a crash, or a disk that fills up) sees the old
+// content or the new one, never half of it. Every program that replaces a whole file writes it here.
+// The file keeps its permissions (and its owner, where the process may set it); a link stays a link
+// and the file it points to is replaced.
 #include <filesystem>
 #include <span>
 #include <string>
 
 namespace vcl {
 
+// Who may read a file that does not exist yet.
+enum class NewFile {
+    OwnerOnly, // settings and stores that may hold stored passwords
+    Ordinary,  // documents and logs the user saves: as any program creates them, under the umask
+};
+
 // False (with the reason in `error` when given) when the file could not be written; the old file then
 // stays as it was and no temporary file is left behind.
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const char> bytes, std::string* error = nullptr);
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const char> bytes, std::string* error = nullptr,
+                         NewFile newFile = NewFile::OwnerOnly);
 
 } // namespace vcl

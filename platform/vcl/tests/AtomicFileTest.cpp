@@ -1,4 +1,5 @@
 #include "platform/vcl/AtomicFile.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,36 @@ TEST(AtomicFile, FailureLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     EXPECT_FALSE(vcl::WriteFileAtomically(dir / "missing" / "f", text("x")));
     EXPECT_FALSE(vcl::WriteFileAtomically("", text("x")));
+}
+
+TEST(AtomicFile, AWriteThatRunsOutOfRoomLeavesTheOldFileWhole)
+{
+    testsupport::TempDir dir;
+    const std::string old(6000, 'o');
+    const auto path = dir.write("data.bin", old);
+    const std::string longer(9000, 'n');
+    std::string error;
+    {
+        testsupport::FileSizeLimit disk(4096);
+        EXPECT_FALSE(vcl::WriteFileAtomically(path, longer, &error));
+    }
+    EXPECT_EQ(testsupport::readFile(path), old);
+    EXPECT_EQ(error, "cannot write " + path.string() + ": File too large");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(AtomicFile, ANewFileIsTheOwnersOnlyOrFollowsTheUmask)
+{
+    testsupport::TempDir dir;
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(vcl::WriteFileAtomically(dir / "settings.ini", text("a")));
+    ASSERT_TRUE(vcl::WriteFileAtomically(dir / "saved.log", text("b"), nullptr, vcl::NewFile::Ordinary));
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "settings.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((dir / "saved.log").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "tools/testsupport/FakeClock.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -45,4 +50,24 @@ TEST(TestSupport, TheProgramHasItsOwnUserConfigurationFolder)
     if (home != nullptr && *home != '\0') {
         EXPECT_NE(std::filesystem::path(config), std::filesystem::path(home) / ".config");
     }
+}
+
+TEST(TestSupport, AFileSizeLimitFailsTheWriteThatCrossesItAndEndsWithItsScope)
+{
+    testsupport::TempDir dir;
+    const std::filesystem::path file = dir / "big";
+    const std::string block(3000, 'x');
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    {
+        testsupport::FileSizeLimit limit(4096);
+        EXPECT_EQ(::write(fd, block.data(), block.size()), 3000);
+        EXPECT_EQ(::write(fd, block.data(), block.size()), 1096); // up to the limit
+        errno = 0;
+        EXPECT_EQ(::write(fd, block.data(), block.size()), -1);
+        EXPECT_EQ(errno, EFBIG);
+    }
+    EXPECT_EQ(::write(fd, block.data(), block.size()), 3000);
+    ::close(fd);
+    EXPECT_EQ(std::filesystem::file_size(file), 4096u + 3000u);
 }
