@@ -114,6 +114,9 @@ inline constexpr const char* LanguageAfterRestart =
 inline constexpr const char* SaveFailed =
     "An error occured during saving the settings.\nThe settings will be saved at an alternative location.\n"
     "Please check your manual how to use this file (Error code 2000).";
+inline constexpr const char* AlternativeSaveFailed =
+    "Error: The settings could not be saved at the alternative location '%s' either: %s.\n"
+    "The changes of this session are not saved.";
 
 // Action result dialog.
 inline constexpr const char* FailureSentence = "Failure while executing: %s.";

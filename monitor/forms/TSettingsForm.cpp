@@ -94,7 +94,12 @@ bool TSettingsForm::SaveSettings()
     if (settings_.WriteFile(file_, handler_))
         return true;
     ShowError(parentWidget(), TranslateUiText(SaveFailed));
-    return settings_.WriteFile(alternative_, handler_);
+    std::string error;
+    if (settings_.WriteFile(alternative_, handler_, &error))
+        return true;
+    // Nowhere holds the settings now: the user must know before the program ends.
+    ShowError(parentWidget(), TranslatedFormat(AlternativeSaveFailed, alternative_.string().c_str(), error.c_str()));
+    return false;
 }
 
 void TSettingsForm::showEvent(QShowEvent* event)

@@ -42,8 +42,9 @@ public:
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
 
-    // Writes the settings file now (also done by the destructor); false when neither the file nor the
-    // alternative file could be written.
+    // Writes the settings file now (also done by the destructor). When it cannot be written, a box says
+    // so and the alternative file is written; when that fails too, a second box names it and the reason,
+    // and the result is false.
     bool SaveSettings();
 
 public slots:

@@ -146,6 +146,7 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path))
     }
     std::string content;
     char chunk[65536];
+    errno = 0;
     while (file) {
         file.read(chunk, sizeof chunk);
         content.append(chunk, static_cast<std::size_t>(file.gcount()));
@@ -157,7 +158,7 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path))
     }
     if (file.bad()) {
         readFailed_ = true;
-        lastError_ = "cannot read " + path_.string();
+        lastError_ = "cannot read " + path_.string() + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
         return;
     }
     if (content.starts_with("\xEF\xBB\xBF")) {

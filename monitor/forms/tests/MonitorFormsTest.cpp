@@ -27,6 +27,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/vcl/IniFile.h"
 #include "tools/testsupport/ColumnCheck.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
 
 #include "tools/testsupport/QtApplication.h"
@@ -54,6 +55,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -201,6 +203,62 @@ TEST_F(MonitorWindows, RowsShowTheStationsTheLightFollowsThemAndClosingRewritesT
     EXPECT_EQ(saved.ReadInteger("RemoteHosts", "Port1", 0), stations[1]->Port());
     EXPECT_TRUE(saved.ReadBool("Options", "EnableSound", false));
     EXPECT_EQ(MonitorSettings::ReadDevices(saved)[0].password, "p=ss wörd");
+}
+
+// A config.ini that cannot be written sends the settings to the alternative file with the box that says
+// so; when the alternative file cannot be written either, a second box names it and what went wrong.
+TEST_F(MonitorWindows, ASaveThatFailsIsToldAndTheAlternativeFileHoldsTheSettingsOrIsNamed)
+{
+    struct Case {
+        const char* what;
+        bool configIsFolder;
+        bool alternativeIsFolder;
+        std::uint64_t diskRoom; // 0: no limit
+        const char* reason;     // of the second box; none: the alternative file is written
+    };
+    const Case cases[] = {
+        {"config.ini a folder", true, false, 0, nullptr},
+        {"both folders", true, true, 0, "Is a directory"},
+        {"the disk full", false, false, 64, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stations.clear();
+        testsupport::TempDir folder;
+        paths.folder = folder.path();
+        paths.file = folder / "config.ini";
+        paths.alternative = folder / "config_20261217_080000.ini";
+        if (c.configIsFolder)
+            std::filesystem::create_directory(paths.file);
+        else
+            folder.write("config.ini", "[Options]\r\nEnableSound=0\r\n");
+        if (c.alternativeIsFolder)
+            std::filesystem::create_directory(paths.alternative);
+        Dialogs dialogs;
+        {
+            auto form = std::make_unique<TFormMain>(&paths);
+            SettingsRecord record = form->SettingsForm()->Settings().Record();
+            record.enableSound = true;
+            form->SettingsForm()->Settings().SetRecord(record);
+            std::optional<testsupport::FileSizeLimit> disk;
+            if (c.diskRoom != 0)
+                disk.emplace(c.diskRoom);
+            form->close();
+        }
+        ASSERT_GE(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0], SaveFailed);
+        if (!c.reason) {
+            EXPECT_EQ(dialogs.boxes.size(), 1u);
+            EXPECT_TRUE(vcl::IniFile(paths.alternative).ReadBool("Options", "EnableSound", false));
+            continue;
+        }
+        ASSERT_EQ(dialogs.boxes.size(), 2u);
+        EXPECT_NE(dialogs.boxes[1].find("'" + paths.alternative.string() + "'"), std::string::npos) << dialogs.boxes[1];
+        EXPECT_NE(dialogs.boxes[1].find(c.reason), std::string::npos) << dialogs.boxes[1];
+        if (!c.configIsFolder)
+            EXPECT_EQ(testsupport::readFile(paths.file), "[Options]\r\nEnableSound=0\r\n");
+        EXPECT_FALSE(std::filesystem::is_regular_file(paths.alternative));
+    }
 }
 
 TEST_F(MonitorWindows, ListShowsItsHeadingsAndRowsWholeWhenTheWindowOpens)
