@@ -1,6 +1,7 @@
 #include "driver/forms/TrafficLogBook.h"
 
 #include "driver/forms/WildcardMatch.h"
+#include "platform/vcl/AtomicFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,15 @@ namespace quandrix {
 
 namespace {
 constexpr std::string_view LineEnd = "\r\n";
+
+template <typename Lines>
+void AddLines(std::string& text, const Lines& lines)
+{
+    for (const std::string& line : lines) {
+        text += line;
+        text += LineEnd;
+    }
+}
 } // namespace
 
 std::string ToLower(std::string_view text)
@@ -93,12 +103,10 @@ void TrafficLogBook::Flush()
 bool SaveLogFile(const std::filesystem::path& path, const std::vector<std::string>& head,
                  const std::vector<std::string>& lines)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    for (const auto* part : {&head, &lines})
-        for (const std::string& line : *part)
-            file << line << LineEnd;
-    file.flush();
-    return static_cast<bool>(file);
+    std::string text;
+    AddLines(text, head);
+    AddLines(text, lines);
+    return vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary);
 }
 
 std::string LogFileName(const std::tm& localTime, std::string_view kind, std::string_view prefix)

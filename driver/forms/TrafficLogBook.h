@@ -60,7 +60,8 @@ private:
     std::ofstream autoSave_;
 };
 
-// Writes `head` and then `lines` to the file, each with CR LF. False when it cannot be written.
+// Writes `head` and then `lines` to the file, each with CR LF, in one piece: a file that was there
+// keeps its old content when that fails. False when it cannot be written.
 bool SaveLogFile(const std::filesystem::path& path, const std::vector<std::string>& head,
                  const std::vector<std::string>& lines);
 

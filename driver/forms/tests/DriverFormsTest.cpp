@@ -14,6 +14,7 @@
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
 #include "tools/headstation-sim/XwkipServer.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <QApplication>
@@ -596,6 +597,46 @@ TEST_F(DriverFormsTest, TrafficViewerSavesLoadsAndClears)
     viewer.Button2->click();
     EXPECT_EQ(viewer.DisplayedLines().size(), 5);
     EXPECT_EQ(messages.size(), 1);
+}
+
+// Every way the forms write a whole log over one the user chose, on a disk that fills up: the old
+// log stays as it was, nothing else is left beside it, and the failure is told.
+TEST_F(DriverFormsTest, AWholeLogThatCannotBeWrittenLeavesTheOldOneAndIsTold)
+{
+    TFormDebug& viewer = forms.FormDebug;
+    UseLink();
+    for (int i = 0; i < 100; ++i)
+        link->trafficLines.push_back(std::to_string(i) + ": t: ZD>> XWKIP_FDL_CMD_GET_LIVELIST (ok)");
+    viewer.show();
+    viewer.Timer1Timer();
+    forms.PipeTestForm.ServerRichEdit->setPlainText(QString::fromStdString(std::string(2000, 's')));
+    std::string old;
+    while (old.size() < 3000)
+        old += "an earlier log, kept until a whole new one is written\r\n";
+    const QString path = QString::fromStdString((dir / "old.log").string());
+    const struct {
+        const char* control;
+        QAbstractButton* button;
+        QString reason;
+    } cases[] = {{"Save log", viewer.ButtonSaveLog, "The file could not be written."},
+                 {"Save filtered log", viewer.ButtonSaveFiltered, "The file could not be written."},
+                 {"the pipe test form's Save Log", forms.PipeTestForm.SaveLogButton,
+                  "cannot write " + path + ": File too large"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.control);
+        dir.write("old.log", old);
+        messages.clear();
+        fileAnswers = {path};
+        {
+            // Below the lines to be written and below the old log.
+            testsupport::FileSizeLimit full(1024);
+            row.button->click();
+        }
+        EXPECT_EQ(testsupport::readFile(dir / "old.log"), old);
+        EXPECT_EQ(messages, QStringList{path + ": " + row.reason});
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
 }
 
 TEST_F(DriverFormsTest, FormsShowTheRealMasterClient)
