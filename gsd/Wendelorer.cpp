@@ -2,6 +2,7 @@
 
 #include "gsd/GsdLineReader.h"
 #include "gsd/GsdTexts.h"
+#include "platform/vcl/AtomicFile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -117,13 +118,9 @@ std::string Wendelorer::GsdText() const
 
 int Wendelorer::WriteGsdFile(const std::filesystem::path& path) const
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return -1;
+    // A file the user chose to replace keeps its old content until the new one is whole on disk.
     const std::string text = GsdText();
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return file ? 0 : -1;
+    return vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary) ? 0 : -1;
 }
 
 int Wendelorer::FindLine(std::string_view pattern)

@@ -39,7 +39,8 @@ public:
     // Converts the lines held; 0, or -1 after an error message with nothing changed.
     int ConvertGsd();
 
-    // Writes every line followed by CR LF; -1 when the file cannot be created or written completely.
+    // Writes every line followed by CR LF; -1 when the file cannot be written completely, and then a file
+    // that was there keeps its old content.
     int WriteGsdFile(const std::filesystem::path& path) const;
     // The bytes WriteGsdFile writes.
     std::string GsdText() const;

@@ -125,6 +125,9 @@ inline constexpr std::string_view SaveFilter = "Log files (*.log)";
 inline constexpr std::string_view LoadFilter = "Log files (*.log);;All files (*)";
 // A saved log the desktop could not open: its path, then the opener's reason.
 inline constexpr std::string_view DocumentNotOpened = "The file %1 could not be opened: %2";
+// "Save directly to file" stopped because the file took no more lines: the system's reason.
+inline constexpr std::string_view AutoSaveStopped =
+    "The file could not be written (%1); saving directly to it has stopped.";
 inline constexpr std::string_view LogExtension = "log";
 inline constexpr std::string_view Complete = "complete";
 inline constexpr std::string_view Filtered = "filtered";

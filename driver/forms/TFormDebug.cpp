@@ -168,8 +168,10 @@ void TFormDebug::Timer1Timer()
             linesChanged_ = true;
             line.clear();
         }
-        book_.Flush();
     }
+    std::string error;
+    if (!book_.Flush(&error))
+        AutoSaveFailed(error);
     if (!CheckBoxFreeze->isChecked())
         Rebuild();
 }
@@ -323,7 +325,17 @@ void TFormDebug::CheckBoxSaveToFileClick()
     if (!book_.StartAutoSave(path.toStdString())) {
         CheckBoxSaveToFile->setChecked(false);
         ShowFileError(this, path, QStringLiteral("The file could not be created."));
+        return;
     }
+    autoSavePath_ = path;
+}
+
+void TFormDebug::AutoSaveFailed(const std::string& reason)
+{
+    // The book has closed the file already: the ticks that run while the box is open have nothing
+    // more to tell.
+    CheckBoxSaveToFile->setChecked(false);
+    ShowFileError(this, autoSavePath_, Q(AutoSaveStopped).arg(QString::fromStdString(reason)));
 }
 
 } // namespace quandrix

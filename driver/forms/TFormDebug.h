@@ -80,6 +80,8 @@ private:
     // Asks for a file name, proposing "QVM_driver_<time>_<kind>.log"; empty when cancelled.
     QString AskFileName(bool save, std::string_view kind);
     void SaveLines(std::string_view kind, const std::vector<std::string>& lines);
+    // The auto-save file stopped taking lines: the box is unchecked and the user told once.
+    void AutoSaveFailed(const std::string& reason);
 
     std::filesystem::path configPath_;
     TrafficLogBook book_;
@@ -92,6 +94,8 @@ private:
     bool driverTraffic_ = true;
     bool linesChanged_ = true;
     QString shownFilter_;
+    // The file "Save directly to file" writes to, named when it fails.
+    QString autoSavePath_;
 };
 
 } // namespace quandrix

@@ -7,6 +7,7 @@
 #include "driver/forms/TMainAppForm.h"
 #include "platform/ui/NamedWidgets.h"
 #include "platform/ui/Prompt.h"
+#include "platform/vcl/AtomicFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -305,13 +305,11 @@ void TPipeTestForm::SaveLogButtonClick()
 {
     if (ui::Prompt(*SaveDialog1) != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
-    QFile file(SaveDialog1->selectedFiles().constFirst());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        QTextStream(&file) << ServerRichEdit->toPlainText() << '\n';
-        if (file.flush())
-            return;
-    }
-    ShowFileError(this, file.fileName(), file.errorString());
+    const QString path = SaveDialog1->selectedFiles().constFirst();
+    const std::string text = (ServerRichEdit->toPlainText() + QLatin1Char('\n')).toStdString();
+    std::string error;
+    if (!vcl::WriteFileAtomically(QFile::encodeName(path).toStdString(), text, &error, vcl::NewFile::Ordinary))
+        ShowFileError(this, path, QString::fromStdString(error));
 }
 
 void TPipeTestForm::Timer1Timer()

@@ -1,14 +1,25 @@
 #include "driver/forms/TrafficLogBook.h"
 
 #include "driver/forms/WildcardMatch.h"
+#include "platform/vcl/AtomicFile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 namespace quandrix {
 
 namespace {
 constexpr std::string_view LineEnd = "\r\n";
+
+template <typename Lines>
+void AddLines(std::string& text, const Lines& lines)
+{
+    for (const std::string& line : lines) {
+        text += line;
+        text += LineEnd;
+    }
+}
 } // namespace
 
 std::string ToLower(std::string_view text)
@@ -21,8 +32,10 @@ std::string ToLower(std::string_view text)
 
 void TrafficLogBook::Add(std::string line)
 {
-    if (autoSave_.is_open() && options_.autoSaveFollows)
-        autoSave_ << line << LineEnd;
+    if (autoSave_.IsOpen() && options_.autoSaveFollows) {
+        unsaved_ += line;
+        unsaved_ += LineEnd;
+    }
     if (Full(lines_.size()))
         lines_.pop_front();
     lines_.push_back(std::move(line));
@@ -68,37 +81,37 @@ bool TrafficLogBook::Load(const std::filesystem::path& path)
 bool TrafficLogBook::StartAutoSave(const std::filesystem::path& path)
 {
     StopAutoSave();
-    autoSave_.open(path, std::ios::binary | std::ios::trunc);
-    if (!autoSave_)
-        return false;
-    for (const std::string& line : lines_)
-        autoSave_ << line << LineEnd;
-    autoSave_.flush();
-    return true;
+    std::string text;
+    AddLines(text, lines_);
+    return vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary) && autoSave_.Open(path);
 }
 
 void TrafficLogBook::StopAutoSave()
 {
-    if (autoSave_.is_open())
-        autoSave_.close();
-    autoSave_.clear();
+    if (autoSave_.IsOpen())
+        autoSave_.Write(unsaved_);
+    autoSave_.Close();
+    unsaved_.clear();
 }
 
-void TrafficLogBook::Flush()
+bool TrafficLogBook::Flush(std::string* error)
 {
-    if (autoSave_.is_open())
-        autoSave_.flush();
+    if (!autoSave_.IsOpen() || unsaved_.empty())
+        return true;
+    const bool written = autoSave_.Write(unsaved_, error);
+    unsaved_.clear();
+    if (!written)
+        autoSave_.Close();
+    return written;
 }
 
 bool SaveLogFile(const std::filesystem::path& path, const std::vector<std::string>& head,
                  const std::vector<std::string>& lines)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    for (const auto* part : {&head, &lines})
-        for (const std::string& line : *part)
-            file << line << LineEnd;
-    file.flush();
-    return static_cast<bool>(file);
+    std::string text;
+    AddLines(text, head);
+    AddLines(text, lines);
+    return vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary);
 }
 
 std::string LogFileName(const std::tm& localTime, std::string_view kind, std::string_view prefix)

@@ -2,11 +2,12 @@
 // The traffic viewer's lines: the newest 10000 lines of the traffic log, the filtered view of them,
 // and the log files (saved, loaded, or written line by line while "Save directly to file" is on).
 // Log files have CR LF line ends; loading also takes LF alone.
+#include "driver/forms/AppendFile.h"
+
 #include <cstddef>
 #include <ctime>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,12 @@ public:
 
     TrafficLogBook() = default;
     explicit TrafficLogBook(LogBookOptions options) : options_(std::move(options)) { }
+    // The auto-save file gets the lines still waiting.
+    ~TrafficLogBook() { StopAutoSave(); }
     const LogBookOptions& Options() const { return options_; }
 
-    // Appends a line, dropping the oldest when the book is full, and writes it to the auto-save file.
+    // Appends a line, dropping the oldest when the book is full; the auto-save file gets it at the
+    // next Flush.
     void Add(std::string line);
     void Clear() { lines_.clear(); }
     const std::deque<std::string>& Lines() const { return lines_; }
@@ -44,23 +48,30 @@ public:
     // when the file cannot be read.
     bool Load(const std::filesystem::path& path);
 
-    // Creates the file, writes every line to it and keeps it open for the lines that follow. False
-    // when it cannot be created (auto-save is then off).
+    // Writes every line to the file in one piece (a file that was there keeps its old content when
+    // that fails) and keeps it open for the lines that follow. False when it cannot be written or
+    // opened (auto-save is then off).
     bool StartAutoSave(const std::filesystem::path& path);
+    // Hands the lines still waiting to the file (a failure is not told: the user stopped saving) and
+    // closes it.
     void StopAutoSave();
-    bool AutoSaving() const { return autoSave_.is_open(); }
-    // Hands the lines written since the last flush to the file.
-    void Flush();
+    bool AutoSaving() const { return autoSave_.IsOpen(); }
+    // Hands the lines added since the last flush to the file. False, with the system's reason in
+    // `error` when given, when the file did not take them (a full disk): auto-save is then off.
+    bool Flush(std::string* error = nullptr);
 
 private:
     bool Full(std::size_t count) const { return options_.maxLines != 0 && count >= options_.maxLines; }
 
     LogBookOptions options_;
     std::deque<std::string> lines_;
-    std::ofstream autoSave_;
+    AppendFile autoSave_;
+    // The lines added since the last flush, with their line ends.
+    std::string unsaved_;
 };
 
-// Writes `head` and then `lines` to the file, each with CR LF. False when it cannot be written.
+// Writes `head` and then `lines` to the file, each with CR LF, in one piece: a file that was there
+// keeps its old content when that fails. False when it cannot be written.
 bool SaveLogFile(const std::filesystem::path& path, const std::vector<std::string>& head,
                  const std::vector<std::string>& lines);
 

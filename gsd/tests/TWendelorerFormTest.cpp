@@ -4,6 +4,7 @@
 #include "gsd/TWendelorerForm.h"
 #include "platform/ui/Prompt.h"
 #include "tools/testsupport/FakeClock.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -186,6 +188,43 @@ TEST_F(FormTest, FailureToWriteTheOutputIsReported)
     form.ConvertButton->click();
     EXPECT_EQ(asked, (QStringList{"OpenDialog1", "SaveDialog1"}));
     EXPECT_EQ(messages, QStringList{"Error: Unable to write file " + Q(output)});
+}
+
+// The user confirms replacing an existing file and the disk fills up while the new one is written:
+// the old file is left as it was, the failure is told, and nothing else is left in the folder.
+TEST_F(FormTest, AReplacedFileThatCannotBeWrittenKeepsItsOldContent)
+{
+    const auto input = CopyInput("pa.gsd");
+    std::string old;
+    while (old.size() < 3000)
+        old += ";Converted before, kept until the new file is whole\r\n";
+    const auto output = dir.write("old.gsd", old);
+    answers = {Q(input), Q(output)};
+    // The save dialog asks itself whether to replace the file; the user says yes.
+    QStringList confirmed;
+    QTimer confirm;
+    confirm.setInterval(1);
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            confirmed << question->text();
+            question->button(QMessageBox::Yes)->click();
+        }
+    });
+    confirm.start();
+    {
+        // Less than the converted file's 1763 bytes and less than the old file.
+        testsupport::FileSizeLimit full(1024);
+        form.ConvertButton->click();
+    }
+
+    EXPECT_EQ(confirmed.size(), 1) << confirmed.join("\n").toStdString();
+    EXPECT_EQ(messages, QStringList{"Error: Unable to write file " + Q(output)});
+    EXPECT_EQ(testsupport::readFile(output), old);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"old.gsd", "pa.gsd"}));
 }
 
 TEST_F(FormTest, WindowPaintsAndAnswersDuringTheWaitBeforeSaving)

@@ -1,12 +1,12 @@
 #include "monitor/base/DebugLogClass.h"
 
 #include "monitor/base/TextUtilities.h"
+#include "platform/vcl/AtomicFile.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 namespace monitor {
@@ -89,14 +89,17 @@ std::filesystem::path DebugLogClass::LogFolder()
 void DebugLogClass::WriteFile() const
 {
     // A log that cannot be written is dropped without a word: logging must never fail an operation.
+    // Written in one piece, so a log of the same name from an earlier run (started in the same second,
+    // or under a clock set back) stays whole when this one cannot be written.
     const std::filesystem::path path = FilePath();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return;
-    for (const auto& line : lines_)
-        file << line << "\r\n";
+    std::string text;
+    for (const auto& line : lines_) {
+        text += line;
+        text += "\r\n";
+    }
+    vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary);
 }
 
 } // namespace monitor

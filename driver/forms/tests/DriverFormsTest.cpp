@@ -14,6 +14,7 @@
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
 #include "tools/headstation-sim/XwkipServer.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@
 #include <deque>
 #include <functional>
 #include <thread>
+#include <utility>
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -85,6 +87,8 @@ protected:
         ui::SetPromptFunction([this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 messages << box->text();
+                if (auto running = std::exchange(whileBoxOpen, nullptr))
+                    running();
                 if (boxAnswers.empty())
                     return static_cast<int>(QMessageBox::Ok);
                 const int answer = boxAnswers.front();
@@ -134,6 +138,8 @@ protected:
     QStringList messages;
     QStringList proposed;
     QStringList opened;
+    // Runs once while the next box is open, as the timers do in a modal box's event loop.
+    std::function<void()> whileBoxOpen;
     std::vector<std::string> pages;
     // What the desktop's opener answers; empty: the page opened.
     std::string pageFailure;
@@ -596,6 +602,84 @@ TEST_F(DriverFormsTest, TrafficViewerSavesLoadsAndClears)
     viewer.Button2->click();
     EXPECT_EQ(viewer.DisplayedLines().size(), 5);
     EXPECT_EQ(messages.size(), 1);
+}
+
+// Every way the forms write a whole log over one the user chose, on a disk that fills up: the old
+// log stays as it was, nothing else is left beside it, and the failure is told.
+TEST_F(DriverFormsTest, AWholeLogThatCannotBeWrittenLeavesTheOldOneAndIsTold)
+{
+    TFormDebug& viewer = forms.FormDebug;
+    UseLink();
+    for (int i = 0; i < 100; ++i)
+        link->trafficLines.push_back(std::to_string(i) + ": t: ZD>> XWKIP_FDL_CMD_GET_LIVELIST (ok)");
+    viewer.show();
+    viewer.Timer1Timer();
+    forms.PipeTestForm.ServerRichEdit->setPlainText(QString::fromStdString(std::string(2000, 's')));
+    std::string old;
+    while (old.size() < 3000)
+        old += "an earlier log, kept until a whole new one is written\r\n";
+    const QString path = QString::fromStdString((dir / "old.log").string());
+    const struct {
+        const char* control;
+        QAbstractButton* button;
+        QString reason;
+    } cases[] = {{"Save log", viewer.ButtonSaveLog, "The file could not be written."},
+                 {"Save filtered log", viewer.ButtonSaveFiltered, "The file could not be written."},
+                 {"Save directly to file", viewer.CheckBoxSaveToFile, "The file could not be created."},
+                 {"the pipe test form's Save Log", forms.PipeTestForm.SaveLogButton,
+                  "cannot write " + path + ": File too large"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.control);
+        dir.write("old.log", old);
+        messages.clear();
+        fileAnswers = {path};
+        {
+            // Below the lines to be written and below the old log.
+            testsupport::FileSizeLimit full(1024);
+            row.button->click();
+        }
+        EXPECT_EQ(testsupport::readFile(dir / "old.log"), old);
+        EXPECT_EQ(messages, QStringList{path + ": " + row.reason});
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_FALSE(viewer.CheckBoxSaveToFile->isChecked());
+        EXPECT_FALSE(viewer.Book().AutoSaving());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
+}
+
+// "Save directly to file" on a disk that fills up while traffic comes: told once in a box that names
+// the file, also when the timer ticks on with more traffic while the box is open; the box is
+// unchecked and the lines that follow go to the viewer only.
+TEST_F(DriverFormsTest, AnAutoSaveFileThatStopsTakingLinesIsToldOnceAndClosed)
+{
+    TFormDebug& viewer = forms.FormDebug;
+    UseLink();
+    viewer.show();
+    viewer.Timer1Timer();
+    const QString path = QString::fromStdString((dir / "auto.log").string());
+    fileAnswers = {path};
+    viewer.CheckBoxSaveToFile->click();
+    ASSERT_TRUE(viewer.Book().AutoSaving());
+    const std::string started = testsupport::readFile(dir / "auto.log");
+    whileBoxOpen = [&] {
+        link->trafficLines.push_back("while the box is open");
+        viewer.Timer1Timer();
+    };
+    {
+        testsupport::FileSizeLimit full(started.size() + 100);
+        for (int i = 0; i < 20; ++i)
+            link->trafficLines.push_back(std::to_string(i) + ": t: ZD>> XWKIP_FDL_CMD_GET_LIVELIST (ok)");
+        viewer.Timer1Timer();
+        link->trafficLines.push_back("later");
+        viewer.Timer1Timer();
+    }
+    EXPECT_EQ(messages, QStringList{path + ": The file could not be written (File too large); saving directly to it "
+                                           "has stopped."});
+    EXPECT_FALSE(viewer.CheckBoxSaveToFile->isChecked());
+    EXPECT_FALSE(viewer.Book().AutoSaving());
+    EXPECT_FALSE(whileBoxOpen) << "no box was open while the timer ticked";
+    EXPECT_TRUE(testsupport::readFile(dir / "auto.log").starts_with(started));
+    EXPECT_EQ(viewer.Book().Lines().back(), "later");
 }
 
 TEST_F(DriverFormsTest, FormsShowTheRealMasterClient)

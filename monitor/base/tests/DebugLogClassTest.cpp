@@ -1,8 +1,10 @@
 #include "monitor/base/DebugLogClass.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -72,6 +74,25 @@ TEST_F(DebugLog, TwoLogsInOneSecondGiveTwoFilesWithTheirLines)
                   std::string::npos)
             << text;
     }
+}
+
+// A log whose name an earlier log already has (a run started in the same second, a clock set back)
+// and that cannot be written, the disk being full: the earlier log stays whole, nothing is left beside it.
+TEST_F(DebugLog, ALogThatCannotBeWrittenLeavesAnEarlierLogOfItsNameWhole)
+{
+    const std::string earlier(3000, 'e');
+    std::filesystem::path path;
+    {
+        std::optional<testsupport::FileSizeLimit> full;
+        monitor::DebugLogClass log;
+        for (int i = 0; i < 100; ++i)
+            log.Add("step %d of the operation", i);
+        log.SetWriteToFile(true);
+        path = dir_.write("logs/" + log.FilePath().filename().string(), earlier);
+        full.emplace(1024); // the log is written, under the limit, as it goes
+    }
+    EXPECT_EQ(testsupport::readFile(path), earlier);
+    EXPECT_EQ(filesIn(dir_ / "logs"), std::vector<std::filesystem::path>{path});
 }
 
 TEST_F(DebugLog, FileNameFollowsTheCreationTimeAndNumber)
