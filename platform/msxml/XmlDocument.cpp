@@ -9,10 +9,10 @@
 #include "platform/msxml/XmlParser.h"
 #include "platform/msxml/XmlSelector.h"
 #include "platform/msxml/XmlSerializer.h"
+#include "platform/vcl/AtomicFile.h"
 
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 namespace msxml {
 namespace {
@@ -99,25 +99,9 @@ bool XmlDocument::load(const std::filesystem::path& path) {
 }
 
 void XmlDocument::save(const std::filesystem::path& path) const {
-    const std::string text = xml();
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            throw XmlError(kResultFail, "Cannot write '" + path.string() + "'.");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    // The documents saved here are the user's and hold no stored passwords: a new one follows the umask.
+    if (!vcl::WriteFileAtomically(path, xml(), nullptr, vcl::NewFile::Ordinary))
         throw XmlError(kResultFail, "Cannot write '" + path.string() + "'.");
-    }
 }
 
 const XmlParseError& XmlDocument::parseError() const { return require(shared_).parseError; }

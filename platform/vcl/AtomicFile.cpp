@@ -11,10 +11,12 @@
 namespace vcl {
 
 namespace {
+// Set last, so the caller finds the cause in errno whatever the clean-up before did to it.
 bool fail(std::string* error, const std::string& what, int code)
 {
     if (error)
         *error = what + ": " + std::strerror(code);
+    errno = code;
     return false;
 }
 

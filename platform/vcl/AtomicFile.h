@@ -16,8 +16,8 @@ enum class NewFile {
     Ordinary,  // documents and logs the user saves: as any program creates them, under the umask
 };
 
-// False (with the reason in `error` when given) when the file could not be written; the old file then
-// stays as it was and no temporary file is left behind.
+// False (with the reason in `error` when given, and its cause in errno) when the file could not be
+// written; the old file then stays as it was and no temporary file is left behind.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const char> bytes, std::string* error = nullptr,
                          NewFile newFile = NewFile::OwnerOnly);
 

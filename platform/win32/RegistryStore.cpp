@@ -1,5 +1,6 @@
 #include "platform/win32/RegistryStore.h"
 
+#include "platform/vcl/AtomicFile.h"
 #include "platform/win32/UniqueFd.h"
 #include "platform/win32/Win32Error.h"
 
@@ -205,39 +206,14 @@ std::uint32_t loadHive(const std::filesystem::path& file, RegistryNode& root)
     return ERROR_SUCCESS;
 }
 
-std::uint32_t writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return ERROR_WRITE_FAULT;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return ERROR_SUCCESS;
-}
-
+// Called with the hive's lock held. A new hive is its owner's only, as the store's folder is.
 std::uint32_t saveHive(const std::filesystem::path& file, const RegistryNode& root)
 {
-    const std::string text = RegistryStore::serialise(root);
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    {
-        UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (fd.get() < 0)
-            return errorFromErrno(errno);
-        if (writeAll(fd.get(), text) != ERROR_SUCCESS || ::fsync(fd.get()) != 0) {
-            ::unlink(temporary.c_str());
-            return ERROR_WRITE_FAULT;
-        }
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return errorFromErrno(error);
+    std::string reason;
+    if (!vcl::WriteFileAtomically(file, RegistryStore::serialise(root), &reason, vcl::NewFile::OwnerOnly)) {
+        const int cause = errno;
+        std::fprintf(stderr, "registry: %s\n", reason.c_str());
+        return errorFromErrno(cause);
     }
     return ERROR_SUCCESS;
 }

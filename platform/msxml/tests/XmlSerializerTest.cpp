@@ -1,11 +1,14 @@
 #include "platform/msxml/XmlDocument.h"
 
+#include "platform/msxml/XmlConstants.h"
 #include "platform/msxml/XmlError.h"
+#include "tools/testsupport/FileSizeLimit.h"
+#include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include "tools/testsupport/TempDir.h"
+#include <sys/stat.h>
 
 using namespace msxml;
 
@@ -91,4 +94,46 @@ TEST(XmlSerializerTest, SavedFileReloadsToTheSameDocument) {
     ASSERT_TRUE(again.load(path)) << again.parseError().reason;
     EXPECT_EQ(again.xml(), doc.xml());
     EXPECT_THROW(doc.save("/nonexistent-folder/x.xml"), XmlError);
+}
+
+// A document reached through a link is replaced where the link points, with the permissions it had.
+TEST(XmlSerializerTest, ASaveReplacesTheFileALinkPointsToAndKeepsItsMode) {
+    testsupport::TempDir dir;
+    const auto target = dir.write("documents/plant.xml", "<old/>");
+    ::chmod(target.c_str(), 0600);
+    std::filesystem::create_symlink(target, dir / "plant.xml");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.loadXml("<new/>"));
+    doc.save(dir / "plant.xml");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "plant.xml"));
+    EXPECT_EQ(testsupport::readFile(target), doc.xml());
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A save that runs out of room (a full disk) is told and leaves the folder as it was: the old
+// document byte for byte (longer than the room, so it was not rewritten), a file of the user's named
+// like the document with ".tmp" untouched, and nothing new.
+TEST(XmlSerializerTest, ASaveThatRunsOutOfRoomThrowsAndLeavesTheFolderAsItWas) {
+    testsupport::TempDir dir;
+    const std::string old = "<old>" + std::string(6000, 'o') + "</old>";
+    const auto path = dir.write("plant.xml", old);
+    const auto notes = dir.write("plant.xml.tmp", "the user's notes");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.loadXml("<new>" + std::string(9000, 'n') + "</new>"));
+    std::string reason;
+    {
+        testsupport::FileSizeLimit disk(4096);
+        try {
+            doc.save(path);
+        } catch (const XmlError& error) {
+            EXPECT_EQ(error.code(), kResultFail);
+            reason = error.what();
+        }
+    }
+    EXPECT_EQ(reason, "Cannot write '" + path.string() + "'.");
+    EXPECT_EQ(testsupport::readFile(path), old);
+    EXPECT_EQ(testsupport::readFile(notes), "the user's notes");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }

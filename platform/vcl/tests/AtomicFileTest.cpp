@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -34,7 +35,9 @@ TEST(AtomicFile, FailureLeavesTheOldFileAndNoTemporary)
     testsupport::TempDir dir;
     std::filesystem::create_directory(dir / "target");
     std::string error;
+    errno = 0;
     EXPECT_FALSE(vcl::WriteFileAtomically(dir / "target", text("x"), &error));  // a folder cannot be replaced
+    EXPECT_EQ(errno, EISDIR);
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "target"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -49,12 +52,15 @@ TEST(AtomicFile, AWriteThatRunsOutOfRoomLeavesTheOldFileWhole)
     const auto path = dir.write("data.bin", old);
     const std::string longer(9000, 'n');
     std::string error;
+    int cause = 0;
     {
         testsupport::FileSizeLimit disk(4096);
         EXPECT_FALSE(vcl::WriteFileAtomically(path, longer, &error));
+        cause = errno;
     }
     EXPECT_EQ(testsupport::readFile(path), old);
     EXPECT_EQ(error, "cannot write " + path.string() + ": File too large");
+    EXPECT_EQ(cause, EFBIG) << "the cause is left in errno, after the temporary file is gone";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 

@@ -1,9 +1,13 @@
 #include "platform/win32/RegistryKey.h"
 #include "platform/win32/RegistryStore.h"
 #include "platform/win32/Win32Error.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +128,57 @@ TEST(RegistryKeyTest, DamagedHiveIsReportedAndNeverOverwritten)
         EXPECT_EQ(key.setDword("n", 2), ERROR_BADDB) << c.what;
         EXPECT_EQ(testsupport::readFile(path), c.text) << c.what;
     }
+}
+
+// A write on a full disk answers an error and leaves the store as it was: the old hive (longer than
+// the room, so it was not rewritten in place) with its old values, and no other file.
+TEST(RegistryKeyTest, AWriteThatRunsOutOfRoomLeavesTheOldHive)
+{
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(Hive::LocalMachine, "SOFTWARE\\VELDQUARN", key), ERROR_SUCCESS);
+    ASSERT_EQ(key.setString("Old", std::string(6000, 'o')), ERROR_SUCCESS);
+    const auto path = RegistryStore::hiveFile(Hive::LocalMachine);
+    const std::string old = testsupport::readFile(path);
+    {
+        testsupport::FileSizeLimit disk(4096);
+        EXPECT_EQ(key.setDword("n", 2), ERROR_WRITE_FAULT);
+    }
+    EXPECT_EQ(testsupport::readFile(path), old);
+    std::string text;
+    EXPECT_EQ(key.getString("Old", text), ERROR_SUCCESS);
+    EXPECT_EQ(text, std::string(6000, 'o'));
+    std::uint32_t number = 0;
+    EXPECT_EQ(key.getDword("n", number), ERROR_FILE_NOT_FOUND);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(RegistryStore::directory()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"HKEY_LOCAL_MACHINE.lock", "HKEY_LOCAL_MACHINE.reg"}));
+}
+
+// A hive kept elsewhere behind a link (a shared configuration folder) is written where the link
+// points, with its permissions; the link stays.
+TEST(RegistryKeyTest, AHiveThatIsALinkStaysOne)
+{
+    testsupport::TempDir elsewhere;
+    const auto target = elsewhere.write("HKEY_CURRENT_USER.reg", "ZANDROLIX-REGISTRY 1\n");
+    ::chmod(target.c_str(), 0640);
+    std::filesystem::create_directories(RegistryStore::directory());
+    std::filesystem::create_symlink(target, RegistryStore::hiveFile(Hive::CurrentUser));
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(Hive::CurrentUser, "Software", key), ERROR_SUCCESS);
+    ASSERT_EQ(key.setDword("n", 7), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::is_symlink(RegistryStore::hiveFile(Hive::CurrentUser)));
+    RegistryNode root;
+    std::string error;
+    ASSERT_TRUE(RegistryStore::parse(testsupport::readFile(target), root, error)) << error;
+    const RegistryNode* software = root.child("Software");
+    ASSERT_NE(software, nullptr);
+    ASSERT_NE(software->value("n"), nullptr);
+    EXPECT_EQ(*software->value("n"), RegistryValue::number(7));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST(RegistryKeyTest, TwoProcessesWritingAtOnceLoseNothing)

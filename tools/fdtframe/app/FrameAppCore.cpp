@@ -14,6 +14,7 @@
 #include "platform/win32/Win32Error.h"
 #include "platform/fdt/IDtmChannel.h"
 #include "platform/fdt/IFdtChannelTopology.h"
+#include "platform/vcl/AtomicFile.h"
 #include "tools/fdtframe/CommunicationEvents.h"
 #include "tools/fdtframe/FakeCommunication.h"
 #include "tools/fdtframe/app/FrameAppTexts.h"
@@ -606,18 +607,11 @@ bool FrameAppCore::saveProject(const fs::path& project)
     if (FAILED(hr))
         return report("save " + project.string(), false, hex(hr));
     const std::vector<std::uint8_t> bytes = com::bytesOf(stream.get());
-    // Written beside the project first, so a failed write leaves the old project whole.
-    const fs::path part = project.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush())
-            return report("save " + project.string(), false, "cannot be written");
-    }
-    std::error_code error;
-    fs::rename(part, project, error);
-    return report("save " + project.string() + " (" + std::to_string(bytes.size()) + " bytes)", !error,
-                  error.message());
+    // A project is the user's document: a new one follows the umask.
+    std::string reason;
+    const bool written = vcl::WriteFileAtomically(
+        project, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &reason, vcl::NewFile::Ordinary);
+    return report("save " + project.string() + " (" + std::to_string(bytes.size()) + " bytes)", written, reason);
 }
 
 bool FrameAppCore::release()

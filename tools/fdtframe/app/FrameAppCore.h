@@ -89,7 +89,9 @@ public:
     // reported in one step.
     bool topology();
 
-    // The DTM's data set into the file (replaced only once the whole data set is written).
+    // The DTM's data set into the file, through vcl::WriteFileAtomically: replaced only once the whole
+    // data set is written, with the file's permissions, where a link to it points. A save that fails
+    // is reported with the writer's reason and leaves the old file as it was.
     bool saveProject(const std::filesystem::path& project);
     // Releases the communication (when set) and the DTM, as a frame ends them.
     bool release();
