@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 
 namespace quandrix {
@@ -307,9 +310,8 @@ void TPipeTestForm::SaveLogButtonClick()
         return;
     const QString path = SaveDialog1->selectedFiles().constFirst();
     const std::string text = (ServerRichEdit->toPlainText() + QLatin1Char('\n')).toStdString();
-    std::string error;
-    if (!vcl::WriteFileAtomically(QFile::encodeName(path).toStdString(), text, &error, vcl::NewFile::Ordinary))
-        ShowFileError(this, path, QString::fromStdString(error));
+    if (!vcl::WriteFileAtomically(QFile::encodeName(path).toStdString(), text, nullptr, vcl::NewFile::Ordinary))
+        ShowFileError(this, path, QString::fromLocal8Bit(std::strerror(errno))); // the box names the file already
 }
 
 void TPipeTestForm::Timer1Timer()

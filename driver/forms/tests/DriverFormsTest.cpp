@@ -626,8 +626,7 @@ TEST_F(DriverFormsTest, AWholeLogThatCannotBeWrittenLeavesTheOldOneAndIsTold)
     } cases[] = {{"Save log", viewer.ButtonSaveLog, "The file could not be written."},
                  {"Save filtered log", viewer.ButtonSaveFiltered, "The file could not be written."},
                  {"Save directly to file", viewer.CheckBoxSaveToFile, "The file could not be created."},
-                 {"the pipe test form's Save Log", forms.PipeTestForm.SaveLogButton,
-                  "cannot write " + path + ": File too large"}};
+                 {"the pipe test form's Save Log", forms.PipeTestForm.SaveLogButton, "File too large"}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.control);
         dir.write("old.log", old);
