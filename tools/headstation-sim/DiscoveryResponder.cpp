@@ -137,8 +137,7 @@ std::vector<SimulatedDevice> DiscoveryResponder::devices() const
 
 std::vector<std::string> DiscoveryResponder::requestWords() const
 {
-    std::lock_guard lock(mutex_);
-    return requestWords_;
+    return requestWords_.entries();
 }
 
 bool DiscoveryResponder::sendRaw(const std::string& datagram)
@@ -169,7 +168,7 @@ void DiscoveryResponder::handle(const std::string& text, std::uint32_t senderAdd
     std::vector<std::string> replies;
     {
         std::lock_guard lock(mutex_);
-        requestWords_.push_back(word);
+        requestWords_.add(word);
         if (!wellFormed(fields)) {
             // dropped without an answer, as a device does with a request it cannot read
         } else if (word == "VELDQUARN-DISCOVER") {

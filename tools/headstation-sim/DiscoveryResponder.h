@@ -6,6 +6,7 @@
 // asks for it. The responder keeps what the devices applied so tests can read it back.
 #include "platform/net/UdpSocket.h"
 #include "platform/net/Waker.h"
+#include "tools/headstation-sim/RequestRecord.h"
 
 #include <atomic>
 #include <cstdint>
@@ -59,8 +60,10 @@ public:
     std::uint16_t port() const { return port_; }
 
     std::vector<SimulatedDevice> devices() const;
-    // Request words received, in order (never the credentials).
+    // Request words received, in order (never the credentials), as far as the record kept them.
     std::vector<std::string> requestWords() const;
+    // The record behind requestWords(): its limit, its switch, how many words it did not keep.
+    RequestRecord<std::string>& requestWordRecord() { return requestWords_; }
     // Sends a datagram of its own the way replies go (for unasked or malformed replies in tests).
     bool sendRaw(const std::string& datagram);
 
@@ -77,7 +80,7 @@ private:
     std::atomic<int> lastInterface_ {0};
     mutable std::mutex mutex_;
     std::vector<SimulatedDevice> devices_;
-    std::vector<std::string> requestWords_;
+    RequestRecord<std::string> requestWords_;
 };
 
 } // namespace headstation

@@ -93,7 +93,7 @@ struct FirmwareUpdateSide::State {
     std::function<void(const AppliedUpdate&)> applyHandler;
     Upload application;
     Upload filePackage;
-    std::vector<UploadBlockSeen> blocks;
+    RequestRecord<UploadBlockSeen> blocks;
     std::optional<AppliedUpdate> lastApply;
     std::size_t applies = 0;
     std::size_t serialRequests = 0;
@@ -132,7 +132,7 @@ std::vector<XwkipAnswer> FirmwareUpdateSide::State::serve(const XwkipRequest& re
         // Every block and apply request is counted as it arrives, answered or not.
         const std::span<const std::uint8_t> payload = request.frame.payload;
         if (command == kCmdUploadApplication || command == kCmdUploadPackage)
-            blocks.push_back({command, le32At(payload, 0), le32At(payload, 4), payload.size()});
+            blocks.add({command, le32At(payload, 0), le32At(payload, 4), payload.size()});
         else if (command == kCmdApplyPackage)
             ++applies;
         if (silenced.erase(command) != 0)
@@ -239,7 +239,11 @@ void FirmwareUpdateSide::setApplyHandler(std::function<void(const AppliedUpdate&
 
 std::vector<UploadBlockSeen> FirmwareUpdateSide::blocks() const
 {
-    std::lock_guard lock(state_->mutex);
+    return state_->blocks.entries();
+}
+
+RequestRecord<UploadBlockSeen>& FirmwareUpdateSide::blockRecord()
+{
     return state_->blocks;
 }
 

@@ -5,6 +5,7 @@
 // CRC-32), and the apply request (1026) checked against what arrived. Login stays with the station
 // (its user and password are the administrator's); blocks and apply are refused to a connection that
 // has not logged in. Tests script faults and read back the bytes received.
+#include "tools/headstation-sim/RequestRecord.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
 #include <cstdint>
@@ -71,8 +72,10 @@ public:
     // Called on the station's thread after an apply request was checked (before it is answered).
     void setApplyHandler(std::function<void(const AppliedUpdate&)> handler);
 
-    // Every block request as it arrived (refused and unanswered ones too).
+    // The block requests as they arrived (refused and unanswered ones too), as far as the record kept them.
     std::vector<UploadBlockSeen> blocks() const;
+    // The record behind blocks(): its limit, its switch, how many blocks it did not keep.
+    RequestRecord<UploadBlockSeen>& blockRecord();
     std::optional<AppliedUpdate> lastApply() const;
     // Apply requests received, answered or not.
     std::size_t applyCount() const;

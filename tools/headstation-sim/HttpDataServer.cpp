@@ -201,18 +201,13 @@ void HttpDataServer::SetAnswerOverride(const std::string& item, const std::strin
 
 void HttpDataServer::SetRecordRequests(bool record)
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    recordRequests_ = record;
+    requests_.setEnabled(record);
 }
 
 std::string HttpDataServer::Respond(const std::string& head)
 {
     const SimRequest request = ParseRequest(head);
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (recordRequests_)
-            requests_.push_back(request);
-    }
+    requests_.add(request);
     const bool known = request.target == "/data_srv.cgi" || request.target.rfind("/data_srv.cgi?", 0) == 0;
     if (!known)
         return "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found";
@@ -221,8 +216,7 @@ std::string HttpDataServer::Respond(const std::string& head)
 
 std::vector<SimRequest> HttpDataServer::Requests() const
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    return requests_;
+    return requests_.entries();
 }
 
 void HttpDataServer::AcceptLoop()
@@ -527,11 +521,10 @@ void HttpDataServer::Serve(net::TcpSocket socket)
         const std::string head = pending.substr(0, headEnd + 4);
         pending.erase(0, headEnd + 4);
         SimRequest request = ParseRequest(head);
+        requests_.add(request);
         HttpFault fault;
         {
             std::lock_guard<std::mutex> guard(lock_);
-            if (recordRequests_)
-                requests_.push_back(request);
             fault = fault_;
         }
         if (fault == HttpFault::Silent)

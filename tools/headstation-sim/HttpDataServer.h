@@ -6,6 +6,7 @@
 // it decodes as the firmware does. Tests start it in-process on 127.0.0.1 with port 0.
 #include "platform/net/TcpListener.h"
 #include "platform/net/Waker.h"
+#include "tools/headstation-sim/RequestRecord.h"
 
 #include <array>
 #include <atomic>
@@ -122,14 +123,18 @@ public:
     // Answers the item (such as "statistics:0:1") with these raw item bytes (fields joined by 0x1F,
     // items by 0x1E) instead of the device's values; an empty text removes the override.
     void SetAnswerOverride(const std::string& item, const std::string& rawItems);
-    // Off: requests are not kept (a station that serves for hours would grow without end).
+    // Off: requests are not kept (a station that serves for hours would grow without end); on, the
+    // newest of them are (RecordOfRequests().setLimit).
     void SetRecordRequests(bool record);
+    // The record behind Requests(): its limit, its switch, how many requests it did not keep.
+    RequestRecord<SimRequest>& RecordOfRequests() { return requests_; }
 
     // The whole HTTP answer to one request head (request line and header lines up to the empty
     // line), as the server sends it without faults; the request is recorded. For servers that take
     // the connections themselves (HttpStationFarm).
     std::string Respond(const std::string& head);
 
+    // The requests kept, oldest first.
     std::vector<SimRequest> Requests() const;
     std::size_t ConnectionsAccepted() const { return accepted_.load(); }
 
@@ -155,8 +160,7 @@ private:
     BodyEncoding encoding_ = BodyEncoding::ContentLength;
     std::size_t pieceSize_ = 0;
     HttpFault fault_ = HttpFault::None;
-    std::vector<SimRequest> requests_;
-    bool recordRequests_ = true;
+    RequestRecord<SimRequest> requests_;
     std::map<std::string, std::string> overrides_;
 
     // Held by Start and Stop: the listener, the accept thread and the waker's reset are theirs.

@@ -69,7 +69,7 @@ struct ProfibusMaster::State {
     std::vector<XwkipAnswer> initiate(int client, std::span<const std::uint8_t> p);
     std::vector<XwkipAnswer> transfer(std::uint16_t command, std::span<const std::uint8_t> p);
     std::vector<XwkipAnswer> fdl(std::span<const std::uint8_t> p);
-    std::vector<std::vector<std::uint8_t>> telegrams;
+    RequestRecord<std::vector<std::uint8_t>> telegrams;
     std::vector<std::uint8_t> liveList() const;
     void closed(int client);
 };
@@ -229,7 +229,7 @@ std::vector<XwkipAnswer> ProfibusMaster::State::fdl(std::span<const std::uint8_t
     // A telegram goes out only from a master on the bus, and only as a whole record.
     if (p.size() != kFdlRecordBytes || !online || p[3] > kFdlDataRoom)
         return {answer(kCmdSendFdl, kRefused)};
-    telegrams.emplace_back(p.begin(), p.end());
+    telegrams.add(std::vector<std::uint8_t>(p.begin(), p.end()));
     const std::uint8_t dsap = p[1], address = p[2];
     const std::span<const std::uint8_t> data = p.subspan(4, p[3]);
     const auto result = [](std::uint32_t status, std::vector<std::uint8_t> bytes = {}) {
@@ -426,7 +426,11 @@ std::optional<SimSlave> ProfibusMaster::slave(std::uint8_t address) const
 
 std::vector<std::vector<std::uint8_t>> ProfibusMaster::fdlTelegrams() const
 {
-    std::lock_guard lock(state_->mutex);
+    return state_->telegrams.entries();
+}
+
+RequestRecord<std::vector<std::uint8_t>>& ProfibusMaster::fdlTelegramRecord()
+{
     return state_->telegrams;
 }
 

@@ -9,6 +9,7 @@
 // Written from the head station's side of the protocol; login and the functions claim stay with the
 // XWKIP side. A station holds one master; crefs are the station's and are freed when the connection
 // that opened them closes.
+#include "tools/headstation-sim/RequestRecord.h"
 #include "tools/headstation-sim/XwkipServer.h"
 
 #include <array>
@@ -113,8 +114,10 @@ public:
     std::vector<std::uint8_t> openCrefs() const;
     std::vector<std::uint8_t> slaveAddresses() const;
     std::optional<SimSlave> slave(std::uint8_t address) const;
-    // The FDL telegrams received (the 250-byte records), in order.
+    // The FDL telegrams received (the 250-byte records) that the record kept, in order.
     std::vector<std::vector<std::uint8_t>> fdlTelegrams() const;
+    // The record behind fdlTelegrams(): its limit, its switch, how many telegrams it did not keep.
+    RequestRecord<std::vector<std::uint8_t>>& fdlTelegramRecord();
     std::optional<SimRecord> record(std::uint8_t address, std::uint8_t slot, std::uint8_t index) const;
 
 private:

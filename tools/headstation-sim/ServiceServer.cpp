@@ -126,8 +126,7 @@ void ServiceServer::inspectModule(unsigned slot, const std::function<void(const 
 
 std::vector<ServiceRequest> ServiceServer::received() const
 {
-    std::lock_guard lock(mutex_);
-    return received_;
+    return received_.entries();
 }
 
 void ServiceServer::clearReceived()
@@ -182,10 +181,7 @@ void ServiceServer::readFrom(const std::shared_ptr<StationConnection>& connectio
         }
         if (!request.problem.empty()) {
             // The stream cannot be cut any more: the station hangs up.
-            {
-                std::lock_guard lock(mutex_);
-                received_.push_back(std::move(request));
-            }
+            received_.add(std::move(request));
             drop(connection);
             return;
         }
@@ -194,7 +190,7 @@ void ServiceServer::readFrom(const std::shared_ptr<StationConnection>& connectio
         std::vector<std::uint8_t> reply;
         {
             std::lock_guard lock(mutex_);
-            received_.push_back(request);
+            received_.add(request);
             reply = answer(request);
         }
         changed_.notify_all();

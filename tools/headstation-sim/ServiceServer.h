@@ -7,7 +7,9 @@
 // station cannot serve (unknown object, range outside an object, unknown command) is answered by an
 // empty frame whose command has bit 7 set.
 //
-// Tests script faults into the next answer, read back every request, and look at the modules' state.
+// Tests script faults into the next answer, read back the requests (the newest of them: the record
+// is bounded and can be off), and look at the modules' state.
+#include "tools/headstation-sim/RequestRecord.h"
 #include "tools/headstation-sim/SimModule.h"
 #include "tools/headstation-sim/StationTcpServer.h"
 
@@ -74,8 +76,11 @@ public:
     // Runs f on the module of the slot (null when empty) under the station's lock.
     void inspectModule(unsigned slot, const std::function<void(const SimModule*)>& f) const;
 
+    // The requests kept, oldest first; clearReceived forgets them and the acknowledgements sent.
     std::vector<ServiceRequest> received() const;
     void clearReceived();
+    // The record behind received(): its limit, its switch, how many requests it did not keep.
+    RequestRecord<ServiceRequest>& receivedRecord() { return received_; }
     std::size_t acknowledgementsSent() const;
 
     // A few modules for running the program by hand: an M25P module in slot 0, an AT45 module in
@@ -93,7 +98,7 @@ private:
     Options options_;
     std::array<std::unique_ptr<SimModule>, kSlots> modules_;
     std::deque<ServiceFault> faults_;
-    std::vector<ServiceRequest> received_;
+    RequestRecord<ServiceRequest> received_;
     std::size_t acknowledgements_ = 0;
 };
 

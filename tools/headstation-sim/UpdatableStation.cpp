@@ -44,6 +44,13 @@ UpdatableStation::~UpdatableStation()
     http_.Stop();
 }
 
+void UpdatableStation::SetRecordRequests(bool record)
+{
+    xwkip_.receivedRecord().setEnabled(record);
+    update_.blockRecord().setEnabled(record);
+    http_.SetRecordRequests(record);
+}
+
 bool UpdatableStation::Start(std::string* error)
 {
     if (!xwkip_.start(error))

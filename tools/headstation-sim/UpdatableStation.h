@@ -45,6 +45,9 @@ public:
     std::uint16_t UpdatePort() const { return xwkip_.port(); }
     HttpDataServer& Http() { return http_; }
     FirmwareUpdateSide& Update() { return update_; }
+    // Switches the records of both sides on or off (the XWKIP requests, the update blocks, the data
+    // server's requests); the program runs without them.
+    void SetRecordRequests(bool record);
     // Restarts completed since the start.
     unsigned Restarts() const;
 

@@ -86,20 +86,26 @@ void XwkipServer::sendRaw(std::span<const std::uint8_t> bytes)
 
 std::vector<XwkipRequest> XwkipServer::received() const
 {
-    std::lock_guard lock(mutex_);
-    return received_;
+    return received_.entries();
 }
 
 void XwkipServer::clearReceived()
 {
     std::lock_guard lock(mutex_);
     received_.clear();
+    commandCounts_.clear();
+}
+
+std::size_t XwkipServer::requestCount(std::uint16_t command) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = commandCounts_.find(command);
+    return found == commandCounts_.end() ? 0 : found->second;
 }
 
 bool XwkipServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+    return received_.waitForAdded(count, timeout);
 }
 
 std::size_t XwkipServer::connectionCount() const
@@ -147,11 +153,7 @@ void XwkipServer::readFrom(const std::shared_ptr<StationConnection>& station)
             // The stream cannot be cut any more: a real station hangs up.
             request.raw = pending;
             request.problem = "bad length " + std::to_string(length);
-            {
-                std::lock_guard lock(mutex_);
-                received_.push_back(std::move(request));
-            }
-            changed_.notify_all();
+            received_.add(std::move(request));
             drop(connection);
             return;
         }
@@ -162,11 +164,11 @@ void XwkipServer::readFrom(const std::shared_ptr<StationConnection>& station)
         ParsedFrame parsed = parseFrame(request.raw);
         request.frame = std::move(parsed.frame);
         request.problem = std::move(parsed.problem);
-        {
+        if (request.problem.empty()) {
             std::lock_guard lock(mutex_);
-            received_.push_back(request);
+            ++commandCounts_[request.frame.command];
         }
-        changed_.notify_all();
+        received_.add(request);
         if (request.problem.empty())
             serve(connection, std::move(request));
     }

@@ -3,7 +3,8 @@
 // into frames, hands each request to the handler registered for its command and sends the handler's
 // answers back. Tests script faults into the answers (bad checksum, length out of range, closing in
 // the middle of a frame, silence), send unsolicited frames or raw bytes, close connections, and read
-// back every request the station received.
+// back the requests the station received (the newest of them: its record is bounded and can be off).
+#include "tools/headstation-sim/RequestRecord.h"
 #include "tools/headstation-sim/SimFrame.h"
 #include "tools/headstation-sim/StationTcpServer.h"
 
@@ -92,9 +93,14 @@ public:
     void sendFrame(std::uint16_t command, std::uint16_t flags, std::span<const std::uint8_t> payload);
     void sendRaw(std::span<const std::uint8_t> bytes);
 
+    // The requests kept, oldest first; clearReceived forgets them and every count below.
     std::vector<XwkipRequest> received() const;
     void clearReceived();
-    // Bounded waits for tests; true once the condition holds.
+    // The record behind received(): its limit, its switch, how many requests it did not keep.
+    RequestRecord<XwkipRequest>& receivedRecord() { return received_; }
+    // Sound requests of the command received, counted whether the record keeps them or not.
+    std::size_t requestCount(std::uint16_t command) const;
+    // Bounded waits for tests; true once the condition holds. Requests count whether kept or not.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     std::size_t connectionCount() const;
 
@@ -115,7 +121,8 @@ private:
     std::map<std::uint16_t, Handler> handlers_;
     std::function<void(int)> closedHandler_;
     std::deque<Fault> faults_;
-    std::vector<XwkipRequest> received_;
+    RequestRecord<XwkipRequest> received_;
+    std::map<std::uint16_t, std::size_t> commandCounts_;
 };
 
 } // namespace headstation

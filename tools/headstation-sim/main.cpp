@@ -29,6 +29,9 @@
 // writable, 4 bytes), DP station 5 (ident 0x0816, in data exchange with master 2; slot 0 index 1
 // readable, 2 bytes) and PA station 8 (the default SimPaDevice: directory, block objects,
 // identification parameters).
+//
+// The program keeps no record of the requests it serves (only tests, which run the sides in-process,
+// read records back), so a station left serving a driver for hours stays the same size.
 #include "tools/headstation-sim/DiscoveryResponder.h"
 #include "tools/headstation-sim/HttpStationFarm.h"
 #include "tools/headstation-sim/ProfibusMaster.h"
@@ -159,7 +162,9 @@ int main(int argc, char** argv)
         auto stationOptions = options;
         stationOptions.port = static_cast<std::uint16_t>(port == 0 ? 0 : port + n);
         auto station = std::make_unique<headstation::XwkipServer>(stationOptions);
+        station->receivedRecord().setEnabled(false);
         masters.push_back(std::make_unique<headstation::ProfibusMaster>(*station));
+        masters.back()->fdlTelegramRecord().setEnabled(false);
         addDemoSlaves(*masters.back());
         std::string error;
         if (!station->start(&error)) {
@@ -176,6 +181,7 @@ int main(int argc, char** argv)
         serviceOptions.port = static_cast<std::uint16_t>(servicePort);
         serviceOptions.adminPassword = options.password;
         service = std::make_unique<headstation::ServiceServer>(serviceOptions);
+        service->receivedRecord().setEnabled(false);
         for (const auto& [slot, module] : headstation::ServiceServer::demoModules())
             service->setModule(slot, module);
         std::string error;
@@ -190,6 +196,7 @@ int main(int argc, char** argv)
         headstation::DiscoveryResponder::Options discoveryOptions;
         discoveryOptions.port = static_cast<std::uint16_t>(discoveryPort);
         discovery = std::make_unique<headstation::DiscoveryResponder>(discoveryOptions);
+        discovery->requestWordRecord().setEnabled(false);
         for (unsigned long n = 0; n < count; ++n) {
             headstation::SimulatedDevice device;
             char mac[18];
@@ -224,6 +231,7 @@ int main(int argc, char** argv)
         stationOptions.password = options.password;
         stationOptions.restartDelay = std::chrono::seconds(restartDelay);
         auto station = std::make_unique<headstation::UpdatableStation>(stationOptions);
+        station->SetRecordRequests(false);
         std::string error;
         if (!station->Start(&error)) {
             std::fprintf(stderr, "headstation-sim: station %lu: %s\n", n + 1, error.c_str());

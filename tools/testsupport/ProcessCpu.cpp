@@ -1,5 +1,6 @@
 #include "tools/testsupport/ProcessCpu.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,15 @@ std::string LoadAverage()
     std::string text;
     std::getline(in, text);
     return text;
+}
+
+double ResidentMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return -1;
 }
 
 } // namespace testsupport

@@ -1,6 +1,6 @@
 #pragma once
 // The processor time a process has used, as the kernel counts it (user plus system time), for tests
-// and benchmarks that check a program sleeps while it has nothing to do.
+// and benchmarks that check a program sleeps while it has nothing to do; and its resident set.
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,5 +20,9 @@ std::vector<ChildProcess> ChildProcesses(pid_t parent);
 
 // The first line of /proc/loadavg: the machine's load when a figure was taken.
 std::string LoadAverage();
+
+// The resident set of the process `pid` in MiB (VmRSS of /proc/<pid>/status), for benchmarks that
+// watch a program's memory over time; negative when it cannot be read (the process ended).
+double ResidentMiB(pid_t pid);
 
 } // namespace testsupport

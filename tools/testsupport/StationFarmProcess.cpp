@@ -10,7 +10,7 @@ extern char** environ;
 
 namespace testsupport {
 
-bool StationFarmProcess::Start(const std::string& simulator, unsigned stations)
+bool StationFarmProcess::Start(const std::string& simulator, unsigned stations, const std::string& side)
 {
     Stop();
     ports_.clear();
@@ -22,7 +22,7 @@ bool StationFarmProcess::Start(const std::string& simulator, unsigned stations)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string count = std::to_string(stations);
-    const char* argv[] = {simulator.c_str(), "--count", count.c_str(), "--sides", "http", nullptr};
+    const char* argv[] = {simulator.c_str(), "--count", count.c_str(), "--sides", side.c_str(), nullptr};
     const int spawned =
         posix_spawn(&pid_, simulator.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -32,18 +32,19 @@ bool StationFarmProcess::Start(const std::string& simulator, unsigned stations)
         pid_ = -1;
         return false;
     }
-    // One line per station once it listens: "headstation 1 http 127.0.0.1:40313".
+    // One line per station and side once it listens: "headstation 1 http 127.0.0.1:40313".
     FILE* lines = fdopen(out[0], "r");
     if (lines == nullptr) {
         close(out[0]);
         return false;
     }
+    const std::string format = "headstation %u " + side + " %63[^:]:%u";
     char line[256];
     while (ports_.size() < stations && std::fgets(line, sizeof line, lines)) {
         unsigned number = 0;
         char address[64];
         unsigned port = 0;
-        if (std::sscanf(line, "headstation %u http %63[^:]:%u", &number, address, &port) == 3)
+        if (std::sscanf(line, format.c_str(), &number, address, &port) == 3)
             ports_.push_back(static_cast<std::uint16_t>(port));
     }
     std::fclose(lines);

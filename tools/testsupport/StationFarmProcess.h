@@ -1,6 +1,7 @@
 #pragma once
-// The head-station simulator as a child process serving the HTTP data servers of many stations on
-// loopback, for benchmarks that watch a monitor against a whole plant.
+// The head-station simulator as a child process serving one protocol side (the HTTP data servers, by
+// default) of many stations on loopback, for benchmarks that watch a monitor against a whole plant or
+// the simulator itself under load.
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -15,9 +16,9 @@ public:
     StationFarmProcess(const StationFarmProcess&) = delete;
     StationFarmProcess& operator=(const StationFarmProcess&) = delete;
 
-    // Starts `simulator --count N --sides http` and reads the port of every station from the lines it
-    // prints once each listens; false when it did not start or ended before all were listening.
-    bool Start(const std::string& simulator, unsigned stations);
+    // Starts `simulator --count N --sides SIDE` and reads the port of every station's side from the
+    // lines it prints once each listens; false when it did not start or ended before all were listening.
+    bool Start(const std::string& simulator, unsigned stations, const std::string& side = "http");
     // Ends the simulator (SIGTERM) and waits for it; nothing when it is not running.
     void Stop();
 

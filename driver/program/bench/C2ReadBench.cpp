@@ -185,6 +185,9 @@ std::vector<double> DriverRoundTrips(int count, int warmUp, int idleSeconds, dou
     if (!station.start())
         return {};
     headstation::ProfibusMaster master(station);
+    // A long run keeps no record of the requests.
+    station.receivedRecord().setEnabled(false);
+    master.fdlTelegramRecord().setEnabled(false);
     headstation::SimSlave slave;
     slave.records[{0, 1}] = {std::vector<std::uint8_t>(16, 0x5A), false};
     master.addSlave(5, slave);

@@ -48,16 +48,6 @@ bool WriteConfig(const fs::path& file, const std::vector<std::uint16_t>& ports)
     return static_cast<bool>(out.flush());
 }
 
-// The resident set of a process in MiB; a negative value when it cannot be read (the process ended).
-double ResidentMiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return -1;
-}
-
 struct Sample {
     double minutes;
     double mib;
@@ -188,7 +178,7 @@ int main(int argc, char** argv)
         if (at > end)
             break;
         std::this_thread::sleep_until(at);
-        const double mib = ResidentMiB(monitor.id());
+        const double mib = testsupport::ResidentMiB(monitor.id());
         if (mib < 0 || monitor.wait(0) == win32::WAIT_OBJECT_0) {
             ended = true;
             break;

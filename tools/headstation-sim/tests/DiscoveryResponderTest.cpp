@@ -73,6 +73,33 @@ TEST_F(DiscoveryResponderTest, EveryDeviceAnswersASearchWithAllSixteenFields)
                                              "VELDQUARN-FLASHLED", "VELDQUARN-DISCOVER" }));
 }
 
+TEST_F(DiscoveryResponderTest, AnswersEverySearchWhileItsRecordKeepsOnlyTheNewestWordsOrNone)
+{
+    struct Case {
+        const char* name;
+        bool enabled;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {{"off", false, {}}, {"past its bound", true, {"DISCOVER-TEST", "VELDQUARN-DISCOVER"}}};
+    for (const Case& c : cases) {
+        responder->requestWordRecord().clear();
+        responder->requestWordRecord().setEnabled(c.enabled);
+        responder->requestWordRecord().setLimit(2);
+        for (int search = 0; search < 5; ++search) {
+            Send("VELDQUARN-DISCOVER;;;5");
+            EXPECT_NE(Reply().find(";AA;"), std::string::npos) << c.name;
+            EXPECT_NE(Reply().find(";BB;"), std::string::npos) << c.name;
+        }
+        Send("DISCOVER-TEST");
+        // A search after the test word: its replies show the test word was handled.
+        Send("VELDQUARN-DISCOVER;;;5");
+        EXPECT_NE(Reply().find(";AA;"), std::string::npos) << c.name;
+        Reply();
+        EXPECT_EQ(responder->requestWords(), c.kept) << c.name;
+        EXPECT_EQ(responder->requestWordRecord().droppedCount(), 7 - c.kept.size()) << c.name;
+    }
+}
+
 TEST_F(DiscoveryResponderTest, IpAndNameChangesNeedTheAdminPassword)
 {
     Send("VELDQUARN-IPCHANGE;admin:wrong;BB;10.0.0.2;255.0.0.0;10.0.0.1;0");

@@ -82,6 +82,29 @@ TEST_F(HttpDataServerTest, ActionsNeedTheDecodedCookie)
     EXPECT_EQ(server.State().maintenanceMask, 15);
 }
 
+TEST_F(HttpDataServerTest, AnswersEveryRequestWhileItsRecordKeepsOnlyTheNewestOrNone)
+{
+    struct Case {
+        const char* name;
+        bool record;
+        std::vector<std::string> keptQueries;
+    };
+    const Case cases[] = {{"off", false, {}}, {"past its bound", true, {"property=sysDeviceName&n=4", "property=sysDeviceName&n=5"}}};
+    for (const Case& c : cases) {
+        server.RecordOfRequests().clear();
+        server.SetRecordRequests(c.record);
+        server.RecordOfRequests().setLimit(2);
+        for (int n = 0; n < 6; ++n)
+            ASSERT_EQ(get("/data_srv.cgi?property=sysDeviceName&n=" + std::to_string(n)).substr(0, 22), "ZanDrolix head station")
+                << c.name;
+        std::vector<std::string> queries;
+        for (const headstation::SimRequest& request : server.Requests())
+            queries.push_back(request.query);
+        EXPECT_EQ(queries, c.keptQueries) << c.name;
+        EXPECT_EQ(server.RecordOfRequests().droppedCount(), 6 - c.keptQueries.size()) << c.name;
+    }
+}
+
 TEST_F(HttpDataServerTest, AStationRestartingWhileItIsStoppedTakesTurnsAndServesAgain)
 {
     // A station's restart starts its server on one thread while an update stops it on another;

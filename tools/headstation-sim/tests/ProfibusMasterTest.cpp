@@ -56,6 +56,30 @@ protected:
         return {static_cast<std::uint16_t>(header[2] | (header[3] << 8)), header[4], Bytes(rest.begin(), rest.end() - 2)};
     }
 
+    // A telegram: SSAP, DSAP, address, data length, 244 data bytes, two service bytes.
+    static Bytes Telegram(std::uint8_t dsap, std::uint8_t address, const Bytes& data)
+    {
+        Bytes record(250, 0);
+        record[0] = 62;
+        record[1] = dsap;
+        record[2] = address;
+        record[3] = static_cast<std::uint8_t>(data.size());
+        std::copy(data.begin(), data.end(), record.begin() + 4);
+        record[248] = record[249] = 1;
+        return record;
+    }
+
+    // Network 0, bus parameters, online: the master can send telegrams.
+    void GoOnline()
+    {
+        Send(256, {0});
+        Answer();
+        Send(257, {0, 6, 0x2C, 0x01, 11, 0x96, 0, 1, 0, 0, 10, 1, 0x20, 0x4E, 0, 0, 126, 1, 0});
+        Answer();
+        Send(262, {10});
+        Answer();
+    }
+
     headstation::XwkipServer station;
     headstation::ProfibusMaster master {station};
     net::TcpSocket socket;
@@ -123,44 +147,56 @@ TEST_F(ProfibusMasterWire, AnswersDiagnosisAndSetSlaveAddTelegrams)
     free.identNumber = 0x0815;
     free.extendedDiagnosis = {0x07};
     master.addSlave(9, free);
-    // A telegram: SSAP, DSAP, address, data length, 244 data bytes, two service bytes.
-    const auto telegram = [](std::uint8_t dsap, std::uint8_t address, const Bytes& data) {
-        Bytes record(250, 0);
-        record[0] = 62;
-        record[1] = dsap;
-        record[2] = address;
-        record[3] = static_cast<std::uint8_t>(data.size());
-        std::copy(data.begin(), data.end(), record.begin() + 4);
-        record[248] = record[249] = 1;
-        return record;
-    };
     using Fdl = std::tuple<std::uint16_t, std::uint8_t, Bytes>;
-    Send(259, telegram(60, 9, {}));
+    Send(259, Telegram(60, 9, {}));
     EXPECT_EQ(Answer(), Fdl(259, 1, {})) << "not before the master is on the bus";
 
-    Send(256, {0});
-    Answer();
-    Send(257, {0, 6, 0x2C, 0x01, 11, 0x96, 0, 1, 0, 0, 10, 1, 0x20, 0x4E, 0, 0, 126, 1, 0});
-    Answer();
-    Send(262, {10});
-    Answer();
+    GoOnline();
     // u32 status, data length, data: the station-status bytes, the master (255: none), the ident.
-    Send(259, telegram(60, 9, {}));
+    Send(259, Telegram(60, 9, {}));
     EXPECT_EQ(Answer(), Fdl(259, 0, {0, 0, 0, 0, 7, 0x00, 0x05, 0x00, 255, 0x08, 0x15, 0x07}));
-    Send(259, telegram(60, 6, {}));
+    Send(259, Telegram(60, 6, {}));
     EXPECT_EQ(Answer(), Fdl(259, 0, {0, 0, 0, 0, 6, 0x00, 0x04, 0x00, 2, 0x0A, 0xBC}));
-    Send(259, telegram(60, 40, {}));
+    Send(259, Telegram(60, 40, {}));
     EXPECT_EQ(Answer(), Fdl(259, 0, {100, 0, 0, 0, 0})) << "nothing at 40";
 
     // Set_Slave_Add: a wrong ident and a held slave are refused; a locked change is the last one.
-    Send(259, telegram(55, 9, {20, 0x08, 0x16, 0}));
+    Send(259, Telegram(55, 9, {20, 0x08, 0x16, 0}));
     EXPECT_EQ(Answer(), Fdl(259, 0, {2, 0, 0, 0, 0}));
-    Send(259, telegram(55, 6, {21, 0x0A, 0xBC, 0}));
+    Send(259, Telegram(55, 6, {21, 0x0A, 0xBC, 0}));
     EXPECT_EQ(Answer(), Fdl(259, 0, {2, 0, 0, 0, 0}));
-    Send(259, telegram(55, 9, {20, 0x08, 0x15, 255}));
+    Send(259, Telegram(55, 9, {20, 0x08, 0x15, 255}));
     EXPECT_EQ(Answer(), Fdl(259, 0, {0, 0, 0, 0, 0}));
     EXPECT_EQ(master.slaveAddresses(), (Bytes {4, 6, 20}));
-    Send(259, telegram(55, 20, {22, 0x08, 0x15, 0}));
+    Send(259, Telegram(55, 20, {22, 0x08, 0x15, 0}));
     EXPECT_EQ(Answer(), Fdl(259, 0, {2, 0, 0, 0, 0}));
     EXPECT_EQ(master.fdlTelegrams().size(), 7u);
+}
+
+TEST_F(ProfibusMasterWire, AnswersEveryTelegramWhileItsRecordKeepsOnlyTheNewestOrNone)
+{
+    struct Case {
+        const char* name;
+        bool enabled;
+        std::size_t kept;
+    };
+    using Fdl = std::tuple<std::uint16_t, std::uint8_t, Bytes>;
+    constexpr std::uint8_t kTelegrams = 20;
+    GoOnline();
+    for (const Case& c : {Case {"off", false, 0}, Case {"past its bound", true, 3}}) {
+        master.fdlTelegramRecord().clear();
+        master.fdlTelegramRecord().setEnabled(c.enabled);
+        master.fdlTelegramRecord().setLimit(3);
+        // The one data byte tells the telegrams apart; the slave at 4 answers each with its diagnosis.
+        for (std::uint8_t n = 0; n < kTelegrams; ++n) {
+            Send(259, Telegram(60, 4, {n}));
+            ASSERT_EQ(Answer(), Fdl(259, 0, {0, 0, 0, 0, 6, 0x00, 0x05, 0x00, 255, 0x00, 0x00})) << c.name;
+        }
+        EXPECT_EQ(master.fdlTelegramRecord().droppedCount(), kTelegrams - c.kept) << c.name;
+        const auto kept = master.fdlTelegrams();
+        ASSERT_EQ(kept.size(), c.kept) << c.name;
+        if (!kept.empty()) {
+            EXPECT_EQ(kept.front().at(4), kTelegrams - c.kept) << c.name;
+        }
+    }
 }

@@ -138,6 +138,30 @@ TEST_F(ServiceServerTest, ScriptedFaultsChangeTheNextAnswer)
     EXPECT_EQ(exchange(version, 7), (Bytes {0x01, 0x00, 0x02, 0x00, 0x32, 0x0D, 0x55}));
 }
 
+TEST_F(ServiceServerTest, AnswersEveryRequestWhileItsRecordKeepsOnlyTheNewestOrNone)
+{
+    struct Case {
+        const char* name;
+        bool enabled;
+        std::size_t kept;
+    };
+    constexpr std::uint8_t kRequests = 30;
+    for (const Case& c : {Case {"off", false, 0}, Case {"past its bound", true, 4}}) {
+        station.clearReceived();
+        station.receivedRecord().setEnabled(c.enabled);
+        station.receivedRecord().setLimit(4);
+        for (std::uint8_t counter = 0; counter < kRequests; ++counter)
+            ASSERT_EQ(exchange({0x01, counter, 0x00, 0x00, 0x55}, 7), (Bytes {0x01, counter, 0x02, 0x00, 0x32, 0x0D, 0x55}))
+                << c.name;
+        EXPECT_EQ(station.receivedRecord().droppedCount(), kRequests - c.kept) << c.name;
+        const auto kept = station.received();
+        ASSERT_EQ(kept.size(), c.kept) << c.name;
+        if (!kept.empty()) {
+            EXPECT_EQ(kept.front().counter, kRequests - c.kept) << c.name;
+        }
+    }
+}
+
 // The program with --service: the service side of station 1 on a free port, with its demonstration
 // modules, answers a module-information request.
 TEST(HeadstationSimService, ProgramRunsTheServiceSide)

@@ -125,6 +125,43 @@ TEST(XwkipServer, RecordsABrokenRequestWithoutAnsweringIt)
     EXPECT_EQ(answer[2] | (answer[3] << 8), 0) << "only the sound request is answered";
 }
 
+TEST(XwkipServer, AnswersEveryRequestWhileItsRecordKeepsOnlyTheNewestOrNone)
+{
+    struct Case {
+        const char* name;
+        bool enabled;
+        std::size_t limit;
+        std::size_t kept;
+    };
+    constexpr std::size_t kRequests = 40;
+    for (const Case& c : {Case {"off", false, 16, 0}, Case {"past its bound", true, 16, 16}}) {
+        XwkipServer station;
+        station.receivedRecord().setEnabled(c.enabled);
+        station.receivedRecord().setLimit(c.limit);
+        ASSERT_TRUE(station.start()) << c.name;
+        net::TcpSocket socket = connectToServer(station.port());
+        for (std::size_t i = 0; i < kRequests; ++i) {
+            // Network i: the payload tells the requests apart.
+            const Bytes frame = request(256, {static_cast<std::uint8_t>(i)});
+            socket.writeAll(frame.data(), frame.size(), kWait);
+            ASSERT_EQ(readBytes(socket, 8).size(), 8u) << c.name << ": request " << i << " unanswered";
+        }
+        const Bytes broken {0x07, 0x00};
+        socket.writeAll(broken.data(), broken.size(), kWait);
+        EXPECT_TRUE(station.waitForRequests(kRequests + 1, kWait)) << c.name;
+        EXPECT_EQ(station.requestCount(256), kRequests) << c.name << ": sound requests are counted, kept or not";
+        EXPECT_EQ(station.receivedRecord().droppedCount(), kRequests + 1 - c.kept) << c.name;
+        const auto kept = station.received();
+        ASSERT_EQ(kept.size(), c.kept) << c.name;
+        if (!kept.empty()) {
+            EXPECT_EQ(kept.front().frame.payload, Bytes {static_cast<std::uint8_t>(kRequests + 1 - c.kept)}) << c.name;
+            EXPECT_EQ(kept.back().problem, "bad length 7") << c.name;
+        }
+        station.clearReceived();
+        EXPECT_EQ(station.requestCount(256), 0u) << c.name;
+    }
+}
+
 TEST(XwkipServer, RefusesAConnectionBeyondItsLimit)
 {
     XwkipServer::Options options;

@@ -328,6 +328,9 @@ int main(int argc, char** argv)
         return 1;
     }
     headstation::ProfibusMaster master(station);
+    // A long run keeps no record of the requests: the station only counts them.
+    station.receivedRecord().setEnabled(false);
+    master.fdlTelegramRecord().setEnabled(false);
     headstation::SimSlave slave;
     slave.records[{Slot, Index}] = {std::vector<std::uint8_t>(RecordBytes, RecordByte), false};
     master.addSlave(SlaveAddress, slave);
@@ -363,9 +366,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // The station must have answered every read of both paths itself (no read answered on the way).
-    std::size_t answered = 0;
-    for (const headstation::XwkipRequest& request : station.received())
-        answered += request.frame.command == headstation::kCmdC2Read ? 1 : 0;
+    const std::size_t answered = station.requestCount(headstation::kCmdC2Read);
 
     const Spread d = spreadOf(direct), f = spreadOf(frame);
     std::printf("DP-V1 read of slot %d index %d (%zu bytes) of slave %d; %d warm-up reads per path left out\n", Slot,
