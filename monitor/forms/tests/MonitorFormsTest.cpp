@@ -255,8 +255,9 @@ TEST_F(MonitorWindows, ASaveThatFailsIsToldAndTheAlternativeFileHoldsTheSettings
         ASSERT_EQ(dialogs.boxes.size(), 2u);
         EXPECT_NE(dialogs.boxes[1].find("'" + paths.alternative.string() + "'"), std::string::npos) << dialogs.boxes[1];
         EXPECT_NE(dialogs.boxes[1].find(c.reason), std::string::npos) << dialogs.boxes[1];
-        if (!c.configIsFolder)
+        if (!c.configIsFolder) {
             EXPECT_EQ(testsupport::readFile(paths.file), "[Options]\r\nEnableSound=0\r\n");
+        }
         EXPECT_FALSE(std::filesystem::is_regular_file(paths.alternative));
     }
 }
