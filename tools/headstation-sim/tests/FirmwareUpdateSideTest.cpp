@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(station.start());
-        const auto address = net::resolveTcp("127.0.0.1", station.port()).addresses.at(0);
-        int error = 0;
-        socket = net::TcpSocket::open(address.family(), &error);
-        ASSERT_EQ(socket.connect(address, kWait), 0);
+        socket = simtest::ConnectToStation(station.port());
     }
 
     // Sends one request and reads its answer; an answer of command 0 when none came.

@@ -26,10 +26,7 @@ protected:
         slave.initiateValue = 7;
         slave.records[{2, 9}] = {{0x11, 0x22, 0x33}, false};
         master.addSlave(4, slave);
-        const auto address = net::resolveTcp("127.0.0.1", station.port()).addresses.at(0);
-        int error = 0;
-        socket = net::TcpSocket::open(address.family(), &error);
-        ASSERT_EQ(socket.connect(address, kWait), 0);
+        socket = simtest::ConnectToStation(station.port());
     }
 
     void Send(std::uint16_t command, const Bytes& payload)

@@ -28,10 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(station.start());
-        const auto address = net::resolveTcp("127.0.0.1", station.port()).addresses.at(0);
-        int error = 0;
-        socket = net::TcpSocket::open(address.family(), &error);
-        ASSERT_EQ(socket.connect(address, kWait), 0);
+        socket = simtest::ConnectToStation(station.port());
     }
 
     Bytes exchange(const Bytes& request, std::size_t answerBytes)
@@ -174,10 +171,7 @@ TEST(HeadstationSimService, ProgramRunsTheServiceSide)
         std::sscanf(line.c_str(), "headstation 1 service 127.0.0.1:%u", &port);
     ASSERT_NE(port, 0u);
 
-    const auto address = net::resolveTcp("127.0.0.1", static_cast<std::uint16_t>(port)).addresses.at(0);
-    int error = 0;
-    net::TcpSocket socket = net::TcpSocket::open(address.family(), &error);
-    ASSERT_EQ(socket.connect(address, kWait), 0);
+    net::TcpSocket socket = simtest::ConnectToStation(static_cast<std::uint16_t>(port));
     const Bytes request {0x20, 0x00, 0x01, 0x00, 0x00, 0x55};
     socket.writeAll(request.data(), request.size(), kWait);
     Bytes answer(162);

@@ -1,6 +1,9 @@
 #include "tools/headstation-sim/tests/SimProgram.h"
 
+#include "platform/net/SocketAddress.h"
 #include "tools/testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <spawn.h>
@@ -10,6 +13,15 @@
 extern char** environ;
 
 namespace simtest {
+
+net::TcpSocket ConnectToStation(std::uint16_t port)
+{
+    const auto address = net::resolveTcp("127.0.0.1", port).addresses.at(0);
+    int error = 0;
+    net::TcpSocket socket = net::TcpSocket::open(address.family(), &error);
+    EXPECT_EQ(socket.connect(address, kWait), 0) << "no connection to port " << port;
+    return socket;
+}
 
 SimProgram::SimProgram(const std::vector<std::string>& arguments)
 {

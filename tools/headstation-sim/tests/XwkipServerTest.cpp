@@ -21,15 +21,6 @@ using headstation::XwkipServer;
 
 using simtest::kWait;
 
-net::TcpSocket connectToServer(std::uint16_t port)
-{
-    const auto address = net::resolveTcp("127.0.0.1", port).addresses.at(0);
-    int error = 0;
-    net::TcpSocket socket = net::TcpSocket::open(address.family(), &error);
-    EXPECT_EQ(socket.connect(address, kWait), 0);
-    return socket;
-}
-
 Bytes readBytes(net::TcpSocket& socket, std::size_t count)
 {
     Bytes bytes(count);
@@ -65,7 +56,7 @@ TEST(XwkipServer, AnswersAnUnknownCommandWithCommandZero)
 {
     XwkipServer station;
     ASSERT_TRUE(station.start());
-    net::TcpSocket socket = connectToServer(station.port());
+    net::TcpSocket socket = simtest::ConnectToStation(station.port());
     const Bytes selectNetwork {0x09, 0x00, 0x00, 0x01, 0x00, 0x00, 0x05, 0x10, 0x00};
     socket.writeAll(selectNetwork.data(), selectNetwork.size(), kWait);
     // command 0, result code 1; checksum (0+0) + (0+1) + (1+2) + (0+3) = 7
@@ -83,7 +74,7 @@ TEST(XwkipServer, LogsInWithNameAndBase64PasswordBeforeHandingOutItsFunctions)
     options.password = "secret";
     XwkipServer station(options);
     ASSERT_TRUE(station.start());
-    net::TcpSocket socket = connectToServer(station.port());
+    net::TcpSocket socket = simtest::ConnectToStation(station.port());
 
     struct Step {
         const char* name;
@@ -111,7 +102,7 @@ TEST(XwkipServer, RecordsABrokenRequestWithoutAnsweringIt)
 {
     XwkipServer station;
     ASSERT_TRUE(station.start());
-    net::TcpSocket socket = connectToServer(station.port());
+    net::TcpSocket socket = simtest::ConnectToStation(station.port());
     Bytes bad = request(263, {});
     bad.back() ^= 0x01;
     const Bytes good = request(264, {});
@@ -139,7 +130,7 @@ TEST(XwkipServer, AnswersEveryRequestWhileItsRecordKeepsOnlyTheNewestOrNone)
         station.receivedRecord().setEnabled(c.enabled);
         station.receivedRecord().setLimit(c.limit);
         ASSERT_TRUE(station.start()) << c.name;
-        net::TcpSocket socket = connectToServer(station.port());
+        net::TcpSocket socket = simtest::ConnectToStation(station.port());
         for (std::size_t i = 0; i < kRequests; ++i) {
             // Network i: the payload tells the requests apart.
             const Bytes frame = request(256, {static_cast<std::uint8_t>(i)});
@@ -168,9 +159,9 @@ TEST(XwkipServer, RefusesAConnectionBeyondItsLimit)
     options.maxConnections = 1;
     XwkipServer station(options);
     ASSERT_TRUE(station.start());
-    net::TcpSocket first = connectToServer(station.port());
+    net::TcpSocket first = simtest::ConnectToStation(station.port());
     ASSERT_TRUE(station.waitForConnections(1, kWait));
-    net::TcpSocket second = connectToServer(station.port());
+    net::TcpSocket second = simtest::ConnectToStation(station.port());
     // command 4, result code 3 ("connection limit"); checksum (4+0) + (0+1) + (3+2) + (0+3) = 13
     EXPECT_EQ(readBytes(second, 9), (Bytes {0x08, 0x00, 0x04, 0x00, 0x03, 0x00, 0x0D, 0x00}));
     EXPECT_EQ(station.connectionCount(), 1u);
@@ -183,7 +174,7 @@ TEST(XwkipServer, PacksItsAnswersWhenThatIsShorter)
     station.setHandler(264, [](const headstation::XwkipRequest&, headstation::Session&) {
         return std::vector<headstation::XwkipAnswer> {{264, 0, Bytes(32, 0x55)}};
     });
-    net::TcpSocket socket = connectToServer(station.port());
+    net::TcpSocket socket = simtest::ConnectToStation(station.port());
     const Bytes liveList = request(264, {});
     socket.writeAll(liveList.data(), liveList.size(), kWait);
     // escape 27, then the run of 32 as one triple: 4 bytes packed
@@ -208,7 +199,7 @@ TEST(HeadstationSim, RunsSeveralStationsUntilTerminated)
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_NE(ports[0], ports[1]);
     for (unsigned port : ports) {
-        net::TcpSocket socket = connectToServer(static_cast<std::uint16_t>(port));
+        net::TcpSocket socket = simtest::ConnectToStation(static_cast<std::uint16_t>(port));
         const Bytes claim = request(517, {});
         socket.writeAll(claim.data(), claim.size(), kWait);
         EXPECT_EQ(readBytes(socket, 8).size(), 8u);
