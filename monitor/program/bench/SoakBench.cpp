@@ -16,11 +16,13 @@
 #include "platform/win32/Win32Error.h"
 #include "tools/testsupport/ProcessCpu.h"
 #include "tools/testsupport/StationFarmProcess.h"
+#include "tools/testsupport/TempDir.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,21 +79,10 @@ int Usage()
     return 2;
 }
 
-// Removes the bench's private folder however the bench ends.
-struct TempFolder {
-    fs::path path;
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     unsigned stations = 1000;
     double minutes = 10;
     double warmup = 3;
@@ -127,21 +118,14 @@ int main(int argc, char** argv)
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
 
-    TempFolder work;
-    {
-        std::string pattern = (fs::temp_directory_path() / "ferrovane-soak-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "ferrovane_soak_bench: no temporary folder\n");
-            return 1;
-        }
-        work.path = pattern;
-    }
-    const fs::path pipes = work.path / "pipes";
-    const fs::path settings = work.path / "config" / "veldquarn" / "Ferrovane";
+    // Removed with everything in it however the bench ends.
+    const testsupport::TempDir work;
+    const fs::path pipes = work.path() / "pipes";
+    const fs::path settings = work.path() / "config" / "veldquarn" / "Ferrovane";
     std::error_code error;
     fs::create_directories(settings, error);
     if (error || mkdir(pipes.c_str(), 0700) != 0) {
-        std::fprintf(stderr, "ferrovane_soak_bench: cannot create the folders under %s\n", work.path.c_str());
+        std::fprintf(stderr, "ferrovane_soak_bench: cannot create the folders under %s\n", work.path().c_str());
         return 1;
     }
 
@@ -159,8 +143,8 @@ int main(int argc, char** argv)
     win32::Process monitor;
     win32::Process::Options options;
     options.environment = {"QT_QPA_PLATFORM=offscreen", "ZANDROLIX_PIPE_DIR=" + pipes.string(),
-                           "XDG_CONFIG_HOME=" + (work.path / "config").string(),
-                           "XDG_STATE_HOME=" + (work.path / "state").string()};
+                           "XDG_CONFIG_HOME=" + (work.path() / "config").string(),
+                           "XDG_STATE_HOME=" + (work.path() / "state").string()};
     if (win32::Process::start({program}, monitor, options) != 0) {
         std::fprintf(stderr, "ferrovane_soak_bench: %s did not start\n", program.c_str());
         return 1;
@@ -221,4 +205,7 @@ int main(int argc, char** argv)
     }
     sim.Stop();
     return ended ? 1 : 0;
+} catch (const std::exception& failure) {
+    std::fprintf(stderr, "ferrovane_soak_bench: %s\n", failure.what()); // the private folder could not be made
+    return 1;
 }

@@ -18,11 +18,13 @@
 #include "platform/win32/Win32Error.h"
 #include "tools/testsupport/ProcessCpu.h"
 #include "tools/testsupport/StationFarmProcess.h"
+#include "tools/testsupport/TempDir.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -41,17 +43,6 @@ int Usage()
     std::fprintf(stderr, "usage: headstation_sim_soak_bench [--seconds S] [--interval S] [--sim PATH] [--driver PATH]\n");
     return 2;
 }
-
-// Removes the bench's private folder however the bench ends.
-struct TempFolder {
-    fs::path path;
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-};
 
 // Sends a command and reads its reply; true when the reply starts with `expected`.
 bool Command(win32::MessagePipe& pipe, const std::string& text, const std::string& expected)
@@ -72,7 +63,7 @@ bool Command(win32::MessagePipe& pipe, const std::string& text, const std::strin
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     unsigned seconds = 180;
     unsigned interval = 10;
     std::string simPath = HEADSTATION_SIM_PATH;
@@ -96,16 +87,9 @@ int main(int argc, char** argv)
     if (seconds == 0 || interval == 0 || interval > seconds)
         return Usage();
 
-    TempFolder work;
-    {
-        std::string pattern = (fs::temp_directory_path() / "headstation-soak-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "headstation_sim_soak_bench: no temporary folder\n");
-            return 1;
-        }
-        work.path = pattern;
-    }
-    const fs::path pipes = work.path / "pipes";
+    // Removed with everything in it however the bench ends.
+    const testsupport::TempDir work;
+    const fs::path pipes = work.path() / "pipes";
     std::error_code error;
     fs::create_directory(pipes, error);
     fs::permissions(pipes, fs::perms::owner_all, error);
@@ -123,7 +107,7 @@ int main(int argc, char** argv)
     config.SetIntValue("PortNr", sim.Ports().front());
     config.SetIntValue("UsePassword", 0);
     config.SetIntValue("Networknr", 0);
-    const fs::path configFile = work.path / "Driver.cfg";
+    const fs::path configFile = work.path() / "Driver.cfg";
     if (quandrix::SaveDriverConfig(config, configFile) != 0) {
         std::fprintf(stderr, "headstation_sim_soak_bench: the driver's configuration cannot be written\n");
         return 1;
@@ -132,7 +116,7 @@ int main(int argc, char** argv)
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     win32::Process driver;
     win32::Process::Options options;
-    options.environment = {"XDG_STATE_HOME=" + (work.path / "state").string()};
+    options.environment = {"XDG_STATE_HOME=" + (work.path() / "state").string()};
     options.standardError = quiet;
     const std::uint32_t started = win32::Process::start(
         {driverPath, std::string("-qvmserver_") + ServerName, "-qvmcfgfile_\"" + configFile.string() + "\""}, driver, options);
@@ -201,4 +185,7 @@ int main(int argc, char** argv)
         driver.terminate();
     sim.Stop();
     return ok ? 0 : 1;
+} catch (const std::exception& failure) {
+    std::fprintf(stderr, "headstation_sim_soak_bench: %s\n", failure.what()); // the private folder could not be made
+    return 1;
 }
