@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -220,11 +219,7 @@ TEST_F(FormTest, AReplacedFileThatCannotBeWrittenKeepsItsOldContent)
     EXPECT_EQ(confirmed.size(), 1) << confirmed.join("\n").toStdString();
     EXPECT_EQ(messages, QStringList{"Error: Unable to write file " + Q(output)});
     EXPECT_EQ(testsupport::readFile(output), old);
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"old.gsd", "pa.gsd"}));
+    EXPECT_EQ(testsupport::fileNames(dir.path()), (std::vector<std::string>{"old.gsd", "pa.gsd"}));
 }
 
 TEST_F(FormTest, WindowPaintsAndAnswersDuringTheWaitBeforeSaving)

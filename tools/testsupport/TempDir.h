@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -36,6 +37,9 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& path);
+
+// The names of the entries of a folder, sorted: what a test expects to be left in it.
+std::vector<std::string> fileNames(const std::filesystem::path& folder);
 
 // The folder that holds the test program; tests find sibling programs and libraries there.
 std::filesystem::path programDir();

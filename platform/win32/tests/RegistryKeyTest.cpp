@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,11 +148,8 @@ TEST(RegistryKeyTest, AWriteThatRunsOutOfRoomLeavesTheOldHive)
     EXPECT_EQ(text, std::string(6000, 'o'));
     std::uint32_t number = 0;
     EXPECT_EQ(key.getDword("n", number), ERROR_FILE_NOT_FOUND);
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(RegistryStore::directory()))
-        files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"HKEY_LOCAL_MACHINE.lock", "HKEY_LOCAL_MACHINE.reg"}));
+    EXPECT_EQ(testsupport::fileNames(RegistryStore::directory()),
+              (std::vector<std::string>{"HKEY_LOCAL_MACHINE.lock", "HKEY_LOCAL_MACHINE.reg"}));
 }
 
 // A hive kept elsewhere behind a link (a shared configuration folder) is written where the link

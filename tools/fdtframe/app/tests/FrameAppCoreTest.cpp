@@ -12,23 +12,12 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The names in a folder, sorted.
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 unsigned Mode(const fs::path& file)
 {
@@ -97,7 +86,7 @@ TEST_F(FrameAppCoreTest, ASaveKeepsTheProjectsPermissionsAndItsLink)
         EXPECT_EQ(fs::is_symlink(project), c.linked);
         EXPECT_EQ(testsupport::readFile(file), saved);
         EXPECT_EQ(Mode(file), c.mode);
-        EXPECT_EQ(Names(file.parent_path()), std::vector<std::string>{file.filename().string()});
+        EXPECT_EQ(testsupport::fileNames(file.parent_path()), std::vector<std::string>{file.filename().string()});
         fs::remove(project);
     }
 }
@@ -114,7 +103,7 @@ TEST_F(FrameAppCoreTest, ASaveThatRunsOutOfRoomLeavesTheOldProject)
     }
     EXPECT_EQ(steps.back(), savedStep(project, false) + " (cannot write " + project.string() + ": File too large)");
     EXPECT_EQ(testsupport::readFile(project), old);
-    EXPECT_EQ(Names(projects.path()), std::vector<std::string>{"plant.osmarel"});
+    EXPECT_EQ(testsupport::fileNames(projects.path()), std::vector<std::string>{"plant.osmarel"});
 }
 
 } // namespace
