@@ -223,7 +223,6 @@ TEST_F(MonitorWindows, ASaveThatFailsIsToldAndTheAlternativeFileHoldsTheSettings
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        stations.clear();
         testsupport::TempDir folder;
         paths.folder = folder.path();
         paths.file = folder / "config.ini";
