@@ -266,6 +266,15 @@ PollContext::Pause ZDThread::Wait(int milliseconds)
     return context_.Sleep(std::max(LoopSleepMs, milliseconds / LoopSleepMs * LoopSleepMs));
 }
 
+void ZDThread::CountFailedAttempt()
+{
+    collector_.CountConnectFailure();
+    collector_.ClearFailedSteps();
+    collector_.ClearCompletedCycles();
+    collector_.SetConnected(false);
+    collector_.ClearPollStep();
+}
+
 void ZDThread::CloseSocket()
 {
     MutexLock lock(socketLock_);
@@ -275,7 +284,8 @@ void ZDThread::CloseSocket()
 PollTask<int> ZDThread::Execute()
 {
     win32::Clock& clock = collector_.Dates().Clock();
-    bool polled = false; // the previous loop ran a step
+    bool polled = false;   // the previous loop ran a step
+    bool answered = false; // a poll on the present connection got an answer
     while (!Terminated()) {
         bool connected;
         {
@@ -292,16 +302,13 @@ PollTask<int> ZDThread::Execute()
             if (!socket.valid()) {
                 if (Terminated())
                     break; // a stop, not a failure of the head station
-                collector_.CountConnectFailure();
-                collector_.ClearFailedSteps();
-                collector_.ClearCompletedCycles();
-                collector_.SetConnected(false);
-                collector_.ClearPollStep();
+                CountFailedAttempt();
             } else {
                 collector_.SetConnectTime(clock.now());
                 MutexLock lock(socketLock_);
                 socket_ = std::move(socket);
                 connected = true;
+                answered = false;
             }
         }
         if (connected) {
@@ -314,7 +321,14 @@ PollTask<int> ZDThread::Execute()
             response_.ForgetDissection();
             if (result < 0) {
                 CloseSocket();
+                // A station whose TCP stack lives on while its data server is hung accepts every
+                // connection and answers nothing: a connection that brought no answer at all is a
+                // failed attempt, as one that could not be made. The first failure after answers
+                // still reconnects at once.
+                if (!answered && !Terminated())
+                    CountFailedAttempt();
             } else {
+                answered = true;
                 collector_.SetConnected(true);
                 if (result > 0)
                     collector_.CountFailedStep();
@@ -371,7 +385,6 @@ PollTask<int> ZDThread::RunStep(std::uint32_t step)
 template <typename Exchanger>
 PollTask<int> ZDThread::Loop(unsigned count, Exchanger exchange)
 {
-    bool failed = false;
     bool unusable = false;
     for (unsigned i = 0; i < count && !Terminated(); ++i) {
         if (i > 0) {
@@ -381,10 +394,11 @@ PollTask<int> ZDThread::Loop(unsigned count, Exchanger exchange)
         }
         const int result = co_await exchange(i);
         response_.ForgetDissection(); // read: its tables go on to the next station's answer
-        failed = failed || result < 0;
+        if (result < 0)
+            co_return result; // an answer still under way would be read as the next request's
         unusable = unusable || result > 0;
     }
-    co_return failed ? -1 : (unusable ? 1 : 0);
+    co_return unusable ? 1 : 0;
 }
 
 PollTask<int> ZDThread::Exchange(HttpQuery& query, HttpResponse& response, bool convert, bool hexadecimal,

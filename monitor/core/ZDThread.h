@@ -68,6 +68,9 @@ private:
     bool Terminated() const { return context_.StopRequested(); }
     // Pauses milliseconds (-1: the collector's poll pause), in whole loop sleeps; a stop ends it.
     PollContext::Pause Wait(int milliseconds);
+    // A connection that could not be made, or that brought no answer: counted, and the cycle state
+    // cleared; the device shows as not connected until an answer comes.
+    void CountFailedAttempt();
     void CloseSocket();
     PollTask<int> Poll();
     PollTask<int> RunStep(std::uint32_t step);
@@ -92,7 +95,8 @@ private:
     PollTask<int> DownloadPaMeasurements();
     PollTask<int> DownloadClusterInfo();
     PollTask<int> ExecuteAcyclicRemoteCommand(std::uint32_t command);
-    // Runs count exchanges with the poll pause between them; -1 when any failed, else 1 when any was
+    // Runs count exchanges with the poll pause between them; the first that fails ends the step with
+    // its result (the connection is dropped before anything else goes out on it), else 1 when any was
     // unusable, else 0.
     template <typename Exchanger>
     PollTask<int> Loop(unsigned count, Exchanger exchange);

@@ -178,16 +178,65 @@ void HttpDataServer::SetBodyEncoding(BodyEncoding encoding)
     encoding_ = encoding;
 }
 
-void HttpDataServer::SetSendPieceSize(std::size_t bytes)
+void HttpDataServer::SetSendPieceSize(std::size_t bytes, std::chrono::milliseconds pause)
 {
     std::lock_guard<std::mutex> guard(lock_);
     pieceSize_ = bytes;
+    piecePause_ = pause;
 }
 
-void HttpDataServer::SetFault(HttpFault fault)
+void HttpDataServer::SetFault(HttpFault fault, std::optional<std::size_t> answers)
 {
     std::lock_guard<std::mutex> guard(lock_);
     fault_ = fault;
+    faultAnswers_ = answers;
+}
+
+HttpFault HttpDataServer::TakeFault()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (faultAnswers_ && *faultAnswers_ == 0) {
+        fault_ = HttpFault::None;
+        faultAnswers_.reset();
+    }
+    const HttpFault fault = fault_;
+    if (faultAnswers_ && --*faultAnswers_ == 0) {
+        fault_ = HttpFault::None;
+        faultAnswers_.reset();
+    }
+    return fault;
+}
+
+void HttpDataServer::SetAnswerDelay(const std::string& item, std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (delay.count() <= 0)
+        delays_.erase(item);
+    else
+        delays_[item] = delay;
+}
+
+bool HttpDataServer::DelayAnswer(const std::string& query)
+{
+    std::chrono::milliseconds delay{0};
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& [item, itemDelay] : delays_) {
+            // An item of the query: after "=" or "+", up to "+", "&" or the end.
+            for (std::size_t at = query.find(item); at != std::string::npos; at = query.find(item, at + 1)) {
+                const std::size_t end = at + item.size();
+                const bool starts = at > 0 && (query[at - 1] == '=' || query[at - 1] == '+');
+                const bool ends = end == query.size() || query[end] == '+' || query[end] == '&';
+                if (starts && ends)
+                    delay = std::max(delay, itemDelay);
+            }
+        }
+    }
+    const auto until = std::chrono::steady_clock::now() + delay;
+    while (!stopping_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            5ms, until - std::chrono::steady_clock::now()));
+    return !stopping_;
 }
 
 void HttpDataServer::SetAnswerOverride(const std::string& item, const std::string& rawItems)
@@ -230,7 +279,7 @@ void HttpDataServer::AcceptLoop()
             std::this_thread::sleep_for(10ms); // a failed accept (out of descriptors) must not spin
             continue;
         }
-        ++accepted_;
+        const std::size_t connection = ++accepted_;
         socket.setNoDelay(true);
         std::lock_guard<std::mutex> guard(connectionsLock_);
         for (auto it = connections_.begin(); it != connections_.end();) {
@@ -242,8 +291,8 @@ void HttpDataServer::AcceptLoop()
             }
         }
         auto done = std::make_shared<std::atomic<bool>>(false);
-        std::thread thread([this, done, s = std::move(socket)]() mutable {
-            Serve(std::move(s));
+        std::thread thread([this, done, connection, s = std::move(socket)]() mutable {
+            Serve(std::move(s), connection);
             done->store(true);
         });
         connections_.push_back(Connection{std::move(thread), std::move(done)});
@@ -452,15 +501,19 @@ std::string HttpDataServer::AnswerBody(const std::string& query, const SimReques
 bool HttpDataServer::SendPieces(net::TcpSocket& socket, const std::string& bytes)
 {
     std::size_t piece = 0;
+    std::chrono::milliseconds pause;
     {
         std::lock_guard<std::mutex> guard(lock_);
         piece = pieceSize_;
+        pause = piecePause_;
     }
     if (piece == 0)
         piece = bytes.size();
     for (std::size_t offset = 0; offset < bytes.size(); offset += piece) {
         if (offset > 0)
-            std::this_thread::sleep_for(2ms); // so the client sees the answer arrive in parts
+            std::this_thread::sleep_for(pause); // so the client sees the answer arrive in parts
+        if (stopping_)
+            return false;
         const std::size_t length = std::min(piece, bytes.size() - offset);
         if (socket.writeAll(bytes.data() + offset, length, 2000ms, &waker_).status != net::IoResult::Status::Ok)
             return false;
@@ -498,10 +551,32 @@ std::string HttpDataServer::HttpAnswer(const std::string& body, HttpFault fault)
 
 bool HttpDataServer::SendAnswer(net::TcpSocket& socket, const std::string& body, HttpFault fault)
 {
+    if (fault == HttpFault::Endless)
+        return SendEndless(socket);
     return SendPieces(socket, HttpAnswer(body, fault)) && fault != HttpFault::CloseEarly;
 }
 
-void HttpDataServer::Serve(net::TcpSocket socket)
+bool HttpDataServer::SendEndless(net::TcpSocket& socket)
+{
+    BodyEncoding encoding;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        encoding = encoding_;
+    }
+    const bool chunked = encoding == BodyEncoding::Chunked;
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: keep-alive\r\n";
+    head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: 1099511627776\r\n\r\n";
+    const std::string block = chunked ? hex(static_cast<unsigned>(ChunkBytes)) + "\r\n" + std::string(ChunkBytes, 'a') + "\r\n"
+                                      : std::string(ChunkBytes, 'a');
+    if (!SendPieces(socket, head))
+        return false;
+    // Until the client gives up on the answer and closes the connection (or the server stops).
+    while (SendPieces(socket, block))
+        std::this_thread::sleep_for(1ms);
+    return false;
+}
+
+void HttpDataServer::Serve(net::TcpSocket socket, std::size_t connection)
 {
     std::string pending;
     char block[4096];
@@ -521,14 +596,13 @@ void HttpDataServer::Serve(net::TcpSocket socket)
         const std::string head = pending.substr(0, headEnd + 4);
         pending.erase(0, headEnd + 4);
         SimRequest request = ParseRequest(head);
+        request.connection = connection;
         requests_.add(request);
-        HttpFault fault;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            fault = fault_;
-        }
+        const HttpFault fault = TakeFault();
         if (fault == HttpFault::Silent)
             continue;
+        if (!DelayAnswer(request.query))
+            return;
         const bool known = request.target == "/data_srv.cgi" || request.target.rfind("/data_srv.cgi?", 0) == 0;
         if (!known) {
             const std::string answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found";

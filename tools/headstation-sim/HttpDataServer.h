@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,7 @@ enum class HttpFault {
     Garbage,    // sends bytes that are no HTTP answer (no header end)
     BrokenChunks, // chunk data not followed by CR LF
     OverLong,   // a body longer than any client buffer
+    Endless,    // a body without end: Content-Length 2^40, or chunks without a last one, until the client goes
 };
 
 // What the server saw of one request.
@@ -88,6 +90,7 @@ struct SimRequest {
     std::string cookiePassword; // decoded
     bool cookieValid = false;   // user and password as configured
     std::string rawHeaders;
+    std::size_t connection = 0; // the connection it came on: 1 for the first one accepted, and so on
 };
 
 // The one-byte factor of the cookie's shift that the head station's firmware is built with.
@@ -116,9 +119,15 @@ public:
     SimDeviceState State() const;
 
     void SetBodyEncoding(BodyEncoding encoding);
-    // Answers go out in pieces of this many bytes (0: all at once), with a short pause between them.
-    void SetSendPieceSize(std::size_t bytes);
-    void SetFault(HttpFault fault);
+    // Answers go out in pieces of this many bytes (0: all at once), with a pause between them (a
+    // long one makes a station that trickles its answers).
+    void SetSendPieceSize(std::size_t bytes, std::chrono::milliseconds pause = std::chrono::milliseconds(2));
+    // The fault of every answer from now on, or of the next `answers` answers only.
+    void SetFault(HttpFault fault, std::optional<std::size_t> answers = std::nullopt);
+    // Requests that ask the item (such as "statistics:0:1") are answered this late, as an
+    // application that hangs for a while answers them; 0 ends it. The connection's later requests
+    // wait behind it.
+    void SetAnswerDelay(const std::string& item, std::chrono::milliseconds delay);
 
     // Answers the item (such as "statistics:0:1") with these raw item bytes (fields joined by 0x1F,
     // items by 0x1E) instead of the device's values; an empty text removes the override.
@@ -147,8 +156,13 @@ public:
 
 private:
     void AcceptLoop();
-    void Serve(net::TcpSocket socket);
+    void Serve(net::TcpSocket socket, std::size_t connection);
     bool SendAnswer(net::TcpSocket& socket, const std::string& body, HttpFault fault);
+    bool SendEndless(net::TcpSocket& socket);
+    // The fault of the answer about to go out (counting down a fault of the next answers).
+    HttpFault TakeFault();
+    // Sleeps the item's delay, if the query asks one; false when the server stops meanwhile.
+    bool DelayAnswer(const std::string& query);
     bool SendPieces(net::TcpSocket& socket, const std::string& bytes);
     SimRequest ParseRequest(const std::string& head) const;
     std::string AnswerItem(const std::string& group, const std::string& item, bool authorised);
@@ -159,7 +173,10 @@ private:
     SimDeviceState state_;
     BodyEncoding encoding_ = BodyEncoding::ContentLength;
     std::size_t pieceSize_ = 0;
+    std::chrono::milliseconds piecePause_{2};
     HttpFault fault_ = HttpFault::None;
+    std::optional<std::size_t> faultAnswers_; // answers left to the fault; none: without end
+    std::map<std::string, std::chrono::milliseconds> delays_;
     RequestRecord<SimRequest> requests_;
     std::map<std::string, std::string> overrides_;
 

@@ -183,6 +183,10 @@ const FaultCase faultCases[] = {
      "Response announces more than 10239 bytes"},
     {"chunked_body_overflows_the_buffer", HttpFault::OverLong, BodyEncoding::Chunked, Timeout, TransactionSocketError,
      "Response does not fit into 10239 bytes"},
+    {"endless_body", HttpFault::Endless, BodyEncoding::ContentLength, Timeout, TransactionSocketError,
+     "Response announces more than 10239 bytes"},
+    {"endless_chunks", HttpFault::Endless, BodyEncoding::Chunked, Timeout, TransactionSocketError,
+     "Response does not fit into 10239 bytes"},
     {"broken_chunks", HttpFault::BrokenChunks, BodyEncoding::Chunked, Timeout, TransactionNoRequest,
      "Incomplete/errorous message received: 1"},
     // A close is noticed when it happens; with the long time-out a missed close would end as 2.

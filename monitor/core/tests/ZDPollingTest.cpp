@@ -221,11 +221,141 @@ TEST_F(Polling, AConnectionTheHeadStationClosesIsOpenedAgainWithoutAConnectFailu
 {
     Watch();
     ASSERT_TRUE(CompleteCycles(1));
-    server.SetFault(HttpFault::CloseEarly);
+    server.SetFault(HttpFault::CloseEarly, 1);
     ASSERT_TRUE(waitUntil([&] { return server.ConnectionsAccepted() >= 2; }));
-    server.SetFault(HttpFault::None);
     ASSERT_TRUE(CompleteCycles(1));
     EXPECT_EQ(collector->GetConnectFailures(), 0u);
+    EXPECT_TRUE(collector->IsConnected());
+}
+
+std::vector<std::string> systemWarnings(ZDCollector& collector)
+{
+    WarningList list;
+    collector.GetSystemWarnings(&list);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        texts.push_back(list.Item(i).text);
+    return texts;
+}
+
+bool saysUnableToConnect(ZDCollector& collector)
+{
+    for (const std::string& warning : systemWarnings(collector)) {
+        if (warning.rfind("Unable to connect to the device (", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A head station whose application hangs while its TCP stack lives on accepts every connection: it
+// must not stay green with its old values.
+TEST_F(Polling, AStationThatStopsAnsweringIsShownNotAnsweringUntilItAnswersAgain)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+    };
+    const std::vector<Case> cases{
+        {"silent", [&] { server.SetFault(HttpFault::Silent); }, [&] { server.SetFault(HttpFault::None); }},
+        {"endless body", [&] { server.SetFault(HttpFault::Endless); }, [&] { server.SetFault(HttpFault::None); }},
+        {"endless chunks",
+         [&] {
+             server.SetBodyEncoding(headstation::BodyEncoding::Chunked);
+             server.SetFault(HttpFault::Endless);
+         },
+         [&] { server.SetFault(HttpFault::None); }},
+        {"no header end", [&] { server.SetFault(HttpFault::Garbage); }, [&] { server.SetFault(HttpFault::None); }},
+        {"trickled answers", [&] { server.SetSendPieceSize(1, std::chrono::milliseconds(100)); },
+         [&] { server.SetSendPieceSize(0); }},
+    };
+    settings.responseTimeoutMs = 300;
+    for (const Case& c : cases) {
+        server.SetBodyEncoding(headstation::BodyEncoding::ContentLength);
+        Watch();
+        ASSERT_TRUE(CompleteCycles(1)) << c.what;
+        ASSERT_EQ(collector->GetLightState(nullptr), LightGreen) << c.what;
+        const std::size_t acceptedBefore = server.ConnectionsAccepted();
+
+        c.breakIt();
+        ASSERT_TRUE(waitUntil([&] { return !collector->IsConnected() && saysUnableToConnect(*collector); }))
+            << c.what;
+        // The connection open at the fault reconnects at once; every later one that brings no
+        // answer counts as an attempt.
+        const std::uint32_t failures = collector->GetConnectFailures();
+        EXPECT_GE(failures, 2u) << c.what;
+        EXPECT_LE(server.ConnectionsAccepted() - acceptedBefore, failures + 2) << c.what;
+        EXPECT_EQ(collector->GetLightState(nullptr), LightGrey) << c.what;
+        const DeviceSnapshot snapshot = collector->GetSnapshot(nullptr);
+        EXPECT_FALSE(snapshot.connected) << c.what;
+        text([&](char* b, std::size_t n) { collector->GetDeviceName(b, n); });
+        EXPECT_EQ(text([&](char* b, std::size_t n) { collector->GetDeviceName(b, n); }), "Connecting...") << c.what;
+
+        c.mendIt();
+        ASSERT_TRUE(waitUntil([&] { return collector->IsConnected() && collector->GetCompletedCycles() >= 1; }))
+            << c.what;
+        EXPECT_EQ(collector->GetLightState(nullptr), LightGreen) << c.what;
+        EXPECT_FALSE(saysUnableToConnect(*collector)) << c.what;
+        EXPECT_EQ(text([&](char* b, std::size_t n) { collector->GetDeviceName(b, n); }), "ZanDrolix head station")
+            << c.what;
+        collector.reset();
+    }
+}
+
+TEST_F(Polling, ALateAnswerInALoopedStepIsNeverTakenForTheNextNetwork)
+{
+    // Network 1 (shown as network 2) has lost station 5; its statistic is answered after the time-out.
+    server.UpdateState([](SimDeviceState& s) { s.statistics[0][1][5] = 1; });
+    server.SetAnswerDelay("statistics:0:1", std::chrono::milliseconds(600));
+    // The next network's answer takes a moment too, so the late one arrives on its own.
+    server.SetAnswerDelay("statistics:0:2", std::chrono::milliseconds(150));
+    settings.responseTimeoutMs = 300;
+    Watch();
+    const auto asksOfTheLateItem = [&] {
+        const auto queries = Queries();
+        return std::count(queries.begin(), queries.end(), "data=statistics:0:1");
+    };
+    ASSERT_TRUE(waitUntil([&] { return asksOfTheLateItem() >= 3; }));
+
+    const auto networksWithLostSlaves = [&] {
+        WarningList list;
+        collector->Keeper().StatisticWarnings(StatisticSlavesLost, &list, WarningIconRed);
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < list.Count(); ++i)
+            texts.push_back(list.Item(i).text);
+        return texts;
+    };
+    for (const std::string& warning : networksWithLostSlaves())
+        EXPECT_EQ(warning.find("on network 3"), std::string::npos) << warning;
+    // Nothing more went out on a connection after a request that was not answered in time.
+    const auto requests = server.Requests();
+    for (std::size_t i = 0; i + 1 < requests.size(); ++i) {
+        if (requests[i].query == "data=statistics:0:1") {
+            EXPECT_NE(requests[i + 1].connection, requests[i].connection) << "request " << i + 1;
+        }
+    }
+
+    // Answered in time again, the station's statistics land where they belong.
+    server.SetAnswerDelay("statistics:0:1", std::chrono::milliseconds(0));
+    ASSERT_TRUE(waitUntil([&] { return collector->GetCompletedCycles() >= 1; }));
+    ASSERT_TRUE(CompleteCycles(1));
+    const auto warnings = networksWithLostSlaves();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("on network 2"), std::string::npos) << warnings[0];
+}
+
+TEST_F(Polling, AStationThatAcceptsAndNeverAnswersIsConnectedAtMostOncePerWait)
+{
+    server.SetFault(HttpFault::Silent);
+    settings.responseTimeoutMs = 100;
+    Watch();
+    ASSERT_TRUE(waitUntil([&] { return server.ConnectionsAccepted() >= 4; }));
+    // Read in this order: every connection after the first was preceded by a full wait.
+    const std::size_t accepted = server.ConnectionsAccepted();
+    const std::int64_t waitedMs = clock.askedSleepMs();
+    EXPECT_GE(waitedMs, static_cast<std::int64_t>(accepted - 1) * ReconnectWaitMs);
+    EXPECT_FALSE(collector->IsConnected());
+    EXPECT_GE(collector->GetConnectFailures(), accepted - 1);
 }
 
 TEST_F(Polling, DestroyingTheCollectorEndsAnExchangeThatWouldWaitLong)
