@@ -1,6 +1,7 @@
 // The driver's forms on the offscreen platform: the main form and its status, the watch that ends the
 // program, the pipe test form against a running driver, the master status form and the debug forms.
 #include "driver/core/DiagnosticLog.h"
+#include "driver/core/QvmHeadStationSession.h"
 #include "driver/core/QvmServer.h"
 #include "driver/core/ZD_PB_Client.h"
 #include "driver/forms/DriverForms.h"
@@ -453,6 +454,51 @@ TEST_F(DriverFormsTest, PipeTestFormShowsTheServerAndTheDiagnosticLog)
     form.close();
     EXPECT_FALSE(form.PeriodicSend1CheckBox->isChecked());
     EXPECT_FALSE(form.Timer2->isActive());
+}
+
+// "Debug SavePrms" whose files cannot be written, sent from the pipe test form to the driver's server
+// with its real head-station sessions: the client gets the one reply the language has, and the traffic
+// viewer (between the command and the reply) and the pipe test form's diagnostics name the folder and
+// the system's reason.
+TEST_F(DriverFormsTest, ADebugSavePrmsThatCannotWriteIsShownInTheViewerAndThePipeTestForm)
+{
+    // A file where the state folder's parent should be: the dump folder cannot be made, not even by root.
+    dir.write("state", "not a folder");
+    const testsupport::ScopedEnv state("XDG_STATE_HOME", (dir / "state").string());
+    const std::string told = "Debug SavePrms failed: cannot create the folder " +
+                             (dir / "state" / "veldquarn" / "Quandrix").string() + ": Not a directory";
+    for (std::string line; DiagnosticLog().GetLine(line) >= 0;) {
+    }
+    SetHeadStationSessionFactory(QvmHeadStationSessionFactory());
+    ASSERT_EQ(StartQvmServer("formdump", {}), win32::ERROR_SUCCESS);
+    TPipeTestForm& form = forms.PipeTestForm;
+    form.Client1PipeNameEdit->setText(Q(QvmServerPipeName("formdump")));
+    form.InitClient1ButtonClick();
+    ASSERT_TRUE(form.Client(1).IsOpen());
+    form.SetTransactionWait(5000);
+    form.Send1Edit->setText("Debug SavePrms");
+    form.Transaction1->click();
+    EXPECT_EQ(Lines(form.Client1RichEdit), QStringList({">> Debug SavePrms", "<< #Debug SavePrms"}));
+
+    // The traffic viewer shows the current head-station client's lines: the text after the line's
+    // number and time.
+    TFormDebug& viewer = forms.FormDebug;
+    viewer.show();
+    viewer.Timer1Timer();
+    std::vector<std::string> traffic;
+    for (const std::string& line : viewer.Book().Lines())
+        if (const std::size_t number = line.find(": "), time = line.find(": ", number + 2);
+            number != std::string::npos && time != std::string::npos && line.find("Debug SavePrms") != std::string::npos)
+            traffic.push_back(line.substr(time + 2));
+    EXPECT_EQ(traffic, (std::vector<std::string>{"QVM>> Debug SavePrms", told, "QVM<< #Debug SavePrms"}));
+
+    form.Timer4Timer();
+    EXPECT_TRUE(form.RichEdit1->toPlainText().endsWith(QString::fromStdString(told)))
+        << form.RichEdit1->toPlainText().toStdString();
+
+    form.InitClient1ButtonClick();
+    StopQvmServer();
+    SetHeadStationSessionFactory({});
 }
 
 TEST_F(DriverFormsTest, MasterStatusFormFollowsTheStatusTexts)
