@@ -669,9 +669,9 @@ TEST_F(DriverFormsTest, AWholeLogThatCannotBeWrittenLeavesTheOldOneAndIsTold)
         const char* control;
         QAbstractButton* button;
         QString reason;
-    } cases[] = {{"Save log", viewer.ButtonSaveLog, "The file could not be written."},
-                 {"Save filtered log", viewer.ButtonSaveFiltered, "The file could not be written."},
-                 {"Save directly to file", viewer.CheckBoxSaveToFile, "The file could not be created."},
+    } cases[] = {{"Save log", viewer.ButtonSaveLog, "The file could not be written (File too large)."},
+                 {"Save filtered log", viewer.ButtonSaveFiltered, "The file could not be written (File too large)."},
+                 {"Save directly to file", viewer.CheckBoxSaveToFile, "The file could not be created (File too large)."},
                  {"the pipe test form's Save Log", forms.PipeTestForm.SaveLogButton, "File too large"}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.control);
@@ -725,6 +725,40 @@ TEST_F(DriverFormsTest, AnAutoSaveFileThatStopsTakingLinesIsToldOnceAndClosed)
     EXPECT_FALSE(whileBoxOpen) << "no box was open while the timer ticked";
     EXPECT_TRUE(testsupport::readFile(dir / "auto.log").starts_with(started));
     EXPECT_EQ(viewer.Book().Lines().back(), "later");
+}
+
+// "Save directly to file" on a disk that fills in the middle of a tick's lines, wherever the limit
+// falls (before the first line, inside a line, between its CR and LF, just after a line): the file
+// keeps the lines it took whole, ends with a line end, and the user is told once.
+TEST_F(DriverFormsTest, AnAutoSaveThatFillsTheDiskEndsWithTheLastWholeLine)
+{
+    TFormDebug& viewer = forms.FormDebug;
+    UseLink();
+    viewer.show();
+    viewer.Timer1Timer();
+    const QString path = QString::fromStdString((dir / "auto.log").string());
+    const std::string line = "t: ZD>> XWKIP_FDL_CMD_GET_LIVELIST (ok)";
+    const std::size_t lineBytes = line.size() + 2;
+    for (const std::size_t room : {std::size_t{0}, std::size_t{1}, line.size(), line.size() + 1, lineBytes,
+                                   3 * lineBytes + 7}) {
+        SCOPED_TRACE(room);
+        messages.clear();
+        fileAnswers = {path};
+        viewer.CheckBoxSaveToFile->click();
+        ASSERT_TRUE(viewer.Book().AutoSaving());
+        const std::string started = testsupport::readFile(dir / "auto.log");
+        {
+            testsupport::FileSizeLimit full(started.size() + room);
+            link->trafficLines.assign(10, line);
+            viewer.Timer1Timer();
+        }
+        std::string expected = started;
+        for (std::size_t i = 0; i < room / lineBytes; ++i)
+            expected += line + "\r\n";
+        EXPECT_EQ(testsupport::readFile(dir / "auto.log"), expected);
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_FALSE(viewer.CheckBoxSaveToFile->isChecked());
+    }
 }
 
 TEST_F(DriverFormsTest, FormsShowTheRealMasterClient)
