@@ -1,6 +1,7 @@
 #include "driver/common/StorageNode.h"
 
 #include "monitor/base/StorageRecord.h"
+#include "platform/vcl/AtomicFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -24,6 +25,14 @@ int Damaged(std::string* reason, std::string text)
 {
     if (reason != nullptr && reason->empty())
         *reason = std::move(text);
+    return -1;
+}
+
+// A save refused before anything was written; -1.
+int Refused(std::string* error, std::string_view why)
+{
+    if (error != nullptr)
+        *error = why;
     return -1;
 }
 
@@ -402,14 +411,17 @@ int StorageNode::ReadNode(storage::StorageInput& in, std::string* reason)
     return 0;
 }
 
-int StorageNode::SaveToFile(const std::filesystem::path& path) const
+int StorageNode::SaveToFile(const std::filesystem::path& path, std::string* error) const
 {
-    if (path.empty() || children_.empty())
-        return -1;
+    if (path.empty())
+        return Refused(error, "no file is named");
+    if (children_.empty())
+        return Refused(error, "the tree is empty");
     storage::StorageOutput out;
     if (WriteNode(out) != 0)
-        return -1;
-    return storage::WriteStorageFile(path, out.Bytes()) ? 0 : -1;
+        return Refused(error, "the tree holds a name or data block too long for the file, or is nested too deeply");
+    const std::vector<std::uint8_t>& bytes = out.Bytes();
+    return vcl::WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error) ? 0 : -1;
 }
 
 int StorageNode::LoadFromFile(const std::filesystem::path& path, std::string* reason)
@@ -451,11 +463,11 @@ void StorageNode::WriteTextDumpLines(std::string& out) const
     }
 }
 
-int StorageNode::WriteTextDump(const std::filesystem::path& path) const
+int StorageNode::WriteTextDump(const std::filesystem::path& path, std::string* error) const
 {
     std::string text;
     WriteTextDumpLines(text);
-    return storage::WriteStorageFile(path, std::vector<std::uint8_t>(text.begin(), text.end())) ? 0 : -1;
+    return vcl::WriteFileAtomically(path, text, error) ? 0 : -1;
 }
 
 } // namespace quandrix

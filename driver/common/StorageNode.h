@@ -107,16 +107,19 @@ public:
     // --- Files
     // Writes the tree to a new file that replaces `path` only once it is complete (an existing file
     // keeps its permissions, a new one is readable by its owner only); -1 for an empty path, a tree
-    // without children, or a failed write (the old file then stays, no partial file is left).
-    int SaveToFile(const std::filesystem::path& path) const;
+    // without children, or a failed write (the old file then stays, no partial file is left). On -1,
+    // `error` (when given) receives why, for a failed write the file and the system's reason
+    // ("cannot write /x/t.bin: No space left on device").
+    int SaveToFile(const std::filesystem::path& path, std::string* error = nullptr) const;
     // Replaces the children by the file's tree. -1 for an empty path, a file that cannot be read, a
     // foreign file (first byte not this node's kind; the node is then left without children) and a
     // damaged file (the part read before the damage stays). On -1, `reason` (when given) receives
     // what is wrong, in words for the user ("the file ends at byte 57, in the middle of a record").
     int LoadFromFile(const std::filesystem::path& path, std::string* reason = nullptr);
     // Writes "<3 blanks per ancestor><name>\n" for this node and its following siblings, each followed
-    // by its subtree. -1 when the file cannot be written.
-    int WriteTextDump(const std::filesystem::path& path) const;
+    // by its subtree, replacing the file whole as SaveToFile does. -1 when the file cannot be written,
+    // with the file and the system's reason in `error` when given.
+    int WriteTextDump(const std::filesystem::path& path, std::string* error = nullptr) const;
 
     // The record of this node and its subtree; -1 for a name or data block the format cannot hold or
     // a tree nested too deeply.

@@ -1,6 +1,7 @@
 #include "driver/core/DriverFolders.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace quandrix {
 
@@ -16,16 +17,22 @@ std::filesystem::path DriverStateFolder()
     return base / "veldquarn" / "Quandrix";
 }
 
-bool CreatePrivateFolder(const std::filesystem::path& folder)
+bool CreatePrivateFolder(const std::filesystem::path& folder, std::string* error)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec))
         return true;
     std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return false;
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
-    return std::filesystem::is_directory(folder, ec);
+    if (!ec) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+        if (std::filesystem::is_directory(folder, ec))
+            return true;
+        if (!ec)
+            ec = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (error != nullptr)
+        *error = "cannot create the folder " + folder.string() + ": " + ec.message();
+    return false;
 }
 
 } // namespace quandrix

@@ -48,6 +48,9 @@ inline constexpr std::string_view ClientRefusedFull = "Client refused: too many 
 inline constexpr std::string_view ClientRefusedUser = "Client refused: it runs under another user";
 inline constexpr std::string_view ConnectionLost = "Connection with server lost";
 inline constexpr std::string_view MessageTooLong = "Message of %zu bytes refused (limit 9999)";
+// A dump file of "Debug SavePrms" that could not be written (its reply has no failure form), followed
+// by what went wrong, which names the file or folder and the system's reason.
+inline constexpr std::string_view DumpNotWritten = "Debug SavePrms failed: ";
 } // namespace logtext
 
 namespace driverreply {

@@ -68,7 +68,8 @@ public:
     // it is busy or gone: then only the activity signal helps), so a session's thread that has just
     // received a frame routes it without waking the handler. Called once, before the first command.
     virtual void SetPassRunner(const std::function<bool()>& /*run*/) {}
-    // A line of the traffic log about the pipe (kind of `traffic`).
+    // A line of the traffic log about the pipe: a command or reply (kind of `traffic`), or a remark of
+    // the dispatcher (traffic::Remark, HeadStationTexts.h).
     virtual void LogPipeTraffic(int /*kind*/, std::string_view /*text*/) {}
     // The length a C2ReadReq on `cref` asks the device for (the connection's, not the command's); the
     // traffic log shows it.

@@ -1,8 +1,10 @@
 #include "driver/core/QvmCommandDispatcher.h"
 
 #include "driver/common/QvmParameterTree.h"
+#include "driver/core/DiagnosticLog.h"
 #include "driver/core/DriverFolders.h"
 #include "driver/core/DriverTexts.h"
+#include "driver/core/HeadStationTexts.h"
 #include "driver/core/OfflineHeadStationSession.h"
 #include "driver/core/WebPageOpener.h"
 
@@ -360,11 +362,22 @@ void QvmCommandDispatcher::Show()
 
 void QvmCommandDispatcher::DebugSavePrms()
 {
-    // The language has no failure form for this command; a dump that cannot be written is simply
-    // missing from the folder.
-    if (CreatePrivateFolder(dumpFolder_)) {
-        tree_->SaveToFile(dumpFolder_ / dumpfile::Tree);
-        tree_->WriteTextDump(dumpFolder_ / dumpfile::Text);
+    // The reply has no failure form, so a dump that cannot be written is told where the sender of the
+    // command looks: the traffic log (the traffic viewer) and the diagnostic log (the pipe test form),
+    // each just before the reply.
+    const auto tell = [this](const std::string& error) {
+        const std::string line = std::string(logtext::DumpNotWritten) + error;
+        session_->LogPipeTraffic(traffic::Remark, line);
+        DiagnosticLog().AddLine(line);
+    };
+    std::string error;
+    if (!CreatePrivateFolder(dumpFolder_, &error)) {
+        tell(error);
+    } else {
+        if (tree_->SaveToFile(dumpFolder_ / dumpfile::Tree, &error) != 0)
+            tell(error);
+        if (tree_->WriteTextDump(dumpFolder_ / dumpfile::Text, &error) != 0)
+            tell(error);
     }
     SendReply(reply::DebugSavePrms);
 }

@@ -125,6 +125,10 @@ inline constexpr std::string_view SaveFilter = "Log files (*.log)";
 inline constexpr std::string_view LoadFilter = "Log files (*.log);;All files (*)";
 // A saved log the desktop could not open: its path, then the opener's reason.
 inline constexpr std::string_view DocumentNotOpened = "The file %1 could not be opened: %2";
+// A whole log (saved, or the start of "Save directly to file") that could not be written: the system's
+// reason.
+inline constexpr std::string_view NotWritten = "The file could not be written (%1).";
+inline constexpr std::string_view NotCreated = "The file could not be created (%1).";
 // "Save directly to file" stopped because the file took no more lines: the system's reason.
 inline constexpr std::string_view AutoSaveStopped =
     "The file could not be written (%1); saving directly to it has stopped.";

@@ -247,8 +247,8 @@ void TFormDebug::SaveLines(std::string_view kind, const std::vector<std::string>
         return;
     const std::vector<std::string> head = addDebugForm_ != nullptr ? addDebugForm_->ConnectionLines()
                                                                    : std::vector<std::string>{};
-    if (!SaveLogFile(path.toStdString(), head, lines)) {
-        ShowFileError(this, path, QStringLiteral("The file could not be written."));
+    if (std::string reason; !SaveLogFile(path.toStdString(), head, lines, &reason)) {
+        ShowFileError(this, path, Q(NotWritten).arg(QString::fromStdString(reason)));
         return;
     }
     OpenDocument(this, path);
@@ -322,9 +322,9 @@ void TFormDebug::CheckBoxSaveToFileClick()
         CheckBoxSaveToFile->setChecked(false);
         return;
     }
-    if (!book_.StartAutoSave(path.toStdString())) {
+    if (std::string reason; !book_.StartAutoSave(path.toStdString(), &reason)) {
         CheckBoxSaveToFile->setChecked(false);
-        ShowFileError(this, path, QStringLiteral("The file could not be created."));
+        ShowFileError(this, path, Q(NotCreated).arg(QString::fromStdString(reason)));
         return;
     }
     autoSavePath_ = path;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace quandrix {
@@ -19,6 +21,17 @@ void AddLines(std::string& text, const Lines& lines)
         text += line;
         text += LineEnd;
     }
+}
+
+// Replaces the file with the text; false, with the system's reason alone (the forms name the file
+// themselves) in `error` when given.
+bool WriteWhole(const std::filesystem::path& path, const std::string& text, std::string* error)
+{
+    if (vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary))
+        return true;
+    if (error != nullptr)
+        *error = std::strerror(errno);
+    return false;
 }
 } // namespace
 
@@ -35,6 +48,7 @@ void TrafficLogBook::Add(std::string line)
     if (autoSave_.IsOpen() && options_.autoSaveFollows) {
         unsaved_ += line;
         unsaved_ += LineEnd;
+        unsavedEnds_.push_back(unsaved_.size());
     }
     if (Full(lines_.size()))
         lines_.pop_front();
@@ -78,40 +92,41 @@ bool TrafficLogBook::Load(const std::filesystem::path& path)
     return true;
 }
 
-bool TrafficLogBook::StartAutoSave(const std::filesystem::path& path)
+bool TrafficLogBook::StartAutoSave(const std::filesystem::path& path, std::string* error)
 {
     StopAutoSave();
     std::string text;
     AddLines(text, lines_);
-    return vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary) && autoSave_.Open(path);
+    return WriteWhole(path, text, error) && autoSave_.Open(path, error);
 }
 
 void TrafficLogBook::StopAutoSave()
 {
-    if (autoSave_.IsOpen())
-        autoSave_.Write(unsaved_);
+    Flush();
     autoSave_.Close();
     unsaved_.clear();
+    unsavedEnds_.clear();
 }
 
 bool TrafficLogBook::Flush(std::string* error)
 {
     if (!autoSave_.IsOpen() || unsaved_.empty())
         return true;
-    const bool written = autoSave_.Write(unsaved_, error);
+    const bool written = autoSave_.Write(unsaved_, unsavedEnds_, error);
     unsaved_.clear();
+    unsavedEnds_.clear();
     if (!written)
         autoSave_.Close();
     return written;
 }
 
 bool SaveLogFile(const std::filesystem::path& path, const std::vector<std::string>& head,
-                 const std::vector<std::string>& lines)
+                 const std::vector<std::string>& lines, std::string* error)
 {
     std::string text;
     AddLines(text, head);
     AddLines(text, lines);
-    return vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary);
+    return WriteWhole(path, text, error);
 }
 
 std::string LogFileName(const std::tm& localTime, std::string_view kind, std::string_view prefix)

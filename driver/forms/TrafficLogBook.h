@@ -49,15 +49,16 @@ public:
     bool Load(const std::filesystem::path& path);
 
     // Writes every line to the file in one piece (a file that was there keeps its old content when
-    // that fails) and keeps it open for the lines that follow. False when it cannot be written or
-    // opened (auto-save is then off).
-    bool StartAutoSave(const std::filesystem::path& path);
-    // Hands the lines still waiting to the file (a failure is not told: the user stopped saving) and
-    // closes it.
+    // that fails) and keeps it open for the lines that follow. False, with the system's reason in
+    // `error` when given, when it cannot be written or opened (auto-save is then off).
+    bool StartAutoSave(const std::filesystem::path& path, std::string* error = nullptr);
+    // Hands the lines still waiting to the file as Flush does (a failure is not told: the user stopped
+    // saving) and closes it.
     void StopAutoSave();
     bool AutoSaving() const { return autoSave_.IsOpen(); }
-    // Hands the lines added since the last flush to the file. False, with the system's reason in
-    // `error` when given, when the file did not take them (a full disk): auto-save is then off.
+    // Hands the lines added since the last flush to the file, all in one write. False, with the
+    // system's reason in `error` when given, when the file did not take them all (a full disk): the
+    // file then ends with the last of them it took whole, and auto-save is off.
     bool Flush(std::string* error = nullptr);
 
 private:
@@ -66,14 +67,16 @@ private:
     LogBookOptions options_;
     std::deque<std::string> lines_;
     AppendFile autoSave_;
-    // The lines added since the last flush, with their line ends.
+    // The lines added since the last flush, with their line ends, and where each line ends in it.
     std::string unsaved_;
+    std::vector<std::size_t> unsavedEnds_;
 };
 
 // Writes `head` and then `lines` to the file, each with CR LF, in one piece: a file that was there
-// keeps its old content when that fails. False when it cannot be written.
+// keeps its old content when that fails. False, with the system's reason in `error` when given, when
+// it cannot be written.
 bool SaveLogFile(const std::filesystem::path& path, const std::vector<std::string>& head,
-                 const std::vector<std::string>& lines);
+                 const std::vector<std::string>& lines, std::string* error = nullptr);
 
 // "QVM_driver_YYYY-mm-dd_hh-nn-ss_<kind>" for the given local time (another prefix when given).
 std::string LogFileName(const std::tm& localTime, std::string_view kind, std::string_view prefix = "QVM_driver_");

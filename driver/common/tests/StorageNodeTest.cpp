@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 using quandrix::StorageNode;
 
@@ -110,6 +111,50 @@ TEST(StorageNode, SavingNeedsChildrenAndLeavesNoTemporaryFiles)
     StorageNode loaded;
     ASSERT_EQ(loaded.LoadFromFile(dir / "t.bin"), 0);
     EXPECT_EQ(loaded.GetTextValue({"A"}), std::optional<std::string>("2"));
+}
+
+// A save or dump that fails still gives -1, and says why: a refused tree in words, a failed write with
+// the file and the system's reason; a save that works leaves it alone.
+TEST(StorageNode, AFailedSaveOrDumpSaysWhy)
+{
+    testsupport::TempDir dir;
+    StorageNode root;
+    root.SetValue("A", "1");
+    StorageNode empty;
+    StorageNode longName;
+    longName.SetValue(std::string(40000, 'n'), "x");
+    std::filesystem::create_directories(dir / "folder.bin");
+    const std::string missing = (dir / "missing" / "t.bin").string();
+    const std::string folder = (dir / "folder.bin").string();
+    const struct {
+        const char* what;
+        std::function<int(std::string*)> save;
+        std::string reason;
+    } cases[] = {
+        {"no file", [&](std::string* e) { return root.SaveToFile("", e); }, "no file is named"},
+        {"empty tree", [&](std::string* e) { return empty.SaveToFile(dir / "e.bin", e); }, "the tree is empty"},
+        {"name too long", [&](std::string* e) { return longName.SaveToFile(dir / "l.bin", e); },
+         "the tree holds a name or data block too long for the file, or is nested too deeply"},
+        {"save, missing folder", [&](std::string* e) { return root.SaveToFile(missing, e); },
+         "cannot create a file beside " + missing + ": No such file or directory"},
+        {"dump, missing folder", [&](std::string* e) { return root.WriteTextDump(missing, e); },
+         "cannot create a file beside " + missing + ": No such file or directory"},
+        {"save over a folder", [&](std::string* e) { return root.SaveToFile(folder, e); },
+         "cannot replace " + folder + ": Is a directory"},
+        {"dump over a folder", [&](std::string* e) { return root.WriteTextDump(folder, e); },
+         "cannot replace " + folder + ": Is a directory"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        std::string reason;
+        EXPECT_EQ(row.save(&reason), -1);
+        EXPECT_EQ(reason, row.reason);
+        EXPECT_EQ(row.save(nullptr), -1);
+    }
+    std::string reason = "untouched";
+    EXPECT_EQ(root.SaveToFile(dir / "t.bin", &reason), 0);
+    EXPECT_EQ(root.WriteTextDump(dir / "t.txt", &reason), 0);
+    EXPECT_EQ(reason, "untouched");
 }
 
 // Three top-level keys, each with a value: cutting the file anywhere keeps whole children only.

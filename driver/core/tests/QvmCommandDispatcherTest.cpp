@@ -1,8 +1,12 @@
 #include "driver/core/QvmCommandDispatcher.h"
 
 #include "driver/common/DriverConfig.h"
+#include "driver/core/DiagnosticLog.h"
 #include "driver/core/WebPageOpener.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -246,4 +250,62 @@ TEST_F(DispatcherTest, DebugSavePrmsWritesTheTreeIntoTheDumpFolder)
     EXPECT_EQ(loaded.GetTextValue({"BusPrm", "TSlot", "Val"}), "400");
     const std::string text = testsupport::readFile(dir / "state" / "QVM_Prms.txt");
     EXPECT_NE(text.find("QVM parameters\n   BusPrm\n      MasterAddr\n"), std::string::npos) << text;
+}
+
+// The reply has no failure form: a dump file that cannot be written is named, with the system's
+// reason, in the traffic log between the command and its reply and in the diagnostic log; what could
+// be written is.
+TEST_F(DispatcherTest, DebugSavePrmsThatCannotWriteSaysWhichFileAndWhyInTheLogs)
+{
+    const std::filesystem::path state = dir / "state";
+    const std::string tree = (state / "QVM_Prms.snd").string();
+    const std::string text = (state / "QVM_Prms.txt").string();
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::uint64_t diskRoom; // 0: no limit
+        std::vector<std::string> told;
+        bool treeWritten;
+        bool textWritten;
+    } cases[] = {
+        {"the state folder cannot be made", [&] { dir.write("state", "a file in the folder's place"); }, 0,
+         {"cannot create the folder " + state.string() + ": Not a directory"}, false, false},
+        {"the tree file's place is a folder", [&] { std::filesystem::create_directories(tree); }, 0,
+         {"cannot replace " + tree + ": Is a directory"}, false, true},
+        {"the text file's place is a folder", [&] { std::filesystem::create_directories(text); }, 0,
+         {"cannot replace " + text + ": Is a directory"}, true, false},
+        {"a full disk", [&] { std::filesystem::create_directories(state); }, 64,
+         {"cannot write " + tree + ": File too large", "cannot write " + text + ": File too large"}, false, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(state);
+        row.prepare();
+        std::string drained;
+        while (DiagnosticLog().GetLine(drained) >= 0) {
+        }
+        std::vector<std::string> commands;
+        std::vector<std::string> traffic;
+        Start([&](ClientContext&) { return std::make_unique<RecordingSession>(&commands, &traffic); });
+        {
+            std::optional<testsupport::FileSizeLimit> full;
+            if (row.diskRoom != 0)
+                full.emplace(row.diskRoom);
+            EXPECT_EQ(Send("Debug SavePrms"), Replies{"#Debug SavePrms"});
+        }
+        std::vector<std::string> expectedTraffic = {"1:Debug SavePrms"};
+        std::vector<std::string> logged;
+        for (const std::string& told : row.told)
+            expectedTraffic.push_back("0:Debug SavePrms failed: " + told);
+        expectedTraffic.push_back("2:#Debug SavePrms");
+        EXPECT_EQ(traffic, expectedTraffic);
+        for (std::string line; DiagnosticLog().GetLine(line) >= 0;)
+            logged.push_back(line.substr(line.find("Debug SavePrms")));
+        ASSERT_EQ(logged.size(), row.told.size());
+        for (std::size_t i = 0; i < logged.size(); ++i)
+            EXPECT_EQ(logged[i], "Debug SavePrms failed: " + row.told[i]);
+        // What had room was written.
+        EXPECT_EQ(std::filesystem::is_regular_file(tree), row.treeWritten);
+        EXPECT_EQ(std::filesystem::is_regular_file(text), row.textWritten);
+    }
 }

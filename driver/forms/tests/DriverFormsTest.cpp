@@ -1,6 +1,7 @@
 // The driver's forms on the offscreen platform: the main form and its status, the watch that ends the
 // program, the pipe test form against a running driver, the master status form and the debug forms.
 #include "driver/core/DiagnosticLog.h"
+#include "driver/core/QvmHeadStationSession.h"
 #include "driver/core/QvmServer.h"
 #include "driver/core/ZD_PB_Client.h"
 #include "driver/forms/DriverForms.h"
@@ -455,6 +456,51 @@ TEST_F(DriverFormsTest, PipeTestFormShowsTheServerAndTheDiagnosticLog)
     EXPECT_FALSE(form.Timer2->isActive());
 }
 
+// "Debug SavePrms" whose files cannot be written, sent from the pipe test form to the driver's server
+// with its real head-station sessions: the client gets the one reply the language has, and the traffic
+// viewer (between the command and the reply) and the pipe test form's diagnostics name the folder and
+// the system's reason.
+TEST_F(DriverFormsTest, ADebugSavePrmsThatCannotWriteIsShownInTheViewerAndThePipeTestForm)
+{
+    // A file where the state folder's parent should be: the dump folder cannot be made, not even by root.
+    dir.write("state", "not a folder");
+    const testsupport::ScopedEnv state("XDG_STATE_HOME", (dir / "state").string());
+    const std::string told = "Debug SavePrms failed: cannot create the folder " +
+                             (dir / "state" / "veldquarn" / "Quandrix").string() + ": Not a directory";
+    for (std::string line; DiagnosticLog().GetLine(line) >= 0;) {
+    }
+    SetHeadStationSessionFactory(QvmHeadStationSessionFactory());
+    ASSERT_EQ(StartQvmServer("formdump", {}), win32::ERROR_SUCCESS);
+    TPipeTestForm& form = forms.PipeTestForm;
+    form.Client1PipeNameEdit->setText(Q(QvmServerPipeName("formdump")));
+    form.InitClient1ButtonClick();
+    ASSERT_TRUE(form.Client(1).IsOpen());
+    form.SetTransactionWait(5000);
+    form.Send1Edit->setText("Debug SavePrms");
+    form.Transaction1->click();
+    EXPECT_EQ(Lines(form.Client1RichEdit), QStringList({">> Debug SavePrms", "<< #Debug SavePrms"}));
+
+    // The traffic viewer shows the current head-station client's lines: the text after the line's
+    // number and time.
+    TFormDebug& viewer = forms.FormDebug;
+    viewer.show();
+    viewer.Timer1Timer();
+    std::vector<std::string> traffic;
+    for (const std::string& line : viewer.Book().Lines())
+        if (const std::size_t number = line.find(": "), time = line.find(": ", number + 2);
+            number != std::string::npos && time != std::string::npos && line.find("Debug SavePrms") != std::string::npos)
+            traffic.push_back(line.substr(time + 2));
+    EXPECT_EQ(traffic, (std::vector<std::string>{"QVM>> Debug SavePrms", told, "QVM<< #Debug SavePrms"}));
+
+    form.Timer4Timer();
+    EXPECT_TRUE(form.RichEdit1->toPlainText().endsWith(QString::fromStdString(told)))
+        << form.RichEdit1->toPlainText().toStdString();
+
+    form.InitClient1ButtonClick();
+    StopQvmServer();
+    SetHeadStationSessionFactory({});
+}
+
 TEST_F(DriverFormsTest, MasterStatusFormFollowsTheStatusTexts)
 {
     TMasterConnectForm& form = forms.MasterConnectForm;
@@ -623,9 +669,9 @@ TEST_F(DriverFormsTest, AWholeLogThatCannotBeWrittenLeavesTheOldOneAndIsTold)
         const char* control;
         QAbstractButton* button;
         QString reason;
-    } cases[] = {{"Save log", viewer.ButtonSaveLog, "The file could not be written."},
-                 {"Save filtered log", viewer.ButtonSaveFiltered, "The file could not be written."},
-                 {"Save directly to file", viewer.CheckBoxSaveToFile, "The file could not be created."},
+    } cases[] = {{"Save log", viewer.ButtonSaveLog, "The file could not be written (File too large)."},
+                 {"Save filtered log", viewer.ButtonSaveFiltered, "The file could not be written (File too large)."},
+                 {"Save directly to file", viewer.CheckBoxSaveToFile, "The file could not be created (File too large)."},
                  {"the pipe test form's Save Log", forms.PipeTestForm.SaveLogButton, "File too large"}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.control);
@@ -679,6 +725,40 @@ TEST_F(DriverFormsTest, AnAutoSaveFileThatStopsTakingLinesIsToldOnceAndClosed)
     EXPECT_FALSE(whileBoxOpen) << "no box was open while the timer ticked";
     EXPECT_TRUE(testsupport::readFile(dir / "auto.log").starts_with(started));
     EXPECT_EQ(viewer.Book().Lines().back(), "later");
+}
+
+// "Save directly to file" on a disk that fills in the middle of a tick's lines, wherever the limit
+// falls (before the first line, inside a line, between its CR and LF, just after a line): the file
+// keeps the lines it took whole, ends with a line end, and the user is told once.
+TEST_F(DriverFormsTest, AnAutoSaveThatFillsTheDiskEndsWithTheLastWholeLine)
+{
+    TFormDebug& viewer = forms.FormDebug;
+    UseLink();
+    viewer.show();
+    viewer.Timer1Timer();
+    const QString path = QString::fromStdString((dir / "auto.log").string());
+    const std::string line = "t: ZD>> XWKIP_FDL_CMD_GET_LIVELIST (ok)";
+    const std::size_t lineBytes = line.size() + 2;
+    for (const std::size_t room : {std::size_t{0}, std::size_t{1}, line.size(), line.size() + 1, lineBytes,
+                                   3 * lineBytes + 7}) {
+        SCOPED_TRACE(room);
+        messages.clear();
+        fileAnswers = {path};
+        viewer.CheckBoxSaveToFile->click();
+        ASSERT_TRUE(viewer.Book().AutoSaving());
+        const std::string started = testsupport::readFile(dir / "auto.log");
+        {
+            testsupport::FileSizeLimit full(started.size() + room);
+            link->trafficLines.assign(10, line);
+            viewer.Timer1Timer();
+        }
+        std::string expected = started;
+        for (std::size_t i = 0; i < room / lineBytes; ++i)
+            expected += line + "\r\n";
+        EXPECT_EQ(testsupport::readFile(dir / "auto.log"), expected);
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_FALSE(viewer.CheckBoxSaveToFile->isChecked());
+    }
 }
 
 TEST_F(DriverFormsTest, FormsShowTheRealMasterClient)

@@ -1,8 +1,12 @@
 // The traffic viewer's lines: the 10000-line bound, the filter, and the log files.
 #include "driver/forms/TrafficLogBook.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace quandrix;
 
@@ -62,6 +66,45 @@ TEST(TrafficLogBook, SavesLoadsAndWritesAsItGoes)
     ASSERT_TRUE(book.Load(dir.write("big.log", big)));
     EXPECT_EQ(book.Lines().size(), 10000u);
     EXPECT_EQ(book.Lines().front(), "10");
+}
+
+// An auto-save file that stops taking bytes in the middle of the lines handed to it, at a tick's flush
+// or when saving stops: it is cut back to the last line it took whole, and a failed start says why.
+TEST(TrafficLogBook, AnAutoSaveFileThatFillsUpKeepsWholeLinesOnly)
+{
+    testsupport::TempDir dir;
+    const std::vector<std::string> lines = {"first", "", "a longer third line", "4th"};
+    // Where each of them ends in the file, after "start\r\n".
+    const std::size_t ends[] = {7, 14, 16, 37, 42};
+    for (const bool stopping : {false, true}) {
+        for (std::size_t room = 7; room <= 43; ++room) {
+            SCOPED_TRACE(std::to_string(room) + (stopping ? " at the stop" : " at a flush"));
+            TrafficLogBook book;
+            book.Add("start");
+            ASSERT_TRUE(book.StartAutoSave(dir / "auto.log"));
+            for (const std::string& line : lines)
+                book.Add(line);
+            std::string reason;
+            {
+                testsupport::FileSizeLimit full(room);
+                if (stopping)
+                    book.StopAutoSave();
+                else
+                    EXPECT_EQ(book.Flush(&reason), room >= 42);
+            }
+            const std::size_t whole = *std::prev(std::upper_bound(std::begin(ends), std::end(ends), room));
+            EXPECT_EQ(testsupport::readFile(dir / "auto.log"),
+                      std::string("start\r\nfirst\r\n\r\na longer third line\r\n4th\r\n").substr(0, whole));
+            EXPECT_EQ(reason, stopping || room >= 42 ? "" : "File too large");
+            EXPECT_EQ(book.AutoSaving(), !stopping && room >= 42);
+        }
+    }
+    std::string reason;
+    TrafficLogBook book;
+    EXPECT_FALSE(book.StartAutoSave(dir / "missing" / "auto.log", &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_FALSE(SaveLogFile(dir / "missing" / "x.log", {}, {"a"}, &reason));
+    EXPECT_EQ(reason, "No such file or directory");
 }
 
 TEST(TrafficLogBook, ProposedFileName)
