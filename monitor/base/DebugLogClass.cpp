@@ -1,5 +1,6 @@
 #include "monitor/base/DebugLogClass.h"
 
+#include "monitor/base/OperationLogFolder.h"
 #include "monitor/base/TextUtilities.h"
 #include "platform/vcl/AtomicFile.h"
 
@@ -15,6 +16,13 @@ namespace {
 std::atomic<unsigned> nextRunningNumber{0};
 std::mutex folderLock;
 std::filesystem::path logFolder;
+
+// One index for the program, of the folder its logs go to.
+OperationLogFolder& operationLogs()
+{
+    static OperationLogFolder logs;
+    return logs;
+}
 
 std::string formatLocalTime(std::time_t time, const char* format)
 {
@@ -76,8 +84,11 @@ std::filesystem::path DebugLogClass::FilePath() const
 
 void DebugLogClass::SetLogFolder(const std::filesystem::path& folder)
 {
-    std::lock_guard guard(folderLock);
-    logFolder = folder;
+    {
+        std::lock_guard guard(folderLock);
+        logFolder = folder;
+    }
+    operationLogs().Forget();
 }
 
 std::filesystem::path DebugLogClass::LogFolder()
@@ -86,11 +97,16 @@ std::filesystem::path DebugLogClass::LogFolder()
     return logFolder.empty() ? defaultLogFolder() : logFolder;
 }
 
+void DebugLogClass::SetLogBound(OperationLogBound bound) { operationLogs().SetBound(bound); }
+
+OperationLogBound DebugLogClass::LogBound() { return operationLogs().Bound(); }
+
 void DebugLogClass::WriteFile() const
 {
     // A log that cannot be written is dropped without a word: logging must never fail an operation.
     // Written in one piece, so a log of the same name from an earlier run (started in the same second,
-    // or under a clock set back) stays whole when this one cannot be written.
+    // or under a clock set back) stays whole when this one cannot be written. A log written goes into
+    // the folder's index, which removes the oldest logs beyond the bound.
     const std::filesystem::path path = FilePath();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
@@ -99,7 +115,8 @@ void DebugLogClass::WriteFile() const
         text += line;
         text += "\r\n";
     }
-    vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary);
+    if (vcl::WriteFileAtomically(path, text, nullptr, vcl::NewFile::Ordinary))
+        operationLogs().Written(path, text.size());
 }
 
 } // namespace monitor

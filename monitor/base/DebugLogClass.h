@@ -3,7 +3,10 @@
 // class and method name ("<TFormMain::Clearalldata1Click>"), its trace lines and the closing tag
 // ("</TFormMain::Clearalldata1Click>"); when asked to, the log is written to
 // "Log-%Y-%m-%d-%H-%M-%S (<n>).txt" in the log folder as it is destroyed. The running number n is taken
-// program-wide, so logs created in the same second still get files of their own.
+// program-wide, so logs created in the same second still get files of their own. The folder keeps only
+// the newest operation logs (OperationLogLimits.h): after each log written the oldest beyond the bound go.
+#include "monitor/base/OperationLogLimits.h"
+
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -36,6 +39,10 @@ public:
     // state folder ($XDG_STATE_HOME or ~/.local/state, then "veldquarn/Ferrovane").
     static void SetLogFolder(const std::filesystem::path& folder);
     static std::filesystem::path LogFolder();
+    // How many operation logs, and how many bytes of them, the log folder keeps (DefaultOperationLogBound;
+    // tests set a smaller one). The oldest logs beyond it are removed as logs are written.
+    static void SetLogBound(OperationLogBound bound);
+    static OperationLogBound LogBound();
 
 private:
     void WriteFile() const;
