@@ -4,6 +4,7 @@
 #include "monitor/core/ZDCollector.h"
 #include "monitor/core/ZDThread.h"
 #include "monitor/core/tests/StatusTestSupport.h"
+#include "tools/testsupport/TempDir.h"
 #include "tools/testsupport/WaitUntil.h"
 #include "tools/headstation-sim/HttpDataServer.h"
 
@@ -356,6 +357,31 @@ TEST_F(Polling, AStationThatAcceptsAndNeverAnswersIsConnectedAtMostOncePerWait)
     EXPECT_GE(waitedMs, static_cast<std::int64_t>(accepted - 1) * ReconnectWaitMs);
     EXPECT_FALSE(collector->IsConnected());
     EXPECT_GE(collector->GetConnectFailures(), accepted - 1);
+}
+
+TEST_F(Polling, AFailingStationsLogsComeNoFasterThanItsAttemptsAndStayWithinTheirBound)
+{
+    testsupport::TempDir logs;
+    DebugLogClass::SetLogFolder(logs.path());
+    const OperationLogBound bound = DebugLogClass::LogBound();
+    settings.logToFile = true;
+    settings.responseTimeoutMs = 100;
+    server.SetFault(HttpFault::Silent);
+    Watch();
+    ASSERT_TRUE(waitUntil([&] { return server.ConnectionsAccepted() >= 4; }));
+    // Read in this order: a connection's log is written after it was accepted.
+    const std::size_t written = testsupport::fileNames(logs.path()).size();
+    EXPECT_GE(written, 2u);
+    EXPECT_LE(written, server.ConnectionsAccepted());
+
+    DebugLogClass::SetLogBound({3, 1u << 20});
+    const std::size_t accepted = server.ConnectionsAccepted();
+    ASSERT_TRUE(waitUntil([&] { return server.ConnectionsAccepted() >= accepted + 4; }));
+    collector.reset();
+    EXPECT_EQ(testsupport::fileNames(logs.path()).size(), 3u);
+
+    DebugLogClass::SetLogBound(bound);
+    DebugLogClass::SetLogFolder({});
 }
 
 TEST_F(Polling, DestroyingTheCollectorEndsAnExchangeThatWouldWaitLong)
