@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,12 @@
 namespace vcl {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the system follows on one path.
+constexpr int MaxLinks = 40;
+
 // Set last, so the caller finds the cause in errno whatever the clean-up before did to it.
 bool fail(std::string* error, const std::string& what, int code)
 {
@@ -38,9 +45,56 @@ private:
     int fd_;
 };
 
+// The text of a link; false (errno set) when it cannot be read.
+bool readLink(const fs::path& link, std::string& text)
+{
+    text.assign(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
+    if (n < 0)
+        return false;
+    if (static_cast<std::size_t>(n) == text.size()) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+// The file `path` names once its links are followed: `path` itself when it is no link, else the file
+// the last link of the chain points to, which need not exist yet, named through its folder's real
+// path. A relative link is joined to the folder its link is in, not simplified: ".." after a folder
+// that is itself a link leads where the system takes it.
+bool followLinks(const fs::path& path, fs::path& target, std::string* error)
+{
+    fs::path current = path;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        if (links == MaxLinks)
+            return fail(error, "cannot follow the links from " + path.string(), ELOOP);
+        std::string text;
+        if (!readLink(current, text))
+            return fail(error, "cannot read the link " + current.string(), errno);
+        const fs::path next(text);
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    if (current == path) {
+        target = path;
+        return true;
+    }
+    const fs::path folder = current.has_parent_path() ? current.parent_path() : fs::path(".");
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    if (ec)
+        return fail(error, "cannot write " + path.string() + ": its link points into " + folder.string(), ec.value());
+    target = real / current.filename();
+    return true;
+}
+
 // Creates "<target>.<six letters>" with O_EXCL, so the kernel applies the umask to `mode` (mkstemp
 // would always give 0600).
-int createTemporary(const std::filesystem::path& target, mode_t mode, std::string& name)
+int createTemporary(const fs::path& target, mode_t mode, std::string& name)
 {
     static std::atomic<unsigned> counter {0};
     constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -62,29 +116,30 @@ int createTemporary(const std::filesystem::path& target, mode_t mode, std::strin
 }
 
 // Makes the rename itself survive a crash; a folder that cannot be flushed costs only that.
-void flushFolder(const std::filesystem::path& target)
+void flushFolder(const fs::path& target)
 {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
+
 } // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const char> bytes, std::string* error, NewFile newFile)
+bool WriteFileAtomically(const fs::path& path, std::span<const char> bytes, std::string* error, NewFile newFile)
 {
     if (path.empty() || !path.has_filename())
         return fail(error, "no file name", EINVAL);
-    // Write beside the file a link points to, so the link stays a link.
-    std::error_code ec;
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, ec))
-        target = std::filesystem::weakly_canonical(path, ec);
-    if (ec)
-        target = path;
+    fs::path target;
+    if (!followLinks(path, target, error))
+        return false;
     const std::string name = target.string();
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return fail(error, "cannot replace " + name, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
 
     std::string temporary;
     Descriptor fd(createTemporary(target, newFile == NewFile::OwnerOnly ? 0600 : 0666, temporary));
@@ -96,10 +151,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const char
         return fail(error, what, code);
     };
 
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode))
-            return abandon("cannot replace " + name, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
+    if (exists) {
         // Another owner is kept where the process may give the file away (as root); else it is ours.
         if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0)
             (void)::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid);

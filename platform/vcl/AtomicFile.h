@@ -2,8 +2,8 @@
 // Replaces a file's content all at once: the bytes go to a temporary file beside it, which is flushed
 // to disk and then renamed over the file, so a reader (or a crash, or a disk that fills up) sees the old
 // content or the new one, never half of it. Every program that replaces a whole file writes it here.
-// The file keeps its permissions (and its owner, where the process may set it); a link stays a link
-// and the file it points to is replaced.
+// The file keeps its permissions (and its owner, where the process may set it). A link stays a link:
+// the file at the end of its chain of links is replaced, or made when it does not exist yet.
 #include <filesystem>
 #include <span>
 #include <string>
