@@ -5,7 +5,11 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The letters of a temporary file's suffix: "<name>.<six of these>".
+constexpr char SuffixLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t SuffixLength = 6;
 // As many links as the system follows on one path.
 constexpr int MaxLinks = 40;
 
@@ -97,14 +104,14 @@ bool followLinks(const fs::path& path, fs::path& target, std::string* error)
 int createTemporary(const fs::path& target, mode_t mode, std::string& name)
 {
     static std::atomic<unsigned> counter {0};
-    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr std::size_t letters = sizeof SuffixLetters - 1;
     unsigned long long seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                               (static_cast<unsigned long long>(::getpid()) << 32);
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned long long value = seed + 7919ULL * counter.fetch_add(1);
         std::string suffix;
-        for (int i = 0; i < 6; ++i, value /= 62)
-            suffix += letters[value % 62];
+        for (std::size_t i = 0; i < SuffixLength; ++i, value /= letters)
+            suffix += SuffixLetters[value % letters];
         name = target.string() + "." + suffix;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
@@ -113,6 +120,45 @@ int createTemporary(const fs::path& target, mode_t mode, std::string& name)
     }
     errno = EEXIST;
     return -1;
+}
+
+// A name createTemporary gives for the file named `base`.
+bool temporaryName(std::string_view name, std::string_view base)
+{
+    return name.size() == base.size() + 1 + SuffixLength && name.substr(0, base.size()) == base &&
+           name[base.size()] == '.' && name.substr(base.size() + 1).find_first_not_of(SuffixLetters) == std::string_view::npos;
+}
+
+// A save under way marks its temporary file with the sticky bit (which means nothing on a file, and
+// which no program sets on one) only once it holds the file's lock, and takes the mark off before it
+// lets the lock go. A file of ours that bears the mark while its lock is free is what a killed save
+// left. A file with another link is someone's copy.
+bool markedTemporary(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && (info.st_mode & S_ISVTX) != 0 && info.st_uid == ::geteuid() && info.st_nlink == 1;
+}
+
+// Removes what killed saves of `target` left beside it; a save under way (its lock held), a file of
+// another's and a look-alike the user made (without the mark) stay.
+void removeLeftovers(const fs::path& target)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string base = target.filename().string();
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return;
+    const int at = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        struct stat seen {};
+        if (!temporaryName(entry->d_name, base) || ::fstatat(at, entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !markedTemporary(seen))
+            continue;
+        const Descriptor fd(::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat held {};
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &held) == 0 &&
+            markedTemporary(held) && held.st_dev == seen.st_dev && held.st_ino == seen.st_ino)
+            ::unlinkat(at, entry->d_name, 0);
+    }
 }
 
 // Makes the rename itself survive a crash; a folder that cannot be flushed costs only that.
@@ -140,6 +186,7 @@ bool WriteFileAtomically(const fs::path& path, std::span<const char> bytes, std:
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return fail(error, "cannot replace " + name, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
+    removeLeftovers(target);
 
     std::string temporary;
     Descriptor fd(createTemporary(target, newFile == NewFile::OwnerOnly ? 0600 : 0666, temporary));
@@ -150,14 +197,24 @@ bool WriteFileAtomically(const fs::path& path, std::span<const char> bytes, std:
         ::unlink(temporary.c_str());
         return fail(error, what, code);
     };
+    const std::string givePermissions = "cannot give the permissions of " + name + " to its new content";
 
+    mode_t mode = 0;
     if (exists) {
         // Another owner is kept where the process may give the file away (as root); else it is ours.
         if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0)
             (void)::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid);
-        if (::fchmod(fd.get(), existing.st_mode & 07777) != 0)
-            return abandon("cannot give the permissions of " + name + " to its new content", errno);
+        mode = existing.st_mode & 07777;
+    } else {
+        struct stat made {};
+        if (::fstat(fd.get(), &made) != 0)
+            return abandon(givePermissions, errno);
+        mode = made.st_mode & 07777;
     }
+    // Where the file system takes neither the lock nor the mark, a killed save's file stays.
+    const bool marked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fchmod(fd.get(), mode | S_ISVTX) == 0;
+    if (!marked && exists && ::fchmod(fd.get(), mode) != 0)
+        return abandon(givePermissions, errno);
 
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -170,6 +227,8 @@ bool WriteFileAtomically(const fs::path& path, std::span<const char> bytes, std:
     }
     if (::fsync(fd.get()) != 0)
         return abandon("cannot write " + name, errno);
+    if (marked && ::fchmod(fd.get(), mode) != 0)
+        return abandon(givePermissions, errno);
     if (fd.close() != 0) {
         const int code = errno;
         ::unlink(temporary.c_str());

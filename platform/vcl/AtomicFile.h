@@ -3,7 +3,9 @@
 // to disk and then renamed over the file, so a reader (or a crash, or a disk that fills up) sees the old
 // content or the new one, never half of it. Every program that replaces a whole file writes it here.
 // The file keeps its permissions (and its owner, where the process may set it). A link stays a link:
-// the file at the end of its chain of links is replaced, or made when it does not exist yet.
+// the file at the end of its chain of links is replaced, or made when it does not exist yet. A save
+// killed before its rename leaves its temporary file ("<name>.XXXXXX"); the next save of the same
+// file removes it.
 #include <filesystem>
 #include <span>
 #include <string>

@@ -6,7 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <memory>
+#include <set>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +59,48 @@ void MakeLinks(const testsupport::TempDir& dir, const Links& links)
 {
     for (const auto& [link, target] : links)
         fs::create_symlink(target.rfind('/', 0) == 0 ? (dir.path().string() + target) : target, dir / link);
+}
+
+// A save of `bytes` into the file in a process of its own that may write no file past `limit`
+// bytes, so the kernel kills it (SIGXFSZ) in the middle of its write. True when it was killed so.
+bool KilledSave(const fs::path& file, std::size_t bytes, rlim_t limit = 4096)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_DUMPABLE, 0);
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit fileSize {};
+        ::getrlimit(RLIMIT_FSIZE, &fileSize);
+        fileSize.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        vcl::WriteFileAtomically(file, std::string(bytes, 'k'));
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// A child process that is killed and reaped when a test ends before it does.
+struct Child {
+    pid_t pid = -1;
+    bool reaped = false;
+    ~Child()
+    {
+        if (pid > 0 && !reaped) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The names in the folder that are not among `known`.
+std::vector<std::string> Others(const fs::path& folder, const std::set<std::string>& known)
+{
+    std::vector<std::string> others;
+    for (const std::string& name : testsupport::fileNames(folder))
+        if (!known.count(name))
+            others.push_back(name);
+    return others;
 }
 
 TEST(AtomicFile, ReplacesContentKeepsModeAndLinks)
@@ -202,6 +251,81 @@ TEST(AtomicFile, ALinkThatLeadsNowhereFailsAndChangesNothing)
         EXPECT_EQ(error, reason);
         EXPECT_EQ(Tree(dir.path()), before);
     }
+}
+
+// A save killed between its temporary file and the rename leaves "<name>.XXXXXX" beside the whole old
+// file; the next save of that file removes it. A file the user named alike and what a killed save of
+// another file left stay.
+TEST(AtomicFile, ALeftoverOfAKilledSaveIsRemovedByTheNextSave)
+{
+    testsupport::TempDir dir;
+    const fs::path file = dir.write("data.bin", "old");
+    dir.write("data.bin.backup", "the user's copy");
+    const fs::path other = dir.write("other.bin", "other");
+    ASSERT_TRUE(KilledSave(other, 9000));
+    ASSERT_TRUE(KilledSave(file, 9000));
+    const std::vector<std::string> left = Others(dir.path(), {"data.bin", "data.bin.backup", "other.bin"});
+    ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+    const std::string ofOther = left[0].rfind("other.bin.", 0) == 0 ? left[0] : left[1];
+    const std::string ofFile = left[0] == ofOther ? left[1] : left[0];
+    ASSERT_EQ(ofFile.rfind("data.bin.", 0), 0u);
+    EXPECT_EQ(testsupport::readFile(file), "old");
+
+    ASSERT_TRUE(vcl::WriteFileAtomically(file, text("new")));
+    EXPECT_EQ(testsupport::readFile(file), "new");
+    EXPECT_EQ(testsupport::readFile(dir / "data.bin.backup"), "the user's copy");
+    EXPECT_EQ(testsupport::fileNames(dir.path()),
+              (std::vector<std::string>{"data.bin", "data.bin.backup", "other.bin", ofOther}));
+}
+
+// Two programs save the same file at once: the one that saves while the other is stopped in the middle
+// of its write leaves the other's temporary file alone, and the other's save completes.
+TEST(AtomicFile, ASaveUnderWayInAnotherProcessIsLeftAlone)
+{
+    testsupport::TempDir dir;
+    const fs::path file = dir.write("data.bin", "old");
+    const std::string large(16 * 1024 * 1024, 'l');
+    // The other save is stopped once its temporary file has content: its write has begun, its rename
+    // has not. One that ends before the stop takes (a loaded machine) is tried again.
+    std::unique_ptr<Child> other;
+    std::string temporary;
+    int status = 0;
+    for (int attempt = 0; attempt < 5 && temporary.empty(); ++attempt) {
+        other = std::make_unique<Child>();
+        other->pid = ::fork();
+        if (other->pid == 0)
+            ::_exit(vcl::WriteFileAtomically(file, large) ? 0 : 1);
+        ASSERT_GT(other->pid, 0);
+        while (temporary.empty() && ::waitpid(other->pid, &status, WNOHANG) == 0)
+            for (const std::string& name : Others(dir.path(), {"data.bin"})) {
+                std::error_code ec;
+                if (fs::file_size(dir / name, ec) > 0 && !ec && ::kill(other->pid, SIGSTOP) == 0)
+                    temporary = name;
+            }
+        if (!temporary.empty()) {
+            ASSERT_EQ(::waitpid(other->pid, &status, WUNTRACED), other->pid);
+            if (WIFSTOPPED(status) && fs::exists(dir / temporary))
+                break;
+            temporary.clear();
+            if (WIFSTOPPED(status)) {
+                ::kill(other->pid, SIGCONT);
+                ::waitpid(other->pid, &status, 0);
+            }
+        }
+        other->reaped = true;
+    }
+    ASSERT_FALSE(temporary.empty()) << "the other save could not be stopped in the middle";
+
+    EXPECT_TRUE(vcl::WriteFileAtomically(file, text("meanwhile")));
+    EXPECT_EQ(testsupport::readFile(file), "meanwhile");
+    EXPECT_TRUE(fs::exists(dir / temporary));
+
+    ::kill(other->pid, SIGCONT);
+    ASSERT_EQ(::waitpid(other->pid, &status, 0), other->pid);
+    other->reaped = true;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(testsupport::readFile(file) == large) << "the other save ended last";
+    EXPECT_EQ(testsupport::fileNames(dir.path()), std::vector<std::string>{"data.bin"});
 }
 
 } // namespace
