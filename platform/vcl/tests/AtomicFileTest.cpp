@@ -24,12 +24,6 @@ std::string_view text(const char* s)
     return s;
 }
 
-unsigned Mode(const fs::path& file)
-{
-    struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 0u;
-}
-
 // Every entry below the folder (links not followed), relative to it, sorted.
 std::vector<std::string> Tree(const fs::path& folder)
 {
@@ -212,7 +206,7 @@ TEST(AtomicFile, ALinkToAFileNotYetMadeIsWrittenThrough)
         std::string error;
         ASSERT_TRUE(vcl::WriteFileAtomically(dir / c.written, text("new"), &error, c.newFile)) << error;
         EXPECT_EQ(testsupport::readFile(dir / c.made), "new");
-        EXPECT_EQ(Mode(dir / c.made), c.mode);
+        EXPECT_EQ(testsupport::fileMode(dir / c.made), c.mode);
         for (const auto& [link, target] : c.links)
             EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
         std::vector<std::string> after = before;

@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-unsigned Mode(const fs::path& file)
-{
-    struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 0u;
-}
-
 class FrameAppCoreTest : public ::testing::Test {
 protected:
     // A new data set, and the bytes a save of it gives (saved once into a folder of its own).
@@ -85,7 +79,7 @@ TEST_F(FrameAppCoreTest, ASaveKeepsTheProjectsPermissionsAndItsLink)
         EXPECT_EQ(steps.back(), savedStep(project, true));
         EXPECT_EQ(fs::is_symlink(project), c.linked);
         EXPECT_EQ(testsupport::readFile(file), saved);
-        EXPECT_EQ(Mode(file), c.mode);
+        EXPECT_EQ(testsupport::fileMode(file), c.mode);
         EXPECT_EQ(testsupport::fileNames(file.parent_path()), std::vector<std::string>{file.filename().string()});
         fs::remove(project);
     }
