@@ -7,11 +7,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vcl {
 
@@ -51,6 +53,30 @@ public:
 private:
     int fd_;
 };
+
+// What went wrong while the new content was written: the text and the system's code.
+struct Failure {
+    std::string what;
+    int code = 0;
+};
+
+// Writes the new content into the temporary file for `name`; false with the failure.
+using Fill = std::function<bool(int fd, const std::string& name, Failure& failure)>;
+
+// 0 once all bytes are written, else the system's code.
+int writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
 
 // The text of a link; false (errno set) when it cannot be read.
 bool readLink(const fs::path& link, std::string& text)
@@ -172,9 +198,8 @@ void flushFolder(const fs::path& target)
     }
 }
 
-} // namespace
-
-bool WriteFileAtomically(const fs::path& path, std::span<const char> bytes, std::string* error, NewFile newFile)
+// The writer behind both: `newMode` for a file that does not exist yet (under the umask).
+bool replace(const fs::path& path, mode_t newMode, std::string* error, const Fill& fill)
 {
     if (path.empty() || !path.has_filename())
         return fail(error, "no file name", EINVAL);
@@ -189,7 +214,7 @@ bool WriteFileAtomically(const fs::path& path, std::span<const char> bytes, std:
     removeLeftovers(target);
 
     std::string temporary;
-    Descriptor fd(createTemporary(target, newFile == NewFile::OwnerOnly ? 0600 : 0666, temporary));
+    Descriptor fd(createTemporary(target, newMode, temporary));
     if (fd.get() < 0)
         return fail(error, "cannot create a file beside " + name, errno);
     auto abandon = [&](const std::string& what, int code) {
@@ -216,15 +241,9 @@ bool WriteFileAtomically(const fs::path& path, std::span<const char> bytes, std:
     if (!marked && exists && ::fchmod(fd.get(), mode) != 0)
         return abandon(givePermissions, errno);
 
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return abandon("cannot write " + name, n < 0 ? errno : ENOSPC);
-        written += static_cast<std::size_t>(n);
-    }
+    Failure failure;
+    if (!fill(fd.get(), name, failure))
+        return abandon(failure.what, failure.code);
     if (::fsync(fd.get()) != 0)
         return abandon("cannot write " + name, errno);
     if (marked && ::fchmod(fd.get(), mode) != 0)
@@ -241,6 +260,46 @@ bool WriteFileAtomically(const fs::path& path, std::span<const char> bytes, std:
     }
     flushFolder(target);
     return true;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const fs::path& path, std::span<const char> bytes, std::string* error, NewFile newFile)
+{
+    return replace(path, newFile == NewFile::OwnerOnly ? 0600 : 0666, error,
+                   [&](int fd, const std::string& name, Failure& failure) {
+                       failure = {"cannot write " + name, writeAll(fd, bytes.data(), bytes.size())};
+                       return failure.code == 0;
+                   });
+}
+
+bool CopyFileAtomically(const fs::path& from, const fs::path& to, std::string* error)
+{
+    const std::string source = "cannot read " + from.string();
+    const Descriptor in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (in.get() < 0 || ::fstat(in.get(), &info) != 0)
+        return fail(error, source, errno);
+    if (!S_ISREG(info.st_mode))
+        return fail(error, source, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    return replace(to, info.st_mode & 0777, error, [&](int fd, const std::string& name, Failure& failure) {
+        std::vector<char> buffer(256 * 1024);
+        for (;;) {
+            const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                failure = {source, errno};
+                return false;
+            }
+            if (n == 0)
+                return true;
+            if (const int code = writeAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
+                failure = {"cannot write " + name, code};
+                return false;
+            }
+        }
+    });
 }
 
 } // namespace vcl

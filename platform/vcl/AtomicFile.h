@@ -23,4 +23,9 @@ enum class NewFile {
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const char> bytes, std::string* error = nullptr,
                          NewFile newFile = NewFile::OwnerOnly);
 
+// Replaces `to` with a copy of the file `from` as WriteFileAtomically replaces a file. A new file gets
+// the permissions of `from` under the umask, as cp makes it (an installed library stays executable).
+// False with the reason ("cannot read <from>: ..." or the writer's) when it cannot.
+bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);
+
 } // namespace vcl

@@ -322,4 +322,38 @@ TEST(AtomicFile, ASaveUnderWayInAnotherProcessIsLeftAlone)
     EXPECT_EQ(testsupport::fileNames(dir.path()), std::vector<std::string>{"data.bin"});
 }
 
+// The install of a program's files: each replaced by a whole copy with its own mode, a new one with the
+// source's; a copy that runs out of room or has nothing to read leaves the old file as it was.
+TEST(AtomicFile, ACopyReplacesTheFileWholeWithItsModeOrTheSourcesForANewOne)
+{
+    const Umask umask;
+    testsupport::TempDir dir;
+    const std::string built(9000, 'n');
+    const std::string old(6000, 'o');
+    const fs::path from = dir.write("built/lib.so", built);
+    ::chmod(from.c_str(), 0755);
+    const fs::path installed = dir.write("installed/lib.so", old);
+    ::chmod(installed.c_str(), 0600);
+
+    std::string error;
+    {
+        testsupport::FileSizeLimit disk(4096);
+        EXPECT_FALSE(vcl::CopyFileAtomically(from, installed, &error));
+    }
+    EXPECT_EQ(error, "cannot write " + installed.string() + ": File too large");
+    EXPECT_FALSE(vcl::CopyFileAtomically(dir / "built" / "missing.so", installed, &error));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(error, "cannot read " + (dir / "built" / "missing.so").string() + ": No such file or directory");
+    EXPECT_EQ(testsupport::readFile(installed), old);
+    EXPECT_EQ(testsupport::fileMode(installed), 0600u);
+
+    ASSERT_TRUE(vcl::CopyFileAtomically(from, installed, &error)) << error;
+    ASSERT_TRUE(vcl::CopyFileAtomically(from, dir / "installed" / "new.so", &error)) << error;
+    EXPECT_EQ(testsupport::readFile(installed), built);
+    EXPECT_EQ(testsupport::fileMode(installed), 0600u);
+    EXPECT_EQ(testsupport::readFile(dir / "installed" / "new.so"), built);
+    EXPECT_EQ(testsupport::fileMode(dir / "installed" / "new.so"), 0755u);
+    EXPECT_EQ(testsupport::fileNames(dir / "installed"), (std::vector<std::string>{"lib.so", "new.so"}));
+}
+
 } // namespace
