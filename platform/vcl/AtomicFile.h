@@ -2,8 +2,10 @@
 // Replaces a file's content all at once: the bytes go to a temporary file beside it, which is flushed
 // to disk and then renamed over the file, so a reader (or a crash, or a disk that fills up) sees the old
 // content or the new one, never half of it. Every program that replaces a whole file writes it here.
-// The file keeps its permissions (and its owner, where the process may set it); a link stays a link
-// and the file it points to is replaced.
+// The file keeps its permissions (and its owner, where the process may set it). A link stays a link:
+// the file at the end of its chain of links is replaced, or made when it does not exist yet. A save
+// killed before its rename leaves its temporary file ("<name>.XXXXXX"); the next save of the same
+// file removes it.
 #include <filesystem>
 #include <span>
 #include <string>
@@ -20,5 +22,10 @@ enum class NewFile {
 // written; the old file then stays as it was and no temporary file is left behind.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const char> bytes, std::string* error = nullptr,
                          NewFile newFile = NewFile::OwnerOnly);
+
+// Replaces `to` with a copy of the file `from` as WriteFileAtomically replaces a file. A new file gets
+// the permissions of `from` under the umask, as cp makes it (an installed library stays executable).
+// False with the reason ("cannot read <from>: ..." or the writer's) when it cannot.
+bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr);
 
 } // namespace vcl

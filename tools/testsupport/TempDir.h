@@ -41,6 +41,9 @@ std::string readFile(const std::filesystem::path& path);
 // The names of the entries of a folder, sorted: what a test expects to be left in it.
 std::vector<std::string> fileNames(const std::filesystem::path& folder);
 
+// The permission bits of a file (its mode & 07777, links followed); 0 when it cannot be read.
+unsigned fileMode(const std::filesystem::path& file);
+
 // The folder that holds the test program; tests find sibling programs and libraries there.
 std::filesystem::path programDir();
 

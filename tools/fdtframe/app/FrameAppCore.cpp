@@ -39,28 +39,35 @@ std::string hex(long hr)
     return text;
 }
 
-// Copies a file over an older copy; false with the reason when it cannot.
-bool copyOver(const fs::path& from, const fs::path& to, std::string& reason)
+// Installs a file beside an older copy: the older one is replaced whole, keeping its permissions; a
+// new one gets the built file's, so the library stays executable. False with the reason when it cannot.
+bool installFile(const fs::path& from, const fs::path& to, std::string& reason)
 {
     std::error_code error;
     fs::create_directories(to.parent_path(), error);
-    if (!error)
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (error)
-        reason = from.string() + ": " + error.message();
-    return !error;
+    if (error) {
+        reason = to.parent_path().string() + ": " + error.message();
+        return false;
+    }
+    return vcl::CopyFileAtomically(from, to, &reason);
 }
 
-// Copies the files the DTM reads beside its library (language files, help, images) from beside the
+// Installs the files the DTM reads beside its library (language files, help, images) from beside the
 // built library; false with the reason when it cannot.
-bool copyShippedFiles(const fs::path& builtLibrary, const fs::path& folder, std::string& reason)
+bool installShippedFiles(const fs::path& builtLibrary, const fs::path& folder, std::string& reason)
 {
     for (const char* shipped : {"NLS", "Help", "Images"}) {
+        const fs::path source = builtLibrary.parent_path() / shipped;
         std::error_code error;
-        fs::copy(builtLibrary.parent_path() / shipped, folder / shipped,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        for (fs::recursive_directory_iterator entry(source, error), end; !error && entry != end; entry.increment(error)) {
+            const fs::path installed = folder / shipped / entry->path().lexically_relative(source);
+            if (entry->is_directory(error))
+                fs::create_directories(installed, error);
+            else if (!error && !installFile(entry->path(), installed, reason))
+                return false;
+        }
         if (error) {
-            reason = (builtLibrary.parent_path() / shipped).string() + ": " + error.message();
+            reason = source.string() + ": " + error.message();
             return false;
         }
     }
@@ -169,10 +176,10 @@ bool FrameAppCore::install(const Installation& installation)
 {
     std::string reason;
     const fs::path library = installation.folder / LibraryFile;
-    if (!copyOver(installation.library, library, reason) ||
-        !copyOver(installation.settings, installation.folder / SettingsFile, reason) ||
-        !copyOver(installation.satellite, installation.folder / fdt::satelliteLibraryName, reason) ||
-        !copyShippedFiles(installation.library, installation.folder, reason))
+    if (!installFile(installation.library, library, reason) ||
+        !installFile(installation.settings, installation.folder / SettingsFile, reason) ||
+        !installFile(installation.satellite, installation.folder / fdt::satelliteLibraryName, reason) ||
+        !installShippedFiles(installation.library, installation.folder, reason))
         return report("install " + installation.folder.string(), false, reason);
     report("install " + installation.folder.string(), true);
 

@@ -41,9 +41,11 @@ public:
     FrameAppCore(const FrameAppCore&) = delete;
     FrameAppCore& operator=(const FrameAppCore&) = delete;
 
-    // Copies the library with its settings and satellite into the folder, registers it and the
-    // control modules into the user's registry store and, with a station, writes the driver's
-    // configuration and the host settings.
+    // Copies the library with its settings, satellite and shipped files into the folder, registers it
+    // and the control modules into the user's registry store and, with a station, writes the driver's
+    // configuration and the host settings. Each file is replaced whole or not at all
+    // (vcl::CopyFileAtomically), with the permissions of the one it replaces; a failure is reported
+    // with the system's reason and leaves the older file as it was.
     bool install(const Installation& installation);
     // Creates the DTM by its ProgID, loads the project file (or starts a new data set when the path
     // is empty), hands it the frame and, for a new one, the device type; then the user.

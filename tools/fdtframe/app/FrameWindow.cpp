@@ -2,10 +2,12 @@
 
 #include "implementation/uiframework/frame/IQtControlWindow.h"
 #include "platform/ui/Prompt.h"
+#include "platform/vcl/AtomicFile.h"
 #include "tools/fdtframe/app/FrameAppCore.h"
 #include "tools/fdtframe/app/FrameAppTexts.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QStatusBar>
 #include <QComboBox>
 #include <QMenuBar>
@@ -121,13 +123,25 @@ bool FrameWindow::openControl(const std::string& progId, long functionId, const 
     return true;
 }
 
-bool FrameWindow::screenshot(const std::string& progId, const std::filesystem::path& file)
+bool FrameWindow::screenshot(const std::string& progId, const std::filesystem::path& file, std::string* reason)
 {
     Opened* opened = find(progId);
-    if (opened == nullptr)
+    if (opened == nullptr) {
+        if (reason != nullptr)
+            *reason = progId + " is not open";
         return false;
+    }
     tabs_->setCurrentWidget(opened->window);
-    return grab().save(QString::fromStdString(file.string()), "PNG");
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    if (!buffer.open(QIODevice::WriteOnly) || !grab().save(&buffer, "PNG")) {
+        if (reason != nullptr)
+            *reason = "the window cannot be made a PNG picture";
+        return false;
+    }
+    // A picture is the user's document: a new one follows the umask.
+    return vcl::WriteFileAtomically(file, {picture.constData(), static_cast<std::size_t>(picture.size())}, reason,
+                                    vcl::NewFile::Ordinary);
 }
 
 namespace {

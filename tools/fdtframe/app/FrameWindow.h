@@ -37,8 +37,10 @@ public:
     // Opens a function's control (its ProgID from the DTM) as a tab of the window, once; false when
     // the function has no control or it cannot be opened. `progId` gets the control's ProgID.
     bool openFunction(long functionId, std::string* progId = nullptr);
-    // Saves the control's window as a PNG file.
-    bool screenshot(const std::string& progId, const std::filesystem::path& file);
+    // Saves the control's window as a PNG file, which is replaced whole or not at all
+    // (vcl::WriteFileAtomically: an older picture keeps its permissions, a new one follows the
+    // umask); false with the reason when it cannot.
+    bool screenshot(const std::string& progId, const std::filesystem::path& file, std::string* reason = nullptr);
     // The live list as a user runs it in the opened live-list control: the first and last address
     // chosen, the scan started and waited for (bounded), then each station the list shows printed.
     bool liveList(int first, int last);

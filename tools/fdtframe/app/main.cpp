@@ -285,7 +285,9 @@ int main(int argc, char** argv)
                 if (!options.screenshots.empty()) {
                     fs::create_directories(options.screenshots, error);
                     const fs::path file = options.screenshots / (progId + ".png");
-                    step("screenshot " + file.string() + (window.screenshot(progId, file) ? ": ok" : ": failed"));
+                    std::string reason;
+                    const bool saved = window.screenshot(progId, file, &reason);
+                    step("screenshot " + file.string() + (saved ? ": ok" : ": failed (" + reason + ")"));
                 }
             }
         };

@@ -1,7 +1,10 @@
 // The frame program's core with the DTM in this process (offscreen, no driver host): what a save does
-// to the project file its user keeps, and to the folder around it.
+// to the project file its user keeps, and to the folder around it; what the install step does to an
+// older installation.
 #include "platform/com/qt/QtApartment.h"
+#include "platform/fdt/FdtIds.h"
 #include "tools/fdtframe/app/FrameAppCore.h"
+#include "tools/fdtframe/app/FrameAppTexts.h"
 #include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/QtApplication.h"
 #include "tools/testsupport/TempDir.h"
@@ -18,12 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-unsigned Mode(const fs::path& file)
-{
-    struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 0u;
-}
 
 class FrameAppCoreTest : public ::testing::Test {
 protected:
@@ -85,7 +82,7 @@ TEST_F(FrameAppCoreTest, ASaveKeepsTheProjectsPermissionsAndItsLink)
         EXPECT_EQ(steps.back(), savedStep(project, true));
         EXPECT_EQ(fs::is_symlink(project), c.linked);
         EXPECT_EQ(testsupport::readFile(file), saved);
-        EXPECT_EQ(Mode(file), c.mode);
+        EXPECT_EQ(testsupport::fileMode(file), c.mode);
         EXPECT_EQ(testsupport::fileNames(file.parent_path()), std::vector<std::string>{file.filename().string()});
         fs::remove(project);
     }
@@ -104,6 +101,62 @@ TEST_F(FrameAppCoreTest, ASaveThatRunsOutOfRoomLeavesTheOldProject)
     EXPECT_EQ(steps.back(), savedStep(project, false) + " (cannot write " + project.string() + ": File too large)");
     EXPECT_EQ(testsupport::readFile(project), old);
     EXPECT_EQ(testsupport::fileNames(projects.path()), std::vector<std::string>{"plant.osmarel"});
+}
+
+// The install step over an older installation its user keeps private. On a disk that fills up it
+// fails with the system's reason and leaves every older file whole with its mode; with room, each file
+// is replaced whole and keeps its mode, and a new one gets the built file's (the library and the
+// satellite stay executable).
+TEST(FrameAppInstallTest, EachFileIsReplacedWholeWithItsModeOrNotAtAll)
+{
+    testsupport::TempDir dir;
+    const testsupport::ScopedEnv data{"XDG_DATA_HOME", (dir.path() / "data").string()};
+    com::QtApartment apartment;
+    ASSERT_EQ(apartment.result(), S_OK);
+    std::vector<std::string> steps;
+    fdtframe::app::FrameAppCore core{fs::path(ZX_DOCUMENT_SCHEMAS).u16string(),
+                                     [&](const std::string& line) { steps.push_back(line); }};
+    fdtframe::app::Installation installation;
+    installation.folder = dir.path() / "install";
+    installation.library = ZX_OSMAREL;
+    installation.satellite = ZX_FDT_SATELLITE;
+    installation.settings = ZX_OSMAREL_SETTINGS;
+    const fs::path built = fs::path(ZX_OSMAREL).parent_path();
+    // Each older file, private, beside the file it is installed from.
+    const std::pair<std::string, fs::path> older[] = {
+        {fdtframe::app::LibraryFile, ZX_OSMAREL},
+        {fdtframe::app::SettingsFile, ZX_OSMAREL_SETTINGS},
+        {"NLS/1033/libOsmarel_1033.xml", built / "NLS" / "1033" / "libOsmarel_1033.xml"}};
+    for (const auto& [name, from] : older)
+        ::chmod(dir.write("install/" + name, "older " + name).c_str(), 0600);
+
+    {
+        testsupport::FileSizeLimit disk(64 * 1024);
+        EXPECT_FALSE(core.install(installation));
+    }
+    const fs::path library = installation.folder / fdtframe::app::LibraryFile;
+    EXPECT_EQ(steps.back(), "install " + installation.folder.string() + ": failed (cannot write " + library.string() +
+                                ": File too large)");
+    for (const auto& [name, from] : older) {
+        EXPECT_TRUE(testsupport::readFile(installation.folder / name) == "older " + name) << name << " is not whole";
+        EXPECT_EQ(testsupport::fileMode(installation.folder / name), 0600u) << name;
+    }
+    EXPECT_EQ(testsupport::fileNames(installation.folder), (std::vector<std::string>{"Config", "NLS", "libOsmarel.so"}));
+
+    const mode_t umask = ::umask(022);
+    const bool installed = core.install(installation);
+    ::umask(umask);
+    ASSERT_TRUE(installed) << ::testing::PrintToString(steps);
+    for (const auto& [name, from] : older) {
+        EXPECT_TRUE(testsupport::readFile(installation.folder / name) == testsupport::readFile(from)) << name;
+        EXPECT_EQ(testsupport::fileMode(installation.folder / name), 0600u) << name;
+    }
+    for (const auto& [name, from] : {std::pair<std::string, fs::path>{fdt::satelliteLibraryName, ZX_FDT_SATELLITE},
+                                     {"Images/Osmarel.ico", built / "Images" / "Osmarel.ico"}}) {
+        EXPECT_TRUE(testsupport::readFile(installation.folder / name) == testsupport::readFile(from)) << name;
+        EXPECT_EQ(testsupport::fileMode(installation.folder / name), testsupport::fileMode(from) & 0755u) << name;
+    }
+    EXPECT_EQ(testsupport::fileMode(installation.folder / fdt::satelliteLibraryName) & 0100u, 0100u);
 }
 
 } // namespace

@@ -1,22 +1,28 @@
 // The frame program as a process against the simulated head station, with the driver host and the
 // driver it starts on loopback: a new project online with its five controls, a scan into child DTMs
 // and the live list, the project loaded again, a bus without slaves, a damaged project refused and
-// left as it was, the DTM's error and message printed for a project opened without the driver host;
-// and what the frame reads from the DTM's documents.
+// left as it was, the DTM's error and message printed for a project opened without the driver host, an
+// install killed midway; and what the frame reads from the DTM's documents.
+#include "platform/fdt/FdtIds.h"
 #include "platform/win32/PipeDirectory.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Win32Error.h"
+#include "tools/fdtframe/app/FrameAppTexts.h"
 #include "tools/fdtframe/app/FunctionList.h"
 #include "tools/headstation-sim/ProfibusMaster.h"
 #include "tools/headstation-sim/XwkipServer.h"
 #include "tools/testsupport/TempDir.h"
 #include "tools/testsupport/WaitUntil.h"
 
+#include "BuiltPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 #include <iterator>
@@ -95,8 +101,9 @@ protected:
 
     // Runs the program once with the station and the project; its exit code, the steps in `steps`.
     // Without the station (online = false) the program plans the project offline. `environment`: more
-    // variables of the program's.
-    std::uint32_t Run(std::vector<std::string> extra = {}, bool online = true, std::vector<std::string> environment = {})
+    // variables of the program's; `through`: a program the frame program is started through.
+    std::uint32_t Run(std::vector<std::string> extra = {}, bool online = true, std::vector<std::string> environment = {},
+                      const std::vector<std::string>& through = {})
     {
         std::error_code error;
         fs::remove(log(), error);
@@ -114,6 +121,7 @@ protected:
         if (!online)
             arguments.erase(arguments.begin() + 3, arguments.begin() + 5);
         arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.insert(arguments.begin(), through.begin(), through.end());
         environment.push_back("XDG_STATE_HOME=" + (dir.path() / "state").string());
         environment.push_back("XDG_DATA_HOME=" + (dir.path() / "data").string());
         win32::Process app;
@@ -289,6 +297,51 @@ TEST_F(FrameAppTest, ADamagedProjectIsRefusedAndKeptAsItWas)
     // The DTM refused its environment: it is released without waiting for a notice it cannot send.
     EXPECT_TRUE(Has(steps, "step DTM released without a release notice (it has no environment): ok"));
     EXPECT_EQ(Bytes(project()), damaged);
+}
+
+// The program killed in the middle of its install step's copy of the library (the kernel ends it when
+// it writes past a file size limit, as a kill at any moment would): every older file of the
+// installation its user keeps private stays whole with its mode. The next start installs each file
+// whole, keeps the modes, removes what the killed copy left, and a new file gets the built one's mode.
+TEST_F(FrameAppTest, AnInstallKilledMidwayLeavesTheOlderFilesWholeAndTheNextStartCompletesIt)
+{
+    const fs::path install = dir.path() / "install";
+    const fs::path built = fs::path(ZX_OSMAREL).parent_path();
+    struct Older {
+        std::string name;
+        fs::path from;
+        unsigned mode;
+    };
+    const Older older[] = {{fdtframe::app::LibraryFile, ZX_OSMAREL, 0700},
+                           {fdtframe::app::SettingsFile, ZX_OSMAREL_SETTINGS, 0600},
+                           {"NLS/1033/libOsmarel_1033.xml", built / "NLS" / "1033" / "libOsmarel_1033.xml", 0600}};
+    for (const Older& file : older)
+        ::chmod(dir.write("install/" + file.name, "older " + file.name).c_str(), file.mode);
+    // The shell counts "ulimit -f" in blocks of 512 bytes (dash) or 1024 (bash): far below the library.
+    const std::vector<std::string> limited = {"/bin/sh", "-c", "ulimit -c 0 && ulimit -f 128 && exec \"$0\" \"$@\""};
+    EXPECT_EQ(Run({"--new"}, false, {}, limited), 128u + SIGXFSZ) << ::testing::PrintToString(steps);
+    for (const Older& file : older) {
+        EXPECT_TRUE(Bytes(install / file.name) == "older " + file.name) << file.name << " is not whole";
+        EXPECT_EQ(testsupport::fileMode(install / file.name), file.mode) << file.name;
+    }
+    const auto leftOfTheLibrary = [&] {
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(install))
+            if (entry.path().filename().string().rfind(std::string(fdtframe::app::LibraryFile) + ".", 0) == 0)
+                left.push_back(entry.path().filename().string());
+        return left;
+    };
+    ASSERT_EQ(leftOfTheLibrary().size(), 1u) << "the kill came in the library's copy";
+
+    EXPECT_EQ(Run({"--new"}, false), 0u) << ::testing::PrintToString(steps);
+    for (const Older& file : older) {
+        EXPECT_TRUE(Bytes(install / file.name) == Bytes(file.from)) << file.name;
+        EXPECT_EQ(testsupport::fileMode(install / file.name), file.mode) << file.name;
+    }
+    EXPECT_EQ(leftOfTheLibrary(), std::vector<std::string>{});
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    EXPECT_EQ(testsupport::fileMode(install / fdt::satelliteLibraryName), testsupport::fileMode(ZX_FDT_SATELLITE) & ~umask & 0777u);
 }
 
 TEST_F(FrameAppTest, AWrongCommandLineEndsWithTwo)

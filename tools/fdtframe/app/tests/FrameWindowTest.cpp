@@ -1,10 +1,12 @@
 // The frame program's window over the DTM in this process, as its user has it: the DTM's messages in
-// message boxes (answered here through the prompt hook) and its error texts in the status bar.
+// message boxes (answered here through the prompt hook) and its error texts in the status bar; the
+// pictures of its controls it saves.
 #include "platform/com/qt/QtApartment.h"
 #include "platform/ui/Prompt.h"
 #include "tools/fdtframe/app/FrameAppCore.h"
 #include "tools/fdtframe/app/FrameAppTexts.h"
 #include "tools/fdtframe/app/FrameWindow.h"
+#include "tools/testsupport/FileSizeLimit.h"
 #include "tools/testsupport/QtApplication.h"
 #include "tools/testsupport/TempDir.h"
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +62,8 @@ protected:
         installation.library = ZX_OSMAREL;
         installation.satellite = ZX_FDT_SATELLITE;
         installation.settings = ZX_OSMAREL_SETTINGS;
+        for (const char* module : {ZX_CONTROL_MODULES})
+            installation.controlModules.emplace_back(module);
         ASSERT_TRUE(core.install(installation)) << ::testing::PrintToString(steps);
     }
 
@@ -106,6 +111,50 @@ TEST_F(FrameWindowTest, TheDtmsMessageOpensInABoxAndItsErrorIsInTheStatusBar)
         EXPECT_TRUE(shown[0].functionEnded) << "the box opened inside the DTM's call";
         QApplication::processEvents();
         EXPECT_EQ(shown.size(), 1u);
+    }
+    core.release();
+}
+
+// A picture of a control over an older one the user keeps (--screenshots into the same folder again):
+// a disk that fills up leaves the older picture whole with its mode and names the reason; with room it
+// is replaced whole and keeps its mode, and a new one follows the umask.
+TEST_F(FrameWindowTest, APictureReplacesAnOlderOneWholeOrNotAtAll)
+{
+    ASSERT_TRUE(core.start({})) << ::testing::PrintToString(steps);
+    {
+        fdtframe::app::FrameWindow window(core, {}, false);
+        const std::vector<fdtframe::app::FunctionEntry> functions = fdtframe::app::FunctionEntries(core.functions());
+        window.setFunctions(functions);
+        window.show();
+        std::string progId;
+        const bool opened = std::any_of(functions.begin(), functions.end(), [&](const fdtframe::app::FunctionEntry& function) {
+            return !function.hidden && function.enabled && window.openFunction(function.id, &progId);
+        });
+        ASSERT_TRUE(opened) << ::testing::PrintToString(steps);
+        QApplication::processEvents();
+        const fs::path older = dir.write("shots/older.png", "an older picture");
+        ::chmod(older.c_str(), 0640);
+
+        std::string reason;
+        {
+            testsupport::FileSizeLimit disk(512);
+            EXPECT_FALSE(window.screenshot(progId, older, &reason));
+        }
+        EXPECT_EQ(reason, "cannot write " + older.string() + ": File too large");
+        EXPECT_EQ(testsupport::readFile(older), "an older picture");
+        EXPECT_EQ(testsupport::fileMode(older), 0640u);
+        EXPECT_EQ(testsupport::fileNames(dir / "shots"), std::vector<std::string>{"older.png"});
+
+        const mode_t umask = ::umask(022);
+        const bool saved = window.screenshot(progId, older, &reason) && window.screenshot(progId, dir / "shots" / "new.png", &reason);
+        ::umask(umask);
+        ASSERT_TRUE(saved) << reason;
+        EXPECT_EQ(testsupport::readFile(older).substr(1, 3), "PNG");
+        EXPECT_EQ(testsupport::fileMode(older), 0640u);
+        EXPECT_EQ(testsupport::readFile(dir / "shots" / "new.png").substr(1, 3), "PNG");
+        EXPECT_EQ(testsupport::fileMode(dir / "shots" / "new.png"), 0644u);
+        EXPECT_EQ(testsupport::fileNames(dir / "shots"), (std::vector<std::string>{"new.png", "older.png"}));
+        window.closeControls();
     }
     core.release();
 }
