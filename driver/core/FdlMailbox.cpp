@@ -1,5 +1,6 @@
 #include "driver/core/FdlMailbox.h"
 
+#include "driver/core/HeadStationState.h"
 #include "driver/core/HeadStationTexts.h"
 #include "driver/core/ScanTexts.h"
 #include "driver/core/ZD_PB_Client.h"
@@ -35,7 +36,7 @@ FdlMailbox::Sent FdlMailbox::FdlRequest(FdlUser user, std::uint8_t ssap, std::ui
     record[zdclient::FdlRecordBytes - 1] = service2;
     if (client_.SendFdl(record) < 0)
         return Sent::Failed;
-    underWay_ = UnderWay {user, awaited};
+    underWay_ = UnderWay {user, awaited, clock_.now()};
     return Sent::Yes;
 }
 
@@ -55,6 +56,12 @@ int FdlMailbox::FdlAnswerArrived(std::uint32_t status, std::span<const std::uint
 int FdlMailbox::FdlTakeAnswer(FdlUser user, FdlAnswer& answer)
 {
     auto& stored = answers_[Slot(user)];
+    if (!stored && underWay_ && underWay_->user == user && underWay_->awaited &&
+        clock_.now() - underWay_->sent >= fdl::AnswerWait) {
+        // Its answer, should it still come, is dropped: it stays under way until then.
+        underWay_->awaited = false;
+        stored = FdlAnswer {FdlStatusMissing, {}};
+    }
     if (!stored)
         return 1;
     answer = std::move(*stored);
@@ -71,7 +78,14 @@ void FdlMailbox::Abandon(FdlUser user)
 
 void FdlMailbox::ConnectionDown()
 {
+    if (underWay_ && underWay_->awaited)
+        answers_[Slot(underWay_->user)] = FdlAnswer {FdlStatusMissing, {}};
     underWay_.reset();
+}
+
+bool FdlMailbox::AnswerLost() const
+{
+    return underWay_ && clock_.now() - underWay_->sent >= fdl::AnswerLost;
 }
 
 } // namespace quandrix

@@ -35,6 +35,9 @@ struct SerialNumberCheck {
 
 // The status handed on for an FDL telegram the head station refused without an answer of its own.
 inline constexpr std::uint32_t FdlStatusRefused = 0xFFFFFFFF;
+// The status handed on for an FDL telegram whose answer will not come: overdue, or lost with the
+// connection.
+inline constexpr std::uint32_t FdlStatusMissing = 0xFFFFFFFE;
 
 // Where the slave-scan procedures take the answers that belong to them.
 struct ScanHooks {

@@ -39,7 +39,7 @@ QvmHeadStationSession::QvmHeadStationSession(ClientContext& context, win32::Cloc
       idle_(context, *client_, crefs_, own_, serialCheck_, DiagnosticLog()),
       connect_(context, *client_),
       detection_(context, *client_, clock),
-      fdl_(*client_),
+      fdl_(*client_, clock),
       scan_(context, *client_, own_, fdl_, cache_, manufacturers_),
       setAddress_(context, fdl_)
 {
@@ -108,9 +108,16 @@ void QvmHeadStationSession::OnIdle1()
 
 void QvmHeadStationSession::OnIdle2()
 {
-    // A telegram lost with the connection is never answered; it must not hold the mailbox.
-    if (client_->GetTcpState() != HeadStationLink::TcpConnected)
+    // A telegram lost with the connection is never answered; it must not hold the mailbox. Nor can an
+    // answer lost by the head station: it could come at any time, and the next telegram's answer would
+    // not be told from it, so a new connection is the only sure end of its wait.
+    if (client_->GetTcpState() != HeadStationLink::TcpConnected) {
         fdl_.ConnectionDown();
+    } else if (fdl_.AnswerLost()) {
+        client_->Log(traffic::Remark, fdl::AnswerLostLine);
+        client_->CloseAsLost(fdl::AnswerLostReason);
+        fdl_.ConnectionDown();
+    }
     scan_.Step();
     setAddress_.Step();
     connect_.Step();

@@ -1,8 +1,10 @@
 #pragma once
 // Constants of the slave scan and the station-address change: service access points, FDL statuses,
-// the scan's own DP-V1 connection, its log line and the profile parameter tables of the PA scan.
+// how long an FDL answer is awaited, the scan's own DP-V1 connection, its log line and the profile
+// parameter tables of the PA scan.
 #include "driver/core/PaDecoding.h"
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -21,6 +23,16 @@ inline constexpr std::size_t DiagnosisBytes = 6;     // station status 1..3, mas
 inline constexpr std::size_t DiagnosisMasterByte = 3;
 inline constexpr std::uint8_t NoMaster = 255;
 inline constexpr std::uint8_t AddressLocked = 255;   // No_Add_Chg of Set_Slave_Add
+// How long a procedure awaits the answer to its telegram: the send time-out the scan gives the head
+// station for its DP-V1 requests (500 in units of 10 ms). A telegram that is only slow is answered
+// well within it: at 9600 bit/s even a full token rotation (Ttr 20000 bit times) takes about 2.1 s.
+inline constexpr std::chrono::milliseconds AnswerWait {5000};
+// When an answer not yet come counts as lost: as long again after its procedure gave up, in which
+// an answer that is late is still recognised and dropped without closing the connection.
+inline constexpr std::chrono::milliseconds AnswerLost = 2 * AnswerWait;
+// The traffic-log line and the reason of the close when an FDL answer counts as lost.
+inline constexpr std::string_view AnswerLostLine = "FDL answer lost: closing the connection to the head station";
+inline constexpr std::string_view AnswerLostReason = "FDL answer lost";
 } // namespace fdl
 
 namespace scan {

@@ -89,8 +89,9 @@ void SetSlaveAddressSequence::Step()
             state_ = SetAddress;
             return;
         }
-        // A telegram the head station refused tells nothing about the new address.
-        if (answer.status != FdlStatusRefused)
+        // A telegram the head station refused, or an answer that never came, tells nothing about the
+        // new address.
+        if (answer.status != FdlStatusRefused && answer.status != FdlStatusMissing)
             failure_ = reply::SetSlaveAddressInUse(oldAddress_, newAddress_);
         state_ = Failed;
         return;

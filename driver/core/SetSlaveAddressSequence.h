@@ -3,7 +3,8 @@
 // diagnosis and be held by no master, the new address must be free (nothing answers its diagnosis);
 // then Set_Slave_Add goes to the old address with the new address, the ident number and the lock.
 // "#SetSlaveAddress ok" means the request left; its answer is not awaited. Stepped once per pass of
-// the command client's thread; waiting states wait as long as it takes.
+// the command client's thread; an answer the FDL mailbox reports missing ends it with
+// "#SetSlaveAddress error".
 #include "driver/core/FdlMailbox.h"
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // and its ident number; in the modes Advanced and Topo the scan then opens a DP-V1 class-2 connection
 // of its own, reads the PA directory and the identification parameters of the profile tables, and
 // reports each as "@PrmAdded" before the closing "#ScanSlave" reply. Stepped once per pass of the
-// command client's thread; waiting states wait as long as it takes (a new ScanSlave starts over).
+// command client's thread. The diagnosis is awaited as long as the FDL mailbox allows (a missing
+// answer counts as an absent slave); the DP-V1 answers as long as it takes (a new ScanSlave starts over).
 #include "driver/core/FdlMailbox.h"
 #include "driver/core/PaDecoding.h"
 

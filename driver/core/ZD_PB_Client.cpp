@@ -234,6 +234,12 @@ void ZD_PB_Client::TcpDisconnect()
     transport_.Close(zdlog::DisconnectReason, false, 0);
 }
 
+void ZD_PB_Client::CloseAsLost(std::string_view reason)
+{
+    Log(traffic::ToHeadStation, zdlog::TcpDisconnect);
+    transport_.Close(reason, true, 0);
+}
+
 int ZD_PB_Client::GetTcpState() const
 {
     return transport_.GetState();

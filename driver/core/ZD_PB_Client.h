@@ -67,6 +67,9 @@ public:
     int TcpConnect(std::string_view host, std::uint16_t port, std::uint32_t keepAliveTimeMs);
     // Closes the connection as the application's wish (not an error); forgets host and port.
     void TcpDisconnect() override;
+    // Closes the connection as lost (an error, with `reason` as the close text): reported like a loss
+    // the head station caused, and host and port are kept.
+    void CloseAsLost(std::string_view reason);
     int GetTcpState() const override;
     std::string GetHostText() const override;
     int GetPortNr() const override;

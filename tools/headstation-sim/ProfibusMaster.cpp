@@ -55,6 +55,8 @@ struct ProfibusMaster::State {
     std::map<std::uint8_t, std::uint8_t> stationStatus;
     std::map<std::uint16_t, std::uint8_t> failures;
     std::set<std::uint16_t> silenced;
+    std::set<std::uint16_t> holding;
+    std::vector<std::pair<int, XwkipAnswer>> held; // by the connection to send them to
     std::set<std::uint16_t> closing;
     std::map<std::uint8_t, Connection> connections; // by cref
     int masterClient = 0;                            // the connection that selected the network
@@ -91,6 +93,14 @@ std::vector<XwkipAnswer> ProfibusMaster::State::serve(XwkipServer& station, cons
                 return {answer(command, code)};
             }
             answers = answerLocked(request);
+            // A held answer holds every later one of its connection behind it.
+            const bool behind = std::any_of(held.begin(), held.end(),
+                                            [&](const auto& entry) { return entry.first == request.connection; });
+            if (holding.erase(command) > 0 || behind) {
+                for (XwkipAnswer& frame : answers)
+                    held.emplace_back(request.connection, std::move(frame));
+                return {};
+            }
         }
     }
     if (close)
@@ -349,6 +359,30 @@ void ProfibusMaster::silenceNext(std::uint16_t command)
 {
     std::lock_guard lock(state_->mutex);
     state_->silenced.insert(command);
+}
+
+void ProfibusMaster::holdNext(std::uint16_t command)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->holding.insert(command);
+}
+
+std::size_t ProfibusMaster::releaseHeld()
+{
+    // Each answer stays held while it is sent, so an answer served meanwhile queues behind it.
+    std::size_t sent = 0;
+    for (;; ++sent) {
+        std::pair<int, XwkipAnswer> next;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->held.empty())
+                return sent;
+            next = state_->held.front();
+        }
+        station_.sendFrameTo(next.first, next.second.command, next.second.flags, next.second.payload);
+        std::lock_guard lock(state_->mutex);
+        state_->held.erase(state_->held.begin());
+    }
 }
 
 void ProfibusMaster::closeOn(std::uint16_t command)

@@ -4,7 +4,8 @@
 // list, the serial number of the data server, and DP-V1 class-2 connections to simulated DP slaves
 // whose records (slot, index) can be read and, where allowed, written. Connections can be aborted by
 // the client or by the station (abortConnection). Scripted faults: a result code for the next request
-// of a command, silence, or closing the TCP connection when a command arrives.
+// of a command, silence, an answer held back until the test releases it (a late answer), or closing
+// the TCP connection when a command arrives.
 //
 // Written from the head station's side of the protocol; login and the functions claim stay with the
 // XWKIP side. A station holds one master; crefs are the station's and are freed when the connection
@@ -100,6 +101,12 @@ public:
     // Scripted faults for the next request of `command`.
     void failNext(std::uint16_t command, std::uint8_t resultCode);
     void silenceNext(std::uint16_t command);
+    // The next request of `command` is carried out, but its answers wait until releaseHeld sends them
+    // (to the connection the request came on), and so do the answers of that connection's later
+    // requests: a station busy with one request. releaseHeld sends them in order, with any that queue
+    // behind them meanwhile, and gives their number.
+    void holdNext(std::uint16_t command);
+    std::size_t releaseHeld();
     void closeOn(std::uint16_t command);
 
     // The station aborts a connection: an unsolicited abort frame to the client that owns it. False

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quandrix::IdleHandler idle(context, Client(), crefs, own, serial, diagnostics);
     quandrix::ConnectSequence connect(context, Client());
     quandrix::BusPrmDetection detection(context, Client(), clock);
-    quandrix::FdlMailbox fdl(Client());
+    quandrix::FdlMailbox fdl(Client(), clock);
     quandrix::Dpv1DataCache cache;
     idle.SetScanHooks({[&](std::uint32_t status, std::span<const std::uint8_t> answer) {
                            fdl.FdlAnswerArrived(status, answer);

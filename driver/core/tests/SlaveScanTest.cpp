@@ -7,6 +7,7 @@
 #include "driver/common/StorageNode.h"
 #include "driver/core/HeadStationLink.h"
 #include "driver/core/QvmServer.h"
+#include "driver/core/ScanTexts.h"
 #include "driver/core/ZD_PB_Client.h"
 #include "platform/win32/MessagePipe.h"
 #include "platform/win32/Win32Error.h"
@@ -135,6 +136,14 @@ public:
     }
 
     void ExpectNoFurtherReplies() { EXPECT_EQ(Transact("InitCore"), Replies {"#InitCore ok"}); }
+
+    // Waits until the head station has received `count` FDL telegrams in all.
+    void WaitForFdlTelegrams(std::size_t count)
+    {
+        for (int i = 0; i < 500 && station->requestCount(headstation::kCmdSendFdl) < count; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(station->requestCount(headstation::kCmdSendFdl), count);
+    }
 
     // The DP-V1 reads the head station received, as (slot, index).
     std::vector<std::pair<int, int>> Reads() const
@@ -353,4 +362,94 @@ TEST_F(SlaveScanTest, ShortAndRefusedDiagnosisAnswers)
     EXPECT_EQ(Transact("ScanSlave 3,\"Basic\""), Replies {"#ScanSlave Slave not present,3"});
     EXPECT_EQ(calls->load(), 3);
     ExpectNoFurtherReplies();
+}
+
+TEST_F(SlaveScanTest, ALostFdlAnswerEndsItsProcedureAndBlocksNothingForGood)
+{
+    master->silenceNext(headstation::kCmdSendFdl);
+    EXPECT_EQ(pipe.write("ScanSlave 3,\"Basic\"", WaitMs), win32::ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(WaitForFdlTelegrams(1));
+    ExpectNoFurtherReplies();
+    // The answer is overdue: the scan gives up on it.
+    clock.advance(fdl::AnswerWait);
+    EXPECT_EQ(Read(1), Replies {"#ScanSlave Slave not present,3"});
+
+    // While the lost answer might still come, no other telegram goes out (its answer could be taken for
+    // the lost one's); once it counts as lost, the connection is closed, and the address change fails.
+    EXPECT_EQ(pipe.write("SetSlaveAddress 40,41,0", WaitMs), win32::ERROR_SUCCESS);
+    ExpectNoFurtherReplies();
+    EXPECT_EQ(station->requestCount(headstation::kCmdSendFdl), 1u);
+    clock.advance(fdl::AnswerLost - fdl::AnswerWait);
+    Replies replies = Read(3);
+    std::sort(replies.begin(), replies.end());
+    EXPECT_EQ(replies, (Replies {"#Disconnect Ok", "#InterfaceStatusChanged \"Error\",\"Connection lost unexpectedly\"",
+                                 "#SetSlaveAddress error,40,41"}));
+    ExpectNoFurtherReplies();
+    EXPECT_EQ(station->requestCount(headstation::kCmdSendFdl), 1u);
+
+    // On the next connection both procedures work again.
+    ASSERT_EQ(Transact("Connect"), Replies {"#Connect ok"});
+    EXPECT_EQ(Transact("ScanSlave 3,\"Basic\"", 2), (Replies {IdentAdded(DpStation, DpIdent), "#ScanSlave ok,3"}));
+    EXPECT_EQ(Transact("SetSlaveAddress 40,41,0"), Replies {"#SetSlaveAddress Slave not present,40,41"});
+    ExpectNoFurtherReplies();
+}
+
+TEST_F(SlaveScanTest, ATelegramLostWithTheConnectionEndsItsProcedure)
+{
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"ScanSlave 3,\"Basic\"", "#ScanSlave Slave not present,3"},
+        {"SetSlaveAddress 3,4,0", "#SetSlaveAddress error,3,4"},
+    };
+    for (const auto& [command, reply] : rows) {
+        SCOPED_TRACE(command);
+        master->closeOn(headstation::kCmdSendFdl);
+        EXPECT_EQ(pipe.write(command, WaitMs), win32::ERROR_SUCCESS);
+        Replies replies = Read(3);
+        std::sort(replies.begin(), replies.end());
+        Replies expected = {"#Disconnect Ok", "#InterfaceStatusChanged \"Error\",\"Connection lost unexpectedly\"", reply};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(replies, expected);
+        ExpectNoFurtherReplies();
+        ASSERT_EQ(Transact("Connect"), Replies {"#Connect ok"});
+    }
+}
+
+TEST_F(SlaveScanTest, ALateFdlAnswerIsNeverTakenForALaterRequest)
+{
+    // The head station answers the first telegram only after its procedure gave up on it; every later
+    // answer on the connection comes behind it, as from a station busy with that telegram.
+    struct Row {
+        std::string first;
+        Replies firstGivesUp;
+        std::string second;
+        Replies secondReplies;
+    };
+    const std::vector<Row> rows = {
+        {"ScanSlave 3,\"Basic\"", {"#ScanSlave Slave not present,3"}, "ScanSlave 40,\"Basic\"",
+         {"#ScanSlave Slave not present,40"}},
+        // Taken for station 40's diagnosis, station 3's answer would send Set_Slave_Add to station 40.
+        {"ScanSlave 3,\"Basic\"", {"#ScanSlave Slave not present,3"}, "SetSlaveAddress 40,41,0",
+         {"#SetSlaveAddress Slave not present,40,41"}},
+        {"SetSlaveAddress 3,4,0", {"#SetSlaveAddress error,3,4"}, "ScanSlave 40,\"Basic\"",
+         {"#ScanSlave Slave not present,40"}},
+    };
+    std::size_t telegrams = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.first + " / " + row.second);
+        master->holdNext(headstation::kCmdSendFdl);
+        EXPECT_EQ(pipe.write(row.first, WaitMs), win32::ERROR_SUCCESS);
+        ASSERT_NO_FATAL_FAILURE(WaitForFdlTelegrams(++telegrams));
+        clock.advance(fdl::AnswerWait);
+        EXPECT_EQ(Read(1), row.firstGivesUp);
+
+        EXPECT_EQ(pipe.write(row.second, WaitMs), win32::ERROR_SUCCESS);
+        ExpectNoFurtherReplies();
+        EXPECT_GE(master->releaseHeld(), 1u);
+        // The late answer is dropped; the second procedure's telegram leaves after it and gets its own.
+        EXPECT_EQ(Read(row.secondReplies.size()), row.secondReplies);
+        ExpectNoFurtherReplies();
+        telegrams = station->requestCount(headstation::kCmdSendFdl);
+        EXPECT_EQ(master->slaveAddresses(), (Bytes {DpStation, HeldStation, PaStation}));
+    }
+    EXPECT_EQ(Transact("GetLiveList"), Replies {"#GetLiveList ok,3,6,8"});
 }

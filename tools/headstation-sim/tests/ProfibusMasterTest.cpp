@@ -197,3 +197,26 @@ TEST_F(ProfibusMasterWire, AnswersEveryTelegramWhileItsRecordKeepsOnlyTheNewestO
         }
     }
 }
+
+TEST_F(ProfibusMasterWire, AHeldAnswerComesOnReleaseWithTheLaterAnswersBehindIt)
+{
+    using Fdl = std::tuple<std::uint16_t, std::uint8_t, Bytes>;
+    GoOnline();
+    master.holdNext(259);
+    Send(259, Telegram(60, 4, {}));
+    Send(259, Telegram(60, 40, {}));
+    Send(264, {});
+    ASSERT_TRUE(station.waitForRequests(6, kWait));
+    Bytes nothing(1);
+    EXPECT_EQ(socket.readAll(nothing.data(), 1, 100ms).count, 0u) << "all three answers wait";
+    EXPECT_EQ(master.fdlTelegrams().size(), 2u) << "the telegrams are carried out all the same";
+
+    EXPECT_EQ(master.releaseHeld(), 3u);
+    EXPECT_EQ(Answer(), Fdl(259, 0, {0, 0, 0, 0, 6, 0x00, 0x05, 0x00, 255, 0x00, 0x00}));
+    EXPECT_EQ(Answer(), Fdl(259, 0, {100, 0, 0, 0, 0}));
+    EXPECT_EQ(std::get<0>(Answer()), 264);
+    // Nothing is held any more: the next answer comes at once.
+    EXPECT_EQ(master.releaseHeld(), 0u);
+    Send(259, Telegram(60, 40, {}));
+    EXPECT_EQ(Answer(), Fdl(259, 0, {100, 0, 0, 0, 0}));
+}
