@@ -13,6 +13,8 @@
 #include "platform/win32/Win32Error.h"
 
 #include <cerrno>
+#include <optional>
+#include <stdexcept>
 
 using namespace qvm_adapter;
 using namespace qvm_constants;
@@ -26,6 +28,36 @@ _bstr_t Unquoted(const _bstr_t& value)
     if (view.size() >= 2 && view.front() == u'"' && view.back() == u'"')
         return _bstr_t(view.substr(1, view.size() - 2));
     return value;
+}
+
+// A station address as an answer writes it (decimal, 0 to 255); none for any other text.
+std::optional<std::uint8_t> StationAddress(const _bstr_t& text)
+{
+    try {
+        return CConversions::to_unsigned_char(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The address a slave-scan answer ends with: "ok,5", "Slave not present,5", "illegal address,127".
+std::optional<std::uint8_t> EchoedScanSlaveAddress(const _bstr_t& fields)
+{
+    const std::vector<_bstr_t> parts = CStringUtilities::Split(fields, Text(FieldSeparator));
+    return parts.size() >= 2 ? StationAddress(parts.back()) : std::nullopt;
+}
+
+// The address in the path a scan-result answer echoes: "ok,ScanResults.5.IdentNr,..." or
+// "unknownprm,ScanResults.5.[3]".
+std::optional<std::uint8_t> EchoedScanResultAddress(const _bstr_t& fields)
+{
+    const std::vector<_bstr_t> parts = CStringUtilities::Split(fields, Text(FieldSeparator));
+    if (parts.size() < 2)
+        return std::nullopt;
+    const std::vector<_bstr_t> path = CStringUtilities::Split(parts[1], ".");
+    if (path.size() < 2 || path[0] != Text(BlockScanResults))
+        return std::nullopt;
+    return StationAddress(path[1]);
 }
 
 } // namespace
@@ -318,16 +350,18 @@ void CQVMAdapter::HandleScanSlaveResponse(const _bstr_t& answer)
 {
     _bstr_t result = answer;
     StripCommandWord(result, Text(CmdScanSlave));
+    const std::optional<std::uint8_t> address = EchoedScanSlaveAddress(result);
     if (!IsOkResponse(result, Text(CmdScanSlave)))
         result = _bstr_t();
     if (IQvmJobHandler* factory = jobFactory_)
-        factory->CreateJobScanSlaveResponse(result.length() != 0);
+        factory->CreateJobScanSlaveResponse(result.length() != 0, address);
 }
 
 void CQVMAdapter::HandleGetPrmScanResultsResponse(const _bstr_t& answer)
 {
     _bstr_t entry = answer;
     StripCommandWord(entry, Text(CmdGetPrm));
+    const std::optional<std::uint8_t> address = EchoedScanResultAddress(entry);
     if (!IsOkResponse(entry, Text(CmdGetPrm))) {
         entry = _bstr_t();
     } else {
@@ -338,5 +372,5 @@ void CQVMAdapter::HandleGetPrmScanResultsResponse(const _bstr_t& answer)
         entry = CStringUtilities::ReplaceFirst(entry, ".", "");
     }
     if (IQvmJobHandler* factory = jobFactory_)
-        factory->CreateJobGetPrmScanResultsResponse(entry, entry.length() != 0);
+        factory->CreateJobGetPrmScanResultsResponse(entry, entry.length() != 0, address);
 }
