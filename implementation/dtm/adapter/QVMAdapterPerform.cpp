@@ -12,7 +12,10 @@
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "platform/win32/Win32Error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -58,6 +61,59 @@ std::optional<std::uint8_t> EchoedScanResultAddress(const _bstr_t& fields)
     if (path.size() < 2 || path[0] != Text(BlockScanResults))
         return std::nullopt;
     return StationAddress(path[1]);
+}
+
+// The fields of a command's own reply ("#GetPrm ok,BusPrm.TSlot.Val,..." gives "GetPrm ok",
+// "BusPrm.TSlot.Val", ...); none for another text, such as the driver's unknown-command reply.
+std::vector<_bstr_t> ReplyFields(const _bstr_t& answer, std::u16string_view word)
+{
+    const std::u16string_view text = answer.view();
+    if (!text.starts_with(u"#") || !text.substr(1).starts_with(word))
+        return {};
+    return CStringUtilities::Split(_bstr_t(text.substr(1)), Text(FieldSeparator));
+}
+
+// A parameter path without the blanks the driver ignores in it.
+std::u16string PathText(const _bstr_t& path)
+{
+    std::u16string text(path.view());
+    std::erase(text, u' ');
+    return text;
+}
+
+// A GetPrm or SetPrm reply answers the request for `path` unless the path it echoes (field 2, the
+// path found or as sent) is another one; names compare without regard to case. A path asked for by
+// position ("[2]") comes back by name, so it cannot be compared.
+std::function<bool(const _bstr_t&)> EchoesPath(std::u16string_view word, const _bstr_t& path)
+{
+    return [word, expected = PathText(path)](const _bstr_t& answer) {
+        if (expected.find(u'[') != std::u16string::npos)
+            return true;
+        const std::vector<_bstr_t> fields = ReplyFields(answer, word);
+        return fields.size() < 2 || CStringUtilities::IsEqual(_bstr_t(PathText(fields[1])), _bstr_t(expected), true);
+    };
+}
+
+std::optional<std::uint32_t> Number32(const _bstr_t& text)
+{
+    try {
+        return CConversions::to_unsigned_int(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A SetSlaveAddress reply that ends with two addresses answers the request for those two only.
+std::function<bool(const _bstr_t&)> EchoesAddresses(std::uint32_t oldAddress, std::uint32_t newAddress)
+{
+    return [oldAddress, newAddress](const _bstr_t& answer) {
+        const std::vector<_bstr_t> fields = ReplyFields(answer, CmdSetSlaveAddress);
+        if (fields.size() < 3)
+            return true;
+        const std::optional<std::uint32_t> echoedOld = Number32(fields[fields.size() - 2]);
+        const std::optional<std::uint32_t> echoedNew = Number32(fields.back());
+        return !echoedOld || !echoedNew || (*echoedOld == oldAddress && *echoedNew == newAddress);
+    };
 }
 
 } // namespace
@@ -109,31 +165,43 @@ void CQVMAdapter::LogResponseNotOk(const _bstr_t& word, const _bstr_t& details)
 }
 
 void CQVMAdapter::AwaitAnswer(Answer slot, std::uint32_t limitMs, const _bstr_t& operation,
-                              const std::function<void()>& request, _bstr_t& answer)
+                              const std::function<void()>& request, _bstr_t& answer, const AnswerCheck& check)
 {
     Threading::CEvent& event = *answerEvents_[static_cast<std::size_t>(slot)];
     // Reset before the request, so an answer that comes before the wait is not lost.
     event.Reset();
     request();
-    // The answer is taken before the reader's end, so one dispatched as the pipe closed still counts.
-    // The reader may be telling this apartment of a broken pipe before it ends: served meanwhile.
-    const std::uint32_t waited = Threading::WaitForOtherThread({event.GetHandle(), &readerEnded_}, limitMs, clock_);
-    if (waited == win32::WAIT_TIMEOUT)
-        HandleOperationTimeOutWhileWaitingForResponse();
-    if (waited == win32::WAIT_OBJECT_0 + 1)
-        HandlePipeClosedWhileWaitingForResponse(operation);
-    if (waited != win32::WAIT_OBJECT_0)
-        HandleUnexpectedErrorWhileWaitingForResponse(operation);
-    answer = GetStoredAnswer(slot);
+    const win32::Clock::TimePoint deadline = clock_.now() + std::chrono::milliseconds(limitMs);
+    std::uint32_t waitMs = limitMs;
+    for (;;) {
+        // The answer is taken before the reader's end, so one dispatched as the pipe closed still
+        // counts. The reader may be telling this apartment of a broken pipe before it ends: served
+        // meanwhile.
+        const std::uint32_t waited = Threading::WaitForOtherThread({event.GetHandle(), &readerEnded_}, waitMs, clock_);
+        if (waited == win32::WAIT_TIMEOUT)
+            HandleOperationTimeOutWhileWaitingForResponse();
+        if (waited == win32::WAIT_OBJECT_0 + 1)
+            HandlePipeClosedWhileWaitingForResponse(operation);
+        if (waited != win32::WAIT_OBJECT_0)
+            HandleUnexpectedErrorWhileWaitingForResponse(operation);
+        answer = GetStoredAnswer(slot);
+        if (!check || check(answer))
+            return;
+        // The late answer of an earlier request of this command: this request's own may still come.
+        Log(LOG_LEVEL_WARNING, QVM_ADAPTER_SITE("CQVMAdapter::AwaitAnswer"), LogAnswerOfOtherRequest, answer);
+        const auto left = std::max(deadline - clock_.now(), win32::Clock::TimePoint::duration::zero());
+        waitMs = static_cast<std::uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
 }
 
 bool CQVMAdapter::Request(Answer slot, std::uint32_t limitMs, std::u16string_view word, std::u16string_view operation,
-                          const std::function<void(IQvmJobHandler&)>& request, _bstr_t& answer)
+                          const std::function<void(IQvmJobHandler&)>& request, _bstr_t& answer,
+                          const AnswerCheck& check)
 {
     IQvmJobHandler* factory = jobFactory_;
     if (!pipeOpen_ || factory == nullptr)
         return false;
-    AwaitAnswer(slot, limitMs, Text(operation), [&] { request(*factory); }, answer);
+    AwaitAnswer(slot, limitMs, Text(operation), [&] { request(*factory); }, answer, check);
     StripCommandWord(answer, Text(word));
     return true;
 }
@@ -208,7 +276,8 @@ bool CQVMAdapter::PerformGetPrm(const _bstr_t& pathTail, _bstr_t& value)
 {
     _bstr_t answer;
     if (!Request(Answer::GetBusPrm, dataExchangeTimeout_, CmdGetPrm, HeadGetPrmBusPrm,
-                 [&](IQvmJobHandler& f) { f.CreateJobGetPrmBusPrm(pathTail); }, answer) ||
+                 [&](IQvmJobHandler& f) { f.CreateJobGetPrmBusPrm(pathTail); }, answer,
+                 EchoesPath(CmdGetPrm, Text(BlockBusPrm) + pathTail)) ||
         !IsOkResponse(answer, Text(CmdGetPrm)))
         return false;
     answer = CStringUtilities::ReplaceFirst(answer, Text(BlockBusPrm), "");
@@ -226,7 +295,8 @@ void CQVMAdapter::PerformGetPrmDefBusPrm(std::uint32_t baudRate, std::map<_bstr_
     for (const _bstr_t& key : keys) {
         _bstr_t answer;
         if (!Request(Answer::GetDefBusPrm, dataExchangeTimeout_, CmdGetPrm, HeadGetPrmDefBusPrm,
-                     [&](IQvmJobHandler& f) { f.CreateJobGetPrmDefBusPrm(baudRate, key); }, answer))
+                     [&](IQvmJobHandler& f) { f.CreateJobGetPrmDefBusPrm(baudRate, key); }, answer,
+                     EchoesPath(CmdGetPrm, block + key)))
             return;
         if (!IsOkResponse(answer, Text(CmdGetPrm)))
             continue;
@@ -243,7 +313,8 @@ bool CQVMAdapter::PerformSetPrm(const _bstr_t& pathTail, const _bstr_t& value)
 {
     _bstr_t answer;
     return Request(Answer::SetBusPrm, dataExchangeTimeout_, CmdSetPrm, HeadSetPrmBusPrm,
-                   [&](IQvmJobHandler& f) { f.CreateJobSetPrmBusPrm(pathTail, value); }, answer) &&
+                   [&](IQvmJobHandler& f) { f.CreateJobSetPrmBusPrm(pathTail, value); }, answer,
+                   EchoesPath(CmdSetPrm, Text(BlockBusPrm) + pathTail + Text(AttrVal))) &&
            IsOkResponse(answer, Text(CmdSetPrm));
 }
 
@@ -319,7 +390,8 @@ bool CQVMAdapter::PerformSetSlaveAddress(std::uint32_t oldAddress, std::uint32_t
 {
     _bstr_t answer;
     if (!Request(Answer::SetSlaveAddress, dataExchangeTimeout_, CmdSetSlaveAddress, CmdSetSlaveAddress,
-                 [&](IQvmJobHandler& f) { f.CreateJobSetSlaveAddress(oldAddress, newAddress, lockType); }, answer))
+                 [&](IQvmJobHandler& f) { f.CreateJobSetSlaveAddress(oldAddress, newAddress, lockType); }, answer,
+                 EchoesAddresses(oldAddress, newAddress)))
         return false;
     if (IsOkResponse(answer, Text(CmdSetSlaveAddress))) {
         result = Text(AnswerOk);
