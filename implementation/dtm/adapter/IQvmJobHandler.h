@@ -7,6 +7,7 @@
 #include "platform/com/BstrT.h"
 
 #include <cstdint>
+#include <optional>
 
 class IQvmJobHandler {
 public:
@@ -50,13 +51,15 @@ public:
     virtual void CreateJobC2Abort(std::uint16_t connectionReference, std::uint8_t abortByte1, std::uint8_t abortByte2) = 0;
     virtual void CreateJobC2AbortResponse(std::uint16_t connectionReference) = 0;
 
-    // Live list and slave scan.
+    // Live list and slave scan. The answers of a slave scan and of its results carry the station
+    // address the driver echoes (none when the answer holds no readable one).
     virtual void CreateJobGetLiveList() = 0;
     virtual void CreateJobGetLiveListResponse(_bstr_t answer, bool hasData) = 0;
     virtual void CreateJobScanSlave(std::uint32_t stationAddress, std::uint8_t mode) = 0;
-    virtual void CreateJobScanSlaveResponse(bool hasData) = 0;
+    virtual void CreateJobScanSlaveResponse(bool hasData, std::optional<std::uint8_t> stationAddress) = 0;
     virtual void CreateJobSetSlaveAddress(std::uint32_t oldAddress, std::uint32_t newAddress, std::uint8_t lockType) = 0;
-    virtual void CreateJobGetPrmScanResultsResponse(_bstr_t entry, bool hasData) = 0;
+    virtual void CreateJobGetPrmScanResultsResponse(_bstr_t entry, bool hasData,
+                                                    std::optional<std::uint8_t> stationAddress) = 0;
 
     virtual bool IsWorkerThreadRunning() = 0;
     virtual void StartTimeoutTimer() = 0;

@@ -184,13 +184,17 @@ private:
     void Send(const _bstr_t& command, Time time);
     std::uint32_t TimeoutOf(Time time) const;
 
+    // Whether a stored answer (with its "#") may be the answer to the request just made: false only
+    // for one whose echoed fields name another request. None: every answer counts.
+    using AnswerCheck = std::function<bool(const _bstr_t&)>;
     // Resets the answer's event, makes the request and waits for the answer; a copy of it in `answer`.
+    // An answer the check refuses is logged and passed over, and the wait goes on within the limit.
     void AwaitAnswer(Answer slot, std::uint32_t limitMs, const _bstr_t& operation, const std::function<void()>& request,
-                     _bstr_t& answer);
+                     _bstr_t& answer, const AnswerCheck& check = {});
     // False (nothing sent) when the pipe is not open or no factory is set; otherwise the answer with
     // its command word stripped.
     bool Request(Answer slot, std::uint32_t limitMs, std::u16string_view word, std::u16string_view operation,
-                 const std::function<void(IQvmJobHandler&)>& request, _bstr_t& answer);
+                 const std::function<void(IQvmJobHandler&)>& request, _bstr_t& answer, const AnswerCheck& check = {});
     [[noreturn]] void HandleOperationTimeOutWhileWaitingForResponse();
     [[noreturn]] void HandleUnexpectedErrorWhileWaitingForResponse(const _bstr_t& operation);
     [[noreturn]] void HandlePipeClosedWhileWaitingForResponse(const _bstr_t& operation);

@@ -12,7 +12,12 @@
 #include "implementation/dtmbaselibrary/StringUtilities.h"
 #include "platform/win32/Win32Error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 
 using namespace qvm_adapter;
 using namespace qvm_constants;
@@ -26,6 +31,89 @@ _bstr_t Unquoted(const _bstr_t& value)
     if (view.size() >= 2 && view.front() == u'"' && view.back() == u'"')
         return _bstr_t(view.substr(1, view.size() - 2));
     return value;
+}
+
+// A station address as an answer writes it (decimal, 0 to 255); none for any other text.
+std::optional<std::uint8_t> StationAddress(const _bstr_t& text)
+{
+    try {
+        return CConversions::to_unsigned_char(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The address a slave-scan answer ends with: "ok,5", "Slave not present,5", "illegal address,127".
+std::optional<std::uint8_t> EchoedScanSlaveAddress(const _bstr_t& fields)
+{
+    const std::vector<_bstr_t> parts = CStringUtilities::Split(fields, Text(FieldSeparator));
+    return parts.size() >= 2 ? StationAddress(parts.back()) : std::nullopt;
+}
+
+// The address in the path a scan-result answer echoes: "ok,ScanResults.5.IdentNr,..." or
+// "unknownprm,ScanResults.5.[3]".
+std::optional<std::uint8_t> EchoedScanResultAddress(const _bstr_t& fields)
+{
+    const std::vector<_bstr_t> parts = CStringUtilities::Split(fields, Text(FieldSeparator));
+    if (parts.size() < 2)
+        return std::nullopt;
+    const std::vector<_bstr_t> path = CStringUtilities::Split(parts[1], ".");
+    if (path.size() < 2 || path[0] != Text(BlockScanResults))
+        return std::nullopt;
+    return StationAddress(path[1]);
+}
+
+// The fields of a command's own reply ("#GetPrm ok,BusPrm.TSlot.Val,..." gives "GetPrm ok",
+// "BusPrm.TSlot.Val", ...); none for another text, such as the driver's unknown-command reply.
+std::vector<_bstr_t> ReplyFields(const _bstr_t& answer, std::u16string_view word)
+{
+    const std::u16string_view text = answer.view();
+    if (!text.starts_with(u"#") || !text.substr(1).starts_with(word))
+        return {};
+    return CStringUtilities::Split(_bstr_t(text.substr(1)), Text(FieldSeparator));
+}
+
+// A parameter path without the blanks the driver ignores in it.
+std::u16string PathText(const _bstr_t& path)
+{
+    std::u16string text(path.view());
+    std::erase(text, u' ');
+    return text;
+}
+
+// A GetPrm or SetPrm reply answers the request for `path` unless the path it echoes (field 2, the
+// path found or as sent) is another one; names compare without regard to case. A path asked for by
+// position ("[2]") comes back by name, so it cannot be compared.
+std::function<bool(const _bstr_t&)> EchoesPath(std::u16string_view word, const _bstr_t& path)
+{
+    return [word, expected = PathText(path)](const _bstr_t& answer) {
+        if (expected.find(u'[') != std::u16string::npos)
+            return true;
+        const std::vector<_bstr_t> fields = ReplyFields(answer, word);
+        return fields.size() < 2 || CStringUtilities::IsEqual(_bstr_t(PathText(fields[1])), _bstr_t(expected), true);
+    };
+}
+
+std::optional<std::uint32_t> Number32(const _bstr_t& text)
+{
+    try {
+        return CConversions::to_unsigned_int(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A SetSlaveAddress reply that ends with two addresses answers the request for those two only.
+std::function<bool(const _bstr_t&)> EchoesAddresses(std::uint32_t oldAddress, std::uint32_t newAddress)
+{
+    return [oldAddress, newAddress](const _bstr_t& answer) {
+        const std::vector<_bstr_t> fields = ReplyFields(answer, CmdSetSlaveAddress);
+        if (fields.size() < 3)
+            return true;
+        const std::optional<std::uint32_t> echoedOld = Number32(fields[fields.size() - 2]);
+        const std::optional<std::uint32_t> echoedNew = Number32(fields.back());
+        return !echoedOld || !echoedNew || (*echoedOld == oldAddress && *echoedNew == newAddress);
+    };
 }
 
 } // namespace
@@ -77,31 +165,43 @@ void CQVMAdapter::LogResponseNotOk(const _bstr_t& word, const _bstr_t& details)
 }
 
 void CQVMAdapter::AwaitAnswer(Answer slot, std::uint32_t limitMs, const _bstr_t& operation,
-                              const std::function<void()>& request, _bstr_t& answer)
+                              const std::function<void()>& request, _bstr_t& answer, const AnswerCheck& check)
 {
     Threading::CEvent& event = *answerEvents_[static_cast<std::size_t>(slot)];
     // Reset before the request, so an answer that comes before the wait is not lost.
     event.Reset();
     request();
-    // The answer is taken before the reader's end, so one dispatched as the pipe closed still counts.
-    // The reader may be telling this apartment of a broken pipe before it ends: served meanwhile.
-    const std::uint32_t waited = Threading::WaitForOtherThread({event.GetHandle(), &readerEnded_}, limitMs, clock_);
-    if (waited == win32::WAIT_TIMEOUT)
-        HandleOperationTimeOutWhileWaitingForResponse();
-    if (waited == win32::WAIT_OBJECT_0 + 1)
-        HandlePipeClosedWhileWaitingForResponse(operation);
-    if (waited != win32::WAIT_OBJECT_0)
-        HandleUnexpectedErrorWhileWaitingForResponse(operation);
-    answer = GetStoredAnswer(slot);
+    const win32::Clock::TimePoint deadline = clock_.now() + std::chrono::milliseconds(limitMs);
+    std::uint32_t waitMs = limitMs;
+    for (;;) {
+        // The answer is taken before the reader's end, so one dispatched as the pipe closed still
+        // counts. The reader may be telling this apartment of a broken pipe before it ends: served
+        // meanwhile.
+        const std::uint32_t waited = Threading::WaitForOtherThread({event.GetHandle(), &readerEnded_}, waitMs, clock_);
+        if (waited == win32::WAIT_TIMEOUT)
+            HandleOperationTimeOutWhileWaitingForResponse();
+        if (waited == win32::WAIT_OBJECT_0 + 1)
+            HandlePipeClosedWhileWaitingForResponse(operation);
+        if (waited != win32::WAIT_OBJECT_0)
+            HandleUnexpectedErrorWhileWaitingForResponse(operation);
+        answer = GetStoredAnswer(slot);
+        if (!check || check(answer))
+            return;
+        // The late answer of an earlier request of this command: this request's own may still come.
+        Log(LOG_LEVEL_WARNING, QVM_ADAPTER_SITE("CQVMAdapter::AwaitAnswer"), LogAnswerOfOtherRequest, answer);
+        const auto left = std::max(deadline - clock_.now(), win32::Clock::TimePoint::duration::zero());
+        waitMs = static_cast<std::uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
 }
 
 bool CQVMAdapter::Request(Answer slot, std::uint32_t limitMs, std::u16string_view word, std::u16string_view operation,
-                          const std::function<void(IQvmJobHandler&)>& request, _bstr_t& answer)
+                          const std::function<void(IQvmJobHandler&)>& request, _bstr_t& answer,
+                          const AnswerCheck& check)
 {
     IQvmJobHandler* factory = jobFactory_;
     if (!pipeOpen_ || factory == nullptr)
         return false;
-    AwaitAnswer(slot, limitMs, Text(operation), [&] { request(*factory); }, answer);
+    AwaitAnswer(slot, limitMs, Text(operation), [&] { request(*factory); }, answer, check);
     StripCommandWord(answer, Text(word));
     return true;
 }
@@ -176,7 +276,8 @@ bool CQVMAdapter::PerformGetPrm(const _bstr_t& pathTail, _bstr_t& value)
 {
     _bstr_t answer;
     if (!Request(Answer::GetBusPrm, dataExchangeTimeout_, CmdGetPrm, HeadGetPrmBusPrm,
-                 [&](IQvmJobHandler& f) { f.CreateJobGetPrmBusPrm(pathTail); }, answer) ||
+                 [&](IQvmJobHandler& f) { f.CreateJobGetPrmBusPrm(pathTail); }, answer,
+                 EchoesPath(CmdGetPrm, Text(BlockBusPrm) + pathTail)) ||
         !IsOkResponse(answer, Text(CmdGetPrm)))
         return false;
     answer = CStringUtilities::ReplaceFirst(answer, Text(BlockBusPrm), "");
@@ -194,7 +295,8 @@ void CQVMAdapter::PerformGetPrmDefBusPrm(std::uint32_t baudRate, std::map<_bstr_
     for (const _bstr_t& key : keys) {
         _bstr_t answer;
         if (!Request(Answer::GetDefBusPrm, dataExchangeTimeout_, CmdGetPrm, HeadGetPrmDefBusPrm,
-                     [&](IQvmJobHandler& f) { f.CreateJobGetPrmDefBusPrm(baudRate, key); }, answer))
+                     [&](IQvmJobHandler& f) { f.CreateJobGetPrmDefBusPrm(baudRate, key); }, answer,
+                     EchoesPath(CmdGetPrm, block + key)))
             return;
         if (!IsOkResponse(answer, Text(CmdGetPrm)))
             continue;
@@ -211,7 +313,8 @@ bool CQVMAdapter::PerformSetPrm(const _bstr_t& pathTail, const _bstr_t& value)
 {
     _bstr_t answer;
     return Request(Answer::SetBusPrm, dataExchangeTimeout_, CmdSetPrm, HeadSetPrmBusPrm,
-                   [&](IQvmJobHandler& f) { f.CreateJobSetPrmBusPrm(pathTail, value); }, answer) &&
+                   [&](IQvmJobHandler& f) { f.CreateJobSetPrmBusPrm(pathTail, value); }, answer,
+                   EchoesPath(CmdSetPrm, Text(BlockBusPrm) + pathTail + Text(AttrVal))) &&
            IsOkResponse(answer, Text(CmdSetPrm));
 }
 
@@ -287,7 +390,8 @@ bool CQVMAdapter::PerformSetSlaveAddress(std::uint32_t oldAddress, std::uint32_t
 {
     _bstr_t answer;
     if (!Request(Answer::SetSlaveAddress, dataExchangeTimeout_, CmdSetSlaveAddress, CmdSetSlaveAddress,
-                 [&](IQvmJobHandler& f) { f.CreateJobSetSlaveAddress(oldAddress, newAddress, lockType); }, answer))
+                 [&](IQvmJobHandler& f) { f.CreateJobSetSlaveAddress(oldAddress, newAddress, lockType); }, answer,
+                 EchoesAddresses(oldAddress, newAddress)))
         return false;
     if (IsOkResponse(answer, Text(CmdSetSlaveAddress))) {
         result = Text(AnswerOk);
@@ -318,16 +422,18 @@ void CQVMAdapter::HandleScanSlaveResponse(const _bstr_t& answer)
 {
     _bstr_t result = answer;
     StripCommandWord(result, Text(CmdScanSlave));
+    const std::optional<std::uint8_t> address = EchoedScanSlaveAddress(result);
     if (!IsOkResponse(result, Text(CmdScanSlave)))
         result = _bstr_t();
     if (IQvmJobHandler* factory = jobFactory_)
-        factory->CreateJobScanSlaveResponse(result.length() != 0);
+        factory->CreateJobScanSlaveResponse(result.length() != 0, address);
 }
 
 void CQVMAdapter::HandleGetPrmScanResultsResponse(const _bstr_t& answer)
 {
     _bstr_t entry = answer;
     StripCommandWord(entry, Text(CmdGetPrm));
+    const std::optional<std::uint8_t> address = EchoedScanResultAddress(entry);
     if (!IsOkResponse(entry, Text(CmdGetPrm))) {
         entry = _bstr_t();
     } else {
@@ -338,5 +444,5 @@ void CQVMAdapter::HandleGetPrmScanResultsResponse(const _bstr_t& answer)
         entry = CStringUtilities::ReplaceFirst(entry, ".", "");
     }
     if (IQvmJobHandler* factory = jobFactory_)
-        factory->CreateJobGetPrmScanResultsResponse(entry, entry.length() != 0);
+        factory->CreateJobGetPrmScanResultsResponse(entry, entry.length() != 0, address);
 }

@@ -73,6 +73,8 @@ inline constexpr const char* ErrorWaitFailedTail = "' returned with unexpected e
 inline constexpr const char* LogLeaveInterfaceStatus =
     "Changing state of current connection from 'Interface Status Changed to 'No Problem'.";
 inline constexpr const char* LogDisconnectError = "Disconnect returned with an error!";
+inline constexpr const char* LogAnswerOfOtherRequest =
+    "Answer for another request (a late answer of an earlier one) discarded; waiting on for this one's.";
 
 // Reading.
 inline constexpr const char* LogBrokenPipe = "Broken pipe";

@@ -6,6 +6,7 @@
 #include "implementation/dtm/jobs/IJobHandling.h"
 #include "implementation/dtm/jobs/JobCollectorLog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -219,17 +220,17 @@ void CJobCollector::DispatchScanJob(IScanJobHandling* job, std::int32_t type)
     const std::uint8_t address = job->GetCurrentAddress();
     const bool liveList = type == JobTypeLiveList;
     if (phase == scan_phase::LiveList) {
-        ScanJobs.emplace(sequence, job);
+        FileScanJob(sequence, job, ScanAnswer::LiveList, address);
         jobHandler_->CreateJobGetLiveList();
     } else if (phase == scan_phase::SlaveScan) {
-        ScanJobs.emplace(sequence, job);
+        FileScanJob(sequence, job, ScanAnswer::SlaveScan, address);
         jobHandler_->CreateJobScanSlave(address, liveList ? 1 : 0);
     } else if (phase == scan_phase::Values && liveList) {
-        ScanJobs.emplace(sequence, job);
+        FileScanJob(sequence, job, ScanAnswer::ScanResult, address);
         jobHandler_->CreateJobGetPrmScanResults(address, static_cast<std::uint32_t>(job->GetParameterIndex()));
     } else if (!liveList && phase >= scan_phase::Values &&
                phase < scan_phase::Values + static_cast<std::int32_t>(ScanResultNames.size())) {
-        ScanJobs.emplace(sequence, job);
+        FileScanJob(sequence, job, ScanAnswer::ScanResult, address);
         jobHandler_->CreateJobGetPrmScanResults(address, _bstr_t(ScanResultNames[phase - scan_phase::Values]));
     } else if (!liveList && phase == scan_phase::Finished) {
         job->ExecutionSuccessful();
@@ -239,6 +240,13 @@ void CJobCollector::DispatchScanJob(IScanJobHandling* job, std::int32_t type)
     } else {
         job->ExecutionNotSuccessful();
     }
+}
+
+void CJobCollector::FileScanJob(std::uint16_t sequence, IScanJobHandling* job, ScanAnswer answer,
+                                std::uint8_t stationAddress)
+{
+    ScanJobs.emplace(sequence, job);
+    scanSteps_.insert_or_assign(sequence, ScanStep{answer, stationAddress});
 }
 
 void CJobCollector::StartWaitingScanJobs()
@@ -421,14 +429,27 @@ void CJobCollector::HandleC2WriteReqMinus(std::uint16_t connectionReference)
                              JobsTexts::ErasedSentWrite, DeliverFailure, nullptr);
 }
 
-void CJobCollector::HandleScanAnswer(bool success, _bstr_t* data)
+void CJobCollector::HandleScanAnswer(ScanAnswer answer, std::optional<std::uint8_t> stationAddress,
+                                     const CallSite& site, bool success, _bstr_t* data)
 {
-    if (ScanJobs.empty())
+    // The driver's scan answers carry no request key, but their word and the station address they
+    // echo tell which command they answer: the oldest one out of that kind for that station gets it.
+    // An answer that echoes no readable address is matched by its kind alone.
+    const auto waiting = [&](const auto& entry) {
+        const auto step = scanSteps_.find(entry.first);
+        return step != scanSteps_.end() && step->second.answer == answer &&
+               (answer == ScanAnswer::LiveList || !stationAddress || *stationAddress == step->second.stationAddress);
+    };
+    const auto found = std::find_if(ScanJobs.begin(), ScanJobs.end(), waiting);
+    if (found == ScanJobs.end()) {
+        // The late answer of a step that expired (its job has moved on), or of no step at all.
+        Trace(LOG_LEVEL_WARNING, site, JobsTexts::ScanAnswerDiscarded,
+              stationAddress ? Number(*stationAddress) : _bstr_t());
         return;
-    // Scan answers carry no key: they belong to the oldest scan command out.
-    const auto oldest = ScanJobs.begin();
-    IJobHandling* job = oldest->second;
-    ScanJobs.erase(oldest);
+    }
+    IJobHandling* job = found->second;
+    scanSteps_.erase(found->first);
+    ScanJobs.erase(found);
     if (!success) {
         job->ExecutionNotSuccessful();
     } else if (data != nullptr) {
@@ -442,17 +463,21 @@ void CJobCollector::HandleScanAnswer(bool success, _bstr_t* data)
 
 void CJobCollector::HandleGetLiveListResponse(_bstr_t& liveList, bool success)
 {
-    HandleScanAnswer(success, &liveList);
+    HandleScanAnswer(ScanAnswer::LiveList, std::nullopt, COLLECTOR_SITE("CJobCollector::HandleGetLiveListResponse"),
+                     success, &liveList);
 }
 
-void CJobCollector::HandleGetPrmScanResultsResponse(_bstr_t& result, bool success)
+void CJobCollector::HandleGetPrmScanResultsResponse(_bstr_t& result, bool success,
+                                                    std::optional<std::uint8_t> stationAddress)
 {
-    HandleScanAnswer(success, &result);
+    HandleScanAnswer(ScanAnswer::ScanResult, stationAddress,
+                     COLLECTOR_SITE("CJobCollector::HandleGetPrmScanResultsResponse"), success, &result);
 }
 
-void CJobCollector::HandleScanSlaveResponse(bool success)
+void CJobCollector::HandleScanSlaveResponse(bool success, std::optional<std::uint8_t> stationAddress)
 {
-    HandleScanAnswer(success, nullptr);
+    HandleScanAnswer(ScanAnswer::SlaveScan, stationAddress, COLLECTOR_SITE("CJobCollector::HandleScanSlaveResponse"),
+                     success, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 
 class IDTMNotification;
@@ -51,9 +52,13 @@ public:
     void HandleC2WriteReqPlus(std::uint16_t connectionReference, std::uint8_t slot, std::uint8_t index,
                               std::uint32_t length);
     void HandleC2WriteReqMinus(std::uint16_t connectionReference);
+    // The scan answers. `stationAddress` is the address the driver's answer echoes (none when the
+    // answer carries no readable one): an answer goes to the oldest scan command out of its kind and
+    // for that station, and one that no scan step waits for (a late answer of an expired step) is
+    // logged and dropped.
     void HandleGetLiveListResponse(_bstr_t& liveList, bool success);
-    void HandleGetPrmScanResultsResponse(_bstr_t& result, bool success);
-    void HandleScanSlaveResponse(bool success);
+    void HandleGetPrmScanResultsResponse(_bstr_t& result, bool success, std::optional<std::uint8_t> stationAddress);
+    void HandleScanSlaveResponse(bool success, std::optional<std::uint8_t> stationAddress);
     // An abort of the connection: the answer to the collector's own "C2Abort" of a disconnect, or the
     // driver's abort of a connection.
     void HandleC2Abort(std::uint16_t connectionReference);
@@ -64,6 +69,12 @@ public:
 private:
     using JobTable = std::map<std::uint16_t, IJobHandling*>;
     enum class Timed { Connecting, Sent, Disconnecting, Scan, Initiating };
+    // The answer a scan command out waits for: its kind and the station it asked about.
+    enum class ScanAnswer { LiveList, SlaveScan, ScanResult };
+    struct ScanStep {
+        ScanAnswer answer;
+        std::uint8_t stationAddress;
+    };
 
     void HandleAddConnectJob(IJobHandling* job);
     void HandleAddDisconnectJob(IJobHandling* job);
@@ -73,6 +84,7 @@ private:
     void HandleAddDataExchangeJob(IJobHandling* job, bool write);
     void HandleAddScanJob(IJobHandling* job, std::int32_t type);
     void DispatchScanJob(IScanJobHandling* job, std::int32_t type);
+    void FileScanJob(std::uint16_t sequence, IScanJobHandling* job, ScanAnswer answer, std::uint8_t stationAddress);
     void StartWaitingScanJobs();
     void HandleAddUnknownJob(IJobHandling* job);
     // The connect job waiting for "C2Initiate+/-" of the reference, out of its table (after the
@@ -81,7 +93,8 @@ private:
     void SendNextPendingJob(std::uint16_t connectionReference);
     void HandleDataExchangeAnswer(std::uint16_t connectionReference, const CallSite& site, const char* erasedText,
                                   void (*deliver)(IJobHandling&, _bstr_t*), _bstr_t* data);
-    void HandleScanAnswer(bool success, _bstr_t* data);
+    void HandleScanAnswer(ScanAnswer answer, std::optional<std::uint8_t> stationAddress, const CallSite& site,
+                          bool success, _bstr_t* data);
     // A job that cannot be filed is answered as refused, so its caller is never left waiting.
     void Refuse(IJobHandling* job, const CallSite& site, const char* reason, long level);
 
@@ -116,9 +129,12 @@ private:
     std::map<_bstr_t, std::uint16_t> FdtToQvmReferences;
     std::uint16_t NextUserReference = 0;
 
-    // Scan-type jobs waiting for the one running scan to finish (answers to scan commands carry no
-    // key, so two scans at a time would take each other's answers).
+    // Scan-type jobs waiting for the one running scan to finish (scan answers carry no key, only the
+    // station they are about, so two scans at a time would take each other's answers).
     std::deque<IScanJobHandling*> waitingScanJobs_;
+    // What each entry of ScanJobs (same key) waits for. An expired step's entry goes with it, so its
+    // late answer finds no step of its kind and station and is dropped, never taken by the next step.
+    std::map<std::uint16_t, ScanStep> scanSteps_;
     // Connection references whose sent read or write expired: they take no new command until the
     // late answer (discarded) or an abort arrives, so the late answer never reaches the next job.
     std::set<std::uint16_t> expiredSent_;

@@ -84,6 +84,8 @@ void CJobCollector::Expire(Timed kind, std::uint16_t key, IJobHandling* job)
         expiredSent_.insert(key);
         break;
     case Timed::Scan:
+        // Its answer may still come: with the step gone it finds nobody waiting and is dropped.
+        scanSteps_.erase(key);
         break;
     }
     job->TerminateDueToTimeout();
@@ -179,6 +181,7 @@ void CJobCollector::TerminateWaitingJobs()
     releaseAll(std::exchange(PendingJobs, {}));
     releaseAll(std::exchange(SentJobs, {}));
     releaseAll(std::exchange(DisconnectingJobs, {}));
+    scanSteps_.clear();
     releaseAll(std::exchange(ScanJobs, {}));
     releaseAll(std::exchange(InitiatingJobs, {}));
     for (IScanJobHandling* waiting : std::exchange(waitingScanJobs_, {}))

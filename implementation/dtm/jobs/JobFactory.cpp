@@ -282,10 +282,10 @@ void CJobHandler::CreateJobScanSlave(std::uint32_t stationAddress, std::uint8_t 
                         stationAddress, mode);
 }
 
-void CJobHandler::CreateJobScanSlaveResponse(bool hasData)
+void CJobHandler::CreateJobScanSlaveResponse(bool hasData, std::optional<std::uint8_t> stationAddress)
 {
     Make<CJobScanSlaveResponse>("CJobHandler::CreateJobScanSlaveResponse", Created::ScanSlaveResponse, Place::Back,
-                                KeepsRunning, &collector_, hasData);
+                                KeepsRunning, &collector_, hasData, stationAddress);
 }
 
 void CJobHandler::CreateJobSetSlaveAddress(std::uint32_t oldAddress, std::uint32_t newAddress, std::uint8_t lockType)
@@ -294,11 +294,12 @@ void CJobHandler::CreateJobSetSlaveAddress(std::uint32_t oldAddress, std::uint32
                               KeepsRunning, adapter_, oldAddress, newAddress, std::uint32_t{lockType});
 }
 
-void CJobHandler::CreateJobGetPrmScanResultsResponse(_bstr_t entry, bool hasData)
+void CJobHandler::CreateJobGetPrmScanResultsResponse(_bstr_t entry, bool hasData,
+                                                     std::optional<std::uint8_t> stationAddress)
 {
     Make<CJobGetPrmScanResultsResponse>("CJobHandler::CreateJobGetPrmScanResultsResponse",
                                         Created::GetPrmScanResultsResponse, Place::Back, KeepsRunning, &collector_,
-                                        std::move(entry), hasData);
+                                        std::move(entry), hasData, stationAddress);
 }
 
 void CJobHandler::CreateJobTimeoutTick()

@@ -131,6 +131,8 @@ inline constexpr char TerminatingJobs[] = "Terminating waiting jobs.";
 // Our own: the answers no waiting job may receive, the refusals of jobs that could not be filed.
 inline constexpr char LateAnswerDiscarded[] =
     "Late answer for an expired job discarded; the connection reference takes commands again.";
+inline constexpr char ScanAnswerDiscarded[] =
+    "Scan answer discarded: no scan step waits for it (the late answer of an expired step).";
 inline constexpr char OwnAbortAnswered[] = "Answer to an abort of an abandoned connection received.";
 inline constexpr char AbandonedConnection[] = "Connection of an expired connect job is aborted.";
 inline constexpr char KeyInUse[] = "A job is already filed under this key; the new job is refused.";

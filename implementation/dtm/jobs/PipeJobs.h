@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -127,6 +128,7 @@ using CJobC2WriteReqPlus = CCallJob<CJobCollector, &CJobCollector::HandleC2Write
 using CJobC2WriteReqMinus = CCallJob<CJobCollector, &CJobCollector::HandleC2WriteReqMinus, std::uint16_t>;
 using CJobC2AbortResponse = CCallJob<CJobCollector, &CJobCollector::HandleC2Abort, std::uint16_t>;
 using CJobGetLiveListResponse = CCallJob<CJobCollector, &CJobCollector::HandleGetLiveListResponse, _bstr_t, bool>;
-using CJobScanSlaveResponse = CCallJob<CJobCollector, &CJobCollector::HandleScanSlaveResponse, bool>;
-using CJobGetPrmScanResultsResponse =
-    CCallJob<CJobCollector, &CJobCollector::HandleGetPrmScanResultsResponse, _bstr_t, bool>;
+using CJobScanSlaveResponse =
+    CCallJob<CJobCollector, &CJobCollector::HandleScanSlaveResponse, bool, std::optional<std::uint8_t>>;
+using CJobGetPrmScanResultsResponse = CCallJob<CJobCollector, &CJobCollector::HandleGetPrmScanResultsResponse,
+                                               _bstr_t, bool, std::optional<std::uint8_t>>;

@@ -108,6 +108,12 @@ unsigned N(unsigned value)
     return value;
 }
 
+// An echoed station address, "-" for none.
+std::string A(std::optional<std::uint8_t> address)
+{
+    return address ? std::to_string(*address) : "-";
+}
+
 } // namespace
 
 std::vector<std::string> RecordingJobFactory::calls() const
@@ -296,18 +302,19 @@ void RecordingJobFactory::CreateJobScanSlave(std::uint32_t address, std::uint8_t
     record(Call("ScanSlave", address, N(mode)));
     send([&](CQVMAdapter& a) { a.SendScanSlave(address, mode); });
 }
-void RecordingJobFactory::CreateJobScanSlaveResponse(bool hasData)
+void RecordingJobFactory::CreateJobScanSlaveResponse(bool hasData, std::optional<std::uint8_t> address)
 {
-    record(Call("ScanSlaveResponse", hasData));
+    record(Call("ScanSlaveResponse", hasData, A(address)));
 }
 void RecordingJobFactory::CreateJobSetSlaveAddress(std::uint32_t oldAddress, std::uint32_t newAddress, std::uint8_t lockType)
 {
     record(Call("SetSlaveAddress", oldAddress, newAddress, N(lockType)));
     send([&](CQVMAdapter& a) { a.SendSetSlaveAddress(oldAddress, newAddress, lockType); });
 }
-void RecordingJobFactory::CreateJobGetPrmScanResultsResponse(_bstr_t entry, bool hasData)
+void RecordingJobFactory::CreateJobGetPrmScanResultsResponse(_bstr_t entry, bool hasData,
+                                                             std::optional<std::uint8_t> address)
 {
-    record(Call("GetPrmScanResultsResponse", T(entry), hasData));
+    record(Call("GetPrmScanResultsResponse", T(entry), hasData, A(address)));
 }
 void RecordingJobFactory::CloseAllConnections(bool notifyCallers)
 {

@@ -120,9 +120,10 @@ public:
     void CreateJobGetLiveList() override;
     void CreateJobGetLiveListResponse(_bstr_t answer, bool hasData) override;
     void CreateJobScanSlave(std::uint32_t stationAddress, std::uint8_t mode) override;
-    void CreateJobScanSlaveResponse(bool hasData) override;
+    void CreateJobScanSlaveResponse(bool hasData, std::optional<std::uint8_t> stationAddress) override;
     void CreateJobSetSlaveAddress(std::uint32_t oldAddress, std::uint32_t newAddress, std::uint8_t lockType) override;
-    void CreateJobGetPrmScanResultsResponse(_bstr_t entry, bool hasData) override;
+    void CreateJobGetPrmScanResultsResponse(_bstr_t entry, bool hasData,
+                                            std::optional<std::uint8_t> stationAddress) override;
     bool IsWorkerThreadRunning() override { return true; }
     void StartTimeoutTimer() override { record("StartTimeoutTimer()"); }
     void StopTimeoutTimer() override { record("StopTimeoutTimer()"); }

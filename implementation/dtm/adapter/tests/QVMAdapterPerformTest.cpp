@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <thread>
 
 using namespace adaptertest;
@@ -88,6 +89,75 @@ TEST_F(QVMAdapterPerform, SetSlaveAddressResults)
         EXPECT_EQ(adapter->PerformSetSlaveAddress(3, 4, result, 0), c.ok);
         EXPECT_EQ(result, _bstr_t(c.result));
     }
+}
+
+TEST_F(QVMAdapterPerform, ALateAnswerOfAnEarlierRequestIsNotTakenForTheNextOne)
+{
+    // The driver's answer to an earlier request of the same command (one whose wait timed out)
+    // arrives first; the operation's own answer comes only once that one has been passed over.
+    ASSERT_NO_FATAL_FAILURE(Open());
+    struct Case {
+        const char* command;
+        const char* late;
+        const char* own;
+        std::function<std::string(CQVMAdapter&)> perform;
+        const char* outcome;
+    };
+    const std::vector<Case> cases = {
+        {"GetPrm BusPrm.TSlot.Val", "#GetPrm ok,BusPrm.HSA.Val,\"126\"", "#GetPrm ok,BusPrm.TSlot.Val,\"300\"",
+         [](CQVMAdapter& a) {
+             _bstr_t value;
+             const bool ok = a.PerformGetPrm(".TSlot.Val", value);
+             return std::string(ok ? "ok " : "refused ") + value.toUtf8();
+         },
+         "ok \"300\""},
+        {"SetPrm BusPrm.TSlot.Val,51", "#SetPrm ok,BusPrm.HSA.Val,126", "#SetPrm outofrange,BusPrm.TSlot.Val",
+         [](CQVMAdapter& a) { return std::string(a.PerformSetPrm(".TSlot", "51") ? "ok" : "refused"); }, "refused"},
+        {"GetPrm DefBusPrm.1500000.TSlot", "#GetPrm ok,DefBusPrm.1500000.HSA,\"126\"",
+         "#GetPrm ok,DefBusPrm.1500000.TSlot,\"300\"",
+         [](CQVMAdapter& a) {
+             std::map<_bstr_t, std::uint32_t> values{{".TSlot", 0}};
+             a.PerformGetPrmDefBusPrm(1500000, values);
+             std::string text;
+             for (const auto& [key, value] : values)
+                 text += key.toUtf8() + "=" + std::to_string(value) + ";";
+             return text;
+         },
+         ".TSlot=300;"},
+        {"SetSlaveAddress 5,6,0", "#SetSlaveAddress ok,3,4", "#SetSlaveAddress Slave not present,5,6",
+         [](CQVMAdapter& a) {
+             _bstr_t result = "unchanged";
+             const bool ok = a.PerformSetSlaveAddress(5, 6, result, 0);
+             return std::string(ok ? "ok " : "refused ") + result.toUtf8();
+         },
+         "refused Slave not present"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Answer(c.command, {c.late});
+        const std::string passedOver = std::string(qvm_adapter::LogAnswerOfOtherRequest) + " | " + c.late;
+        std::atomic<bool> ended{false};
+        std::string outcome;
+        std::thread caller([&] {
+            try {
+                outcome = c.perform(*adapter);
+            } catch (const CBaseException& error) {
+                outcome = error.GetDescription().toUtf8();
+            }
+            ended = true;
+        });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return ended.load() || logger.has(passedOver); }));
+        if (!ended)
+            driver.send(c.own);
+        caller.join();
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_TRUE(logger.has(passedOver));
+    }
+    // A reply that echoes no request, such as the unknown-command reply, is still taken at once.
+    Answer("GetPrm BusPrm.Y.Val", {"#UnknownCommand: 'GetPrm BusPrm.Y.Val'"});
+    _bstr_t value = "unchanged";
+    EXPECT_FALSE(adapter->PerformGetPrm(".Y.Val", value));
+    EXPECT_EQ(value, "unchanged");
 }
 
 TEST_F(QVMAdapterPerform, ConnectLeavesTheInterfaceStatusErrorOnlyWhenOk)

@@ -389,6 +389,66 @@ TEST_F(FdtScanJobsTest, LiveListAnswersItCannotUseEndTheStationOrTheScan)
     EXPECT_TRUE(testsupport::waitUntil([&] { return handler->GetLiveListScanId().length() == 0; }));
 }
 
+TEST_F(FdtScanJobsTest, ALateAnswerOfAnExpiredLiveListStepReachesNoLaterStep)
+{
+    // The driver answers a step after the job gave up on it (25 ticks): the late answer arrives once
+    // the job has asked about station 6, right before the answer for 6.
+    GetLanguageSupport().SetText(_bstr_t("SLAVE_LIST_ADDRESS_LABEL"), _bstr_t("Address"));
+    struct Row {
+        const char* name;
+        SimulatedBus::Values station5;  // empty: station 5 is absent
+        const char* unanswered;
+        const char* late;
+        Lines commands;
+        const char* stationsFound;
+    };
+    const std::vector<Row> rows = {
+        {"the slave scan of 5", {}, "ScanSlave 5,\"Advanced\"", "#ScanSlave ok,5",
+         {"ScanSlave 5,\"Advanced\"", "ScanSlave 6,\"Advanced\""}, "0"},
+        {"a value of 5", {{"IdentNr", "2093"}, {"Manufacturer", "42"}}, "GetPrm ScanResults.5.[1]",
+         "#GetPrm ok,ScanResults.5.Manufacturer,\"42\"",
+         {"ScanSlave 5,\"Advanced\"", "GetPrm ScanResults.5.[0]", "GetPrm ScanResults.5.[1]", "ScanSlave 6,\"Advanced\""},
+         "1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bus = SimulatedBus();
+        if (!row.station5.empty())
+            bus.add(5, row.station5);
+        driver.setScript("ScanSlave 5,\"Advanced\"", bus.answer("ScanSlave 5,\"Advanced\""));
+        driver.setScript(row.unanswered, {});
+        driver.setScript("ScanSlave 6,\"Advanced\"", {row.late, "#ScanSlave Slave not present,6"});
+        driver.clearCommands();
+        const std::size_t before = ui.notifications().size();
+        ASSERT_TRUE(handler->StartLiveListScan(&ui, 5, 6));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            const Lines commands = driver.commands();
+            return !commands.empty() && commands.back() == row.unanswered;
+        }));
+        Drain();
+        Tick(25);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return handler->GetLiveListScanId().length() == 0; }));
+        Drain();
+
+        const Lines all = ui.notifications();
+        const Lines notes(all.begin() + static_cast<long>(before), all.end());
+        EXPECT_EQ(driver.commands(), row.commands);
+        Lines found;
+        for (const std::string& note : notes) {
+            EXPECT_EQ(note.rfind(Note("FF0000F6", ""), 0), std::string::npos) << "no answer taken as unusable";
+            if (note.rfind(Note("FF0000B1", ""), 0) == 0)
+                found.push_back(note.substr(note.find('|') + 1));
+        }
+        EXPECT_EQ(found.back(), row.stationsFound) << ::testing::PrintToString(notes);
+        ASSERT_GE(notes.size(), 2u);
+        const std::string& grid = notes[notes.size() - 2];
+        EXPECT_EQ(grid.rfind(Note("FF0000F5", ""), 0), 0u) << grid;
+        EXPECT_EQ(grid.find("tag=\"6"), std::string::npos) << "station 6 is absent: " << grid;
+        EXPECT_TRUE(logger.has("Scan answer discarded: no scan step waits for it (the late answer of an expired "
+                               "step). | 5"));
+    }
+}
+
 namespace {
 
 // Holds the driver's answer to one command until the test lets it go (the driver's thread waits).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace jobstest;
 using Lines = std::vector<std::string>;
@@ -317,23 +318,87 @@ TEST_F(JobCollectorTest, OneScanAtATimeAndScanAnswersInOrder)
     _bstr_t list("0,5");
     collector.HandleGetLiveListResponse(list, true);
     EXPECT_EQ(Commands(), Lines({"ScanSlave(9,0)"}));
-    collector.HandleScanSlaveResponse(true);
+    collector.HandleScanSlaveResponse(true, 9);
     EXPECT_EQ(Commands(), Lines({"GetPrmScanResults(9,IdentNr)"}));
     _bstr_t ident("IdentNr,\"2093\"");
-    collector.HandleGetPrmScanResultsResponse(ident, true);
+    collector.HandleGetPrmScanResultsResponse(ident, true, 9);
     EXPECT_EQ(Commands(), Lines({"GetPrmScanResults(9,Tag)"}));
     _bstr_t none;
-    collector.HandleGetPrmScanResultsResponse(none, false);
+    collector.HandleGetPrmScanResultsResponse(none, false, 9);
     // The scan is done; the live list takes its turn.
     EXPECT_EQ(Commands(), Lines({"ScanSlave(9,1)"}));
-    collector.HandleScanSlaveResponse(true);
+    collector.HandleScanSlaveResponse(true, 9);
     EXPECT_EQ(Commands(), Lines({"GetPrmScanResults(9,1)"}));
     _bstr_t value("Tag,\"x\"");
-    collector.HandleGetPrmScanResultsResponse(value, true);
+    collector.HandleGetPrmScanResultsResponse(value, true, 9);
     EXPECT_EQ(Outcomes(), Lines({"scan:ok(0,5)", "scan:ok", "scan:ok(IdentNr,\"2093\")", "scan:failed", "live:ok",
                                  "live:ok(Tag,\"x\")"}));
     // A scan answer with no scan out changes nothing.
-    collector.HandleScanSlaveResponse(true);
+    collector.HandleScanSlaveResponse(true, 9);
+    EXPECT_EQ(Outcomes(), Lines());
+    ExpectEveryReferenceBack();
+}
+
+TEST_F(JobCollectorTest, LateScanAnswerOfAnExpiredStepNeverReachesTheNextStep)
+{
+    // A slave scan of station 9 expires; the job goes on with the values of 9. The slave scan's late
+    // answer is dropped, the values' own answer still arrives.
+    auto& job = Scan("live", JobTypeLiveList, {2, 3});
+    job.AddTo(collector);
+    Tick(25);
+    EXPECT_EQ(Outcomes(), Lines({"live:timeout"}));
+    EXPECT_EQ(Commands(), Lines({"ScanSlave(9,1)", "GetPrmScanResults(9,1)"}));
+    collector.HandleScanSlaveResponse(true, 9);
+    EXPECT_EQ(Outcomes(), Lines());
+    EXPECT_TRUE(logger.has("Scan answer discarded: no scan step waits for it (the late answer of an expired step). | 9"));
+    _bstr_t value("Tag,\"x\"");
+    collector.HandleGetPrmScanResultsResponse(value, true, 9);
+    EXPECT_EQ(Outcomes(), Lines({"live:ok(Tag,\"x\")"}));
+    ExpectEveryReferenceBack();
+}
+
+TEST_F(JobCollectorTest, AScanAnswerGoesOnlyToTheStepOfItsKindAndStation)
+{
+    _bstr_t text("IdentNr,\"2093\"");
+    const auto slaveScan = [&](std::optional<std::uint8_t> address) {
+        return [&, address] { collector.HandleScanSlaveResponse(true, address); };
+    };
+    const auto scanResult = [&](std::optional<std::uint8_t> address) {
+        return [&, address] { collector.HandleGetPrmScanResultsResponse(text, true, address); };
+    };
+    const auto liveList = [&] { collector.HandleGetLiveListResponse(text, true); };
+    struct Case {
+        const char* what;
+        std::int32_t phase;  // the step out, for station 9
+        std::function<void()> answer;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"slave scan of 9", scan_phase::SlaveScan, slaveScan(9), true},
+        {"slave scan of another station", scan_phase::SlaveScan, slaveScan(8), false},
+        {"slave scan without a readable address", scan_phase::SlaveScan, slaveScan(std::nullopt), true},
+        {"value of 9 for a slave scan", scan_phase::SlaveScan, scanResult(9), false},
+        {"live list for a slave scan", scan_phase::SlaveScan, liveList, false},
+        {"value of 9", scan_phase::Values, scanResult(9), true},
+        {"value of another station", scan_phase::Values, scanResult(8), false},
+        {"slave scan of 9 for a value", scan_phase::Values, slaveScan(9), false},
+        {"live list", scan_phase::LiveList, liveList, true},
+        {"slave scan for the live list", scan_phase::LiveList, slaveScan(9), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        collector.Shutdown();
+        Scan("job", JobTypeScan, {c.phase}).AddTo(collector);
+        Outcomes();
+        c.answer();
+        const Lines outcomes = Outcomes();
+        EXPECT_EQ(outcomes.size(), c.taken ? 1u : 0u) << ::testing::PrintToString(outcomes);
+    }
+    // With no step out at all an answer is dropped as well.
+    collector.Shutdown();
+    Outcomes();
+    slaveScan(9)();
+    liveList();
     EXPECT_EQ(Outcomes(), Lines());
     ExpectEveryReferenceBack();
 }

@@ -211,9 +211,9 @@ TEST_F(JobHandlerTest, AfterShutdownTheDpV1TrafficIsNotCreated)
         {[](CJobHandler& h) { h.CreateJobGetLiveListResponse("0,5", true); }, "JobGetLiveListResponse is created.",
          true},
         {[](CJobHandler& h) { h.CreateJobScanSlave(5, 0); }, "JobScanSlave is created.", true},
-        {[](CJobHandler& h) { h.CreateJobScanSlaveResponse(true); }, "JobScanSlaveResponse is created.", true},
+        {[](CJobHandler& h) { h.CreateJobScanSlaveResponse(true, 5); }, "JobScanSlaveResponse is created.", true},
         {[](CJobHandler& h) { h.CreateJobSetSlaveAddress(3, 4, 0); }, "JobSetSlaveAddress is created.", true},
-        {[](CJobHandler& h) { h.CreateJobGetPrmScanResultsResponse("Tag,x", true); },
+        {[](CJobHandler& h) { h.CreateJobGetPrmScanResultsResponse("Tag,x", true, 5); },
          "JobGetPrmScanResultsResponse is created.", true},
     };
     for (const Row& row : rows) {
