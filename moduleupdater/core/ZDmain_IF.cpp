@@ -62,6 +62,25 @@ bool ZDmain_IF::IsConnected() const
     return socket_ && socket_->IsConnected();
 }
 
+void ZDmain_IF::DropLateBytes()
+{
+    // The station's replies carry no mark of the request they answer that could be relied on, so
+    // whatever is in the ring before a new request belongs to an earlier one.
+    std::array<std::uint8_t, 256> chunk {};
+    std::array<std::uint8_t, 2> head {};
+    std::size_t dropped = 0;
+    while (dropped < socket_->Capacity()) {
+        const std::size_t taken = socket_->Read(chunk.data(), chunk.size(), std::chrono::milliseconds(0));
+        if (taken == 0)
+            break;
+        for (std::size_t i = 0; i < taken && dropped + i < head.size(); ++i)
+            head[dropped + i] = chunk[i];
+        dropped += taken;
+    }
+    if (dropped != 0)
+        Logf(log_, "DIVUZEZA: Dropping late frame %u: Command=%u, Length=%u", head[1], head[0], static_cast<unsigned>(dropped));
+}
+
 int ZDmain_IF::SendFrame(std::uint8_t command, const std::uint8_t* payload, std::size_t length)
 {
     if (!socket_)
@@ -70,6 +89,9 @@ int ZDmain_IF::SendFrame(std::uint8_t command, const std::uint8_t* payload, std:
         return -2;
     if (length > kMaxSendPayload)
         return -3;
+    if (!exchangeOpen_)
+        DropLateBytes();
+    exchangeOpen_ = true;
     const std::uint8_t counter = frameCounter.fetch_add(1);
     const std::vector<std::uint8_t> frame = BuildFrame(command, counter, {payload, length});
     Logf(log_, "DIVUZEZA: Sending frame %u: Command=%u, Length=%u", counter, command, static_cast<unsigned>(length));
@@ -80,6 +102,7 @@ int ZDmain_IF::SendFrame(std::uint8_t command, const std::uint8_t* payload, std:
 
 int ZDmain_IF::ReceiveFrame(std::uint8_t* destination, std::size_t expectedLength, unsigned timeout, std::uint8_t expectedCommand)
 {
+    exchangeOpen_ = false;
     if (destination == nullptr)
         return -1;
     if (expectedLength > kMaxExpectedPayload)

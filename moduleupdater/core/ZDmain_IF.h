@@ -41,8 +41,12 @@ public:
     int Disconnect();
     bool IsConnected() const;
 
+    // A request that opens an exchange first drops what is left in the ring: the rest of a reply that
+    // came after its time-out must never be taken for this request's. Writes whose acknowledgements a
+    // later write collects keep the exchange open until then.
     int SendFrame(std::uint8_t command, const std::uint8_t* payload, std::size_t length);
     // timeout in units of 10 ms. The number of bytes received (expected length + 5) or a failure.
+    // Closes the exchange, whatever the outcome.
     int ReceiveFrame(std::uint8_t* destination, std::size_t expectedLength, unsigned timeout, std::uint8_t expectedCommand);
 
     int GetHeadVer(std::uint8_t* major, std::uint16_t* minor);
@@ -79,6 +83,7 @@ private:
     std::size_t BuildAcyclic(std::uint8_t slot, std::uint8_t index, std::uint32_t offset, std::uint8_t attribute,
         std::uint8_t option, std::size_t length, const std::uint8_t* data);
     void Pause();
+    void DropLateBytes();
 
     LogSink& log_;
     UiHooks& ui_;
@@ -86,6 +91,7 @@ private:
     std::uint16_t port_ = kServicePort;
     std::chrono::milliseconds replyUnit_ {10};
     std::unique_ptr<ZD_Socket> socket_;
+    bool exchangeOpen_ = false; // a frame went out whose answer no receive has taken yet
     std::array<std::uint8_t, kReceiveAreaBytes> receiveArea_ {};
     std::array<std::uint8_t, kMaxSendPayload> requestArea_ {};
 };

@@ -118,6 +118,13 @@ void ServiceServer::queueFault(ServiceFault fault)
     faults_.push_back(fault);
 }
 
+void ServiceServer::answerLate(std::function<bool(const ServiceRequest&)> match, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(mutex_);
+    lateMatch_ = std::move(match);
+    lateDelay_ = delay;
+}
+
 void ServiceServer::inspectModule(unsigned slot, const std::function<void(const SimModule*)>& f) const
 {
     std::lock_guard lock(mutex_);
@@ -188,12 +195,20 @@ void ServiceServer::readFrom(const std::shared_ptr<StationConnection>& connectio
         request.payload.assign(pending.begin() + 4, pending.begin() + 4 + static_cast<std::ptrdiff_t>(length));
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length + 5));
         std::vector<std::uint8_t> reply;
+        std::chrono::milliseconds late {0};
         {
             std::lock_guard lock(mutex_);
             received_.add(request);
             reply = answer(request);
+            if (lateMatch_ && lateMatch_(request)) {
+                late = lateDelay_;
+                lateMatch_ = nullptr;
+            }
         }
         changed_.notify_all();
+        // Busy with this request: nothing else is read or answered meanwhile.
+        if (late.count() > 0)
+            std::this_thread::sleep_for(late);
         transmit(connection, std::move(reply));
     }
 }

@@ -72,6 +72,10 @@ public:
     void setLoginResult(std::optional<std::uint8_t> result);
     void setAdminPassword(const std::string& password);
     void queueFault(ServiceFault fault);
+    // The first request from now on that `match` accepts is carried out at once and answered `delay`
+    // late, as by a station busy with it: the requests after it wait behind it. `match` runs on the
+    // station's thread under its lock.
+    void answerLate(std::function<bool(const ServiceRequest&)> match, std::chrono::milliseconds delay);
 
     // Runs f on the module of the slot (null when empty) under the station's lock.
     void inspectModule(unsigned slot, const std::function<void(const SimModule*)>& f) const;
@@ -98,6 +102,8 @@ private:
     Options options_;
     std::array<std::unique_ptr<SimModule>, kSlots> modules_;
     std::deque<ServiceFault> faults_;
+    std::function<bool(const ServiceRequest&)> lateMatch_;
+    std::chrono::milliseconds lateDelay_ {0};
     RequestRecord<ServiceRequest> received_;
     std::size_t acknowledgements_ = 0;
 };

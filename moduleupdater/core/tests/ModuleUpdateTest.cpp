@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/testsupport/WaitUntil.h"
+
+#include <atomic>
 #include <regex>
 
 namespace moduleupdater {
@@ -34,6 +37,26 @@ public:
 private:
     int after_;
     int steps_ = 0;
+};
+
+// The fake clock, doing something in every pause.
+class PausingClock final : public win32::Clock {
+public:
+    explicit PausingClock(win32::Clock& clock)
+        : clock_(clock)
+    {
+    }
+    TimePoint now() const override { return clock_.now(); }
+    void sleepFor(std::chrono::milliseconds duration) override
+    {
+        clock_.sleepFor(duration);
+        if (duringPause)
+            duringPause();
+    }
+    std::function<void()> duringPause;
+
+private:
+    win32::Clock& clock_;
 };
 
 class ModuleUpdateTest : public testing::SimulatorTest {
@@ -117,9 +140,10 @@ protected:
     std::vector<std::uint8_t> image;
     std::string errorText;
     NullProgress progress;
-    M25PLayer m25p {log, clock};
+    PausingClock pauses {clock};
+    M25PLayer m25p {log, pauses};
     AT45Layer at45;
-    ModuleUpdate updater {m25p, at45, progress, ui, log, clock};
+    ModuleUpdate updater {m25p, at45, progress, ui, log, pauses};
 };
 
 TEST_F(ModuleUpdateTest, FullM25PUpdate)
@@ -179,6 +203,47 @@ TEST_F(ModuleUpdateTest, FullAT45Update)
     ASSERT_EQ(Update(), 0) << errorText;
     EXPECT_EQ(FlashFrames(kAT45ProgramBuffer2), 2u);
     ExpectModule([&](const SimModule& m) { EXPECT_TRUE(std::equal(image.begin(), image.end(), m.AT45()->Memory().begin())); });
+}
+
+// The station acknowledges the last fragment of one page after the client gave up waiting: that page
+// is written again after the pause before a repeat, in which the late acknowledgement arrives, and the
+// repeat is not given it for one of its own.
+TEST_F(ModuleUpdateTest, LateAcknowledgementCostsOneRepeatOfItsPage)
+{
+    AddModule(SimFlashKind::M25P);
+    MakeBlock(1000, 1); // pages at 0, 256, 512 and 768, five fragments each
+    client.SetReplyTimeUnit(std::chrono::milliseconds(1)); // acknowledgements are waited for 200 ms
+    constexpr std::uint32_t kLateFragment = 256 + 4 * 52; // the second page's last fragment
+    std::atomic<bool> late {false};
+    station.answerLate(
+        [&late, object = module.flashObject](const headstation::ServiceRequest& request) {
+            const auto& p = request.payload;
+            const bool match = request.command == kCmdAcyclicWrite && p.size() > 16 && p[1] == object && p[10] == kPrefixWriteEnable
+                && p[12] == kM25PPageProgram && ((p[13] << 16) | (p[14] << 8) | p[15]) == kLateFragment;
+            if (match)
+                late = true;
+            return match;
+        },
+        std::chrono::milliseconds(600));
+    // The program pauses 100 ms before a repeat; here the pause lasts until the late answer is in.
+    pauses.duringPause = [&] {
+        if (late.exchange(false)) {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return client.Socket().Pending() == 5; }));
+        }
+    };
+
+    ASSERT_EQ(Update(), 1) << errorText; // one page repeated
+    ExpectModule([&](const SimModule& m) {
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), m.M25P()->Memory().begin()));
+        EXPECT_EQ(m.M25P()->Refused(), 0u);
+    });
+    EXPECT_EQ(CountLog("Retry of prog page... (addr = 00000100, length = 256, result = -200)"), 1u);
+    EXPECT_EQ(CountLog("Retry of"), 1u);
+    // The one refused reply is the timed-out one.
+    EXPECT_EQ(CountLog("Command=24, Length=20, Expected=25, Error=LENGTH"), 1u);
+    EXPECT_EQ(CountLog("Error="), 1u);
+    EXPECT_EQ(CountLog("DIVUZEZA: Dropping late frame"), 1u);
+    EXPECT_EQ(client.Socket().Pending(), 0u);
 }
 
 TEST_F(ModuleUpdateTest, SectorsToEraseAreRoundedUp)

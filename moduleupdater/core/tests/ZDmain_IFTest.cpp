@@ -1,5 +1,6 @@
 #include "moduleupdater/core/ZDmain_IF.h"
 #include "moduleupdater/core/tests/SimulatorFixture.h"
+#include "tools/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,8 @@ TEST_F(ZDmainIfTest, WriteAcknowledgementsAreCollectedByTheLastWrite)
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(client.AcyclicWrite(0, module.controlObject, 0, 0, 0, 1, &value, 0), 0);
     EXPECT_EQ(CountLog("Receiving frame"), 0u);
+    // All four are in before the write that collects them goes out.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.Socket().Pending() == 20; }));
     ASSERT_EQ(client.AcyclicWrite(0, module.controlObject, 0, 0, 0, 1, &value, 5), 0);
     EXPECT_EQ(CountLog("Command=24, Length=25, Expected=25, OK"), 1u);
     EXPECT_EQ(station.acknowledgementsSent(), 5u);
@@ -138,6 +141,29 @@ SimModuleConfig SecProcModule(std::vector<std::uint8_t> data)
     SimModuleConfig module;
     module.secProcData = std::move(data);
     return module;
+}
+
+// A reply that comes after its time-out, before the next request, is dropped when that request goes
+// out: every later request gets its own reply, not the one before it.
+TEST_F(ZDmainIfTest, LateReplyIsNotTakenForTheNextRequest)
+{
+    station.setModule(0, SecProcModule({1, 0, 0})); // descriptor entries 0, 1, 2 have the types 1, 2, 3
+    client.SetReplyTimeUnit(std::chrono::milliseconds(1)); // reads wait 50 ms
+    station.answerLate([](const headstation::ServiceRequest&) { return true; }, std::chrono::milliseconds(300));
+    const std::uint8_t lateFrame = ZDmain_IF::NextFrameCounter();
+    std::array<std::uint8_t, 2> entry {};
+    EXPECT_EQ(client.AcyclicRead(0, kDescriptorTableIndex, 0, 0, entry.size(), entry.data()), -200);
+    EXPECT_EQ(CountLog("Length=0, Expected=7, Error=INVALID_CMD"), 1u);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.Socket().Pending() == 7; }));
+
+    for (std::uint8_t i : {1, 2}) {
+        entry = {};
+        ASSERT_EQ(client.AcyclicRead(0, kDescriptorTableIndex, 2 * i, 0, entry.size(), entry.data()), 0);
+        EXPECT_EQ(entry[0], i + 1) << "descriptor entry " << int(i);
+    }
+    EXPECT_EQ(CountLog("DIVUZEZA: Dropping late frame " + std::to_string(lateFrame) + ": Command=23, Length=7"), 1u);
+    EXPECT_EQ(CountLog("Dropping"), 1u);
+    EXPECT_EQ(client.Socket().Pending(), 0u);
 }
 
 TEST_F(ZDmainIfTest, ModuleListOverTenSlots)

@@ -135,6 +135,20 @@ TEST_F(ServiceServerTest, ScriptedFaultsChangeTheNextAnswer)
     EXPECT_EQ(exchange(version, 7), (Bytes {0x01, 0x00, 0x02, 0x00, 0x32, 0x0D, 0x55}));
 }
 
+TEST_F(ServiceServerTest, LateAnswerHoldsBackTheRequestsBehindIt)
+{
+    station.answerLate([](const headstation::ServiceRequest& request) { return request.counter == 7; }, 300ms);
+    const Bytes requests {0x01, 0x07, 0x00, 0x00, 0x55, 0x01, 0x08, 0x00, 0x00, 0x55};
+    ASSERT_EQ(socket.writeAll(requests.data(), requests.size(), kWait).status, net::IoResult::Status::Ok);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(socket.readSome(&byte, 1, 100ms).status, net::IoResult::Status::TimedOut);
+    // Then both, in the order asked, each with its request's counter.
+    Bytes answers(14);
+    answers.resize(socket.readAll(answers.data(), answers.size(), kWait).count);
+    EXPECT_EQ(answers, (Bytes {0x01, 0x07, 0x02, 0x00, 0x32, 0x0D, 0x55, 0x01, 0x08, 0x02, 0x00, 0x32, 0x0D, 0x55}));
+    EXPECT_EQ(station.received().size(), 2u);
+}
+
 TEST_F(ServiceServerTest, AnswersEveryRequestWhileItsRecordKeepsOnlyTheNewestOrNone)
 {
     struct Case {
