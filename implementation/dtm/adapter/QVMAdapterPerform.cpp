@@ -304,8 +304,15 @@ void CQVMAdapter::PerformGetPrmDefBusPrm(std::uint32_t baudRate, std::map<_bstr_
         const std::vector<_bstr_t> fields = CStringUtilities::Split(answer, Text(FieldSeparator));
         if (fields.size() < 2)
             continue;
-        // The driver sends the value in quotes; the quotes are not part of the number.
-        values[fields[0]] = CConversions::to_unsigned_int(Unquoted(fields[1]));
+        // The driver sends the value in quotes; the quotes are not part of the number. It names the entry
+        // as its tree spells it ("Maxretry" answers ".MaxRetry"; names compare without regard to case),
+        // and the value belongs to the entry asked for.
+        const _bstr_t named = CStringUtilities::ToLower(fields[0]);
+        const auto entry = std::find_if(values.begin(), values.end(), [&](const auto& asked) {
+            return CStringUtilities::ToLower(asked.first) == named;
+        });
+        (entry != values.end() ? entry->second : values[fields[0]]) =
+            CConversions::to_unsigned_int(Unquoted(fields[1]));
     }
 }
 

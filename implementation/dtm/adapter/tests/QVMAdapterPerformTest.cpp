@@ -58,11 +58,15 @@ TEST_F(QVMAdapterPerform, DefaultBusParametersAreReadWithOrWithoutQuotes)
     Answer("GetPrm DefBusPrm.1500000.TSlot", {"#GetPrm ok,DefBusPrm.1500000.TSlot,\"300\""});
     Answer("GetPrm DefBusPrm.1500000.TQuiet", {"#GetPrm ok,DefBusPrm.1500000.TQuiet,9"});
     Answer("GetPrm DefBusPrm.1500000.Ttr", {"#GetPrm unknownprm,DefBusPrm.1500000.Ttr"});
-    std::map<_bstr_t, std::uint32_t> values{{".TSlot", 0}, {".TQuiet", 0}, {".Ttr", 7}};
+    // The driver's tree spells this entry "Maxretry"; its answer still fills the entry asked for.
+    Answer("GetPrm DefBusPrm.1500000.MaxRetry", {"#GetPrm ok,DefBusPrm.1500000.Maxretry,\"2\""});
+    std::map<_bstr_t, std::uint32_t> values{{".TSlot", 0}, {".TQuiet", 0}, {".Ttr", 7}, {".MaxRetry", 1}};
     adapter->PerformGetPrmDefBusPrm(1500000, values);
     EXPECT_EQ(values[".TSlot"], 300u);
     EXPECT_EQ(values[".TQuiet"], 9u);
     EXPECT_EQ(values[".Ttr"], 7u) << "a refused value stays";
+    EXPECT_EQ(values[".MaxRetry"], 2u);
+    EXPECT_EQ(values.size(), 4u) << "no entry of the driver's spelling beside the one asked for";
 
     factory.clear();
     std::map<_bstr_t, std::uint32_t> none;
