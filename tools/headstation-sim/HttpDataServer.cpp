@@ -31,6 +31,25 @@ std::vector<std::string> splitText(const std::string& text, char separator)
     return pieces;
 }
 
+struct QueryItem {
+    std::string group;
+    std::string item;
+};
+
+// The items a query asks, in order: "group=item+item&group=item".
+std::vector<QueryItem> queryItems(const std::string& query)
+{
+    std::vector<QueryItem> asked;
+    for (const std::string& groupText : splitText(query, '&')) {
+        const std::size_t equals = groupText.find('=');
+        const std::string name = groupText.substr(0, equals);
+        const std::string list = equals == std::string::npos ? std::string() : groupText.substr(equals + 1);
+        for (const std::string& item : splitText(list, '+'))
+            asked.push_back({name, item});
+    }
+    return asked;
+}
+
 // Values are sent as they are, except "%", which the client decodes before anything else.
 std::string escaped(const std::string& value)
 {
@@ -221,15 +240,9 @@ bool HttpDataServer::DelayAnswer(const std::string& query)
     std::chrono::milliseconds delay{0};
     {
         std::lock_guard<std::mutex> guard(lock_);
-        for (const auto& [item, itemDelay] : delays_) {
-            // An item of the query: after "=" or "+", up to "+", "&" or the end.
-            for (std::size_t at = query.find(item); at != std::string::npos; at = query.find(item, at + 1)) {
-                const std::size_t end = at + item.size();
-                const bool starts = at > 0 && (query[at - 1] == '=' || query[at - 1] == '+');
-                const bool ends = end == query.size() || query[end] == '+' || query[end] == '&';
-                if (starts && ends)
-                    delay = std::max(delay, itemDelay);
-            }
+        for (const QueryItem& asked : queryItems(query)) {
+            if (const auto found = delays_.find(asked.item); found != delays_.end())
+                delay = std::max(delay, found->second);
         }
     }
     const auto until = std::chrono::steady_clock::now() + delay;
@@ -482,13 +495,8 @@ std::string HttpDataServer::AnswerBody(const std::string& query, const SimReques
 {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<std::string> groups;
-    for (const std::string& groupText : splitText(query, '&')) {
-        const std::size_t equals = groupText.find('=');
-        const std::string name = groupText.substr(0, equals);
-        const std::string list = equals == std::string::npos ? std::string() : groupText.substr(equals + 1);
-        for (const std::string& item : splitText(list, '+'))
-            groups.push_back(AnswerItem(name, item, request.cookieValid));
-    }
+    for (const QueryItem& asked : queryItems(query))
+        groups.push_back(AnswerItem(asked.group, asked.item, request.cookieValid));
     std::string body;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (i > 0)

@@ -229,19 +229,19 @@ TEST_F(Polling, AConnectionTheHeadStationClosesIsOpenedAgainWithoutAConnectFailu
     EXPECT_TRUE(collector->IsConnected());
 }
 
-std::vector<std::string> systemWarnings(ZDCollector& collector)
+std::vector<std::string> texts(const WarningList& list)
 {
-    WarningList list;
-    collector.GetSystemWarnings(&list);
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < list.Count(); ++i)
-        texts.push_back(list.Item(i).text);
-    return texts;
+    std::vector<std::string> found;
+    for (const WarningItem& item : list.Items())
+        found.push_back(item.text);
+    return found;
 }
 
 bool saysUnableToConnect(ZDCollector& collector)
 {
-    for (const std::string& warning : systemWarnings(collector)) {
+    WarningList list;
+    collector.GetSystemWarnings(&list);
+    for (const std::string& warning : texts(list)) {
         if (warning.rfind("Unable to connect to the device (", 0) == 0)
             return true;
     }
@@ -321,10 +321,7 @@ TEST_F(Polling, ALateAnswerInALoopedStepIsNeverTakenForTheNextNetwork)
     const auto networksWithLostSlaves = [&] {
         WarningList list;
         collector->Keeper().StatisticWarnings(StatisticSlavesLost, &list, WarningIconRed);
-        std::vector<std::string> texts;
-        for (std::size_t i = 0; i < list.Count(); ++i)
-            texts.push_back(list.Item(i).text);
-        return texts;
+        return texts(list);
     };
     for (const std::string& warning : networksWithLostSlaves())
         EXPECT_EQ(warning.find("on network 3"), std::string::npos) << warning;
